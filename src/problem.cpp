@@ -1,0 +1,69 @@
+#include "problem.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+Problem::Problem(int n)
+    : dimension(n),
+      // A negative n converts to a size beyond max_size(): std::length_error.
+      leftMargin(static_cast<std::size_t>(n), 0.0),
+      rightMargin(static_cast<std::size_t>(n), 0.0)
+{
+}
+
+int Problem::getDimension() const
+{
+    return dimension;
+}
+
+void Problem::setLeftMargin(std::vector<double>& b)
+{
+    leftMargin = b;
+}
+
+void Problem::setRightMargin(std::vector<double>& b)
+{
+    rightMargin = b;
+}
+
+std::vector<double> Problem::getLeftMargin() const
+{
+    return leftMargin;
+}
+
+std::vector<double> Problem::getRightMargin() const
+{
+    return rightMargin;
+}
+
+std::vector<double> Problem::getSample()
+{
+    const std::size_t n = static_cast<std::size_t>(dimension);
+    // Checked before the first draw, so a misuse leaves the generator alone.
+    if (leftMargin.size() < n || rightMargin.size() < n) {
+        throw std::out_of_range("Problem::getSample: a bound vector is shorter than the dimension");
+    }
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; i++) {
+        const double u = static_cast<double>(std::rand()) / 2147483647.0;
+        // x = (right - left) * u + left
+        x[i] = (rightMargin[i] - leftMargin[i]) * u + leftMargin[i];
+    }
+    return x;
+}
+
+double Problem::grms(std::vector<double>& x)
+{
+    const std::vector<double> g = gradient(x);
+    const std::size_t k = x.size();
+    if (g.size() < k) {
+        throw std::out_of_range("Problem::grms: the gradient has fewer components than the point");
+    }
+    // rms = sqrt((g[0]^2 + ... + g[k-1]^2) / k), summed left to right
+    double sum = 0.0;
+    for (std::size_t i = 0; i < k; i++) {
+        sum = sum + g[i] * g[i];
+    }
+    return std::sqrt(sum / static_cast<double>(k));
+}

@@ -1,0 +1,74 @@
+// Problem: an objective function over a box in n-dimensional real space.
+//
+// A concrete problem derives from Problem and supplies the objective
+// (funmin) and its gradient; the base holds the dimension and the box
+// bounds and supplies random sampling and the root-mean-square gradient.
+#ifndef ADAMOPT_PROBLEM_H
+#define ADAMOPT_PROBLEM_H
+
+#include <cfloat>
+#include <vector>
+
+// Every printed digit depends on IEEE double arithmetic with each operation
+// rounded on its own. Refuse the flags that give that up.
+#if defined(__FAST_MATH__)
+#error "adamopt needs exact IEEE arithmetic: build it without -ffast-math"
+#endif
+#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+#error "adamopt needs NaN and infinity semantics: build it without -ffinite-math-only"
+#endif
+#if FLT_EVAL_METHOD != 0
+#error "adamopt needs double arithmetic without excess precision (FLT_EVAL_METHOD 0)"
+#endif
+
+class Problem {
+public:
+    // A box of n coordinates whose bounds are all 0.0 until they are set.
+    // A negative n throws std::length_error.
+    explicit Problem(int n);
+
+    // The number of coordinates.
+    int getDimension() const;
+
+    // Replaces the lower (left) or upper (right) bounds with a copy of b.
+    // b should hold getDimension() entries; getSample checks that it does.
+    void setLeftMargin(std::vector<double>& b);
+    void setRightMargin(std::vector<double>& b);
+
+    // Copies of the lower and upper bounds.
+    std::vector<double> getLeftMargin() const;
+    std::vector<double> getRightMargin() const;
+
+    // A uniformly random point of the box, one rand() draw per coordinate in
+    // increasing order: x[i] = (right[i] - left[i]) * (rand() / 2147483647.0) + left[i].
+    // Throws std::out_of_range if a bound vector is shorter than the dimension.
+    std::vector<double> getSample();
+
+    // Root mean square of the gradient at x: sqrt((sum of g[i] * g[i]) / k),
+    // k being the number of coordinates of x (an empty x gives NaN).
+    // Throws std::out_of_range if the gradient has fewer than k components.
+    double grms(std::vector<double>& x);
+
+    // The objective value at x.
+    virtual double funmin(std::vector<double>& x) = 0;
+
+    // The gradient at x, one component per coordinate of the problem.
+    virtual std::vector<double> gradient(std::vector<double>& x) = 0;
+
+protected:
+    // Problems copy and move as values, by their derived type only; no
+    // problem is destroyed through a Problem pointer (the destructor is
+    // protected and deliberately not virtual).
+    Problem(const Problem&) = default;
+    Problem(Problem&&) = default;
+    Problem& operator=(const Problem&) = default;
+    Problem& operator=(Problem&&) = default;
+    ~Problem() = default;
+
+private:
+    int dimension;
+    std::vector<double> leftMargin;
+    std::vector<double> rightMargin;
+};
+
+#endif

@@ -1,0 +1,243 @@
+#include "adammethod.h"
+#include "rastriginproblem.h"
+#include "stub_problem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Vector = std::vector<double>;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double infinity = std::numeric_limits<double>::infinity();
+
+// Runs Solve and returns what it printed.
+std::string solvePrinting(AdamMethod& method)
+{
+    CaptureStdout();
+    method.Solve();
+    return GetCapturedStdout();
+}
+
+TEST(AdamMethod, StartsWithItsDefaultParameters)
+{
+    RastriginProblem problem;
+    AdamMethod method(&problem);
+    EXPECT_EQ(method.getAlpha(), 0.0001);
+    EXPECT_EQ(method.getBeta1(), 0.9);
+    EXPECT_EQ(method.getBeta2(), 0.99);
+    EXPECT_EQ(method.getEpsilon(), 0.01);
+    EXPECT_TRUE(method.getBest().empty());
+}
+
+TEST(AdamMethod, NullProblemIsRejected)
+{
+    EXPECT_THROW(AdamMethod(nullptr), std::invalid_argument);
+}
+
+// Every setter stores a value greater than zero and ignores any other.
+struct Parameter {
+    const char* name;
+    void (AdamMethod::*set)(double);
+    double (AdamMethod::*get)() const;
+};
+
+const Parameter parameters[] = {
+    {"alpha", &AdamMethod::setAlpha, &AdamMethod::getAlpha},
+    {"beta1", &AdamMethod::setBeta1, &AdamMethod::getBeta1},
+    {"beta2", &AdamMethod::setBeta2, &AdamMethod::getBeta2},
+    {"epsilon", &AdamMethod::setEpsilon, &AdamMethod::getEpsilon},
+};
+
+struct SetterCase {
+    double value;
+    bool accepted;
+};
+
+const SetterCase setterCases[] = {
+    {0.5, true},
+    {1.5, true},
+    {1.0, true},
+    {infinity, true},
+    {std::numeric_limits<double>::denorm_min(), true},
+    {0.0, false},
+    {-0.0, false},
+    {-1.0, false},
+    {-infinity, false},
+    {nan, false},
+};
+
+TEST(AdamMethod, SettersAcceptOnlyPositiveValues)
+{
+    RastriginProblem problem;
+    for (const Parameter& parameter : parameters) {
+        for (const SetterCase& c : setterCases) {
+            AdamMethod method(&problem);
+            const double before = (method.*parameter.get)();
+            (method.*parameter.set)(c.value);
+            const double after = (method.*parameter.get)();
+            if (c.accepted) {
+                EXPECT_EQ(after, c.value) << parameter.name << " should accept " << c.value;
+            } else {
+                EXPECT_EQ(after, before) << parameter.name << " should ignore " << c.value;
+            }
+        }
+    }
+}
+
+TEST(AdamMethod, SettersChangeOnlyTheirOwnParameter)
+{
+    RastriginProblem problem;
+    AdamMethod method(&problem);
+    method.setAlpha(0.25);
+    method.setBeta1(0.5);
+    method.setBeta2(0.75);
+    method.setEpsilon(0.125);
+    EXPECT_EQ(method.getAlpha(), 0.25);
+    EXPECT_EQ(method.getBeta1(), 0.5);
+    EXPECT_EQ(method.getBeta2(), 0.75);
+    EXPECT_EQ(method.getEpsilon(), 0.125);
+}
+
+// With a zero gradient Solve stops after one iteration, so the single line
+// printed shows the objective value as the progress line formats it. The
+// expected lines are written out by hand: "ADAM. ITER=" and the iteration in
+// four columns, " VALUE=" and the value in twenty columns with ten
+// significant digits, trailing zeros dropped.
+struct LineCase {
+    double value;
+    const char* line;
+};
+
+const LineCase lineCases[] = {
+    {-1.5, "ADAM. ITER=   1 VALUE=                -1.5\n"},
+    {0.0, "ADAM. ITER=   1 VALUE=                   0\n"},
+    {2.0 / 3.0, "ADAM. ITER=   1 VALUE=        0.6666666667\n"},
+    {-1.757801299449, "ADAM. ITER=   1 VALUE=        -1.757801299\n"},
+    {123456789012.0, "ADAM. ITER=   1 VALUE=      1.23456789e+11\n"},
+    {1e-20, "ADAM. ITER=   1 VALUE=               1e-20\n"},
+    {0.0001, "ADAM. ITER=   1 VALUE=              0.0001\n"},
+    {0.00001, "ADAM. ITER=   1 VALUE=               1e-05\n"},
+    {-infinity, "ADAM. ITER=   1 VALUE=                -inf\n"},
+};
+
+TEST(AdamMethod, PrintsOneProgressLinePerIteration)
+{
+    for (const LineCase& c : lineCases) {
+        StubProblem problem(2);
+        problem.value = c.value;
+        AdamMethod method(&problem);
+        EXPECT_EQ(solvePrinting(method), c.line);
+    }
+    EXPECT_EQ(std::string(lineCases[0].line).size(), 43u) << "42 characters and the newline";
+}
+
+TEST(AdamMethod, StopsAfterPrintingTheLineWhenTheRmsGradientIsNaN)
+{
+    StubProblem problem(2);
+    problem.slope = nan;
+    problem.value = nan;
+    AdamMethod method(&problem);
+    EXPECT_EQ(solvePrinting(method), "ADAM. ITER=   1 VALUE=                 nan\n");
+}
+
+TEST(AdamMethod, DimensionZeroStopsAfterOneLine)
+{
+    // grms of a point without coordinates is 0 / 0, a NaN.
+    StubProblem problem(0);
+    problem.value = 4.0;
+    AdamMethod method(&problem);
+    EXPECT_EQ(solvePrinting(method), "ADAM. ITER=   1 VALUE=                   4\n");
+    EXPECT_TRUE(method.getBest().empty());
+}
+
+TEST(AdamMethod, GradientShorterThanTheDimensionIsRejected)
+{
+    StubProblem problem(3);
+    problem.gradientSize = 2;
+    AdamMethod method(&problem);
+    EXPECT_THROW(method.Solve(), std::out_of_range);
+}
+
+TEST(AdamMethod, FollowsAProblemWhoseDimensionChangedAfterConstruction)
+{
+    StubProblem problem(1);
+    AdamMethod method(&problem);
+    problem = StubProblem(3);
+    Vector bounds{2.0, 3.0, 4.0};
+    problem.setLeftMargin(bounds);
+    problem.setRightMargin(bounds);
+    solvePrinting(method);
+    // A zero gradient leaves the starting point where it is.
+    EXPECT_EQ(method.getBest(), bounds);
+}
+
+// Reference runs on the Rastrigin problem: iteration count and final point as
+// printed by `tests/reference/adam_reference.py --final [ALPHA BETA1 BETA2
+// EPSILON SEED]`, a separately rounded Python transcription of the method.
+// Bit-equal final points catch any change of operands, grouping or fusing in
+// the iteration, which the ten printed digits can hide.
+struct ReferenceRun {
+    double alpha, beta1, beta2, epsilon;
+    unsigned seed;
+    int iterations;
+    Vector best;
+};
+
+const ReferenceRun referenceRuns[] = {
+    {0.0001, 0.9, 0.99, 0.01, 100, 1239, {-0x1.633fff19006c9p-2, -0x1.6341164254bb6p-2}},
+    {0.002, 0.8, 0.999, 0.001, 7, 78, {-0x1.a51a04786b476p-21, 0x1.6340212004852p-1}},
+};
+
+int countLines(const std::string& text)
+{
+    int lines = 0;
+    for (char c : text) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    return lines;
+}
+
+TEST(AdamMethod, RastriginRunsMatchTheReferenceBitForBit)
+{
+    for (const ReferenceRun& run : referenceRuns) {
+        SCOPED_TRACE(testing::Message() << "alpha " << run.alpha << ", seed " << run.seed);
+        RastriginProblem problem;
+        AdamMethod method(&problem);
+        method.setAlpha(run.alpha);
+        method.setBeta1(run.beta1);
+        method.setBeta2(run.beta2);
+        method.setEpsilon(run.epsilon);
+        std::srand(run.seed);
+        const std::string output = solvePrinting(method);
+
+        EXPECT_EQ(countLines(output), run.iterations);
+        EXPECT_EQ(output.rfind("ADAM. ITER=   1 VALUE=", 0), 0u) << output.substr(0, 43);
+        Vector best = method.getBest();
+        EXPECT_EQ(best, run.best);
+        EXPECT_LT(problem.grms(best), 0.001);
+    }
+}
+
+TEST(AdamMethod, SolvingAgainFromTheSameSeedRepeatsTheRun)
+{
+    RastriginProblem problem;
+    AdamMethod method(&problem);
+    std::srand(2024);
+    const std::string first = solvePrinting(method);
+    const Vector firstBest = method.getBest();
+    std::srand(2024);
+    const std::string second = solvePrinting(method);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(method.getBest(), firstBest);
+}
+
+} // namespace
