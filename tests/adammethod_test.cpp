@@ -149,6 +149,20 @@ TEST(AdamMethod, StopsAfterPrintingTheLineWhenTheRmsGradientIsNaN)
     EXPECT_EQ(solvePrinting(method), "ADAM. ITER=   1 VALUE=                 nan\n");
 }
 
+TEST(AdamMethod, AnRmsGradientOfExactlyTheToleranceContinues)
+{
+    // sqrt(0.001 * 0.001) is exactly 0.001 in binary floating point, so grms
+    // is exactly the tolerance until the gradient turns to zero at its third
+    // call (the first of the second iteration).
+    StubProblem problem(1);
+    problem.slope = 0.001;
+    problem.slopedCalls = 2;
+    AdamMethod method(&problem);
+    const std::string output = solvePrinting(method);
+    EXPECT_EQ(output, "ADAM. ITER=   1 VALUE=                   0\n"
+                      "ADAM. ITER=   2 VALUE=                   0\n");
+}
+
 TEST(AdamMethod, DimensionZeroStopsAfterOneLine)
 {
     // grms of a point without coordinates is 0 / 0, a NaN.
@@ -180,21 +194,25 @@ TEST(AdamMethod, FollowsAProblemWhoseDimensionChangedAfterConstruction)
     EXPECT_EQ(method.getBest(), bounds);
 }
 
-// Reference runs on the Rastrigin problem: iteration count and final point as
-// printed by `tests/reference/adam_reference.py --final [ALPHA BETA1 BETA2
-// EPSILON SEED]`, a separately rounded Python transcription of the method.
-// Bit-equal final points catch any change of operands, grouping or fusing in
-// the iteration, which the ten printed digits can hide.
+// Reference runs on the Rastrigin problem started in the box [-bound, bound]^2:
+// iteration count and final point as printed by `tests/reference/
+// adam_reference.py --final ALPHA BETA1 BETA2 EPSILON SEED BOUND`, a
+// separately rounded Python transcription of the method. Bit-equal final
+// points catch a change of operands, grouping or fusing in the iteration,
+// which the ten printed digits hide. In the last run the steps are as large as
+// the point itself, so no last-bit change of a step is rounded away.
 struct ReferenceRun {
     double alpha, beta1, beta2, epsilon;
     unsigned seed;
+    double bound;
     int iterations;
     Vector best;
 };
 
 const ReferenceRun referenceRuns[] = {
-    {0.0001, 0.9, 0.99, 0.01, 100, 1239, {-0x1.633fff19006c9p-2, -0x1.6341164254bb6p-2}},
-    {0.002, 0.8, 0.999, 0.001, 7, 78, {-0x1.a51a04786b476p-21, 0x1.6340212004852p-1}},
+    {0.0001, 0.9, 0.99, 0.01, 100, 1.0, 1239, {-0x1.633fff19006c9p-2, -0x1.6341164254bb6p-2}},
+    {0.002, 0.8, 0.999, 0.001, 7, 1.0, 78, {-0x1.a51a04786b476p-21, 0x1.6340212004852p-1}},
+    {0.01, 0.9, 0.99, 0.01, 5, 0.01, 134, {-0x1.87ee3c903316dp-19, -0x1.3fa69a9402f30p-19}},
 };
 
 int countLines(const std::string& text)
@@ -211,6 +229,10 @@ TEST(AdamMethod, RastriginRunsMatchTheReferenceBitForBit)
     for (const ReferenceRun& run : referenceRuns) {
         SCOPED_TRACE(testing::Message() << "alpha " << run.alpha << ", seed " << run.seed);
         RastriginProblem problem;
+        Vector left(2, -run.bound);
+        Vector right(2, run.bound);
+        problem.setLeftMargin(left);
+        problem.setRightMargin(right);
         AdamMethod method(&problem);
         method.setAlpha(run.alpha);
         method.setBeta1(run.beta1);

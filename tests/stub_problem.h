@@ -14,14 +14,20 @@ public:
     explicit StubProblem(int n) : Problem(n), gradientSize(static_cast<std::size_t>(n)) {}
 
     double value = 0.0;       // what funmin returns
-    double slope = 0.0;       // every component of the gradient
+    double slope = 0.0;       // every component of the gradient...
+    long slopedCalls = -1;    // ...for this many calls, then zero (-1: always)
     std::size_t gradientSize; // how many components the gradient has
 
     double funmin(std::vector<double>& /*x*/) override { return value; }
     std::vector<double> gradient(std::vector<double>& /*x*/) override
     {
-        return std::vector<double>(gradientSize, slope);
+        const bool sloped = slopedCalls < 0 || gradientCalls < slopedCalls;
+        gradientCalls++;
+        return std::vector<double>(gradientSize, sloped ? slope : 0.0);
     }
+
+private:
+    long gradientCalls = 0;
 };
 
 #endif

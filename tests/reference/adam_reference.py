@@ -8,10 +8,11 @@ C++ code. Python rounds each float operation on its own, so nothing here can
 be fused.
 
   adam_reference.py            prints the progress lines of the fixed run
-  adam_reference.py --final [ALPHA BETA1 BETA2 EPSILON SEED]
+  adam_reference.py --final [ALPHA BETA1 BETA2 EPSILON SEED [BOUND]]
                                prints the iteration count and the final point
                                (C hex-float literals) of a run with the
-                               given parameters (default: the fixed run)
+                               given parameters, starting in the box
+                               [-BOUND, BOUND]^2 (default: the fixed run)
   adam_reference.py --points   prints funmin/gradient/grms at the test points
                                as C hex-float literals
 """
@@ -52,9 +53,10 @@ def sample(left, right):
     return x
 
 
-def adam_run(out, alpha=0.0001, beta1=0.9, beta2=0.99, epsilon=0.01, seed=100):
+def adam_run(out, alpha=0.0001, beta1=0.9, beta2=0.99, epsilon=0.01, seed=100,
+             bound=1.0):
     libc.srand(seed)
-    x = sample([-1.0, -1.0], [1.0, 1.0])
+    x = sample([-bound, -bound], [bound, bound])
     n = len(x)
     m = [0.0] * n
     v = [0.0] * n
@@ -112,7 +114,8 @@ def fused_differs(x):
 def main():
     if "--final" in sys.argv:
         args = sys.argv[sys.argv.index("--final") + 1:]
-        params = [float(a) for a in args[:4]] + [int(a) for a in args[4:5]]
+        params = ([float(a) for a in args[:4]] + [int(a) for a in args[4:5]]
+                  + [float(a) for a in args[5:6]])
         with open("/dev/null", "w") as sink:
             it, x = adam_run(sink, *params)
         print("%d iterations; %s" % (it, ", ".join(hexlit(c) for c in x)))
