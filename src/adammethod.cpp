@@ -18,32 +18,37 @@ AdamMethod::AdamMethod(Problem* p)
     vhat.resize(n, 0.0);
 }
 
+namespace {
+
+// The setters' one rule: store a value greater than zero, ignore any other
+// (zero, negative or NaN) without a report.
+void storeIfPositive(double& parameter, double value)
+{
+    if (value > 0) {
+        parameter = value;
+    }
+}
+
+} // namespace
+
 void AdamMethod::setAlpha(double a)
 {
-    if (a > 0) {
-        alpha = a;
-    }
+    storeIfPositive(alpha, a);
 }
 
 void AdamMethod::setBeta1(double b)
 {
-    if (b > 0) {
-        beta1 = b;
-    }
+    storeIfPositive(beta1, b);
 }
 
 void AdamMethod::setBeta2(double b)
 {
-    if (b > 0) {
-        beta2 = b;
-    }
+    storeIfPositive(beta2, b);
 }
 
 void AdamMethod::setEpsilon(double e)
 {
-    if (e > 0) {
-        epsilon = e;
-    }
+    storeIfPositive(epsilon, e);
 }
 
 double AdamMethod::getAlpha() const
