@@ -1,5 +1,6 @@
 # Runs RUN (a command list) and checks that it exits 0, writes nothing to
 # standard error and prints exactly the contents of EXPECTED.
+cmake_policy(VERSION 3.20)
 execute_process(COMMAND ${RUN} OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status STREQUAL "0")
   message(FATAL_ERROR "exit status ${status} (expected 0); standard error:\n${errors}")
