@@ -107,7 +107,8 @@ void AdamMethod::Solve()
         }
         besty = problem->funmin(bestx);
         std::printf("ADAM. ITER=%4d VALUE=%20.10lg\n", iter, besty);
-        // A NaN never passes the test, so it ends the run too.
+        // A NaN is never less than the tolerance; it ends the run on its own
+        // test rather than letting it loop for ever.
         const double rms = problem->grms(bestx);
         if (rms < 0.001 || std::isnan(rms)) {
             return;

@@ -1,6 +1,8 @@
 # Installs the build in BUILD_DIR to a fresh prefix under WORK_DIR, runs the
 # installed adamopt against EXPECTED, then builds tests/package (a separate
-# project that finds the package) with CXX and runs what it built.
+# project that finds the package) with the compiler CXX, the flags CXX_FLAGS
+# and the build type BUILD_TYPE of the build that made the library, and runs
+# what it built.
 cmake_policy(VERSION 3.20)
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -21,7 +23,7 @@ if(NOT output STREQUAL expected)
 endif()
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package -B ${WORK_DIR}/consumer -DCMAKE_PREFIX_PATH=${prefix}
-    -DCMAKE_CXX_COMPILER=${CXX})
+    -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
 run(${WORK_DIR}/consumer/bowl_consumer)
 if(NOT output MATCHES "within 0.001 of the minimum\n$")
