@@ -110,7 +110,7 @@ void adamMethodSolve(benchmark::State& state)
 // The same run written out as one function over plain vectors.
 void plainLoop(benchmark::State& state)
 {
-    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const auto n = static_cast<std::size_t>(state.range(0));
     const double alpha = 0.0001;
     const double beta1 = 0.9;
     const double beta2 = 0.99;
@@ -137,7 +137,7 @@ void plainLoop(benchmark::State& state)
         };
         for (int iter = 1;; iter++) {
             gradientInto(g);
-            const double t = static_cast<double>(iter);
+            const auto t = static_cast<double>(iter);
             const double firstCorrection = 1.0 / (1.0 - std::pow(beta1, t));
             const double secondCorrection = 1.0 / (1.0 - std::pow(beta2, t));
             for (std::size_t i = 0; i < n; i++) {

@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <stdexcept>
 
-AdamMethod::AdamMethod(Problem* p)
-    : problem(p), alpha(0.0001), beta1(0.9), beta2(0.99), epsilon(0.01)
+AdamMethod::AdamMethod(Problem* p) : problem(p)
 {
     if (problem == nullptr) {
         throw std::invalid_argument("AdamMethod: the problem pointer is null");
     }
-    const std::size_t n = static_cast<std::size_t>(problem->getDimension());
+    const auto n = static_cast<std::size_t>(problem->getDimension());
     g.resize(n, 0.0);
     m.resize(n, 0.0);
     v.resize(n, 0.0);
@@ -74,7 +73,7 @@ double AdamMethod::getEpsilon() const
 void AdamMethod::Solve()
 {
     const int n = problem->getDimension();
-    const std::size_t size = static_cast<std::size_t>(n);
+    const auto size = static_cast<std::size_t>(n);
     bestx = problem->getSample();
     // Zeroed moments, sized to the problem as it is now (a problem may have
     // been assigned another dimension since this method was built).
@@ -93,7 +92,7 @@ void AdamMethod::Solve()
             throw std::overflow_error("AdamMethod::Solve: the iteration counter overflows");
         }
         iter = iter + 1;
-        const double t = static_cast<double>(iter);
+        const auto t = static_cast<double>(iter);
         // The bias corrections depend on t alone, so each is computed once
         // per iteration and applied to every coordinate.
         const double firstCorrection = 1.0 / (1.0 - std::pow(beta1, t));

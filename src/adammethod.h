@@ -53,10 +53,10 @@ private:
     std::vector<double> vhat; // bias-corrected second moment
     std::vector<double> bestx;
     double besty = std::numeric_limits<double>::quiet_NaN(); // funmin(bestx); NaN until computed
-    double alpha;
-    double beta1;
-    double beta2;
-    double epsilon;
+    double alpha = 0.0001;
+    double beta1 = 0.9;
+    double beta2 = 0.99;
+    double epsilon = 0.01;
 };
 
 #endif

@@ -39,7 +39,7 @@ std::vector<double> Problem::getRightMargin() const
 
 std::vector<double> Problem::getSample()
 {
-    const std::size_t n = static_cast<std::size_t>(dimension);
+    const auto n = static_cast<std::size_t>(dimension);
     // Checked before the first draw, so a misuse leaves the generator alone.
     if (leftMargin.size() < n || rightMargin.size() < n) {
         throw std::out_of_range("Problem::getSample: a bound vector is shorter than the dimension");

@@ -73,7 +73,8 @@ TEST(RastriginProblem, GradientMatchesCentralDifferences)
             up[i] += h;
             down[i] -= h;
             const double difference = (problem.funmin(up) - problem.funmin(down)) / (2 * h);
-            EXPECT_NEAR(g[i], difference, 1e-6) << "component " << i << " at (" << point[0] << ", " << point[1] << ")";
+            EXPECT_NEAR(g[i], difference, 1e-6)
+                << "component " << i << " at (" << point[0] << ", " << point[1] << ")";
         }
     }
 }

@@ -1,0 +1,231 @@
+// Fuzz harness for the classes. Each input scripts one use of Problem,
+// RastriginProblem and AdamMethod, right or wrong, and the harness checks the
+// outcome against what the headers promise: nothing crashes, reads out of
+// bounds or trips a sanitizer, and each misuse raises its documented exception
+// and nothing else. A broken promise aborts, so the fuzzer keeps the input.
+//
+// An input is read front to back (see FuzzInput for integers and numbers):
+//   dimension in [-1, 4]; a negative one ends the case (std::length_error)
+//   problem: 0..4 gradient values, gradient length in [0, n + 2], number of
+//            gradient calls before the gradient turns to zero in [0, 64],
+//            left and right bounds of length [0, n + 2] with their values
+//   seed byte for getSample; a point of length [0, n + 3] for grms
+//   a point of length [0, 4] for RastriginProblem
+//   four setter values; a byte whose low bit swaps in a new problem, read as
+//   above with a dimension in [0, 4], before Solve
+#include "adammethod.h"
+#include "fuzz_input.h"
+#include "rastriginproblem.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Vector = std::vector<double>;
+
+// Aborts with the promise that was broken.
+void require(bool condition, const char* promise)
+{
+    if (!condition) {
+        std::fprintf(stderr, "broken promise: %s\n", promise);
+        std::abort();
+    }
+}
+
+// Runs operation and requires std::out_of_range exactly when misuse is true.
+// Any other exception escapes and is reported by the fuzzer as a crash.
+template <class Operation>
+void outOfRangeExactlyWhen(bool misuse, const char* promise, Operation operation)
+{
+    bool thrown = false;
+    try {
+        operation();
+    } catch (const std::out_of_range&) {
+        thrown = true;
+    }
+    require(thrown == misuse, promise);
+}
+
+// Equal lengths and equal bits (NaNs included).
+bool sameBits(const Vector& a, const Vector& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+Vector vectorOf(FuzzInput& in, int longest)
+{
+    Vector values(static_cast<std::size_t>(in.integer(0, longest)));
+    for (double& value : values) {
+        value = in.number();
+    }
+    return values;
+}
+
+// A problem whose gradient has a chosen length and repeats chosen values for
+// a chosen number of calls, then is zero: Solve on it always ends.
+class ScriptedProblem : public Problem {
+public:
+    ScriptedProblem(int n, Vector slopes, std::size_t gradientSize, int slopedCalls)
+        : Problem(n), slopes(std::move(slopes)), gradientSize(gradientSize), slopedCalls(slopedCalls)
+    {
+    }
+
+    std::size_t getGradientSize() const { return gradientSize; }
+
+    // The sum of the point's coordinates: reads every coordinate it is given.
+    double funmin(Vector& x) override
+    {
+        double sum = 0.0;
+        for (const double xi : x) {
+            sum = sum + xi;
+        }
+        return sum;
+    }
+
+    Vector gradient(Vector& /*x*/) override
+    {
+        Vector g(gradientSize, 0.0);
+        if (calls < slopedCalls && !slopes.empty()) {
+            for (std::size_t i = 0; i < g.size(); i++) {
+                g[i] = slopes[i % slopes.size()];
+            }
+        }
+        calls++;
+        return g;
+    }
+
+private:
+    Vector slopes;
+    std::size_t gradientSize;
+    int slopedCalls;
+    int calls = 0;
+};
+
+ScriptedProblem scriptedProblem(FuzzInput& in, int n)
+{
+    Vector slopes = vectorOf(in, 4);
+    const auto gradientSize = static_cast<std::size_t>(in.integer(0, n + 2));
+    const int slopedCalls = in.integer(0, 64);
+    ScriptedProblem problem(n, std::move(slopes), gradientSize, slopedCalls);
+    Vector left = vectorOf(in, n + 2);
+    Vector right = vectorOf(in, n + 2);
+    problem.setLeftMargin(left);
+    problem.setRightMargin(right);
+    require(sameBits(problem.getLeftMargin(), left) && sameBits(problem.getRightMargin(), right),
+            "the bounds read back as they were set");
+    return problem;
+}
+
+bool boundsShorterThanDimension(const Problem& problem)
+{
+    const auto n = static_cast<std::size_t>(problem.getDimension());
+    return problem.getLeftMargin().size() < n || problem.getRightMargin().size() < n;
+}
+
+void checkSampleAndGrms(FuzzInput& in, ScriptedProblem& problem)
+{
+    const auto n = static_cast<std::size_t>(problem.getDimension());
+    const bool shortBounds = boundsShorterThanDimension(problem);
+    const unsigned seed = in.byte();
+    std::srand(seed);
+    Vector sample;
+    outOfRangeExactlyWhen(shortBounds, "getSample throws out_of_range exactly when a bound is short",
+                          [&] { sample = problem.getSample(); });
+    if (shortBounds) {
+        const int next = std::rand();
+        std::srand(seed);
+        require(next == std::rand(), "a rejected getSample draws no number");
+    } else {
+        require(sample.size() == n, "getSample gives one coordinate per dimension");
+    }
+
+    Vector point = vectorOf(in, static_cast<int>(n) + 3);
+    double rms = 0.0;
+    outOfRangeExactlyWhen(problem.getGradientSize() < point.size(),
+                          "grms throws out_of_range exactly when the gradient is shorter than the point",
+                          [&] { rms = problem.grms(point); });
+    if (problem.getGradientSize() >= point.size()) {
+        require(point.empty() ? std::isnan(rms) : !(rms < 0.0),
+                "grms is NaN for no coordinates, never negative");
+    }
+}
+
+void checkRastrigin(FuzzInput& in)
+{
+    RastriginProblem problem;
+    Vector point = vectorOf(in, 4);
+    const bool tooShort = point.size() < 2;
+    outOfRangeExactlyWhen(tooShort, "funmin throws out_of_range exactly for fewer than two coordinates",
+                          [&] { problem.funmin(point); });
+    Vector g;
+    outOfRangeExactlyWhen(tooShort, "gradient throws out_of_range exactly for fewer than two coordinates",
+                          [&] { g = problem.gradient(point); });
+    require(tooShort || g.size() == 2, "the gradient has two components");
+}
+
+void checkSetter(AdamMethod& method, void (AdamMethod::*set)(double), double (AdamMethod::*get)() const,
+                 double value)
+{
+    const double before = (method.*get)();
+    (method.*set)(value);
+    const double after = (method.*get)();
+    require(value > 0.0 ? after == value : after == before, "a setter stores exactly the values above zero");
+}
+
+void checkAdam(FuzzInput& in, ScriptedProblem& problem)
+{
+    AdamMethod method(&problem);
+    checkSetter(method, &AdamMethod::setAlpha, &AdamMethod::getAlpha, in.number());
+    checkSetter(method, &AdamMethod::setBeta1, &AdamMethod::getBeta1, in.number());
+    checkSetter(method, &AdamMethod::setBeta2, &AdamMethod::getBeta2, in.number());
+    checkSetter(method, &AdamMethod::setEpsilon, &AdamMethod::getEpsilon, in.number());
+
+    // The method holds a pointer: a problem assigned anew behind it, perhaps
+    // with another dimension, is what the next Solve works on.
+    if ((in.byte() & 1U) != 0) {
+        problem = scriptedProblem(in, in.integer(0, 4));
+    }
+    const auto n = static_cast<std::size_t>(problem.getDimension());
+    const bool misuse = boundsShorterThanDimension(problem) || problem.getGradientSize() < n;
+    outOfRangeExactlyWhen(misuse, "Solve throws out_of_range exactly for short bounds or a short gradient",
+                          [&] { method.Solve(); });
+    if (!misuse) {
+        require(method.getBest().size() == n, "Solve ends on a point of the problem's dimension");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // Solve prints a line per iteration; the fuzzer has no use for them.
+    static const bool silenced = std::freopen("/dev/null", "w", stdout) != nullptr;
+    static_cast<void>(silenced);
+
+    FuzzInput in(data, size);
+    const int dimension = in.integer(-1, 4);
+    if (dimension < 0) {
+        bool thrown = false;
+        try {
+            ScriptedProblem problem(dimension, {}, 0, 0);
+        } catch (const std::length_error&) {
+            thrown = true;
+        }
+        require(thrown, "a negative dimension throws length_error");
+        return 0;
+    }
+    ScriptedProblem problem = scriptedProblem(in, dimension);
+    checkSampleAndGrms(in, problem);
+    checkRastrigin(in);
+    checkAdam(in, problem);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Writes the seed corpus in fuzz/corpus/: one hand-made input per kind of use,
+# spelled out in the harness's input order (see adamopt_fuzz.cpp). Numbers are
+# FuzzInput selectors: 02 = 1.0, 03 = -1.0, 04 = 0.5, 06 = NaN, 08 = +inf,
+# 0d = smallest subnormal, 11 = 0.01, 12 = 0.9, 13 = 0.99; 80 and above is
+# followed by the 8 bytes of a double (little-endian).
+set -euo pipefail
+cd "$(dirname "$0")/corpus"
+
+seed() { # seed NAME HEX...
+  local name=$1
+  shift
+  printf '%s' "$*" | xxd -r -p > "$name"
+}
+
+# No bytes at all: dimension -1, a negative dimension.
+: > empty
+# Dimension 0 and nothing else: every vector empty, every setter 0.0.
+seed dimension-zero 01
+# Dimension 2 on [-1, 1]^2, gradient (1, 0.5) for 10 calls, then a good run.
+#      dim slopes    gsize calls left      right     seed grms-point rastrigin setters     swap
+seed valid-run \
+       03  02 02 04  02    0a    02 03 03  02 02 02  64   02 04 05   02 04 14  11 12 13 11  00
+# Left bound one short of the dimension.
+seed short-bounds \
+       03  01 02     02    05    01 03     02 02 02  07   01 02      01 02     11 12 13 11  00
+# Dimension 3 with a one-component gradient.
+seed short-gradient \
+       04  01 02     01    05    03 03 03 03  03 02 02 02  07   03 02 02 02  03 02 02 02  11 12 13 11  00
+# NaN and infinite gradients, setters given -1, NaN, +inf and a subnormal.
+seed nan-and-infinity \
+       03  02 06 08  02    40    02 03 03  02 02 02  01   02 06 08   02 06 08  03 06 08 0d  00
+# Raw doubles: -0.0 and a signalling NaN as bounds, the largest double as alpha.
+seed raw-doubles \
+       03  01 80 0000000000000080  02 03 \
+           02 80 0000000000000080 80 010000000000f07f \
+           02 02 02  05  00  00 \
+           80 ffffffffffffef7f 12 13 11  00
+# Built with dimension 1, then a problem of dimension 4 is assigned behind the method.
+seed new-dimension \
+       02  01 02     01    03    01 03     01 02     09   00         00        11 12 13 11  01 \
+       04  01 04     04    08    04 03 03 03 03  04 02 02 02 02
