@@ -70,16 +70,20 @@ Vector vectorOf(FuzzInput& in, int longest)
     return values;
 }
 
-// A problem whose gradient has a chosen length and repeats chosen values for
-// a chosen number of calls, then is zero: Solve on it always ends.
+// What a ScriptedProblem's gradient does: it has gradientSize components,
+// which repeat slopes for the first slopedCalls calls and are zero after.
+struct GradientScript {
+    Vector slopes;
+    std::size_t gradientSize = 0;
+    int slopedCalls = 0;
+};
+
+// A problem whose gradient follows a script: Solve on it always ends.
 class ScriptedProblem : public Problem {
 public:
-    ScriptedProblem(int n, Vector slopes, std::size_t gradientSize, int slopedCalls)
-        : Problem(n), slopes(std::move(slopes)), gradientSize(gradientSize), slopedCalls(slopedCalls)
-    {
-    }
+    ScriptedProblem(int n, GradientScript script) : Problem(n), script(std::move(script)) {}
 
-    std::size_t getGradientSize() const { return gradientSize; }
+    std::size_t getGradientSize() const { return script.gradientSize; }
 
     // The sum of the point's coordinates: reads every coordinate it is given.
     double funmin(Vector& x) override
@@ -93,8 +97,9 @@ public:
 
     Vector gradient(Vector& /*x*/) override
     {
-        Vector g(gradientSize, 0.0);
-        if (calls < slopedCalls && !slopes.empty()) {
+        Vector g(script.gradientSize, 0.0);
+        const Vector& slopes = script.slopes;
+        if (calls < script.slopedCalls && !slopes.empty()) {
             for (std::size_t i = 0; i < g.size(); i++) {
                 g[i] = slopes[i % slopes.size()];
             }
@@ -104,18 +109,17 @@ public:
     }
 
 private:
-    Vector slopes;
-    std::size_t gradientSize;
-    int slopedCalls;
+    GradientScript script;
     int calls = 0;
 };
 
 ScriptedProblem scriptedProblem(FuzzInput& in, int n)
 {
-    Vector slopes = vectorOf(in, 4);
-    const auto gradientSize = static_cast<std::size_t>(in.integer(0, n + 2));
-    const int slopedCalls = in.integer(0, 64);
-    ScriptedProblem problem(n, std::move(slopes), gradientSize, slopedCalls);
+    GradientScript script;
+    script.slopes = vectorOf(in, 4);
+    script.gradientSize = static_cast<std::size_t>(in.integer(0, n + 2));
+    script.slopedCalls = in.integer(0, 64);
+    ScriptedProblem problem(n, std::move(script));
     Vector left = vectorOf(in, n + 2);
     Vector right = vectorOf(in, n + 2);
     problem.setLeftMargin(left);
@@ -216,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (dimension < 0) {
         bool thrown = false;
         try {
-            ScriptedProblem problem(dimension, {}, 0, 0);
+            ScriptedProblem problem(dimension, GradientScript{});
         } catch (const std::length_error&) {
             thrown = true;
         }
