@@ -3,7 +3,7 @@
 # spelled out in the harness's input order (see adamopt_fuzz.cpp). Numbers are
 # FuzzInput selectors: 02 = 1.0, 03 = -1.0, 04 = 0.5, 06 = NaN, 08 = +inf,
 # 0d = smallest subnormal, 11 = 0.01, 12 = 0.9, 13 = 0.99; 80 and above is
-# followed by the 8 bytes of a double (little-endian).
+# followed by the 8 bytes of a double (little-endian). Needs xxd.
 set -euo pipefail
 cd "$(dirname "$0")/corpus"
 
