@@ -6,8 +6,8 @@
 // call (the RMS test of the last iteration), which ends the run. Each
 // iteration computes the gradient twice, the objective once and prints one
 // progress line; standard output goes to /dev/null while they run.
-#include "adammethod.h"
-#include "problem.h"
+#include <adamopt/adammethod.h>
+#include <adamopt/problem.h>
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -4,8 +4,8 @@
 // box [-2, 2]^2. Its minimum is 0 at (1, -0.5), so the program can check the
 // answer: it prints Adam's progress lines, then the point it found, and exits
 // with status 1 if that point is not within 1e-3 of the minimum.
-#include "adammethod.h"
-#include "problem.h"
+#include <adamopt/adammethod.h>
+#include <adamopt/problem.h>
 
 #include <cmath>
 #include <cstdio>

@@ -12,10 +12,12 @@
 //   seed byte for getSample; a point of length [0, n + 3] for grms
 //   a point of length [0, 4] for RastriginProblem
 //   four setter values; a byte whose low bit swaps in a new problem, read as
-//   above with a dimension in [0, 4], before Solve
-#include "adammethod.h"
+//   above with a dimension in [0, 4]; an iteration limit in [-1, 70] (the
+//   ones below 1 are ignored); then Solve
 #include "fuzz_input.h"
-#include "rastriginproblem.h"
+
+#include <adamopt/adammethod.h>
+#include <adamopt/rastriginproblem.h>
 
 #include <cmath>
 #include <cstddef>
@@ -198,12 +200,18 @@ void checkAdam(FuzzInput& in, ScriptedProblem& problem)
     if ((in.byte() & 1U) != 0) {
         problem = scriptedProblem(in, in.integer(0, 4));
     }
+    const int limit = in.integer(-1, 70);
+    method.setIterationLimit(limit);
+    require(method.getIterationLimit() == (limit > 0 ? limit : 0), "the iteration limit stores only n > 0");
+
     const auto n = static_cast<std::size_t>(problem.getDimension());
     const bool misuse = boundsShorterThanDimension(problem) || problem.getGradientSize() < n;
     outOfRangeExactlyWhen(misuse, "Solve throws out_of_range exactly for short bounds or a short gradient",
                           [&] { method.Solve(); });
     if (!misuse) {
         require(method.getBest().size() == n, "Solve ends on a point of the problem's dimension");
+        require(method.getIterations() >= 1 && (limit <= 0 || method.getIterations() <= limit),
+                "Solve takes at least one iteration and no more than the limit");
     }
 }
 

@@ -70,6 +70,23 @@ double AdamMethod::getEpsilon() const
     return epsilon;
 }
 
+void AdamMethod::setIterationLimit(int n)
+{
+    if (n > 0) {
+        iterationLimit = n;
+    }
+}
+
+int AdamMethod::getIterationLimit() const
+{
+    return iterationLimit;
+}
+
+int AdamMethod::getIterations() const
+{
+    return iterations;
+}
+
 void AdamMethod::Solve()
 {
     const int n = problem->getDimension();
@@ -83,6 +100,7 @@ void AdamMethod::Solve()
     vhat.resize(size);
 
     int iter = 0;
+    iterations = 0;
     for (;;) {
         g = problem->gradient(bestx);
         if (g.size() < size || bestx.size() < size) {
@@ -92,6 +110,7 @@ void AdamMethod::Solve()
             throw std::overflow_error("AdamMethod::Solve: the iteration counter overflows");
         }
         iter = iter + 1;
+        iterations = iter;
         const auto t = static_cast<double>(iter);
         // The bias corrections depend on t alone, so each is computed once
         // per iteration and applied to every coordinate.
@@ -109,7 +128,7 @@ void AdamMethod::Solve()
         // A NaN is never less than the tolerance; it ends the run on its own
         // test rather than letting it loop for ever.
         const double rms = problem->grms(bestx);
-        if (rms < 0.001 || std::isnan(rms)) {
+        if (rms < 0.001 || std::isnan(rms) || iter == iterationLimit) {
             return;
         }
     }

@@ -5,8 +5,8 @@
 // line per iteration to standard output,
 //     ADAM. ITER=%4d VALUE=%20.10lg
 // and stops as soon as the root mean square of the gradient at the new point
-// is below 0.001 (or is NaN). The box only gives the starting point: the
-// iterates are not clamped to it.
+// is below 0.001 (or is NaN), or after the iteration limit if one is set. The
+// box only gives the starting point: the iterates are not clamped to it.
 #ifndef ADAMOPT_ADAMMETHOD_H
 #define ADAMOPT_ADAMMETHOD_H
 
@@ -34,10 +34,22 @@ public:
     double getBeta2() const;
     double getEpsilon() const;
 
+    // At most n iterations per Solve: Solve returns after printing the line
+    // of iteration n even if the gradient is still above the tolerance. A
+    // value that is not positive is ignored. There is no limit by default
+    // (getIterationLimit() is then 0).
+    void setIterationLimit(int n);
+    int getIterationLimit() const;
+
+    // How many iterations (progress lines) the latest Solve took; 0 before
+    // the first.
+    int getIterations() const;
+
     // Runs one minimisation from a new random point with zeroed moments; may
-    // be called again. Throws std::out_of_range if the problem's gradient has
-    // fewer components than its dimension, and std::overflow_error if the
-    // iteration counter would pass the largest int.
+    // be called again. Throws std::out_of_range, before printing anything,
+    // if the problem's gradient has fewer components than its dimension, and
+    // std::overflow_error if, without an iteration limit, the iteration
+    // counter would pass the largest int.
     void Solve();
 
     // A copy of the current point: after Solve, the point where it stopped;
@@ -57,6 +69,8 @@ private:
     double beta1 = 0.9;
     double beta2 = 0.99;
     double epsilon = 0.01;
+    int iterationLimit = 0; // 0: none
+    int iterations = 0;     // of the latest Solve
 };
 
 #endif

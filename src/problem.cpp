@@ -46,7 +46,9 @@ std::vector<double> Problem::getSample()
     }
     std::vector<double> x(n);
     for (std::size_t i = 0; i < n; i++) {
-        const double u = static_cast<double>(std::rand()) / 2147483647.0;
+        // u in [0, 1] whatever the C library's RAND_MAX; on glibc the divisor
+        // is 2147483647.0.
+        const double u = static_cast<double>(std::rand()) / static_cast<double>(RAND_MAX);
         // x = (right - left) * u + left
         x[i] = (rightMargin[i] - leftMargin[i]) * u + leftMargin[i];
     }

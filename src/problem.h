@@ -14,8 +14,11 @@
 #if defined(__FAST_MATH__)
 #error "adamopt needs exact IEEE arithmetic: build it without -ffast-math"
 #endif
+// The build overrules -ffast-math's other parts (-funsafe-math-optimizations,
+// -fassociative-math, -freciprocal-math) with their -fno- forms, which leaves
+// its finite-math part to be caught here.
 #if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
-#error "adamopt needs NaN and infinity semantics: build it without -ffinite-math-only"
+#error "adamopt needs NaN and infinity semantics: build it without -ffast-math, -Ofast or -ffinite-math-only"
 #endif
 #if FLT_EVAL_METHOD != 0
 #error "adamopt needs double arithmetic without excess precision (FLT_EVAL_METHOD 0)"
@@ -40,7 +43,9 @@ public:
     std::vector<double> getRightMargin() const;
 
     // A uniformly random point of the box, one rand() draw per coordinate in
-    // increasing order: x[i] = (right[i] - left[i]) * (rand() / 2147483647.0) + left[i].
+    // increasing order: x[i] = (right[i] - left[i]) * (rand() / double(RAND_MAX)) + left[i]
+    // (RAND_MAX is 2147483647 on glibc). Bounds that are NaN or infinite, or
+    // whose difference overflows, give NaN or infinite coordinates.
     // Throws std::out_of_range if a bound vector is shorter than the dimension.
     std::vector<double> getSample();
 

@@ -1,6 +1,6 @@
-#include "adammethod.h"
-#include "rastriginproblem.h"
 #include "stub_problem.h"
+#include <adamopt/adammethod.h>
+#include <adamopt/rastriginproblem.h>
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,26 @@ using testing::internal::GetCapturedStdout;
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
 
-// Runs Solve and returns what it printed.
+// Runs Solve and returns what it printed. Without a limit of the test's own,
+// a guard of 100000 iterations keeps a fault that makes Solve loop from
+// filling the capture file: the test then fails on the output instead.
 std::string solvePrinting(AdamMethod& method)
 {
+    if (method.getIterationLimit() == 0) {
+        method.setIterationLimit(100000);
+    }
     CaptureStdout();
     method.Solve();
     return GetCapturedStdout();
+}
+
+int countLines(const std::string& text)
+{
+    int lines = 0;
+    for (char c : text) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    return lines;
 }
 
 TEST(AdamMethod, StartsWithItsDefaultParameters)
@@ -35,6 +49,8 @@ TEST(AdamMethod, StartsWithItsDefaultParameters)
     EXPECT_EQ(method.getBeta1(), 0.9);
     EXPECT_EQ(method.getBeta2(), 0.99);
     EXPECT_EQ(method.getEpsilon(), 0.01);
+    EXPECT_EQ(method.getIterationLimit(), 0) << "no iteration limit";
+    EXPECT_EQ(method.getIterations(), 0);
     EXPECT_TRUE(method.getBest().empty());
 }
 
@@ -173,12 +189,85 @@ TEST(AdamMethod, DimensionZeroStopsAfterOneLine)
     EXPECT_TRUE(method.getBest().empty());
 }
 
-TEST(AdamMethod, GradientShorterThanTheDimensionIsRejected)
+TEST(AdamMethod, GradientShorterThanTheDimensionIsRejectedBeforeAStep)
 {
+    // Solve must refuse the short gradient before the step reads past its end:
+    // nothing is printed and the starting point is left as it was drawn.
     StubProblem problem(3);
     problem.gradientSize = 2;
+    problem.slope = 1.0;
+    Vector left{-1.0, -2.0, -3.0};
+    Vector right{1.0, 2.0, 3.0};
+    problem.setLeftMargin(left);
+    problem.setRightMargin(right);
+    std::srand(11);
+    const Vector start = problem.getSample();
+
     AdamMethod method(&problem);
+    std::srand(11);
+    CaptureStdout();
     EXPECT_THROW(method.Solve(), std::out_of_range);
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(method.getBest(), start);
+}
+
+// A problem whose gradient never falls below the tolerance runs exactly to
+// the limit; one that converges earlier stops on its own test.
+struct LimitCase {
+    long slopedCalls; // gradient calls with slope 1 before it turns to zero (-1: never)
+    int limit;        // 0: no setIterationLimit call
+    int iterations;   // lines printed, counted by hand from the two stopping rules
+};
+
+const LimitCase limitCases[] = {
+    {-1, 1, 1}, {-1, 3, 3}, {3, 5, 2}, // grms of iteration 1 sees the second call, of iteration 2 the fourth
+    {3, 2, 2},  {0, 4, 1},  {3, 0, 2},
+};
+
+TEST(AdamMethod, IterationLimitStopsAfterThatManyLines)
+{
+    for (const LimitCase& c : limitCases) {
+        SCOPED_TRACE(testing::Message() << "slopedCalls " << c.slopedCalls << ", limit " << c.limit);
+        StubProblem problem(2);
+        problem.slope = 1.0;
+        problem.slopedCalls = c.slopedCalls;
+        AdamMethod method(&problem);
+        if (c.limit > 0) {
+            method.setIterationLimit(c.limit);
+        }
+        const std::string output = solvePrinting(method);
+        EXPECT_EQ(countLines(output), c.iterations);
+        EXPECT_EQ(method.getIterations(), c.iterations);
+        std::string last = "ADAM. ITER=   " + std::to_string(c.iterations) + " VALUE=                   0\n";
+        EXPECT_EQ(output.substr(output.size() - last.size()), last);
+    }
+}
+
+TEST(AdamMethod, IterationLimitIgnoresValuesThatAreNotPositive)
+{
+    RastriginProblem problem;
+    AdamMethod method(&problem);
+    method.setIterationLimit(0);
+    method.setIterationLimit(-5);
+    EXPECT_EQ(method.getIterationLimit(), 0);
+    method.setIterationLimit(7);
+    method.setIterationLimit(std::numeric_limits<int>::min());
+    EXPECT_EQ(method.getIterationLimit(), 7);
+    method.setIterationLimit(std::numeric_limits<int>::max());
+    EXPECT_EQ(method.getIterationLimit(), std::numeric_limits<int>::max());
+}
+
+TEST(AdamMethod, IterationsCountTheLatestSolveOnly)
+{
+    StubProblem problem(1);
+    problem.slope = 1.0;
+    AdamMethod method(&problem);
+    method.setIterationLimit(6);
+    solvePrinting(method);
+    EXPECT_EQ(method.getIterations(), 6);
+    method.setIterationLimit(2);
+    solvePrinting(method);
+    EXPECT_EQ(method.getIterations(), 2);
 }
 
 TEST(AdamMethod, FollowsAProblemWhoseDimensionChangedAfterConstruction)
@@ -215,15 +304,6 @@ const ReferenceRun referenceRuns[] = {
     {0.01, 0.9, 0.99, 0.01, 5, 0.01, 134, {-0x1.87ee3c903316dp-19, -0x1.3fa69a9402f30p-19}},
 };
 
-int countLines(const std::string& text)
-{
-    int lines = 0;
-    for (char c : text) {
-        lines += c == '\n' ? 1 : 0;
-    }
-    return lines;
-}
-
 TEST(AdamMethod, RastriginRunsMatchTheReferenceBitForBit)
 {
     for (const ReferenceRun& run : referenceRuns) {
@@ -242,6 +322,7 @@ TEST(AdamMethod, RastriginRunsMatchTheReferenceBitForBit)
         const std::string output = solvePrinting(method);
 
         EXPECT_EQ(countLines(output), run.iterations);
+        EXPECT_EQ(method.getIterations(), run.iterations);
         EXPECT_EQ(output.rfind("ADAM. ITER=   1 VALUE=", 0), 0u) << output.substr(0, 43);
         Vector best = method.getBest();
         EXPECT_EQ(best, run.best);

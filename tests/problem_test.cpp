@@ -1,6 +1,6 @@
-#include "problem.h"
-#include "rastriginproblem.h"
 #include "stub_problem.h"
+#include <adamopt/problem.h>
+#include <adamopt/rastriginproblem.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #ifndef ADAMOPT_TESTS_STUB_PROBLEM_H
 #define ADAMOPT_TESTS_STUB_PROBLEM_H
 
-#include "problem.h"
+#include <adamopt/problem.h>
 
 #include <cstddef>
 #include <vector>

@@ -1,0 +1,67 @@
+# Uses the classes from a separate CMake project, the way another program
+# would, and runs what it built. MODE is one of:
+#   install       installs the build in BUILD_DIR (configuration CONFIG) to a
+#                 fresh prefix, runs the installed adamopt against EXPECTED,
+#                 then builds tests/package, which finds the package
+#   subdirectory  builds tests/subproject, which adds SOURCE_DIR with
+#   fetchcontent  add_subdirectory or FetchContent
+# The separate project is built with the compiler CXX, the flags CXX_FLAGS,
+# the configuration CONFIG and the toolchain file TOOLCHAIN of the build under
+# test; what it built runs through EMULATOR when that is set.
+cmake_policy(VERSION 3.20)
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "'${ARGN}' failed (${status}):\n${out}\n${err}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_fixed_run what)
+  file(READ ${EXPECTED} expected)
+  if(NOT output STREQUAL expected)
+    message(FATAL_ERROR "${what} prints other lines than ${EXPECTED}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(configure -B ${WORK_DIR}/build -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
+if(TOOLCHAIN)
+  list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
+
+if(MODE STREQUAL "install")
+  set(prefix ${WORK_DIR}/prefix)
+  run(${CMAKE_COMMAND} --install ${BUILD_DIR} --config "${CONFIG}" --prefix ${prefix})
+  run(${EMULATOR} ${prefix}/bin/adamopt)
+  expect_fixed_run("the installed adamopt")
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package ${configure} -DCMAKE_PREFIX_PATH=${prefix}
+      -DCMAKE_BUILD_TYPE=${CONFIG})
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+  run(${EMULATOR} ${WORK_DIR}/build/bowl_consumer)
+  if(NOT output MATCHES "within 0.001 of the minimum\n$")
+    message(FATAL_ERROR "unexpected output from the consumer:\n${output}")
+  endif()
+  # A shared library that links the static adamopt::adamopt runs the fixed
+  # experiment for a program: its lines, then the count of them.
+  run(${EMULATOR} ${WORK_DIR}/build/plugin_user)
+  file(STRINGS ${EXPECTED} lines)
+  list(LENGTH lines count)
+  file(READ ${EXPECTED} expected)
+  if(NOT output STREQUAL "${expected}the plugin's Solve took ${count} iterations\n")
+    message(FATAL_ERROR "unexpected output from the plugin's user:\n${output}")
+  endif()
+  message(STATUS "installed to ${prefix}; a separate project found the package and linked it into a "
+                 "program and a shared library")
+elseif(MODE STREQUAL "subdirectory" OR MODE STREQUAL "fetchcontent")
+  # Without a build type, so that the parent sees whether the subproject
+  # would set one.
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/subproject ${configure} -DADAMOPT_SOURCE_DIR=${SOURCE_DIR}
+      -DHOW=${MODE})
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+  run(${EMULATOR} ${WORK_DIR}/build/main)
+  expect_fixed_run("the parent project's main")
+  message(STATUS "a parent project with its own main and problem built and ran the classes (${MODE})")
+else()
+  message(FATAL_ERROR "unknown MODE '${MODE}'")
+endif()

@@ -1,0 +1,15 @@
+// A shared library with the classes linked in: it runs adamopt's fixed
+// experiment and says how many iterations it took.
+#include <adamopt/adammethod.h>
+#include <adamopt/rastriginproblem.h>
+
+#include <cstdlib>
+
+extern "C" __attribute__((visibility("default"))) int runFixedExperiment()
+{
+    std::srand(100);
+    RastriginProblem problem;
+    AdamMethod method(&problem);
+    method.Solve();
+    return method.getIterations();
+}

@@ -1,0 +1,6 @@
+#include "problem.h"
+
+int parentSeed()
+{
+    return 100;
+}
