@@ -1,79 +1,174 @@
 #!/usr/bin/env python3
 """Independent reference for adamopt's fixed run.
 
-Redoes the whole computation without the C++ classes: the C library's
-srand/rand through ctypes, libm's cos/sin/pow/sqrt through Python's math
-module, and every formula written out with the operands and grouping of the
-C++ code. Python rounds each float operation on its own, so nothing here can
-be fused.
+Redoes the whole computation without the C++ classes: glibc's rand
+transcribed in Python (glibc_rand.py), sin, cos, pow and sqrt from the host's
+libm through Python's math module or, with --libm correct, sin, cos and pow
+correctly rounded with mpmath, and every formula written out with the
+operands and grouping of the C++ code. Python rounds each float operation on
+its own, so nothing here can be fused.
 
-  adam_reference.py            prints the progress lines of the fixed run
-  adam_reference.py --final [ALPHA BETA1 BETA2 EPSILON SEED [BOUND]]
-                               prints the iteration count and the final point
-                               (C hex-float literals) of a run with the
-                               given parameters, starting in the box
-                               [-BOUND, BOUND]^2 (default: the fixed run)
-  adam_reference.py --points   prints funmin/gradient/grms at the test points
-                               as C hex-float literals
+  adam_reference.py [--libm host|correct] MODE
+
+  (no mode)    prints the progress lines of the fixed run
+  --final [ALPHA BETA1 BETA2 EPSILON SEED [BOUND]]
+               prints the iteration count and the final point (C hex-float
+               literals) of a run with the given parameters, starting in the
+               box [-BOUND, BOUND]^2 (default: the fixed run)
+  --points     prints funmin/gradient/grms at the test points as C hex-float
+               literals
+  --path       prints the fixed run's path: the iteration (0 for the start),
+               x, y and f with 17 significant digits, one point per line
+  --check-tables PROBLEM_TEST ADAMMETHOD_TEST
+               recomputes the bit-exact tables of the two unit-test sources
+               (exactPoints, referenceRuns) and fails on any difference
+
+With --libm correct the script reports on standard error how many of the
+host libm's results along the run differ from the correctly rounded ones.
 """
-import ctypes
-import ctypes.util
 import math
+import os
+import re
 import sys
 
-libc = ctypes.CDLL(ctypes.util.find_library("c"))
-libc.rand.restype = ctypes.c_int
-libc.srand.argtypes = [ctypes.c_uint]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from glibc_rand import GlibcRand  # noqa: E402
 
 
-def funmin(x):
-    a, b = x[0], x[1]
-    return ((a * a + b * b) - math.cos(18.0 * a)) - math.cos(18.0 * b)
+class HostLibm:
+    """The host's libm, as the C++ program uses it."""
+    sin = staticmethod(math.sin)
+    cos = staticmethod(math.cos)
+    pow = staticmethod(math.pow)
+
+    def report(self, out):
+        pass
 
 
-def gradient(x):
-    a, b = x[0], x[1]
-    return [(a + a) + math.sin(18.0 * a) * 18.0,
-            (b + b) + math.sin(18.0 * b) * 18.0]
+class CorrectLibm:
+    """sin, cos and pow rounded correctly to the nearest double.
+
+    mpmath evaluates each at PRECISION bits, within a few units in the last
+    of those bits. The result is certified before it is used (Ziv's test):
+    the value moved down and up by a relative 2^-(PRECISION - 10), far more
+    than mpmath's error, must round to the same double, so the exact value,
+    which lies between the two, rounds to it too. A result too close to a
+    rounding boundary for that stops the script instead of guessing. Each
+    call also compares the host libm's result with the certified one and
+    counts the differences, which report() writes out.
+    """
+    PRECISION = 200
+
+    def __init__(self):
+        import mpmath
+        self.mp = mpmath.mp
+        self.mpmath = mpmath
+        self.calls = {"sin": 0, "cos": 0, "pow": 0}
+        self.differences = {"sin": 0, "cos": 0, "pow": 0}
+
+    def _nearest_double(self, value):
+        # Unary plus rounds to the working precision, to nearest (ties to
+        # even); at 53 bits that is a double, which float() gives exactly.
+        with self.mpmath.workprec(53):
+            rounded = +value
+        result = float(rounded)
+        if result != 0.0 and abs(result) < sys.float_info.min:
+            raise ArithmeticError("subnormal result: 53-bit rounding is not the double rounding")
+        return result
+
+    def _certified(self, name, host, evaluate):
+        with self.mpmath.workprec(self.PRECISION):
+            value = evaluate()
+            margin = self.mpmath.ldexp(1, -(self.PRECISION - 10))
+            low = value * (1 - margin)
+            high = value * (1 + margin)
+        result = self._nearest_double(low)
+        if result != self._nearest_double(high):
+            raise ArithmeticError("%s: too close to a rounding boundary at %d bits" % (name, self.PRECISION))
+        self.calls[name] += 1
+        if host != result:
+            self.differences[name] += 1
+        return result
+
+    def sin(self, x):
+        return self._certified("sin", math.sin(x), lambda: self.mpmath.sin(self.mpmath.mpf(x)))
+
+    def cos(self, x):
+        return self._certified("cos", math.cos(x), lambda: self.mpmath.cos(self.mpmath.mpf(x)))
+
+    def pow(self, x, y):
+        return self._certified("pow", math.pow(x, y),
+                               lambda: self.mpmath.power(self.mpmath.mpf(x), self.mpmath.mpf(y)))
+
+    def report(self, out):
+        total = sum(self.calls.values())
+        differing = sum(self.differences.values())
+        parts = ", ".join("%s %d of %d" % (name, self.differences[name], self.calls[name])
+                          for name in ("sin", "cos", "pow"))
+        out.write("host libm differs from the correctly rounded result at %d of %d calls (%s)\n"
+                  % (differing, total, parts))
 
 
-def grms(x):
-    g = gradient(x)
-    s = 0.0
-    for i in range(len(x)):
-        s = s + g[i] * g[i]
-    return math.sqrt(s / float(len(x)))
+class Rastrigin:
+    def __init__(self, libm):
+        self.libm = libm
+
+    def funmin(self, x):
+        a, b = x[0], x[1]
+        return ((a * a + b * b) - self.libm.cos(18.0 * a)) - self.libm.cos(18.0 * b)
+
+    def gradient(self, x):
+        a, b = x[0], x[1]
+        return [(a + a) + self.libm.sin(18.0 * a) * 18.0,
+                (b + b) + self.libm.sin(18.0 * b) * 18.0]
+
+    def grms(self, x):
+        g = self.gradient(x)
+        s = 0.0
+        for i in range(len(x)):
+            s = s + g[i] * g[i]
+        return math.sqrt(s / float(len(x)))
 
 
-def sample(left, right):
+def sample(rand, left, right):
     x = []
     for lo, hi in zip(left, right):
-        u = libc.rand() / 2147483647.0
+        u = rand.rand() / 2147483647.0
         x.append((hi - lo) * u + lo)
     return x
 
 
-def adam_run(out, alpha=0.0001, beta1=0.9, beta2=0.99, epsilon=0.01, seed=100,
-             bound=1.0):
-    libc.srand(seed)
-    x = sample([-bound, -bound], [bound, bound])
+def adam_run(problem, out=None, path=None, alpha=0.0001, beta1=0.9, beta2=0.99,
+             epsilon=0.01, seed=100, bound=1.0):
+    pow_ = problem.libm.pow
+    x = sample(GlibcRand(seed), [-bound, -bound], [bound, bound])
+    if path is not None:
+        path.append((0, x[0], x[1], problem.funmin(x)))
     n = len(x)
     m = [0.0] * n
     v = [0.0] * n
     it = 0
     while True:
-        g = gradient(x)
+        g = problem.gradient(x)
         it += 1
         t = float(it)
+        # The bias corrections depend on t alone: computed once per iteration
+        # (the same values as per coordinate, and libm is called as often as
+        # in the program).
+        first_correction = 1.0 / (1.0 - pow_(beta1, t))
+        second_correction = 1.0 / (1.0 - pow_(beta2, t))
         for i in range(n):
             m[i] = ((1.0 - beta1) * g[i]) + (beta1 * m[i])
             v[i] = (((1.0 - beta2) * g[i]) * g[i]) + (beta2 * v[i])
-            mhat = (1.0 / (1.0 - math.pow(beta1, t))) * m[i]
-            vhat = (1.0 / (1.0 - math.pow(beta2, t))) * v[i]
+            mhat = first_correction * m[i]
+            vhat = second_correction * v[i]
             x[i] = x[i] - (alpha * mhat) / (math.sqrt(vhat) + epsilon)
-        y = funmin(x)
-        out.write("ADAM. ITER=%4d VALUE=%20.10g\n" % (it, y))
-        if grms(x) < 0.001:
+        y = problem.funmin(x)
+        if out is not None:
+            out.write("ADAM. ITER=%4d VALUE=%20.10g\n" % (it, y))
+        if path is not None:
+            path.append((it, x[0], x[1], y))
+        if problem.grms(x) < 0.001:
             return it, x
 
 
@@ -97,36 +192,99 @@ def fma(a, b, c):
     return float(Fraction(a) * Fraction(b) + Fraction(c))
 
 
-def fused_differs(x):
+def fused_differs(problem, x):
     a, b = x
-    f = funmin(x)
-    fused_f = [(fma(a, a, b * b) - math.cos(18.0 * a)) - math.cos(18.0 * b),
-               (fma(b, b, a * a) - math.cos(18.0 * a)) - math.cos(18.0 * b)]
-    fused_g = [fma(math.sin(18.0 * c), 18.0, c + c) for c in (a, b)]
-    g = gradient(x)
+    cos = problem.libm.cos
+    sin = problem.libm.sin
+    f = problem.funmin(x)
+    fused_f = [(fma(a, a, b * b) - cos(18.0 * a)) - cos(18.0 * b),
+               (fma(b, b, a * a) - cos(18.0 * a)) - cos(18.0 * b)]
+    fused_g = [fma(sin(18.0 * c), 18.0, c + c) for c in (a, b)]
+    g = problem.gradient(x)
     s = fma(g[1], g[1], fma(g[0], g[0], 0.0))
     fused_r = math.sqrt(s / 2.0)
     return (fused_f[0] != f and fused_f[1] != f,
             fused_g[0] != g[0] and fused_g[1] != g[1],
-            fused_r != grms(x))
+            fused_r != problem.grms(x))
+
+
+def point_values(problem, p):
+    g = problem.gradient(p)
+    return [problem.funmin(p), g[0], g[1], problem.grms(p)]
+
+
+def table_rows(source, table):
+    """The rows of the C++ array `table` in source: lists of number strings."""
+    text = open(source).read()
+    body = re.search(r"\b%s\[\] = \{(.*?)\n\};" % table, text, re.S)
+    if body is None:
+        raise ValueError("no table %s in %s" % (table, source))
+    rows = []
+    for line in body.group(1).splitlines():
+        line = line.split("//")[0].strip()
+        if line.startswith("{"):
+            rows.append(re.findall(r"-?0x[0-9a-fA-F.]+p[-+]?\d+|-?[0-9][0-9.e-]*", line))
+    return rows
+
+
+def check_tables(problem, problem_test, adammethod_test):
+    """Recomputes every bit-exact constant of the unit tests; True if all match."""
+    ok = True
+    for row in table_rows(problem_test, "exactPoints"):
+        p = (float(row[0]), float(row[1]))
+        expected = [float.fromhex(c) for c in row[2:6]]
+        actual = point_values(problem, p)
+        same = actual == expected
+        ok = ok and same
+        print("%s point (%s, %s)" % ("same" if same else "DIFFERENT", row[0], row[1]))
+    for row in table_rows(adammethod_test, "referenceRuns"):
+        alpha, beta1, beta2, epsilon = (float(c) for c in row[0:4])
+        seed, bound, iterations = int(row[4]), float(row[5]), int(row[6])
+        best = [float.fromhex(c) for c in row[7:9]]
+        it, x = adam_run(problem, alpha=alpha, beta1=beta1, beta2=beta2, epsilon=epsilon,
+                         seed=seed, bound=bound)
+        same = it == iterations and x == best
+        ok = ok and same
+        print("%s run alpha %s seed %d: %d iterations" % ("same" if same else "DIFFERENT", row[0], seed, it))
+    return ok
 
 
 def main():
-    if "--final" in sys.argv:
-        args = sys.argv[sys.argv.index("--final") + 1:]
-        params = ([float(a) for a in args[:4]] + [int(a) for a in args[4:5]]
-                  + [float(a) for a in args[5:6]])
-        with open("/dev/null", "w") as sink:
-            it, x = adam_run(sink, *params)
+    args = sys.argv[1:]
+    libm = HostLibm()
+    if args[:1] == ["--libm"]:
+        if args[1:2] == ["correct"]:
+            libm = CorrectLibm()
+        elif args[1:2] != ["host"]:
+            sys.exit("--libm takes host or correct")
+        args = args[2:]
+    problem = Rastrigin(libm)
+
+    if args[:1] == ["--final"]:
+        params = ([float(a) for a in args[1:5]] + [int(a) for a in args[5:6]]
+                  + [float(a) for a in args[6:7]])
+        names = ["alpha", "beta1", "beta2", "epsilon", "seed", "bound"]
+        it, x = adam_run(problem, **dict(zip(names, params)))
         print("%d iterations; %s" % (it, ", ".join(hexlit(c) for c in x)))
-    elif "--points" in sys.argv:
+    elif args[:1] == ["--points"]:
         for p in TEST_POINTS:
-            g = gradient(p)
+            f, ga, gb, rms = point_values(problem, p)
             print("{%r, %r, %s, %s, %s, %s}, // fma changes (f, g, grms): %s"
-                  % (p[0], p[1], hexlit(funmin(p)), hexlit(g[0]),
-                     hexlit(g[1]), hexlit(grms(p)), fused_differs(p)))
+                  % (p[0], p[1], hexlit(f), hexlit(ga), hexlit(gb), hexlit(rms),
+                     fused_differs(problem, p)))
+    elif args[:1] == ["--path"]:
+        path = []
+        adam_run(problem, path=path)
+        for it, x, y, f in path:
+            print("%d %.17g %.17g %.17g" % (it, x, y, f))
+    elif args[:1] == ["--check-tables"] and len(args) == 3:
+        if not check_tables(problem, args[1], args[2]):
+            sys.exit(1)
+    elif not args:
+        adam_run(problem, out=sys.stdout)
     else:
-        adam_run(sys.stdout)
+        sys.exit(__doc__)
+    libm.report(sys.stderr)
 
 
 if __name__ == "__main__":

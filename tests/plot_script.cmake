@@ -1,9 +1,12 @@
-# Runs scripts/plot-convergence.sh (SCRIPT) in one of three cases:
-#   png         on a real run of PROGRAM: a valid PNG must come out
-#   no-lines    on input without a progress line: a clear error
+# Runs a picture script of scripts/ (SCRIPT, e.g. plot-path.sh) in one of
+# three cases:
+#   png         on what PROGRAM prints: a valid PNG must come out
+#   no-lines    on input without a line it can draw: a clear error
 #   no-gnuplot  with GNUPLOT naming no command: a clear error
+# The script names itself in its messages (plot-path: ...).
 cmake_policy(VERSION 3.20)
-set(png_file ${WORK_DIR}/convergence.png)
+get_filename_component(name ${SCRIPT} NAME_WE)
+set(png_file ${WORK_DIR}/${name}.png)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -23,11 +26,13 @@ if(CASE STREQUAL "png")
 endif()
 
 if(CASE STREQUAL "no-lines")
-  file(WRITE ${WORK_DIR}/input.txt "not a progress line\n")
-  set(expected_error "no progress line")
+  file(WRITE ${WORK_DIR}/input.txt "not a line to draw\n")
+  set(expected_error "no [a-z]+ line")
   set(environment)
 elseif(CASE STREQUAL "no-gnuplot")
-  execute_process(COMMAND ${PROGRAM} OUTPUT_FILE ${WORK_DIR}/input.txt)
+  # Through a pipe: PROGRAM may write to /dev/stdout by name.
+  execute_process(COMMAND ${PROGRAM} OUTPUT_VARIABLE input)
+  file(WRITE ${WORK_DIR}/input.txt "${input}")
   set(expected_error "gnuplot not found")
   set(environment GNUPLOT=${WORK_DIR}/no-such-gnuplot)
 else()
@@ -35,6 +40,6 @@ else()
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} bash ${SCRIPT} ${png_file}
                 INPUT_FILE ${WORK_DIR}/input.txt RESULT_VARIABLE status ERROR_VARIABLE err)
-if(NOT status STREQUAL "1" OR NOT err MATCHES "^plot-convergence: ${expected_error}[^\n]*\n$" OR EXISTS ${png_file})
+if(NOT status STREQUAL "1" OR NOT err MATCHES "^${name}: ${expected_error}[^\n]*\n$" OR EXISTS ${png_file})
   message(FATAL_ERROR "expected status 1, no PNG and one line about '${expected_error}'; got ${status}:\n${err}")
 endif()

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Draws the path of a run over the landscape of
+# f(x, y) = x^2 + y^2 - cos(18x) - cos(18y).
+#
+#   build/examples/path path.txt > /dev/null && scripts/plot-path.sh path.png < path.txt
+#
+# Reads the path on standard input, one point per line ("ITERATION X Y F", as
+# build/examples/path writes it), ignores any other line, and writes a PNG to
+# the given path with gnuplot (Debian: gnuplot-nox): f as a colour map over
+# [-1.1, 1.1]^2, the path as a line with its start and end marked, and the
+# global minimum -2 at the origin. The GNUPLOT variable names another gnuplot
+# command.
+set -euo pipefail
+
+usage="usage: scripts/plot-path.sh OUTPUT.png < path.txt"
+if [ $# -ne 1 ] || [ -z "$1" ]; then
+  echo "$usage" >&2
+  exit 2
+fi
+output=$1
+gnuplot=${GNUPLOT:-gnuplot}
+
+data=$(mktemp)
+plot=$(mktemp)
+trap 'rm -f "$data" "$plot"' EXIT
+number='[-+]?[0-9.]+([eE][-+]?[0-9]+)?'
+grep -E "^[0-9]+ $number $number $number\$" > "$data" || true
+if [ ! -s "$data" ]; then
+  echo "plot-path: no path line (ITERATION X Y F) on standard input" >&2
+  exit 1
+fi
+if ! command -v "$gnuplot" > /dev/null 2>&1; then
+  echo "plot-path: gnuplot not found (Debian: apt-get install gnuplot-nox)" >&2
+  exit 1
+fi
+
+# The paths reach gnuplot as arguments (ARG1, ARG2), never as script text.
+cat > "$plot" <<'GNUPLOT'
+set terminal pngcairo size 760,760 enhanced font ",10"
+set output ARG2
+f(x, y) = x**2 + y**2 - cos(18*x) - cos(18*y)
+stats ARG1 using 1 nooutput
+last = STATS_records - 1
+set title sprintf("Adam on f(x, y) = x^2 + y^2 - cos(18x) - cos(18y): its path over %d iterations", last)
+set xlabel "x"
+set ylabel "y"
+set size ratio -1
+set xrange [-1.1:1.1]
+set yrange [-1.1:1.1]
+set cbrange [-2:4.5]
+set cblabel "f(x, y)"
+set palette defined (0 "#440154", 1 "#3b528b", 2 "#21908d", 3 "#5dc963", 4 "#fde725")
+set samples 400
+set isosamples 400
+set key below horizontal samplen 2
+path_colour = "#ff2a2a"
+plot '++' using 1:2:(f($1, $2)) with image notitle, \
+     ARG1 using 2:3 with lines linewidth 2 linecolor rgb path_colour title "path", \
+     ARG1 every ::0::0 using 2:3 with points pointtype 7 pointsize 1.3 linecolor rgb path_colour title "start", \
+     ARG1 every ::last::last using 2:3 with points pointtype 9 pointsize 1.5 linecolor rgb path_colour \
+         title "end", \
+     '+' using (0):(0) every ::0::0 with points pointtype 3 pointsize 2 linewidth 2 linecolor rgb "#00c8ff" \
+         title "global minimum -2 at (0, 0)"
+GNUPLOT
+"$gnuplot" -c "$plot" "$data" "$output"
+echo "plot-path: wrote $output"

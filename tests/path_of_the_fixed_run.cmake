@@ -1,0 +1,47 @@
+# Runs examples/path (PATH_PROGRAM, a command list) and checks that the path
+# it records is the fixed run's: its standard output is EXPECTED byte for byte,
+# the path has a point for the start and one per progress line, numbered 0, 1,
+# 2, ..., and it ends on LAST_POINT. With REFERENCE (a command list) set, the
+# whole path must equal what that command prints.
+cmake_policy(VERSION 3.20)
+set(path_file ${WORK_DIR}/path.txt)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+execute_process(COMMAND ${PATH_PROGRAM} ${path_file} OUTPUT_VARIABLE lines RESULT_VARIABLE status
+                ERROR_VARIABLE err)
+if(NOT status STREQUAL "0" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "path failed (${status}):\n${err}")
+endif()
+file(READ ${EXPECTED} expected)
+if(NOT lines STREQUAL expected)
+  message(FATAL_ERROR "path prints other progress lines than ${EXPECTED}")
+endif()
+
+file(STRINGS ${EXPECTED} progress)
+list(LENGTH progress iterations)
+file(STRINGS ${path_file} points)
+list(LENGTH points count)
+math(EXPR wanted "${iterations} + 1")
+if(NOT count EQUAL wanted)
+  message(FATAL_ERROR "${count} points; expected ${wanted}, the start and one per iteration")
+endif()
+set(i 0)
+foreach(point ${points})
+  if(NOT point MATCHES "^${i} [^ ]+ [^ ]+ [^ ]+$")
+    message(FATAL_ERROR "point ${i} reads '${point}'")
+  endif()
+  math(EXPR i "${i} + 1")
+endforeach()
+list(GET points -1 last)
+if(NOT last STREQUAL LAST_POINT)
+  message(FATAL_ERROR "the path ends on '${last}', expected '${LAST_POINT}'")
+endif()
+
+if(REFERENCE)
+  execute_process(COMMAND ${REFERENCE} OUTPUT_VARIABLE reference RESULT_VARIABLE status)
+  file(READ ${path_file} recorded)
+  if(NOT status STREQUAL "0" OR NOT recorded STREQUAL reference)
+    message(FATAL_ERROR "the path differs from the reference's (status ${status})")
+  endif()
+endif()
+message(STATUS "${count} points, ending on ${last}")
