@@ -6,8 +6,9 @@
 #   subdirectory  builds tests/subproject, which adds SOURCE_DIR with
 #   fetchcontent  add_subdirectory or FetchContent
 # The separate project is built with the compiler CXX, the flags CXX_FLAGS,
-# the configuration CONFIG and the toolchain file TOOLCHAIN of the build under
-# test; what it built runs through EMULATOR when that is set.
+# the configuration CONFIG and, in a cross build, the toolchain file and its
+# variables (CROSS_ARGUMENTS) of the build under test; what it built runs
+# through EMULATOR when that is set.
 cmake_policy(VERSION 3.20)
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -25,17 +26,18 @@ function(expect_fixed_run what)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
-set(configure -B ${WORK_DIR}/build -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
-if(TOOLCHAIN)
-  list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
-endif()
+set(configure -B ${WORK_DIR}/build -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" ${CROSS_ARGUMENTS})
 
 if(MODE STREQUAL "install")
   set(prefix ${WORK_DIR}/prefix)
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --config "${CONFIG}" --prefix ${prefix})
   run(${EMULATOR} ${prefix}/bin/adamopt)
   expect_fixed_run("the installed adamopt")
-  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package ${configure} -DCMAKE_PREFIX_PATH=${prefix}
+  # The package's folder is named directly: a cross build looks for packages
+  # in the target's root only. It lies under lib/ or lib/<multiarch>/.
+  file(GLOB_RECURSE config ${prefix}/lib*/adamoptConfig.cmake)
+  get_filename_component(package_dir "${config}" DIRECTORY)
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package ${configure} -Dadamopt_DIR=${package_dir}
       -DCMAKE_BUILD_TYPE=${CONFIG})
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
   run(${EMULATOR} ${WORK_DIR}/build/bowl_consumer)
