@@ -21,6 +21,10 @@ seed dimension-zero 01
 #      dim slopes    gsize calls left      right     seed grms-point rastrigin setters     swap
 seed valid-run \
        03  02 02 04  02    0a    02 03 03  02 02 02  64   02 04 05   02 04 14  11 12 13 11  00
+# As valid-run, but sloped for 64 calls and stopped by an iteration limit of 3.
+#      dim slopes    gsize calls left      right     seed grms-point rastrigin setters     swap limit
+seed iteration-limit \
+       03  02 02 04  02    40    02 03 03  02 02 02  64   02 04 05   02 04 14  11 12 13 11  00   04
 # Left bound one short of the dimension.
 seed short-bounds \
        03  01 02     02    05    01 03     02 02 02  07   01 02      01 02     11 12 13 11  00

@@ -12,30 +12,15 @@
 # command.
 set -euo pipefail
 
-usage="usage: scripts/plot-path.sh OUTPUT.png < path.txt"
-if [ $# -ne 1 ] || [ -z "$1" ]; then
-  echo "$usage" >&2
-  exit 2
-fi
-output=$1
-gnuplot=${GNUPLOT:-gnuplot}
+. "$(dirname "$0")/plot-common.sh"
 
-data=$(mktemp)
-plot=$(mktemp)
-trap 'rm -f "$data" "$plot"' EXIT
-number='[-+]?[0-9.]+([eE][-+]?[0-9]+)?'
-grep -E "^[0-9]+ $number $number $number\$" > "$data" || true
-if [ ! -s "$data" ]; then
-  echo "plot-path: no path line (ITERATION X Y F) on standard input" >&2
-  exit 1
-fi
-if ! command -v "$gnuplot" > /dev/null 2>&1; then
-  echo "plot-path: gnuplot not found (Debian: apt-get install gnuplot-nox)" >&2
-  exit 1
-fi
+# "ITERATION X Y F" lines only.
+path_lines() {
+  local number='[-+]?[0-9.]+([eE][-+]?[0-9]+)?'
+  grep -E "^[0-9]+ $number $number $number\$" || true
+}
 
-# The paths reach gnuplot as arguments (ARG1, ARG2), never as script text.
-cat > "$plot" <<'GNUPLOT'
+read -r -d '' plot <<'GNUPLOT' || true
 set terminal pngcairo size 760,760 enhanced font ",10"
 set output ARG2
 f(x, y) = x**2 + y**2 - cos(18*x) - cos(18*y)
@@ -62,5 +47,5 @@ plot '++' using 1:2:(f($1, $2)) with image notitle, \
      '+' using (0):(0) every ::0::0 with points pointtype 3 pointsize 2 linewidth 2 linecolor rgb "#00c8ff" \
          title "global minimum -2 at (0, 0)"
 GNUPLOT
-"$gnuplot" -c "$plot" "$data" "$output"
-echo "plot-path: wrote $output"
+plot_main plot-path "path line (ITERATION X Y F)" "scripts/plot-path.sh OUTPUT.png < path.txt" path_lines \
+          "$plot" "$@"
