@@ -22,7 +22,8 @@ public:
     explicit AdamMethod(Problem* p);
 
     // Each setter stores a value greater than zero and silently ignores any
-    // other (zero, negative, NaN). There is no upper limit.
+    // other (zero, negative, NaN). There is no upper limit: a decay of 1 or
+    // more is accepted, but the run then ends in NaN.
     void setAlpha(double a);   // step size, default 0.0001
     void setBeta1(double b);   // first-moment decay, default 0.9
     void setBeta2(double b);   // second-moment decay, default 0.99
@@ -46,8 +47,9 @@ public:
     int getIterations() const;
 
     // Runs one minimisation from a new random point with zeroed moments; may
-    // be called again. Throws std::out_of_range, before printing anything,
-    // if the problem's gradient has fewer components than its dimension, and
+    // be called again. Throws std::out_of_range if the problem's gradient has
+    // fewer components than its dimension, before the step that would read
+    // past it and before that iteration's line is printed; and
     // std::overflow_error if, without an iteration limit, the iteration
     // counter would pass the largest int.
     void Solve();
