@@ -1,7 +1,7 @@
 # Toolchain file for a cross build for Linux with Debian's cross g++, run
 # under qemu-user. The target is named by its triplet:
 #
-#   cmake -S . -B build-aarch64 --toolchain cmake/cross-linux-gnu.cmake -DADAMOPT_TRIPLET=aarch64-linux-gnu
+#   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/cross-linux-gnu.cmake -DADAMOPT_TRIPLET=aarch64-linux-gnu
 #
 # with the packages g++-<triplet> and qemu-user (aarch64-linux-gnu,
 # powerpc64le-linux-gnu, s390x-linux-gnu and riscv64-linux-gnu are tested).
