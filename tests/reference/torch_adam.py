@@ -30,9 +30,10 @@ def objective(p):
 
 
 def gradient(p):
+    """Autograd's gradient at p, left in p.grad for the optimiser's step."""
     p.grad = None
     objective(p).backward()
-    return p.grad.detach().clone()
+    return p.grad.detach().tolist()
 
 
 def main():
@@ -44,15 +45,13 @@ def main():
     adam = torch.optim.Adam([p], lr=1e-4, betas=(0.9, 0.99), eps=0.01)
     iteration = 0
     while True:
-        adam.zero_grad()
-        objective(p).backward()
+        gradient(p)
         adam.step()
         iteration += 1
         with torch.no_grad():
             value = objective(p).item()
         sys.stdout.write("ADAM. ITER=%4d VALUE=%20.10g\n" % (iteration, value))
-        g = gradient(p)
-        g0, g1 = g.tolist()
+        g0, g1 = gradient(p)
         rms = math.sqrt((g0 * g0 + g1 * g1) / 2.0)
         if rms < 0.001:
             break
