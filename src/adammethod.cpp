@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 AdamMethod::AdamMethod(Problem* p) : problem(p)
 {
@@ -50,6 +51,11 @@ void AdamMethod::setEpsilon(double e)
     storeIfPositive(epsilon, e);
 }
 
+void AdamMethod::setTolerance(double r)
+{
+    storeIfPositive(tolerance, r);
+}
+
 double AdamMethod::getAlpha() const
 {
     return alpha;
@@ -70,6 +76,11 @@ double AdamMethod::getEpsilon() const
     return epsilon;
 }
 
+double AdamMethod::getTolerance() const
+{
+    return tolerance;
+}
+
 void AdamMethod::setIterationLimit(int n)
 {
     if (n > 0) {
@@ -82,25 +93,58 @@ int AdamMethod::getIterationLimit() const
     return iterationLimit;
 }
 
-int AdamMethod::getIterations() const
+void AdamMethod::setObserver(Observer o)
 {
-    return iterations;
+    observer = std::move(o);
+}
+
+AdamMethod::Observer AdamMethod::printingTo(std::FILE* stream)
+{
+    if (stream == nullptr) {
+        throw std::invalid_argument("AdamMethod::printingTo: the stream is null");
+    }
+    return [stream](int iteration, double value, const std::vector<double>& /*point*/) {
+        std::fprintf(stream, "ADAM. ITER=%4d VALUE=%20.10lg\n", iteration, value);
+        return true;
+    };
 }
 
 void AdamMethod::Solve()
 {
+    bestx = problem->getSample();
+    run();
+}
+
+void AdamMethod::Solve(const std::vector<double>& start)
+{
+    if (start.size() != static_cast<std::size_t>(problem->getDimension())) {
+        throw std::invalid_argument("AdamMethod::Solve: the start's size is not the problem's dimension");
+    }
+    for (const double xi : start) {
+        if (std::isnan(xi)) {
+            throw std::invalid_argument("AdamMethod::Solve: the start holds a NaN");
+        }
+    }
+    bestx = start;
+    run();
+}
+
+void AdamMethod::run()
+{
     const int n = problem->getDimension();
     const auto size = static_cast<std::size_t>(n);
-    bestx = problem->getSample();
     // Zeroed moments, sized to the problem as it is now (a problem may have
     // been assigned another dimension since this method was built).
     m.assign(size, 0.0);
     v.assign(size, 0.0);
     mhat.resize(size);
     vhat.resize(size);
+    besty = std::numeric_limits<double>::quiet_NaN();
+    iterations = 0;
+    // Stays so if anything below throws.
+    stopReason = StopReason::NotRun;
 
     int iter = 0;
-    iterations = 0;
     for (;;) {
         g = problem->gradient(bestx);
         if (g.size() < size || bestx.size() < size) {
@@ -124,11 +168,23 @@ void AdamMethod::Solve()
             bestx[i] = bestx[i] - (alpha * mhat[i]) / (std::sqrt(vhat[i]) + epsilon);
         }
         besty = problem->funmin(bestx);
-        std::printf("ADAM. ITER=%4d VALUE=%20.10lg\n", iter, besty);
+        if (observer && !observer(iter, besty, bestx)) {
+            stopReason = StopReason::Observer;
+            return;
+        }
         // A NaN is never less than the tolerance; it ends the run on its own
         // test rather than letting it loop for ever.
         const double rms = problem->grms(bestx);
-        if (rms < 0.001 || std::isnan(rms) || iter == iterationLimit) {
+        if (rms < tolerance) {
+            stopReason = StopReason::Converged;
+            return;
+        }
+        if (std::isnan(rms)) {
+            stopReason = StopReason::NotANumber;
+            return;
+        }
+        if (iter == iterationLimit) {
+            stopReason = StopReason::IterationLimit;
             return;
         }
     }
@@ -137,4 +193,19 @@ void AdamMethod::Solve()
 std::vector<double> AdamMethod::getBest() const
 {
     return bestx;
+}
+
+double AdamMethod::getBestValue() const
+{
+    return besty;
+}
+
+int AdamMethod::getIterations() const
+{
+    return iterations;
+}
+
+AdamMethod::StopReason AdamMethod::getStopReason() const
+{
+    return stopReason;
 }

@@ -49,6 +49,7 @@ TEST(AdamMethod, StartsWithItsDefaultParameters)
     EXPECT_EQ(method.getBeta1(), 0.9);
     EXPECT_EQ(method.getBeta2(), 0.99);
     EXPECT_EQ(method.getEpsilon(), 0.01);
+    EXPECT_EQ(method.getTolerance(), 0.001);
     EXPECT_EQ(method.getIterationLimit(), 0) << "no iteration limit";
     EXPECT_EQ(method.getIterations(), 0);
     EXPECT_TRUE(method.getBest().empty());
@@ -71,6 +72,7 @@ const Parameter parameters[] = {
     {"beta1", &AdamMethod::setBeta1, &AdamMethod::getBeta1},
     {"beta2", &AdamMethod::setBeta2, &AdamMethod::getBeta2},
     {"epsilon", &AdamMethod::setEpsilon, &AdamMethod::getEpsilon},
+    {"tolerance", &AdamMethod::setTolerance, &AdamMethod::getTolerance},
 };
 
 struct SetterCase {
@@ -117,10 +119,12 @@ TEST(AdamMethod, SettersChangeOnlyTheirOwnParameter)
     method.setBeta1(0.5);
     method.setBeta2(0.75);
     method.setEpsilon(0.125);
+    method.setTolerance(0.0625);
     EXPECT_EQ(method.getAlpha(), 0.25);
     EXPECT_EQ(method.getBeta1(), 0.5);
     EXPECT_EQ(method.getBeta2(), 0.75);
     EXPECT_EQ(method.getEpsilon(), 0.125);
+    EXPECT_EQ(method.getTolerance(), 0.0625);
 }
 
 // With a zero gradient Solve stops after one iteration, so the single line

@@ -26,6 +26,8 @@ public:
         return std::vector<double>(gradientSize, sloped ? slope : 0.0);
     }
 
+    long getGradientCalls() const { return gradientCalls; }
+
 private:
     long gradientCalls = 0;
 };
