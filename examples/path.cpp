@@ -16,31 +16,13 @@
 #include <cstdlib>
 #include <vector>
 
-// Solve computes the gradient first at the starting point, then calls funmin
-// once per iteration at the new point: those are the points of the path.
-class RecordingRastrigin : public RastriginProblem {
-public:
-    struct Point {
-        double x, y, f;
-    };
+namespace {
 
-    std::vector<Point> path;
-
-    double funmin(std::vector<double>& x) override
-    {
-        const double f = RastriginProblem::funmin(x);
-        path.push_back({x[0], x[1], f});
-        return f;
-    }
-
-    std::vector<double> gradient(std::vector<double>& x) override
-    {
-        if (path.empty()) {
-            path.push_back({x.at(0), x.at(1), RastriginProblem::funmin(x)});
-        }
-        return RastriginProblem::gradient(x);
-    }
+struct Point {
+    double x, y, f;
 };
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -48,10 +30,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: path PATH.txt\n");
         return 2;
     }
+    // The start is drawn as Solve() would draw it, so the run is the fixed
+    // one; the observer prints each progress line and records each point.
     std::srand(100);
-    RecordingRastrigin problem;
+    RastriginProblem problem;
+    std::vector<double> start = problem.getSample();
+    std::vector<Point> path{{start[0], start[1], problem.funmin(start)}};
     AdamMethod method(&problem);
-    method.Solve();
+    const AdamMethod::Observer print = AdamMethod::printingTo(stdout);
+    method.setObserver([&](int iteration, double value, const std::vector<double>& point) {
+        path.push_back({point[0], point[1], value});
+        return print(iteration, value, point);
+    });
+    method.Solve(start);
     if (std::fflush(stdout) != 0) {
         std::perror("path: standard output");
         return 1;
@@ -62,8 +53,8 @@ int main(int argc, char** argv)
         std::perror(argv[1]);
         return 1;
     }
-    for (std::size_t i = 0; i < problem.path.size(); i++) {
-        const RecordingRastrigin::Point& p = problem.path[i];
+    for (std::size_t i = 0; i < path.size(); i++) {
+        const Point& p = path[i];
         std::fprintf(out, "%zu %.17g %.17g %.17g\n", i, p.x, p.y, p.f);
     }
     if (std::fclose(out) != 0) {

@@ -209,3 +209,20 @@ AdamMethod::StopReason AdamMethod::getStopReason() const
 {
     return stopReason;
 }
+
+const char* toString(AdamMethod::StopReason reason)
+{
+    switch (reason) {
+    case AdamMethod::StopReason::Converged:
+        return "converged";
+    case AdamMethod::StopReason::NotANumber:
+        return "not a number";
+    case AdamMethod::StopReason::IterationLimit:
+        return "iteration limit";
+    case AdamMethod::StopReason::Observer:
+        return "observer";
+    case AdamMethod::StopReason::NotRun:
+        break;
+    }
+    return "not run";
+}

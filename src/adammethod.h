@@ -129,4 +129,8 @@ private:
     Observer observer = printingTo(stdout);
 };
 
+// The reason's name in words: "not run", "converged", "not a number",
+// "iteration limit" or "observer".
+const char* toString(AdamMethod::StopReason reason);
+
 #endif

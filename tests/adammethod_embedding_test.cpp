@@ -131,6 +131,7 @@ TEST(AdamMethodEmbedding, BadStartIsRefusedAndChangesNothing)
     AdamMethod method(&problem);
     method.setObserver(nullptr);
     method.Solve(Vector{0.25, 0.75});
+    method.setObserver(AdamMethod::printingTo(stdout));
     for (const Vector& start : badStarts) {
         SCOPED_TRACE(testing::Message() << "start of size " << start.size());
         std::srand(3);

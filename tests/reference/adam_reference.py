@@ -19,6 +19,12 @@ its own, so nothing here can be fused.
                literals
   --path       prints the fixed run's path: the iteration (0 for the start),
                x, y and f with 17 significant digits, one point per line
+  --multistart N
+               runs Adam at the defaults from N starts drawn one after the
+               other after srand(100), and prints how many end in the global
+               minimum's basin (f < -1.99) and the best run (the lowest f,
+               the first of equal ones), as examples/multistart's last two
+               lines
   --check-tables PROBLEM_TEST ADAMMETHOD_TEST
                recomputes the bit-exact tables of the two unit-test sources
                (exactPoints, referenceRuns) and fails on any difference
@@ -139,9 +145,12 @@ def sample(rand, left, right):
 
 
 def adam_run(problem, out=None, path=None, alpha=0.0001, beta1=0.9, beta2=0.99,
-             epsilon=0.01, seed=100, bound=1.0):
+             epsilon=0.01, seed=100, bound=1.0, start=None):
     pow_ = problem.libm.pow
-    x = sample(GlibcRand(seed), [-bound, -bound], [bound, bound])
+    if start is None:
+        x = sample(GlibcRand(seed), [-bound, -bound], [bound, bound])
+    else:
+        x = list(start)
     if path is not None:
         path.append((0, x[0], x[1], problem.funmin(x)))
     n = len(x)
@@ -170,6 +179,23 @@ def adam_run(problem, out=None, path=None, alpha=0.0001, beta1=0.9, beta2=0.99,
             path.append((it, x[0], x[1], y))
         if problem.grms(x) < 0.001:
             return it, x
+
+
+def multistart(problem, count):
+    rand = GlibcRand(100)
+    starts = [sample(rand, [-1.0, -1.0], [1.0, 1.0]) for _ in range(count)]
+    best = None
+    global_minimum = 0
+    for index, start in enumerate(starts):
+        it, x = adam_run(problem, start=start)
+        f = problem.funmin(x)
+        if best is None or f < best[1]:
+            best = (index, f, x, it)
+        if f < -1.99:
+            global_minimum += 1
+    index, f, x, it = best
+    print("%d of %d starts reach the global minimum -2 at (0, 0)" % (global_minimum, count))
+    print("best: start %d, f = %.17g at (%.17g, %.17g) after %d iterations" % (index, f, x[0], x[1], it))
 
 
 def hexlit(d):
@@ -277,6 +303,8 @@ def main():
         adam_run(problem, path=path)
         for it, x, y, f in path:
             print("%d %.17g %.17g %.17g" % (it, x, y, f))
+    elif args[:1] == ["--multistart"] and len(args) == 2:
+        multistart(problem, int(args[1]))
     elif args[:1] == ["--check-tables"] and len(args) == 3:
         if not check_tables(problem, args[1], args[2]):
             sys.exit(1)

@@ -1,0 +1,199 @@
+// A multi-start search: Adam from many starting points at once, on all cores.
+//
+//   multistart [--starts N] [--threads T] [--paths FILE]
+//
+// Draws N starts (default 200) with getSample after srand(100), then solves
+// each one silently from its start, on a RastriginProblem and AdamMethod of its
+// own, on T threads (default: the hardware's count). It prints, in start
+// order, each start and end point with the end's value, the iterations and the
+// stop reason, then the best run. What it prints does not depend on T: the
+// runs share nothing, and each result goes to its start's place. On a terminal
+// it shows its progress on standard error. With --paths, every point of every
+// run goes to FILE, one line per point: the start's number, the iteration (0
+// for the start), x, y and f(x, y) with 17 significant digits
+// (scripts/plot-multistart.sh draws them).
+#include <adamopt/adammethod.h>
+#include <adamopt/rastriginproblem.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Point {
+    double x, y, f;
+};
+
+struct Run {
+    std::vector<double> start;
+    std::vector<double> end;
+    double value = 0.0;
+    int iterations = 0;
+    AdamMethod::StopReason reason = AdamMethod::StopReason::NotRun;
+    std::vector<Point> path; // with --paths only
+};
+
+// Every run ends: the default parameters converge from any start in the
+// square, and the limit bounds a run that would not.
+constexpr int iterationLimit = 100000;
+
+void solve(Run& run, bool recordPath)
+{
+    RastriginProblem problem;
+    AdamMethod method(&problem);
+    method.setIterationLimit(iterationLimit);
+    if (recordPath) {
+        run.path.push_back({run.start[0], run.start[1], problem.funmin(run.start)});
+        method.setObserver([&run](int, double value, const std::vector<double>& point) {
+            run.path.push_back({point[0], point[1], value});
+            return true;
+        });
+    } else {
+        method.setObserver(nullptr);
+    }
+    method.Solve(run.start);
+    run.end = method.getBest();
+    run.value = method.getBestValue();
+    run.iterations = method.getIterations();
+    run.reason = method.getStopReason();
+}
+
+// A whole number from 1 to limit, or 0.
+int positive(const char* text, int limit)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return *text != '\0' && *end == '\0' && value >= 1 && value <= limit ? static_cast<int>(value) : 0;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: multistart [--starts N] [--threads T] [--paths FILE]\n"
+                         "  N from 1 to 1000000 (default 200), T from 1 to 1024 (default: all cores)\n");
+    return 2;
+}
+
+bool writePaths(const char* name, const std::vector<Run>& runs)
+{
+    std::FILE* out = std::fopen(name, "w");
+    if (out == nullptr) {
+        std::perror(name);
+        return false;
+    }
+    for (std::size_t r = 0; r < runs.size(); r++) {
+        for (std::size_t i = 0; i < runs[r].path.size(); i++) {
+            const Point& p = runs[r].path[i];
+            std::fprintf(out, "%zu %zu %.17g %.17g %.17g\n", r, i, p.x, p.y, p.f);
+        }
+    }
+    if (std::fclose(out) != 0) {
+        std::perror(name);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int starts = 200;
+    int threads = static_cast<int>(std::thread::hardware_concurrency());
+    threads = threads > 0 ? threads : 1;
+    const char* pathsFile = nullptr;
+    for (int i = 1; i < argc; i++) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--starts") == 0 && hasValue) {
+            starts = positive(argv[++i], 1000000);
+        } else if (std::strcmp(argv[i], "--threads") == 0 && hasValue) {
+            threads = positive(argv[++i], 1024);
+        } else if (std::strcmp(argv[i], "--paths") == 0 && hasValue) {
+            pathsFile = argv[++i];
+        } else {
+            return usage();
+        }
+        if (starts == 0 || threads == 0) {
+            return usage();
+        }
+    }
+
+    // The starts are drawn here, in order, before any thread runs.
+    std::srand(100);
+    RastriginProblem sampler;
+    std::vector<Run> runs(static_cast<std::size_t>(starts));
+    for (Run& run : runs) {
+        run.start = sampler.getSample();
+    }
+
+    // Each thread takes the next unsolved start until none is left.
+    const bool showProgress = isatty(STDERR_FILENO) != 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> solved{0};
+    std::mutex progress;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            for (std::size_t r = next++; r < runs.size(); r = next++) {
+                solve(runs[r], pathsFile != nullptr);
+                const int done = ++solved;
+                if (showProgress) {
+                    const std::lock_guard<std::mutex> lock(progress);
+                    std::fprintf(stderr, "\rsolved %d of %d", done, starts);
+                }
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(progress);
+            failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; t++) {
+        pool.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+    if (showProgress) {
+        std::fprintf(stderr, "\n");
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+
+    // The lowest value wins; of equal values, the first start.
+    std::size_t best = 0;
+    int global = 0;
+    for (std::size_t r = 0; r < runs.size(); r++) {
+        const Run& run = runs[r];
+        std::printf("%4zu start (%10.6f, %10.6f) end (%10.6f, %10.6f) f = %13.10f %6d iterations, %s\n", r,
+                    run.start[0], run.start[1], run.end[0], run.end[1], run.value, run.iterations,
+                    toString(run.reason));
+        best = run.value < runs[best].value ? r : best;
+        // The global minimum's basin: f is below every other local minimum's
+        // value (about -1.88 one basin away along an axis).
+        global += run.value < -1.99 ? 1 : 0;
+    }
+    const Run& winner = runs[best];
+    std::printf("%d of %d starts reach the global minimum -2 at (0, 0)\n", global, starts);
+    std::printf("best: start %zu, f = %.17g at (%.17g, %.17g) after %d iterations\n", best, winner.value,
+                winner.end[0], winner.end[1], winner.iterations);
+
+    if (pathsFile != nullptr && !writePaths(pathsFile, runs)) {
+        return 1;
+    }
+    if (std::fflush(stdout) != 0) {
+        std::perror("multistart: standard output");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,44 @@
+# Runs examples/multistart (PROGRAM, a command list) on one thread and on
+# three, and checks that both print the same bytes, and that the path file of
+# the three-thread run has every start's path, numbered in order. With
+# REFERENCE (a command list) set, the last two lines (how many starts reach
+# the global minimum, and the best run) must equal what it prints: the
+# independent transcription's multi-start search over the same starts.
+cmake_policy(VERSION 3.20)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(paths ${WORK_DIR}/paths.txt)
+foreach(threads 1 3)
+  execute_process(COMMAND ${PROGRAM} --starts ${STARTS} --threads ${threads} --paths ${paths}
+                  OUTPUT_VARIABLE out_${threads} RESULT_VARIABLE status ERROR_VARIABLE err)
+  if(NOT status STREQUAL "0" OR NOT err STREQUAL "")
+    message(FATAL_ERROR "multistart --threads ${threads} failed (${status}):\n${err}")
+  endif()
+endforeach()
+if(NOT out_1 STREQUAL out_3)
+  file(WRITE ${WORK_DIR}/one-thread.txt "${out_1}")
+  file(WRITE ${WORK_DIR}/three-threads.txt "${out_3}")
+  message(FATAL_ERROR "one thread and three print different bytes; both are in ${WORK_DIR}")
+endif()
+
+# Each start's path begins with its iteration 0, starts in order.
+file(STRINGS ${paths} firsts REGEX "^[0-9]+ 0 ")
+set(i 0)
+foreach(first ${firsts})
+  if(NOT first MATCHES "^${i} 0 ")
+    message(FATAL_ERROR "path ${i} starts with '${first}'")
+  endif()
+  math(EXPR i "${i} + 1")
+endforeach()
+if(NOT i EQUAL STARTS)
+  message(FATAL_ERROR "${i} paths in ${paths}; expected ${STARTS}")
+endif()
+
+string(REGEX MATCH "[^\n]+\nbest: [^\n]+\n$" summary "${out_1}")
+if(REFERENCE)
+  execute_process(COMMAND ${REFERENCE} OUTPUT_VARIABLE reference RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0" OR NOT summary STREQUAL reference)
+    message(FATAL_ERROR "multistart ends on\n${summary}the reference (status ${status}) on\n${reference}")
+  endif()
+endif()
+message(STATUS "the same bytes on 1 and 3 threads, ending on\n${summary}")
