@@ -13,7 +13,9 @@
 //   a point of length [0, 4] for RastriginProblem
 //   four setter values; a byte whose low bit swaps in a new problem, read as
 //   above with a dimension in [0, 4]; an iteration limit in [-1, 70] (the
-//   ones below 1 are ignored); then Solve
+//   ones below 1 are ignored); a tolerance; the iteration in [0, 70] at which
+//   the observer stops the run (0: never); a byte whose low bit gives Solve a
+//   start, of length [0, n + 2] with its values; then Solve
 #include "fuzz_input.h"
 
 #include <adamopt/adammethod.h>
@@ -203,16 +205,68 @@ void checkAdam(FuzzInput& in, ScriptedProblem& problem)
     const int limit = in.integer(-1, 70);
     method.setIterationLimit(limit);
     require(method.getIterationLimit() == (limit > 0 ? limit : 0), "the iteration limit stores only n > 0");
+    checkSetter(method, &AdamMethod::setTolerance, &AdamMethod::getTolerance, in.number());
 
     const auto n = static_cast<std::size_t>(problem.getDimension());
-    const bool misuse = boundsShorterThanDimension(problem) || problem.getGradientSize() < n;
-    outOfRangeExactlyWhen(misuse, "Solve throws out_of_range exactly for short bounds or a short gradient",
-                          [&] { method.Solve(); });
-    if (!misuse) {
-        require(method.getBest().size() == n, "Solve ends on a point of the problem's dimension");
-        require(method.getIterations() >= 1 && (limit <= 0 || method.getIterations() <= limit),
-                "Solve takes at least one iteration and no more than the limit");
+    // The observer checks what it is shown and stops the run at stopAt.
+    const int stopAt = in.integer(0, 70);
+    int seen = 0;
+    method.setObserver([&](int iteration, double value, const Vector& point) {
+        require(iteration == seen + 1, "the observer sees iterations 1, 2, ... in order");
+        require(point.size() == n, "the observer sees a point of the problem's dimension");
+        Vector copy = point;
+        require(sameBits({value}, {problem.funmin(copy)}), "the observer sees funmin at the point");
+        seen = iteration;
+        return iteration != stopAt;
+    });
+
+    const bool givenStart = (in.byte() & 1U) != 0;
+    const Vector start = givenStart ? vectorOf(in, static_cast<int>(n) + 2) : Vector{};
+    bool badStart = false;
+    for (const double xi : start) {
+        badStart = badStart || std::isnan(xi);
     }
+    badStart = givenStart && (badStart || start.size() != n);
+    const Vector bestBefore = method.getBest();
+    const int iterationsBefore = method.getIterations();
+    const bool shortBounds = !givenStart && boundsShorterThanDimension(problem);
+    const bool misuse = shortBounds || problem.getGradientSize() < n;
+
+    bool refused = false;
+    try {
+        outOfRangeExactlyWhen(!badStart && misuse,
+                              "Solve throws out_of_range exactly for short bounds or a short gradient", [&] {
+                                  if (givenStart) {
+                                      method.Solve(start);
+                                  } else {
+                                      method.Solve();
+                                  }
+                              });
+    } catch (const std::invalid_argument&) {
+        refused = true;
+    }
+    require(refused == badStart, "Solve(start) throws invalid_argument exactly for a bad start");
+    if (refused) {
+        require(seen == 0 && sameBits(method.getBest(), bestBefore) && method.getIterations() == iterationsBefore,
+                "a refused start changes nothing and reports nothing");
+        return;
+    }
+    using Reason = AdamMethod::StopReason;
+    const Reason reason = method.getStopReason();
+    if (misuse) {
+        require(reason == Reason::NotRun, "a Solve that throws leaves NotRun");
+        return;
+    }
+    const int iterations = method.getIterations();
+    require(method.getBest().size() == n, "Solve ends on a point of the problem's dimension");
+    require(iterations >= 1 && (limit <= 0 || iterations <= limit),
+            "Solve takes at least one iteration and no more than the limit");
+    require(seen == iterations, "the observer sees every iteration");
+    require((reason == Reason::Observer) == (stopAt == iterations), "the observer's false ends the run first");
+    require(reason != Reason::IterationLimit || iterations == limit, "the limit ends the run at the limit");
+    require(reason != Reason::NotRun, "a Solve that returns says why");
+    Vector best = method.getBest();
+    require(sameBits({method.getBestValue()}, {problem.funmin(best)}), "getBestValue is funmin at getBest");
 }
 
 } // namespace

@@ -44,3 +44,16 @@ seed raw-doubles \
 seed new-dimension \
        02  01 02     01    03    01 03     01 02     09   00         00        11 12 13 11  01 \
        04  01 04     04    08    04 03 03 03 03  04 02 02 02 02
+# As valid-run, no limit, then a tolerance of 0.001, no observer stop, and the
+# start (0.5, -1) given to Solve.
+#      dim slopes    gsize calls left      right     seed grms-point rastrigin setters     swap limit tol stop start
+seed given-start \
+       03  02 02 04  02    0a    02 03 03  02 02 02  64   02 04 05   02 04 14  11 12 13 11  00   00    0f  00   01 02 04 03
+# As valid-run, sloped for 64 calls, the observer stopping the run at iteration 3.
+seed observer-stop \
+       03  02 02 04  02    40    02 03 03  02 02 02  64   02 04 05   02 04 14  11 12 13 11  00   00    0f  03   00
+# A start of one coordinate, and a start holding a NaN, for a problem of two.
+seed short-start \
+       03  02 02 04  02    0a    02 03 03  02 02 02  64   02 04 05   02 04 14  11 12 13 11  00   00    0f  00   01 01 04
+seed nan-start \
+       03  02 02 04  02    0a    02 03 03  02 02 02  64   02 04 05   02 04 14  11 12 13 11  00   00    0f  00   01 02 06 04

@@ -53,8 +53,26 @@ if(MODE STREQUAL "install")
   if(NOT output STREQUAL "${expected}the plugin's Solve took ${count} iterations\n")
     message(FATAL_ERROR "unexpected output from the plugin's user:\n${output}")
   endif()
+  # pkg-config: a plain compiler command with the flags adamopt.pc gives,
+  # from the moved install's own folder.
+  find_program(pkg_config pkg-config)
+  if(NOT pkg_config)
+    message(FATAL_ERROR "pkg-config not found (Debian: apt-get install pkg-config)")
+  endif()
+  file(GLOB_RECURSE pc_file ${prefix}/lib*/adamopt.pc)
+  get_filename_component(pc_dir "${pc_file}" DIRECTORY)
+  set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+  set(ENV{PKG_CONFIG_LIBDIR} ${pc_dir})
+  run(${pkg_config} --cflags --libs adamopt)
+  separate_arguments(pc_flags UNIX_COMMAND "${output}")
+  separate_arguments(user_flags UNIX_COMMAND "${CXX_FLAGS}")
+  run(${CXX} ${user_flags} -std=c++17 ${SOURCE_DIR}/examples/bowl.cpp ${pc_flags} -o ${WORK_DIR}/bowl_pkg_config)
+  run(${EMULATOR} ${WORK_DIR}/bowl_pkg_config)
+  if(NOT output MATCHES "within 0.001 of the minimum\n$")
+    message(FATAL_ERROR "unexpected output from the pkg-config consumer:\n${output}")
+  endif()
   message(STATUS "installed to ${prefix}; a separate project found the package and linked it into a "
-                 "program and a shared library")
+                 "program and a shared library, and a plain compiler command built with adamopt.pc")
 elseif(MODE STREQUAL "subdirectory" OR MODE STREQUAL "fetchcontent")
   # Without a build type, so that the parent sees whether the subproject
   # would set one.
