@@ -4,8 +4,10 @@
 // Both minimise the separable f(x) = sum_i (x_i^2 - cos(18 x_i)) on [-1, 1]^n
 // for exactly `iterations` iterations: the gradient turns to zero at its last
 // call (the RMS test of the last iteration), which ends the run. Each
-// iteration computes the gradient twice, the objective once and prints one
-// progress line; standard output goes to /dev/null while they run.
+// iteration computes the gradient twice and the objective once, and either
+// prints one progress line (standard output goes to /dev/null while they run)
+// or, in the silent pair, nothing: Solve without an observer beside the loop
+// without printf.
 #include <adamopt/adammethod.h>
 #include <adamopt/problem.h>
 
@@ -93,11 +95,14 @@ void setIterationCounter(benchmark::State& state)
         iterations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void adamMethodSolve(benchmark::State& state)
+void adamMethodSolve(benchmark::State& state, bool print)
 {
     const int n = static_cast<int>(state.range(0));
     SeparableProblem problem(n);
     AdamMethod method(&problem);
+    if (!print) {
+        method.setObserver(nullptr);
+    }
     QuietStdout quiet;
     for (auto _ : state) {
         std::srand(1);
@@ -108,7 +113,7 @@ void adamMethodSolve(benchmark::State& state)
 }
 
 // The same run written out as one function over plain vectors.
-void plainLoop(benchmark::State& state)
+void plainLoop(benchmark::State& state, bool print)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const double alpha = 0.0001;
@@ -151,7 +156,10 @@ void plainLoop(benchmark::State& state)
             for (std::size_t i = 0; i < n; i++) {
                 f = f + ((x[i] * x[i]) - std::cos(18.0 * x[i]));
             }
-            std::printf("ADAM. ITER=%4d VALUE=%20.10lg\n", iter, f);
+            if (print) {
+                std::printf("ADAM. ITER=%4d VALUE=%20.10lg\n", iter, f);
+            }
+            benchmark::DoNotOptimize(f);
             gradientInto(g);
             double sum = 0.0;
             for (std::size_t i = 0; i < n; i++) {
@@ -169,7 +177,9 @@ void plainLoop(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(adamMethodSolve)->Arg(2)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(plainLoop)->Arg(2)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(adamMethodSolve, printing, true)->Arg(2)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plainLoop, printing, true)->Arg(2)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(adamMethodSolve, silent, false)->Arg(2)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plainLoop, silent, false)->Arg(2)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
