@@ -8,7 +8,19 @@ correctly rounded with mpmath, and every formula written out with the
 operands and grouping of the C++ code. Python rounds each float operation on
 its own, so nothing here can be fused.
 
-  adam_reference.py [--libm host|correct] MODE
+  adam_reference.py [--libm LIBM] MODE
+
+  LIBM is one of
+  host         the host's sin, cos and pow (the default)
+  correct      sin, cos and pow correctly rounded (mpmath, certified)
+  host-faithful
+               the host's, each result checked to be one of the two doubles
+               around the exact value; the counts go to standard error, and
+               the script fails if any result is not
+  faithful-other, faithful-down, faithful-up, faithful-random --seed N
+               at every call, of the two doubles around the exact value: the
+               one that is not the correctly rounded one, the lower, the
+               upper, or one at random
 
   (no mode)    prints the progress lines of the fixed run
   --final [ALPHA BETA1 BETA2 EPSILON SEED [BOUND]]
@@ -28,6 +40,13 @@ its own, so nothing here can be fused.
   --check-tables PROBLEM_TEST ADAMMETHOD_TEST
                recomputes the bit-exact tables of the two unit-test sources
                (exactPoints, referenceRuns) and fails on any difference
+  --prove-faithful EXPECTED
+               proves that every libm whose sin, cos and pow are faithfully
+               rounded prints EXPECTED, the fixed run's lines, byte for byte
+               (see faithful.py); fails if it cannot
+  --prove-faithful-tables PROBLEM_TEST ADAMMETHOD_TEST
+               tells, for each bit-exact entry of the unit tests' tables,
+               whether every faithful libm gives it too (a report only)
 
 With --libm correct the script reports on standard error how many of the
 host libm's results along the run differ from the correctly rounded ones.
@@ -113,6 +132,43 @@ class CorrectLibm:
                           for name in ("sin", "cos", "pow"))
         out.write("host libm differs from the correctly rounded result at %d of %d calls (%s)\n"
                   % (differing, total, parts))
+
+
+class HostFaithfulLibm:
+    """The host's libm, each result checked against the faithful pair."""
+
+    def __init__(self):
+        from faithful import FaithfulPairs
+        self.pairs = FaithfulPairs()
+        self.counts = {"nearest": 0, "other": 0, "unfaithful": 0}
+        self.failed = False
+
+    def _checked(self, name, host, *args):
+        lower, upper, nearest = self.pairs.pair(name, *args)
+        if host == nearest:
+            self.counts["nearest"] += 1
+        elif host in (lower, upper):
+            self.counts["other"] += 1
+        else:
+            self.counts["unfaithful"] += 1
+            self.failed = True
+            sys.stderr.write("%s%r = %r is not faithful: %r or %r\n" % (name, args, host, lower, upper))
+        return host
+
+    def sin(self, x):
+        return self._checked("sin", math.sin(x), x)
+
+    def cos(self, x):
+        return self._checked("cos", math.cos(x), x)
+
+    def pow(self, x, y):
+        return self._checked("pow", math.pow(x, y), x, y)
+
+    def report(self, out):
+        c = self.counts
+        out.write("host libm faithful at %d of %d calls: %d correctly rounded, %d the other neighbour, "
+                  "%d neither\n" % (c["nearest"] + c["other"], sum(c.values()), c["nearest"], c["other"],
+                                     c["unfaithful"]))
 
 
 class Rastrigin:
@@ -275,15 +331,69 @@ def check_tables(problem, problem_test, adammethod_test):
     return ok
 
 
+def choose_libm(args):
+    """The libm the options at the front of args name, and the rest of args."""
+    if args[:1] != ["--libm"]:
+        return HostLibm(), args
+    name, args = args[1:2], args[2:]
+    if name == ["host"]:
+        return HostLibm(), args
+    if name == ["correct"]:
+        return CorrectLibm(), args
+    if name == ["host-faithful"]:
+        return HostFaithfulLibm(), args
+    from faithful import FaithfulLibm
+    if name in (["faithful-other"], ["faithful-down"], ["faithful-up"]):
+        return FaithfulLibm(name[0][len("faithful-"):]), args
+    if name == ["faithful-random"] and args[:1] == ["--seed"] and len(args) >= 2:
+        return FaithfulLibm("random", int(args[1])), args[2:]
+    sys.exit("--libm takes host, correct, host-faithful, faithful-other, faithful-down, faithful-up "
+             "or faithful-random --seed N")
+
+
+def prove_faithful(expected_file):
+    from faithful import FaithfulPairs, prove
+    expected = open(expected_file).read().splitlines(True)
+    start = sample(GlibcRand(100), [-1.0, -1.0], [1.0, 1.0])
+    it, largest, states, proved = prove(FaithfulPairs(), start, expected, out=sys.stdout)
+    print("%d iterations followed; the largest set of reachable x values in a coordinate held %d"
+          % (it, largest))
+    if not proved:
+        print("NOT PROVED: some faithful libm may print other lines than %s" % expected_file)
+        sys.exit(1)
+    final = [sorted(c) for c in states]
+    print("proved: every libm whose sin, cos and pow are faithfully rounded prints the %d lines of %s, "
+          "and every run ends on (%s)" % (len(expected), expected_file,
+                                           ", ".join(" or ".join(x.hex() for x in c) for c in final)))
+
+
+def prove_faithful_tables(problem_test, adammethod_test):
+    from faithful import FaithfulPairs, prove
+    pairs = FaithfulPairs()
+    for row in table_rows(problem_test, "exactPoints"):
+        a, b = float(row[0]), float(row[1])
+        f = {((a * a + b * b) - ca) - cb
+             for ca in pairs.choices("cos", 18.0 * a) for cb in pairs.choices("cos", 18.0 * b)}
+        ga = {(a + a) + s * 18.0 for s in pairs.choices("sin", 18.0 * a)}
+        gb = {(b + b) + s * 18.0 for s in pairs.choices("sin", 18.0 * b)}
+        rms = {math.sqrt((0.0 + x * x + y * y) / 2.0) for x in ga for y in gb}
+        sizes = (len(f), len(ga), len(gb), len(rms))
+        print("point (%s, %s): %s (values a faithful libm can give for f, g0, g1, grms: %s)"
+              % (row[0], row[1], "closes" if sizes == (1, 1, 1, 1) else "does not close", sizes))
+    for row in table_rows(adammethod_test, "referenceRuns"):
+        alpha, beta1, beta2, epsilon = (float(c) for c in row[0:4])
+        seed, bound, iterations = int(row[4]), float(row[5]), int(row[6])
+        best = [float.fromhex(c) for c in row[7:9]]
+        start = sample(GlibcRand(seed), [-bound, -bound], [bound, bound])
+        it, largest, states, stopped = prove(pairs, start, alpha=alpha, beta1=beta1, beta2=beta2,
+                                             epsilon=epsilon)
+        closes = stopped and it == iterations and [sorted(c) for c in states] == [[x] for x in best]
+        print("run alpha %s seed %d: %s (%d iterations followed, largest set %d)"
+              % (row[0], seed, "closes" if closes else "does not close", it, largest))
+
+
 def main():
-    args = sys.argv[1:]
-    libm = HostLibm()
-    if args[:1] == ["--libm"]:
-        if args[1:2] == ["correct"]:
-            libm = CorrectLibm()
-        elif args[1:2] != ["host"]:
-            sys.exit("--libm takes host or correct")
-        args = args[2:]
+    libm, args = choose_libm(sys.argv[1:])
     problem = Rastrigin(libm)
 
     if args[:1] == ["--final"]:
@@ -308,11 +418,17 @@ def main():
     elif args[:1] == ["--check-tables"] and len(args) == 3:
         if not check_tables(problem, args[1], args[2]):
             sys.exit(1)
+    elif args[:1] == ["--prove-faithful"] and len(args) == 2:
+        prove_faithful(args[1])
+    elif args[:1] == ["--prove-faithful-tables"] and len(args) == 3:
+        prove_faithful_tables(args[1], args[2])
     elif not args:
         adam_run(problem, out=sys.stdout)
     else:
         sys.exit(__doc__)
     libm.report(sys.stderr)
+    if getattr(libm, "failed", False):
+        sys.exit(1)
 
 
 if __name__ == "__main__":

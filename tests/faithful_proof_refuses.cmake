@@ -1,0 +1,28 @@
+# Negative control for the faithful-rounding proof: PROVER (a command list,
+# completed by a file name) must refuse copies of EXPECTED that no libm
+# prints: one with a digit of line 600 changed, one without its last line,
+# and one with a line added.
+cmake_policy(VERSION 3.20)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(STRINGS ${EXPECTED} lines)
+list(GET lines 599 line)
+string(REGEX REPLACE "([0-9])$" "x" altered "${line}")
+string(REGEX MATCH "([0-9])$" digit "${line}")
+math(EXPR other "(${digit} + 1) % 10")
+string(REPLACE "x" "${other}" altered "${altered}")
+set(one_digit ${lines})
+list(REMOVE_AT one_digit 599)
+list(INSERT one_digit 599 "${altered}")
+set(last_line_missing ${lines})
+list(REMOVE_AT last_line_missing -1)
+set(line_added ${lines} "ADAM. ITER=1240 VALUE=          -1.7578013")
+foreach(case one_digit last_line_missing line_added)
+  list(JOIN ${case} "\n" text)
+  file(WRITE ${WORK_DIR}/${case}.txt "${text}\n")
+  execute_process(COMMAND ${PROVER} ${WORK_DIR}/${case}.txt OUTPUT_VARIABLE out RESULT_VARIABLE status)
+  if(status STREQUAL "0" OR NOT out MATCHES "NOT PROVED")
+    message(FATAL_ERROR "the prover accepted ${case}.txt (status ${status}):\n${out}")
+  endif()
+  message(STATUS "${case}: refused")
+endforeach()

@@ -1,0 +1,222 @@
+"""Faithfully rounded sin, cos and pow, and the proof that every such libm
+prints the same run.
+
+A faithfully rounded function returns one of the two doubles around the
+exact value (the value itself when it is a double). FaithfulPairs gives that
+pair for each call, certified; FaithfulLibm picks from it call by call
+(the neighbour that is not the correctly rounded one, the lower, the upper, or
+at random), as an empirical cross-check of prove(), which covers every
+possible pick at every call at once.
+"""
+import math
+import random
+import struct
+from fractions import Fraction
+
+
+class FaithfulPairs:
+    """The two doubles around sin(x), cos(x) or pow(x, y), certified.
+
+    mpmath evaluates at PRECISION bits, within a few units in the last of
+    those bits. As for the correctly rounded reference (Ziv's test), the
+    value moved down and up by a relative 2^-(PRECISION - 10) must give the
+    same pair, and round to the same nearest double, so the exact value,
+    which lies between the two, has that pair and that nearest double. A
+    result too close to a double (or to the midpoint of two) for that stops
+    the script instead of guessing. The only exact results along these runs
+    are pow(b, 1) = b and sin(0) = 0; an exact pow is recognised with exact
+    rational arithmetic.
+    """
+    PRECISION = 200
+
+    def __init__(self):
+        import mpmath
+        self.mpmath = mpmath
+        self.cache = {}
+
+    def _around(self, value):
+        """(lower, upper, nearest) for a value that is not a double, else None."""
+        nearest = float(value)  # mpmath rounds to nearest here
+        exact = self.mpmath.mpf(nearest)
+        if exact == value:
+            return None
+        if exact < value:
+            return nearest, math.nextafter(nearest, math.inf), nearest
+        return math.nextafter(nearest, -math.inf), nearest, nearest
+
+    def pair(self, name, *args):
+        """(lower, upper, nearest): lower == upper for an exact result."""
+        key = (name,) + args
+        if key in self.cache:
+            return self.cache[key]
+        mp = self.mpmath
+        with mp.workprec(self.PRECISION):
+            x = [mp.mpf(a) for a in args]
+            value = {"sin": mp.sin, "cos": mp.cos, "pow": mp.power}[name](*x)
+            margin = mp.ldexp(1, -(self.PRECISION - 10))
+            low, high = value * (1 - margin), value * (1 + margin)
+            if value == 0 and name == "sin" and args[0] == 0.0:
+                result = (args[0], args[0], args[0])
+            else:
+                result = self._around(low)
+                if result is None or result != self._around(high):
+                    result = self._exact(name, args, value)
+        self.cache[key] = result
+        return result
+
+    def _exact(self, name, args, value):
+        d = float(value)
+        if name == "pow" and args[1] == int(args[1]) and 0 < args[1] <= 64:
+            if Fraction(args[0]) ** int(args[1]) == Fraction(d):
+                return d, d, d
+        raise ArithmeticError("%s%r: too close to a double or a midpoint at %d bits"
+                              % (name, args, self.PRECISION))
+
+    def choices(self, name, *args):
+        lower, upper, _ = self.pair(name, *args)
+        return (lower,) if lower == upper else (lower, upper)
+
+
+class FaithfulLibm:
+    """A libm that returns, call by call, one of the two faithful doubles.
+
+    mode: "other" (never the correctly rounded one), "down", "up" or
+    "random" (with seed).
+    """
+
+    def __init__(self, mode, seed=None):
+        self.pairs = FaithfulPairs()
+        self.mode = mode
+        self.random = random.Random(seed)
+
+    def _pick(self, name, *args):
+        lower, upper, nearest = self.pairs.pair(name, *args)
+        if self.mode == "other":
+            return upper if nearest == lower else lower
+        if self.mode == "down":
+            return lower
+        if self.mode == "up":
+            return upper
+        return self.random.choice((lower, upper))
+
+    def sin(self, x):
+        return self._pick("sin", x)
+
+    def cos(self, x):
+        return self._pick("cos", x)
+
+    def pow(self, x, y):
+        return self._pick("pow", x, y)
+
+    def report(self, out):
+        pass
+
+
+def _key(x):
+    """Doubles as integers in the same order (-0.0 and 0.0 the same)."""
+    bits = struct.unpack("<q", struct.pack("<d", x))[0]
+    return bits if bits >= 0 else -(bits & 0x7FFFFFFFFFFFFFFF)
+
+
+def _double(key):
+    bits = key if key >= 0 else (-key) | -0x8000000000000000
+    return struct.unpack("<d", struct.pack("<q", bits))[0]
+
+
+def doubles_between(low, high, most=100000):
+    """Every double from low to high, both included."""
+    first, last = _key(low), _key(high)
+    if last - first >= most:
+        raise OverflowError("more than %d doubles between %r and %r" % (most, low, high))
+    return [_double(k) for k in range(first, last + 1)]
+
+
+def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsilon=0.01,
+          tolerance=0.001, out=None):
+    """Follows every run that any faithful sin, cos and pow can give from start.
+
+    The state is, per coordinate, the set of x values reachable under some
+    choice at every call so far, each with a box [m_lo, m_hi] x [v_lo, v_hi]
+    that holds every moment pair that reaches it. It is sound because every
+    operation, rounded to nearest, is monotone in each operand:
+    - for a chosen sin result, m' = ((1 - b1) g) + (b1 m) and
+      v' = (((1 - b2) g) g) + (b2 v) are monotone in m and v, so the ends of
+      the box give the ends of m' and v';
+    - for chosen pow results, the step (alpha (c1 m')) / (sqrt(c2 v') + eps)
+      is monotone in m' and in v' separately (decreasing or increasing in v'
+      by the sign of m'), so its extremes over the box lie at the box's
+      corners; every choice of the two pow results and of sin is taken;
+    - x' = x - step is monotone in the step, so every x' lies between the
+      extremes, and every double between them is kept, each with the hull of
+      the boxes of every source that reaches the interval;
+    - the printed value ((a a + b b) - cos) - cos and the RMS gradient are
+      computed for every pair of reachable x values and every choice of the
+      cos and sin results: their sets hold every line and every stop decision
+      that any faithful libm can give.
+    Every call is a choice of its own (the step's sin and the stopping test's
+    sin at the same point may differ), so it covers a libm that is not even
+    deterministic.
+
+    Returns (iterations, largest set, final sets, lines proved). With
+    expected (the progress lines), it stops at the first iteration where a
+    reachable line differs from expected or the stop decision is not
+    unanimous, and lines proved is False; without it, it stops where the
+    decision is not unanimous or every run has stopped.
+    """
+    states = [{x: (0.0, 0.0, 0.0, 0.0)} for x in start]
+    largest = 1
+    t = 0
+    while True:
+        t += 1
+        c1s = [1.0 / (1.0 - p) for p in pairs.choices("pow", beta1, float(t))]
+        c2s = [1.0 / (1.0 - p) for p in pairs.choices("pow", beta2, float(t))]
+        next_states = []
+        for coordinate in states:
+            reached = {}
+            for x, (m_lo, m_hi, v_lo, v_hi) in coordinate.items():
+                for s in pairs.choices("sin", 18.0 * x):
+                    g = (x + x) + s * 18.0
+                    ms = [((1.0 - beta1) * g) + (beta1 * m) for m in (m_lo, m_hi)]
+                    vs = [(((1.0 - beta2) * g) * g) + (beta2 * v) for v in (v_lo, v_hi)]
+                    xs = [x - (alpha * (c1 * m)) / (math.sqrt(c2 * v) + epsilon)
+                          for c1 in c1s for c2 in c2s for m in ms for v in vs]
+                    box = (min(ms), max(ms), min(vs), max(vs))
+                    for x_new in doubles_between(min(xs), max(xs)):
+                        old = reached.get(x_new, box)
+                        reached[x_new] = (min(old[0], box[0]), max(old[1], box[1]),
+                                          min(old[2], box[2]), max(old[3], box[3]))
+            next_states.append(reached)
+        states = next_states
+        largest = max(largest, max(len(c) for c in states))
+        xs0, xs1 = sorted(states[0]), sorted(states[1])
+
+        if expected is not None:
+            lines = {"ADAM. ITER=%4d VALUE=%20.10g\n" % (t, ((a * a + b * b) - ca) - cb)
+                     for a in xs0 for b in xs1
+                     for ca in pairs.choices("cos", 18.0 * a) for cb in pairs.choices("cos", 18.0 * b)}
+            if t > len(expected) or lines != {expected[t - 1]}:
+                if out is not None:
+                    out.write("iteration %d: reachable lines %s, expected %s\n"
+                              % (t, sorted(lines), expected[t - 1:t] or "none"))
+                return t, largest, states, False
+
+        stops = set()
+        for a in xs0:
+            for b in xs1:
+                for sa in pairs.choices("sin", 18.0 * a):
+                    for sb in pairs.choices("sin", 18.0 * b):
+                        ga = (a + a) + sa * 18.0
+                        gb = (b + b) + sb * 18.0
+                        total = 0.0 + ga * ga
+                        total = total + gb * gb
+                        rms = math.sqrt(total / 2.0)
+                        stops.add(rms < tolerance or math.isnan(rms))
+        if len(stops) != 1:
+            if out is not None:
+                out.write("iteration %d: some runs stop and others go on\n" % t)
+            return t, largest, states, False
+        if True in stops:
+            proved = expected is None or t == len(expected)
+            if not proved and out is not None:
+                out.write("every run stops at iteration %d; expected %d lines\n" % (t, len(expected)))
+            return t, largest, states, proved
