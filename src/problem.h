@@ -18,7 +18,7 @@
 // -fassociative-math, -freciprocal-math) with their -fno- forms, which leaves
 // its finite-math part to be caught here.
 #if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
-#error "adamopt needs NaN and infinity semantics: build it without -ffast-math, -Ofast or -ffinite-math-only"
+#error "adamopt needs NaN and infinity semantics: build it without -ffast-math, -Ofast or -ffinite-math-only (clang: -fno-honor-nans with -fno-honor-infinities)"
 #endif
 #if FLT_EVAL_METHOD != 0
 #error "adamopt needs double arithmetic without excess precision (FLT_EVAL_METHOD 0)"
