@@ -132,7 +132,7 @@ def doubles_between(low, high, most=100000):
 
 
 def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsilon=0.01,
-          tolerance=0.001, out=None):
+          tolerance=0.001, out=None, most=10000):
     """Follows every run that any faithful sin, cos and pow can give from start.
 
     The state is, per coordinate, the set of x values reachable under some
@@ -157,7 +157,8 @@ def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsi
     sin at the same point may differ), so it covers a libm that is not even
     deterministic.
 
-    Returns (iterations, largest set, final sets, lines proved). With
+    It gives up, unproved, when a coordinate's set holds more than most
+    values. Returns (iterations, largest set, final sets, lines proved). With
     expected (the progress lines), it stops at the first iteration where a
     reachable line differs from expected or the stop decision is not
     unanimous, and lines proved is False; without it, it stops where the
@@ -188,6 +189,10 @@ def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsi
             next_states.append(reached)
         states = next_states
         largest = max(largest, max(len(c) for c in states))
+        if largest > most:
+            if out is not None:
+                out.write("iteration %d: more than %d reachable x values in a coordinate\n" % (t, most))
+            return t, largest, states, False
         xs0, xs1 = sorted(states[0]), sorted(states[1])
 
         if expected is not None:

@@ -1,0 +1,50 @@
+# Checks examples/explore (PROGRAM, a command list):
+#  - with no options it prints EXPECTED, adamopt's lines, byte for byte, and
+#    with --path its path is what REFERENCE (a command list, if set: the
+#    independent transcription's --path) prints;
+#  - from the fixed start given as C hex floats (glibc_rand.py's transcription
+#    of srand(100) and two draws) it prints the same lines;
+#  - a parameter that is not positive is ignored and said so;
+#  - bad options end with status 2 and the usage message.
+cmake_policy(VERSION 3.20)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(READ ${EXPECTED} expected)
+
+function(explore)
+  execute_process(COMMAND ${PROGRAM} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  set(status "${status}" PARENT_SCOPE)
+endfunction()
+
+foreach(options "--path;${WORK_DIR}/path.txt" "--start;-0x1.79a7d47af34fap-2,-0x1.b86f97ab70df2p-2"
+                "--alpha;0;--limit;-3")
+  explore(${options})
+  if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
+    message(FATAL_ERROR "explore ${options}: status ${status}, or other lines than ${EXPECTED}\n${err}")
+  endif()
+  if(NOT err MATCHES "stop reason: converged\niterations: 1239\n")
+    message(FATAL_ERROR "explore ${options}: standard error reads\n${err}")
+  endif()
+endforeach()
+if(NOT err MATCHES "--alpha 0 is not positive and is ignored: it stays 0.0001"
+   OR NOT err MATCHES "--limit -3 is not positive and is ignored: it stays 100000")
+  message(FATAL_ERROR "the ignored values were not reported:\n${err}")
+endif()
+
+if(REFERENCE)
+  execute_process(COMMAND ${REFERENCE} OUTPUT_VARIABLE reference RESULT_VARIABLE status)
+  file(READ ${WORK_DIR}/path.txt recorded)
+  if(NOT status STREQUAL "0" OR NOT recorded STREQUAL reference)
+    message(FATAL_ERROR "explore's path differs from the reference's (status ${status})")
+  endif()
+endif()
+
+foreach(options "--alpha;x" "--alpha" "--start;0.5" "--start;0.5,nan" "--limit;1.5" "--colour;red" "--beta1;inf")
+  explore(${options})
+  if(NOT status STREQUAL "2" OR NOT err MATCHES "usage: explore" OR NOT out STREQUAL "")
+    message(FATAL_ERROR "explore ${options}: status ${status} (expected 2), output '${out}', error:\n${err}")
+  endif()
+endforeach()
+message(STATUS "explore prints adamopt's lines, reports ignored values and refuses bad options")
