@@ -40,10 +40,13 @@ its own, so nothing here can be fused.
   --check-tables PROBLEM_TEST ADAMMETHOD_TEST
                recomputes the bit-exact tables of the two unit-test sources
                (exactPoints, referenceRuns) and fails on any difference
-  --prove-faithful EXPECTED
+  --prove-faithful EXPECTED [--start X,Y] [--alpha A] [--beta1 B]
+               [--beta2 B] [--epsilon E] [--tolerance T]
                proves that every libm whose sin, cos and pow are faithfully
-               rounded prints EXPECTED, the fixed run's lines, byte for byte
-               (see faithful.py); fails if it cannot
+               rounded prints EXPECTED byte for byte (see faithful.py): the
+               fixed run's lines, or those of the run with the options given
+               (as examples/explore takes them; X and Y decimal or C hex
+               floats); fails if it cannot
   --prove-faithful-tables PROBLEM_TEST ADAMMETHOD_TEST
                tells, for each bit-exact entry of the unit tests' tables,
                whether every faithful libm gives it too (a report only)
@@ -351,20 +354,35 @@ def choose_libm(args):
              "or faithful-random --seed N")
 
 
-def prove_faithful(expected_file):
+def number(text):
+    """A decimal or a C hex float, as strtod reads them."""
+    return float.fromhex(text) if "0x" in text.lower() else float(text)
+
+
+def prove_faithful(expected_file, options):
     from faithful import FaithfulPairs, prove
     expected = open(expected_file).read().splitlines(True)
     start = sample(GlibcRand(100), [-1.0, -1.0], [1.0, 1.0])
-    it, largest, states, proved = prove(FaithfulPairs(), start, expected, out=sys.stdout)
+    parameters = {}
+    names = ("alpha", "beta1", "beta2", "epsilon", "tolerance")
+    for option, value in zip(options[::2], options[1::2]):
+        if option == "--start":
+            start = [number(c) for c in value.split(",")]
+        elif option[2:] in names:
+            parameters[option[2:]] = number(value)
+        else:
+            sys.exit(__doc__)
+    it, largest, states, proved = prove(FaithfulPairs(), start, expected, out=sys.stdout, **parameters)
     print("%d iterations followed; the largest set of reachable x values in a coordinate held %d"
           % (it, largest))
     if not proved:
         print("NOT PROVED: some faithful libm may print other lines than %s" % expected_file)
         sys.exit(1)
     final = [sorted(c) for c in states]
+    ends = ", ".join(c[0].hex() if len(c) == 1 else "one of %d values from %s to %s" % (len(c), c[0].hex(), c[-1].hex())
+                     for c in final)
     print("proved: every libm whose sin, cos and pow are faithfully rounded prints the %d lines of %s, "
-          "and every run ends on (%s)" % (len(expected), expected_file,
-                                           ", ".join(" or ".join(x.hex() for x in c) for c in final)))
+          "and every run ends on (%s)" % (len(expected), expected_file, ends))
 
 
 def prove_faithful_tables(problem_test, adammethod_test):
@@ -418,8 +436,8 @@ def main():
     elif args[:1] == ["--check-tables"] and len(args) == 3:
         if not check_tables(problem, args[1], args[2]):
             sys.exit(1)
-    elif args[:1] == ["--prove-faithful"] and len(args) == 2:
-        prove_faithful(args[1])
+    elif args[:1] == ["--prove-faithful"] and len(args) % 2 == 0:
+        prove_faithful(args[1], args[2:])
     elif args[:1] == ["--prove-faithful-tables"] and len(args) == 3:
         prove_faithful_tables(args[1], args[2])
     elif not args:

@@ -150,9 +150,11 @@ def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsi
       extremes, and every double between them is kept, each with the hull of
       the boxes of every source that reaches the interval;
     - the printed value ((a a + b b) - cos) - cos and the RMS gradient are
-      computed for every pair of reachable x values and every choice of the
-      cos and sin results: their sets hold every line and every stop decision
-      that any faithful libm can give.
+      monotone in each operand, so their extremes over every reachable x and
+      every choice of the cos and sin results bound every line and every stop
+      decision that any faithful libm can give; printing to ten significant
+      digits is monotone too, so when both extremes print the expected line,
+      every reachable value does.
     Every call is a choice of its own (the step's sin and the stopping test's
     sin at the same point may differ), so it covers a libm that is not even
     deterministic.
@@ -195,27 +197,33 @@ def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsi
             return t, largest, states, False
         xs0, xs1 = sorted(states[0]), sorted(states[1])
 
+        # Per coordinate, the extremes of the squares and of the cos and sin
+        # results over every reachable x and every faithful choice.
+        squares = [[x * x for x in c] for c in (xs0, xs1)]
+        coss = [[r for x in c for r in pairs.choices("cos", 18.0 * x)] for c in (xs0, xs1)]
+        gradient_squares = [[g * g for x in c for s in pairs.choices("sin", 18.0 * x) for g in [(x + x) + s * 18.0]]
+                            for c in (xs0, xs1)]
+
         if expected is not None:
-            lines = {"ADAM. ITER=%4d VALUE=%20.10g\n" % (t, ((a * a + b * b) - ca) - cb)
-                     for a in xs0 for b in xs1
-                     for ca in pairs.choices("cos", 18.0 * a) for cb in pairs.choices("cos", 18.0 * b)}
+            # ((a a + b b) - cos 18a) - cos 18b is monotone in each operand,
+            # and so is printing it to ten significant digits: the two
+            # extremes print every line that any faithful libm can print.
+            low = ((min(squares[0]) + min(squares[1])) - max(coss[0])) - max(coss[1])
+            high = ((max(squares[0]) + max(squares[1])) - min(coss[0])) - min(coss[1])
+            lines = {"ADAM. ITER=%4d VALUE=%20.10g\n" % (t, y) for y in (low, high)}
             if t > len(expected) or lines != {expected[t - 1]}:
                 if out is not None:
-                    out.write("iteration %d: reachable lines %s, expected %s\n"
+                    out.write("iteration %d: reachable lines from %s, expected %s\n"
                               % (t, sorted(lines), expected[t - 1:t] or "none"))
                 return t, largest, states, False
 
-        stops = set()
-        for a in xs0:
-            for b in xs1:
-                for sa in pairs.choices("sin", 18.0 * a):
-                    for sb in pairs.choices("sin", 18.0 * b):
-                        ga = (a + a) + sa * 18.0
-                        gb = (b + b) + sb * 18.0
-                        total = 0.0 + ga * ga
-                        total = total + gb * gb
-                        rms = math.sqrt(total / 2.0)
-                        stops.add(rms < tolerance or math.isnan(rms))
+        # sqrt((0 + ga ga + gb gb) / 2) is monotone in each square: every run
+        # stops when the largest is below the tolerance, none when the
+        # smallest is not (a NaN ends a run too).
+        rms = [math.sqrt(((0.0 + ga) + gb) / 2.0)
+               for ga in (min(gradient_squares[0]), max(gradient_squares[0]))
+               for gb in (min(gradient_squares[1]), max(gradient_squares[1]))]
+        stops = {r < tolerance or math.isnan(r) for r in rms}
         if len(stops) != 1:
             if out is not None:
                 out.write("iteration %d: some runs stop and others go on\n" % t)
