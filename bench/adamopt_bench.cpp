@@ -113,73 +113,86 @@ void adamMethodSolve(benchmark::State& state, bool print)
 }
 
 // The same run written out as one function over plain vectors.
-void plainLoop(benchmark::State& state, bool print)
+void plainRun(std::size_t n, bool print)
 {
-    const auto n = static_cast<std::size_t>(state.range(0));
     const double alpha = 0.0001;
     const double beta1 = 0.9;
     const double beta2 = 0.99;
     const double epsilon = 0.01;
+    std::srand(1);
+    std::vector<double> x(n);
+    std::vector<double> g(n);
+    std::vector<double> m(n, 0.0);
+    std::vector<double> v(n, 0.0);
+    std::vector<double> mhat(n);
+    std::vector<double> vhat(n);
+    for (std::size_t i = 0; i < n; i++) {
+        const double u = static_cast<double>(std::rand()) / 2147483647.0;
+        x[i] = (1.0 - -1.0) * u + -1.0;
+    }
+    int gradientCalls = 0;
+    const auto gradientInto = [&](std::vector<double>& out) {
+        const bool real = gradientCalls++ < realGradientCalls;
+        for (std::size_t i = 0; i < n; i++) {
+            out[i] = real ? (x[i] + x[i]) + std::sin(18.0 * x[i]) * 18.0 : 0.0;
+        }
+    };
+    for (int iter = 1;; iter++) {
+        gradientInto(g);
+        const auto t = static_cast<double>(iter);
+        const double firstCorrection = 1.0 / (1.0 - std::pow(beta1, t));
+        const double secondCorrection = 1.0 / (1.0 - std::pow(beta2, t));
+        for (std::size_t i = 0; i < n; i++) {
+            m[i] = ((1.0 - beta1) * g[i]) + (beta1 * m[i]);
+            v[i] = (((1.0 - beta2) * g[i]) * g[i]) + (beta2 * v[i]);
+            mhat[i] = firstCorrection * m[i];
+            vhat[i] = secondCorrection * v[i];
+            x[i] = x[i] - (alpha * mhat[i]) / (std::sqrt(vhat[i]) + epsilon);
+        }
+        double f = 0.0;
+        for (std::size_t i = 0; i < n; i++) {
+            f = f + ((x[i] * x[i]) - std::cos(18.0 * x[i]));
+        }
+        if (print) {
+            std::printf("ADAM. ITER=%4d VALUE=%20.10lg\n", iter, f);
+        }
+        benchmark::DoNotOptimize(f);
+        gradientInto(g);
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; i++) {
+            sum = sum + g[i] * g[i];
+        }
+        const double rms = std::sqrt(sum / static_cast<double>(n));
+        if (rms < 0.001 || std::isnan(rms)) {
+            break;
+        }
+    }
+    benchmark::DoNotOptimize(x.data());
+}
+
+void plainLoop(benchmark::State& state, bool print)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
     QuietStdout quiet;
     for (auto _ : state) {
-        std::srand(1);
-        std::vector<double> x(n);
-        std::vector<double> g(n);
-        std::vector<double> m(n, 0.0);
-        std::vector<double> v(n, 0.0);
-        std::vector<double> mhat(n);
-        std::vector<double> vhat(n);
-        for (std::size_t i = 0; i < n; i++) {
-            const double u = static_cast<double>(std::rand()) / 2147483647.0;
-            x[i] = (1.0 - -1.0) * u + -1.0;
-        }
-        int gradientCalls = 0;
-        const auto gradientInto = [&](std::vector<double>& out) {
-            const bool real = gradientCalls++ < realGradientCalls;
-            for (std::size_t i = 0; i < n; i++) {
-                out[i] = real ? (x[i] + x[i]) + std::sin(18.0 * x[i]) * 18.0 : 0.0;
-            }
-        };
-        for (int iter = 1;; iter++) {
-            gradientInto(g);
-            const auto t = static_cast<double>(iter);
-            const double firstCorrection = 1.0 / (1.0 - std::pow(beta1, t));
-            const double secondCorrection = 1.0 / (1.0 - std::pow(beta2, t));
-            for (std::size_t i = 0; i < n; i++) {
-                m[i] = ((1.0 - beta1) * g[i]) + (beta1 * m[i]);
-                v[i] = (((1.0 - beta2) * g[i]) * g[i]) + (beta2 * v[i]);
-                mhat[i] = firstCorrection * m[i];
-                vhat[i] = secondCorrection * v[i];
-                x[i] = x[i] - (alpha * mhat[i]) / (std::sqrt(vhat[i]) + epsilon);
-            }
-            double f = 0.0;
-            for (std::size_t i = 0; i < n; i++) {
-                f = f + ((x[i] * x[i]) - std::cos(18.0 * x[i]));
-            }
-            if (print) {
-                std::printf("ADAM. ITER=%4d VALUE=%20.10lg\n", iter, f);
-            }
-            benchmark::DoNotOptimize(f);
-            gradientInto(g);
-            double sum = 0.0;
-            for (std::size_t i = 0; i < n; i++) {
-                sum = sum + g[i] * g[i];
-            }
-            const double rms = std::sqrt(sum / static_cast<double>(n));
-            if (rms < 0.001 || std::isnan(rms)) {
-                break;
-            }
-        }
-        benchmark::DoNotOptimize(x.data());
+        plainRun(n, print);
     }
     setIterationCounter(state);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(adamMethodSolve, printing, true)->Arg(2)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(adamMethodSolve, printing, true)
+    ->Arg(2)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(plainLoop, printing, true)->Arg(2)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(adamMethodSolve, silent, false)->Arg(2)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(adamMethodSolve, silent, false)
+    ->Arg(2)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(plainLoop, silent, false)->Arg(2)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

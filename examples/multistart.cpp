@@ -102,52 +102,52 @@ bool writePaths(const char* name, const std::vector<Run>& runs)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
+struct Options {
     int starts = 200;
-    int threads = static_cast<int>(std::thread::hardware_concurrency());
-    threads = threads > 0 ? threads : 1;
+    int threads = 1;
     const char* pathsFile = nullptr;
+};
+
+// false after a bad option.
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    options.threads = cores > 0 ? cores : 1;
     for (int i = 1; i < argc; i++) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--starts") == 0 && hasValue) {
-            starts = positive(argv[++i], 1000000);
+            options.starts = positive(argv[++i], 1000000);
         } else if (std::strcmp(argv[i], "--threads") == 0 && hasValue) {
-            threads = positive(argv[++i], 1024);
+            options.threads = positive(argv[++i], 1024);
         } else if (std::strcmp(argv[i], "--paths") == 0 && hasValue) {
-            pathsFile = argv[++i];
+            options.pathsFile = argv[++i];
         } else {
-            return usage();
+            return false;
         }
-        if (starts == 0 || threads == 0) {
-            return usage();
+        if (options.starts == 0 || options.threads == 0) {
+            return false;
         }
     }
+    return true;
+}
 
-    // The starts are drawn here, in order, before any thread runs.
-    std::srand(100);
-    RastriginProblem sampler;
-    std::vector<Run> runs(static_cast<std::size_t>(starts));
-    for (Run& run : runs) {
-        run.start = sampler.getSample();
-    }
-
-    // Each thread takes the next unsolved start until none is left.
+// Solves every run on the given number of threads, each thread taking the
+// next unsolved start until none is left; rethrows what a run threw.
+void solveAll(std::vector<Run>& runs, int threads, bool recordPaths)
+{
     const bool showProgress = isatty(STDERR_FILENO) != 0;
     std::atomic<std::size_t> next{0};
-    std::atomic<int> solved{0};
+    std::atomic<std::size_t> solved{0};
     std::mutex progress;
     std::exception_ptr failure;
     const auto work = [&] {
         try {
             for (std::size_t r = next++; r < runs.size(); r = next++) {
-                solve(runs[r], pathsFile != nullptr);
-                const int done = ++solved;
+                solve(runs[r], recordPaths);
+                const std::size_t done = ++solved;
                 if (showProgress) {
                     const std::lock_guard<std::mutex> lock(progress);
-                    std::fprintf(stderr, "\rsolved %d of %d", done, starts);
+                    std::fprintf(stderr, "\rsolved %zu of %zu", done, runs.size());
                 }
             }
         } catch (...) {
@@ -169,8 +169,12 @@ int main(int argc, char** argv)
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
 
-    // The lowest value wins; of equal values, the first start.
+// The table in start order, then the count at the global minimum and the
+// best run: the lowest value wins, and of equal values the first start.
+void report(const std::vector<Run>& runs)
+{
     std::size_t best = 0;
     int global = 0;
     for (std::size_t r = 0; r < runs.size(); r++) {
@@ -184,11 +188,29 @@ int main(int argc, char** argv)
         global += run.value < -1.99 ? 1 : 0;
     }
     const Run& winner = runs[best];
-    std::printf("%d of %d starts reach the global minimum -2 at (0, 0)\n", global, starts);
+    std::printf("%d of %zu starts reach the global minimum -2 at (0, 0)\n", global, runs.size());
     std::printf("best: start %zu, f = %.17g at (%.17g, %.17g) after %d iterations\n", best, winner.value,
                 winner.end[0], winner.end[1], winner.iterations);
+}
 
-    if (pathsFile != nullptr && !writePaths(pathsFile, runs)) {
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        return usage();
+    }
+    // The starts are drawn here, in order, before any thread runs.
+    std::srand(100);
+    RastriginProblem sampler;
+    std::vector<Run> runs(static_cast<std::size_t>(options.starts));
+    for (Run& run : runs) {
+        run.start = sampler.getSample();
+    }
+    solveAll(runs, options.threads, options.pathsFile != nullptr);
+    report(runs);
+    if (options.pathsFile != nullptr && !writePaths(options.pathsFile, runs)) {
         return 1;
     }
     if (std::fflush(stdout) != 0) {

@@ -211,6 +211,8 @@ void checkAdam(FuzzInput& in, ScriptedProblem& problem)
     // The observer checks what it is shown and stops the run at stopAt.
     const int stopAt = in.integer(0, 70);
     int seen = 0;
+    // The parameters are the Observer's, in its order.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     method.setObserver([&](int iteration, double value, const Vector& point) {
         require(iteration == seen + 1, "the observer sees iterations 1, 2, ... in order");
         require(point.size() == n, "the observer sees a point of the problem's dimension");
@@ -247,7 +249,8 @@ void checkAdam(FuzzInput& in, ScriptedProblem& problem)
     }
     require(refused == badStart, "Solve(start) throws invalid_argument exactly for a bad start");
     if (refused) {
-        require(seen == 0 && sameBits(method.getBest(), bestBefore) && method.getIterations() == iterationsBefore,
+        require(seen == 0 && sameBits(method.getBest(), bestBefore) &&
+                    method.getIterations() == iterationsBefore,
                 "a refused start changes nothing and reports nothing");
         return;
     }
@@ -262,7 +265,8 @@ void checkAdam(FuzzInput& in, ScriptedProblem& problem)
     require(iterations >= 1 && (limit <= 0 || iterations <= limit),
             "Solve takes at least one iteration and no more than the limit");
     require(seen == iterations, "the observer sees every iteration");
-    require((reason == Reason::Observer) == (stopAt == iterations), "the observer's false ends the run first");
+    require((reason == Reason::Observer) == (stopAt == iterations),
+            "the observer's false ends the run first");
     require(reason != Reason::IterationLimit || iterations == limit, "the limit ends the run at the limit");
     require(reason != Reason::NotRun, "a Solve that returns says why");
     Vector best = method.getBest();

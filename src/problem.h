@@ -16,9 +16,10 @@
 #endif
 // The build overrules -ffast-math's other parts (-funsafe-math-optimizations,
 // -fassociative-math, -freciprocal-math) with their -fno- forms, which leaves
-// its finite-math part to be caught here.
+// its finite-math part to be caught here (clang's -fno-honor-nans with
+// -fno-honor-infinities is the same thing).
 #if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
-#error "adamopt needs NaN and infinity semantics: build it without -ffast-math, -Ofast or -ffinite-math-only (clang: -fno-honor-nans with -fno-honor-infinities)"
+#error "adamopt needs NaN and infinity semantics: build it without -ffast-math, -Ofast or -ffinite-math-only"
 #endif
 #if FLT_EVAL_METHOD != 0
 #error "adamopt needs double arithmetic without excess precision (FLT_EVAL_METHOD 0)"

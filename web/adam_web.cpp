@@ -20,7 +20,7 @@ namespace {
 
 struct Outcome {
     std::string lines;
-    std::vector<double> path; // x, y, f for the start, then for each iteration
+    std::vector<double> path;  // x, y, f for the start, then for each iteration
     double parameters[6] = {}; // alpha, beta1, beta2, epsilon, tolerance, limit as stored
     std::string reason = "not run";
     int iterations = 0;
