@@ -7,6 +7,14 @@
 #   so in one line starting "NAME: " and exits 1. Otherwise gnuplot runs the
 #   script text PLOT with the data file and the output path as its ARG1 and
 #   ARG2: they reach gnuplot as arguments, never as script text.
+# The lines of a path on standard input, "ITERATION X Y F" (as
+# build/examples/path and build/examples/explore --path write them), and no
+# others: a filter for plot_main.
+path_lines() {
+  local number='[-+]?[0-9.]+([eE][-+]?[0-9]+)?'
+  grep -E "^[0-9]+ $number $number $number\$" || true
+}
+
 plot_main() {
   local name=$1 what=$2 usage=$3 filter=$4 text=$5
   shift 5

@@ -15,12 +15,6 @@ set -euo pipefail
 
 . "$(dirname "$0")/plot-common.sh"
 
-# "ITERATION X Y F" lines only.
-path_lines() {
-  local number='[-+]?[0-9.]+([eE][-+]?[0-9]+)?'
-  grep -E "^[0-9]+ $number $number $number\$" || true
-}
-
 read -r -d '' plot <<'GNUPLOT' || true
 set terminal pngcairo size 800,500 enhanced font ",10"
 set output ARG2
