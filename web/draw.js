@@ -114,9 +114,10 @@ export class MapView {
         i === 0 ? context.moveTo(px, py) : context.lineTo(px, py);
       }
       context.stroke();
-      this.marker(path[0], path[1], "#ffffff", "circle");
+      const radius = paths.length > 1 ? 2.5 : 4;
+      this.marker(path[0], path[1], "#ffffff", "circle", radius);
       const n = path.length - 3;
-      this.marker(path[n], path[n + 1], path[n + 2] < -1.99 ? "#00c8ff" : "#ff2a2a", "dot");
+      this.marker(path[n], path[n + 1], path[n + 2] < -1.99 ? "#00c8ff" : "#ff2a2a", "dot", radius);
     }
     if (start) {
       this.marker(start[0], start[1], "#ffffff", "circle");
@@ -124,7 +125,7 @@ export class MapView {
     context.restore();
   }
 
-  marker(x, y, style, shape) {
+  marker(x, y, style, shape, radius = 4) {
     const context = this.canvas.getContext("2d");
     const [px, py] = this.toPixel(x, y);
     context.strokeStyle = style;
@@ -138,10 +139,11 @@ export class MapView {
       context.lineTo(px - 7, py + 7);
       context.stroke();
     } else if (shape === "circle") {
-      context.arc(px, py, 4, 0, 2 * Math.PI);
+      context.lineWidth = radius > 3 ? 2 : 1;
+      context.arc(px, py, radius, 0, 2 * Math.PI);
       context.stroke();
     } else {
-      context.arc(px, py, 4, 0, 2 * Math.PI);
+      context.arc(px, py, radius, 0, 2 * Math.PI);
       context.fill();
     }
   }

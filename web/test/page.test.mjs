@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, before, test } from "node:test";
 import { chromium } from "playwright-core";
-import { CHROMIUM, EXPECTED, SCREENSHOT, explore, serve } from "./setup.mjs";
+import { CHROMIUM, EXPECTED, SCREENSHOT, explore, multistartReached, serve } from "./setup.mjs";
 
 let browser;
 let site;
@@ -114,6 +114,17 @@ test("bad input gets a message beside its field and nothing runs", async () => {
     assert.equal(await page.textContent("#lines"), "");
     await page.close();
   }
+});
+
+test("Multi-start runs from examples/multistart's starts and finds what it finds", async () => {
+  const page = await open("?starts=50");
+  await page.click("#multistart");
+  const run = await outcome(page);
+  // The count of runs that end in the origin's basin, which a last bit
+  // cannot change, against the native search over the same starts.
+  assert.equal(run.reason, `50 runs: ${multistartReached(50)} reach the global minimum −2`);
+  assert.match(run.finalValue, /^best: -1\.99/);
+  await page.close();
 });
 
 test("the pages logged no console error", () => {

@@ -12,11 +12,13 @@ const root = resolve(here, "..", "..");
 // Each can be set in the environment; the defaults are the README's folders.
 export const WEB_DIR = resolve(process.env.WEB_DIR ?? join(root, "build-web", "web"));
 export const EXPLORE = resolve(process.env.EXPLORE ?? join(root, "build", "examples", "explore"));
+export const MULTISTART = resolve(process.env.MULTISTART ?? join(dirname(EXPLORE), "multistart"));
 export const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
 export const SCREENSHOT = resolve(process.env.SCREENSHOT ?? join(root, "build-web", "screenshot.png"));
 export const EXPECTED = readFileSync(join(root, "tests", "data", "adamopt_expected.txt"), "utf8");
 
-for (const [what, path] of [["the page (build-web)", join(WEB_DIR, "index.html")], ["explore", EXPLORE]]) {
+for (const [what, path] of [["the page (build-web)", join(WEB_DIR, "index.html")], ["explore", EXPLORE],
+                            ["multistart", MULTISTART]]) {
   if (!existsSync(path)) {
     throw new Error(`${what} is not built: ${path} is missing`);
   }
@@ -39,6 +41,12 @@ export function serve() {
   return new Promise((done) => {
     server.listen(0, "127.0.0.1", () => done({ url: `http://127.0.0.1:${server.address().port}/`, server }));
   });
+}
+
+// How many of multistart's runs reach the global minimum, for the given count.
+export function multistartReached(starts) {
+  const run = spawnSync(MULTISTART, ["--starts", String(starts)], { encoding: "utf8" });
+  return Number(/^(\d+) of \d+ starts reach the global minimum/m.exec(run.stdout)[1]);
 }
 
 // explore's progress lines, stop reason and final value for the given options.
