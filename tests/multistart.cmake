@@ -3,7 +3,8 @@
 # the three-thread run has every start's path, numbered in order. With
 # REFERENCE (a command list) set, the last two lines (how many starts reach
 # the global minimum, and the best run) must equal what it prints: the
-# independent transcription's multi-start search over the same starts.
+# independent transcription's multi-start search over the same starts. Bad
+# options end with status 2 and the usage message, and print nothing.
 cmake_policy(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -41,4 +42,10 @@ if(REFERENCE)
     message(FATAL_ERROR "multistart ends on\n${summary}the reference (status ${status}) on\n${reference}")
   endif()
 endif()
+foreach(options "--threads;0" "--starts;x" "--starts" "--paths")
+  execute_process(COMMAND ${PROGRAM} ${options} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(NOT status STREQUAL "2" OR NOT err MATCHES "^usage: multistart" OR NOT out STREQUAL "")
+    message(FATAL_ERROR "multistart ${options}: status ${status} (expected 2), output '${out}', error:\n${err}")
+  endif()
+endforeach()
 message(STATUS "the same bytes on 1 and 3 threads, ending on\n${summary}")
