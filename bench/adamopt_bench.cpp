@@ -20,6 +20,9 @@
 #include <cstdlib>
 #include <vector>
 
+using adamopt::AdamMethod;
+using adamopt::Problem;
+
 namespace {
 
 constexpr int iterations = 10;

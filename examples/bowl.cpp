@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <vector>
 
+using adamopt::AdamMethod;
+using adamopt::Problem;
+
 class Bowl : public Problem {
 public:
     Bowl() : Problem(2)

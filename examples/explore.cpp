@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+using adamopt::AdamMethod;
+using adamopt::RastriginProblem;
+
 namespace {
 
 // A diverging step size never converges; the limit ends such a run.

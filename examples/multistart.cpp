@@ -27,6 +27,9 @@
 #include <thread>
 #include <vector>
 
+using adamopt::AdamMethod;
+using adamopt::RastriginProblem;
+
 namespace {
 
 struct Point {

@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <vector>
 
+using adamopt::AdamMethod;
+using adamopt::RastriginProblem;
+
 namespace {
 
 struct Point {

@@ -31,6 +31,10 @@
 #include <utility>
 #include <vector>
 
+using adamopt::AdamMethod;
+using adamopt::Problem;
+using adamopt::RastriginProblem;
+
 namespace {
 
 using Vector = std::vector<double>;

@@ -1,9 +1,13 @@
 #include "adammethod.h"
+#include "exactness.h"
+#include "floatingpointenvironment.h"
 
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
+
+namespace adamopt {
 
 AdamMethod::AdamMethod(Problem* p) : problem(p)
 {
@@ -111,6 +115,7 @@ AdamMethod::Observer AdamMethod::printingTo(std::FILE* stream)
 
 void AdamMethod::Solve()
 {
+    const DefaultFloatingPointEnvironment environment;
     bestx = problem->getSample();
     run();
 }
@@ -125,6 +130,7 @@ void AdamMethod::Solve(const std::vector<double>& start)
             throw std::invalid_argument("AdamMethod::Solve: the start holds a NaN");
         }
     }
+    const DefaultFloatingPointEnvironment environment;
     bestx = start;
     run();
 }
@@ -226,3 +232,5 @@ const char* toString(AdamMethod::StopReason reason)
     }
     return "not run";
 }
+
+} // namespace adamopt

@@ -9,6 +9,14 @@
 // NaN), after the iteration limit if one is set, or when the observer asks.
 // The box only gives the starting point: the iterates are not clamped to it.
 //
+// Floating-point environment: Solve computes in the default one (round to
+// nearest, no flush-to-zero, no denormals-are-zero, no trap), whatever the
+// calling thread had set or -ffast-math's start-up code set for the process,
+// so its bits do not depend on the caller. The problem's functions and the
+// observer run inside it, in that default environment. On every way out,
+// returning or throwing, the caller's environment is restored as it was,
+// exception flags included (those raised during the run are not passed on).
+//
 // Threads: methods on different problems share no state. Two of them may run
 // Solve(start) at once in different threads, each silent or reporting to its
 // own stream or observer. Solve() draws its start from the process-wide
@@ -22,6 +30,8 @@
 #include <functional>
 #include <limits>
 #include <vector>
+
+namespace adamopt {
 
 class AdamMethod {
 public:
@@ -132,5 +142,7 @@ private:
 // The reason's name in words: "not run", "converged", "not a number",
 // "iteration limit" or "observer".
 const char* toString(AdamMethod::StopReason reason);
+
+} // namespace adamopt
 
 #endif

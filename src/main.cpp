@@ -2,6 +2,7 @@
 // with the Adam method from a random point fixed by the seed 100, printing
 // one progress line per iteration.
 #include "adammethod.h"
+#include "exactness.h"
 #include "rastriginproblem.h"
 
 #include <cerrno>
@@ -13,8 +14,8 @@ int main()
 {
     std::srand(100);
     {
-        RastriginProblem problem;
-        AdamMethod method(&problem);
+        adamopt::RastriginProblem problem;
+        adamopt::AdamMethod method(&problem);
         method.Solve();
     }
     // Output is buffered: a write that fails (a full disk, a closed stream)

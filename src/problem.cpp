@@ -1,8 +1,11 @@
 #include "problem.h"
+#include "exactness.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+
+namespace adamopt {
 
 Problem::Problem(int n)
     : dimension(n),
@@ -69,3 +72,5 @@ double Problem::grms(std::vector<double>& x)
     }
     return std::sqrt(sum / static_cast<double>(k));
 }
+
+} // namespace adamopt

@@ -6,24 +6,9 @@
 #ifndef ADAMOPT_PROBLEM_H
 #define ADAMOPT_PROBLEM_H
 
-#include <cfloat>
 #include <vector>
 
-// Every printed digit depends on IEEE double arithmetic with each operation
-// rounded on its own. Refuse the flags that give that up.
-#if defined(__FAST_MATH__)
-#error "adamopt needs exact IEEE arithmetic: build it without -ffast-math"
-#endif
-// The build overrules -ffast-math's other parts (-funsafe-math-optimizations,
-// -fassociative-math, -freciprocal-math) with their -fno- forms, which leaves
-// its finite-math part to be caught here (clang's -fno-honor-nans with
-// -fno-honor-infinities is the same thing).
-#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
-#error "adamopt needs NaN and infinity semantics: build it without -ffast-math, -Ofast or -ffinite-math-only"
-#endif
-#if FLT_EVAL_METHOD != 0
-#error "adamopt needs double arithmetic without excess precision (FLT_EVAL_METHOD 0)"
-#endif
+namespace adamopt {
 
 class Problem {
 public:
@@ -76,5 +61,7 @@ private:
     std::vector<double> leftMargin;
     std::vector<double> rightMargin;
 };
+
+} // namespace adamopt
 
 #endif

@@ -1,6 +1,9 @@
 #include "rastriginproblem.h"
+#include "exactness.h"
 
 #include <cmath>
+
+namespace adamopt {
 
 RastriginProblem::RastriginProblem() : Problem(2)
 {
@@ -24,3 +27,5 @@ std::vector<double> RastriginProblem::gradient(std::vector<double>& x)
     // d/da (a^2 - cos(18a)) = 2a + 18 sin(18a)
     return {(a + a) + std::sin(18.0 * a) * 18.0, (b + b) + std::sin(18.0 * b) * 18.0};
 }
+
+} // namespace adamopt

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace adamopt {
+
 class RastriginProblem : public Problem {
 public:
     // Dimension 2, bounds {-1, -1} and {1, 1}.
@@ -22,5 +24,7 @@ public:
     // Throws std::out_of_range if x has fewer than two coordinates.
     std::vector<double> gradient(std::vector<double>& x) override;
 };
+
+} // namespace adamopt
 
 #endif

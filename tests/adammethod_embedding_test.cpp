@@ -18,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+using adamopt::AdamMethod;
+using adamopt::RastriginProblem;
+
 namespace {
 
 using Vector = std::vector<double>;

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+using adamopt::AdamMethod;
+using adamopt::RastriginProblem;
+
 namespace {
 
 using Vector = std::vector<double>;

@@ -53,6 +53,10 @@ if(MODE STREQUAL "install")
   if(NOT output STREQUAL "${expected}the plugin's Solve took ${count} iterations\n")
     message(FATAL_ERROR "unexpected output from the plugin's user:\n${output}")
   endif()
+  # Built and linked with -ffast-math, flush-to-zero on from its start-up:
+  # the library's bytes all the same, and its environment untouched.
+  run(${EMULATOR} ${WORK_DIR}/build/fast_math_consumer)
+  expect_fixed_run("the consumer built with -ffast-math")
   # pkg-config: a plain compiler command with the flags adamopt.pc gives,
   # from the install's own folder (which need not be where it was configured
   # to go). Without pkg-config (Debian: pkg-config) this part is skipped.
@@ -63,7 +67,8 @@ if(MODE STREQUAL "install")
     get_filename_component(pc_dir "${pc_file}" DIRECTORY)
     set(ENV{PKG_CONFIG_PATH} ${pc_dir})
     set(ENV{PKG_CONFIG_LIBDIR} ${pc_dir})
-    run(${pkg_config} --cflags --libs adamopt)
+    # The example's problem opts in to the exact flags (adamopt-exact.pc)...
+    run(${pkg_config} --cflags --libs adamopt-exact)
     separate_arguments(pc_flags UNIX_COMMAND "${output}")
     separate_arguments(user_flags UNIX_COMMAND "${CXX_FLAGS}")
     run(${CXX} ${user_flags} -std=c++17 ${SOURCE_DIR}/examples/bowl.cpp ${pc_flags} -o ${WORK_DIR}/bowl_pkg_config)
@@ -71,7 +76,18 @@ if(MODE STREQUAL "install")
     if(NOT output MATCHES "within 0.001 of the minimum\n$")
       message(FATAL_ERROR "unexpected output from the pkg-config consumer:\n${output}")
     endif()
-    set(pc_note "a plain compiler command built with adamopt.pc")
+    # ...and a one-step -ffast-math build with adamopt.pc keeps its
+    # -ffast-math (adamopt.pc adds no flag) and prints the fixed run.
+    run(${pkg_config} --cflags --libs adamopt)
+    separate_arguments(pc_flags UNIX_COMMAND "${output}")
+    if(pc_flags MATCHES "^-f|;-f")
+      message(FATAL_ERROR "adamopt.pc gives the consumer flags of its own: ${pc_flags}")
+    endif()
+    run(${CXX} ${user_flags} -ffast-math -std=c++17 ${SOURCE_DIR}/tests/package/fast_math_consumer.cpp ${pc_flags}
+        -o ${WORK_DIR}/fast_math_pkg_config)
+    run(${EMULATOR} ${WORK_DIR}/fast_math_pkg_config)
+    expect_fixed_run("the -ffast-math consumer built with adamopt.pc")
+    set(pc_note "plain compiler commands built with adamopt-exact.pc and, with -ffast-math, adamopt.pc")
   endif()
   message(STATUS "installed to ${prefix}; a separate project found the package and linked it into a "
                  "program and a shared library; ${pc_note}")

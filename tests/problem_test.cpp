@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
+using adamopt::Problem;
+using adamopt::RastriginProblem;
+
 namespace {
 
 using Vector = std::vector<double>;

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-class StubProblem : public Problem {
+class StubProblem : public adamopt::Problem {
 public:
     explicit StubProblem(int n) : Problem(n), gradientSize(static_cast<std::size_t>(n)) {}
 

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+using adamopt::AdamMethod;
+using adamopt::RastriginProblem;
+
 namespace {
 
 struct Outcome {

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 
+using adamopt::AdamMethod;
+using adamopt::RastriginProblem;
+
 extern "C" __attribute__((visibility("default"))) int runFixedExperiment()
 {
     std::srand(100);

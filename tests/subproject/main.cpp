@@ -1,5 +1,6 @@
 // The parent's program: adamopt's fixed experiment, seeded through the
-// parent's own problem library.
+// parent's own problem library, whose global Problem stands beside
+// adamopt::Problem.
 #include "problem.h"
 
 #include <adamopt/adammethod.h>
@@ -9,9 +10,10 @@
 
 int main()
 {
-    std::srand(static_cast<unsigned>(parentSeed()));
-    RastriginProblem problem;
-    AdamMethod method(&problem);
+    const Problem own = parentProblem();
+    std::srand(static_cast<unsigned>(own.seed));
+    adamopt::RastriginProblem problem;
+    adamopt::AdamMethod method(&problem);
     method.Solve();
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "problem.h"
 
-int parentSeed()
+Problem parentProblem()
 {
-    return 100;
+    return Problem{100};
 }
