@@ -8,7 +8,13 @@
 // prints one progress line (standard output goes to /dev/null while they run)
 // or, in the silent pair, nothing: Solve without an observer beside the loop
 // without printf.
+//
+// environmentSwitch times what each Solve adds once per run, whatever its
+// length: saving the caller's floating-point environment, installing the
+// default one and restoring the caller's (the library's own class, from the
+// build tree; it is not installed).
 #include <adamopt/adammethod.h>
+#include <adamopt/floatingpointenvironment.h>
 #include <adamopt/problem.h>
 
 #include <benchmark/benchmark.h>
@@ -183,8 +189,17 @@ void plainLoop(benchmark::State& state, bool print)
     setIterationCounter(state);
 }
 
+void environmentSwitch(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const adamopt::DefaultFloatingPointEnvironment environment;
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
+BENCHMARK(environmentSwitch);
 BENCHMARK_CAPTURE(adamMethodSolve, printing, true)
     ->Arg(2)
     ->Arg(1000)
