@@ -1,168 +1,80 @@
-// Explore Adam on f(x, y) = x^2 + y^2 - cos(18x) - cos(18y): the fixed
-// experiment with any parameters and from any start.
+// Explore the gradient methods on the landscapes: the fixed experiment with
+// any method, landscape, parameters and start.
 //
-//   explore [--alpha A] [--beta1 B] [--beta2 B] [--epsilon E] [--tolerance T]
-//           [--limit N] [--start X,Y] [--path FILE] [--quiet]
+//   explore [shared options, see options.h] [--start X,Y] [--path FILE]
+//           [--trace FILE] [--quiet]
 //
-// Prints the progress lines in adamopt's format (none with --quiet), then on
-// standard error the stop reason, the iterations, the final point and the
-// final value. Numbers are decimal or C hex floats (0x1.8p-3). Without
-// --start it starts where adamopt does, from srand(100); with no options at
-// all it prints exactly adamopt's lines. A parameter that is not positive is
-// ignored, as the setters ignore it, and explore says so. --path writes the
-// start and every iteration's point as "ITERATION X Y F" (17 significant
-// digits), as scripts/plot-path.sh reads it. Bad options get a usage message
-// and status 2.
-#include <adamopt/adammethod.h>
-#include <adamopt/rastriginproblem.h>
+// Prints the method's progress lines (none with --quiet), then on standard
+// error the stop reason, the iterations, the final point and the final
+// value. Without --start it starts from the first getSample after srand(100)
+// in the chosen landscape's box; with no options at all it prints exactly
+// adamopt's lines. --path writes the start and every iteration's point as
+// "ITERATION X Y F" (17 significant digits), as scripts/plot-path.sh reads
+// it. --trace writes a header of column names and then one row per
+// iteration k, every number with 17 significant digits: the iteration, f and
+// the point after step k, the gradient step k used, what it subtracted, and
+// the method's state after it (Adam's m, v, mhat, vhat; momentum's velocity;
+// RMSProp's square average; AdaGrad's square sum), two columns per vector.
+// Bad options get a usage message and status 2.
+#include "options.h"
 
-#include <array>
-#include <cmath>
+#include <adamopt/method.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-using adamopt::AdamMethod;
-using adamopt::RastriginProblem;
-
 namespace {
 
-// A diverging step size never converges; the limit ends such a run.
-constexpr int defaultLimit = 100000;
-
 const char* const usageText =
-    "usage: explore [--alpha A] [--beta1 B] [--beta2 B] [--epsilon E] [--tolerance T]\n"
-    "               [--limit N] [--start X,Y] [--path FILE] [--quiet]\n"
-    "  Adam on f(x, y) = x^2 + y^2 - cos(18x) - cos(18y). Defaults: alpha 0.0001,\n"
-    "  beta1 0.9, beta2 0.99, epsilon 0.01, tolerance 0.001, limit 100000, the start\n"
-    "  drawn after srand(100) (adamopt's). Numbers are decimal or C hex floats.\n";
+    "usage: explore [options] [--start X,Y] [--path FILE] [--trace FILE] [--quiet]\n";
 
-// A finite double that is the whole of text.
-bool parseNumber(const char* text, double& value)
+int usage(const std::string& reason)
 {
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0' && std::isfinite(value);
-}
-
-bool parseStart(const char* text, std::vector<double>& start)
-{
-    const char* comma = std::strchr(text, ',');
-    if (comma == nullptr) {
-        return false;
-    }
-    const std::string x(text, comma);
-    double a = 0.0;
-    double b = 0.0;
-    if (!parseNumber(x.c_str(), a) || !parseNumber(comma + 1, b)) {
-        return false;
-    }
-    start = {a, b};
-    return true;
-}
-
-int usage(const char* problem)
-{
-    if (problem != nullptr) {
-        std::fprintf(stderr, "explore: %s\n", problem);
+    if (!reason.empty()) {
+        std::fprintf(stderr, "explore: %s\n", reason.c_str());
     }
     std::fputs(usageText, stderr);
+    std::fputs(examples::Options::sharedUsage(), stderr);
     return 2;
 }
 
-struct Parameter {
-    const char* option;
-    void (AdamMethod::*set)(double);
-    double (AdamMethod::*get)() const;
-};
-
-const std::array<Parameter, 5> parameters{{
-    {"--alpha", &AdamMethod::setAlpha, &AdamMethod::getAlpha},
-    {"--beta1", &AdamMethod::setBeta1, &AdamMethod::getBeta1},
-    {"--beta2", &AdamMethod::setBeta2, &AdamMethod::getBeta2},
-    {"--epsilon", &AdamMethod::setEpsilon, &AdamMethod::getEpsilon},
-    {"--tolerance", &AdamMethod::setTolerance, &AdamMethod::getTolerance},
-}};
-
-struct Options {
-    std::vector<double> start; // empty: adamopt's
-    const char* pathFile = nullptr;
+struct Files {
+    const char* path = nullptr;
+    const char* trace = nullptr;
     bool quiet = false;
 };
 
-// Gives a parameter option's value to its setter: false if the option is not
-// a parameter's, an exit status in status if the value is bad.
-bool setParameter(AdamMethod& method, const char* option, const char* value, int& status)
-{
-    for (const Parameter& p : parameters) {
-        if (std::strcmp(option, p.option) != 0) {
-            continue;
-        }
-        double number = 0.0;
-        if (!parseNumber(value, number)) {
-            status = usage((std::string(option) + " takes a finite number, not '" + value + "'").c_str());
-        } else {
-            (method.*p.set)(number);
-            if ((method.*p.get)() != number) {
-                std::fprintf(stderr, "explore: %s %s is not positive and is ignored: it stays %.17g\n",
-                             option, value, (method.*p.get)());
-            }
-        }
-        return true;
-    }
-    return false;
-}
-
-int setLimit(AdamMethod& method, const char* value)
-{
-    char* end = nullptr;
-    const long limit = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || limit > 2147483647L || limit < -2147483647L) {
-        return usage("--limit takes a whole number");
-    }
-    method.setIterationLimit(static_cast<int>(limit));
-    if (method.getIterationLimit() != limit) {
-        std::fprintf(stderr, "explore: --limit %s is not positive and is ignored: it stays %d\n", value,
-                     method.getIterationLimit());
-    }
-    return -1;
-}
-
-// Reads the command line into method and options: -1 to go on, or the exit
-// status (0 after --help, 2 after a bad option).
-int parseOptions(int argc, char** argv, AdamMethod& method, Options& options)
+// Reads the command line: -1 to go on, or the exit status (0 after --help,
+// 2 after a bad option).
+int parse(int argc, char** argv, examples::Options& options, Files& files)
 {
     for (int i = 1; i < argc; i++) {
         const char* option = argv[i];
         if (std::strcmp(option, "--help") == 0) {
             std::fputs(usageText, stdout);
+            std::fputs(examples::Options::sharedUsage(), stdout);
             return 0;
         }
         if (std::strcmp(option, "--quiet") == 0) {
-            options.quiet = true;
+            files.quiet = true;
             continue;
         }
-        if (i + 1 == argc) {
-            return usage((std::string(option) + " needs a value or is unknown").c_str());
+        const examples::Options::Parsed parsed = options.take(argc, argv, i);
+        if (parsed == examples::Options::Parsed::Bad) {
+            return usage(options.reason());
         }
-        const char* value = argv[++i];
-        int status = -1;
-        if (std::strcmp(option, "--limit") == 0) {
-            status = setLimit(method, value);
-        } else if (std::strcmp(option, "--start") == 0) {
-            status = parseStart(value, options.start) ? -1 : usage("--start takes X,Y, two finite numbers");
-        } else if (std::strcmp(option, "--path") == 0) {
-            options.pathFile = value;
-        } else if (!setParameter(method, option, value, status)) {
-            status = usage((std::string("unknown option ") + option).c_str());
+        if (parsed == examples::Options::Parsed::Taken) {
+            continue;
         }
-        if (status >= 0) {
-            return status;
+        const bool path = std::strcmp(option, "--path") == 0;
+        if ((!path && std::strcmp(option, "--trace") != 0) || i + 1 == argc) {
+            return usage(std::string("unknown option, or one that needs a value: ") + option);
         }
+        (path ? files.path : files.trace) = argv[++i];
     }
-    return -1;
+    return options.check() ? -1 : usage(options.reason());
 }
 
 // path holds x, y and f for each point.
@@ -183,43 +95,76 @@ bool writePath(const char* name, const std::vector<double>& path)
     return true;
 }
 
+void writeTraceHeader(std::FILE* out, const examples::Solver& solver)
+{
+    std::fputs("iteration value x0 x1 gradient0 gradient1 step0 step1", out);
+    for (const examples::StateColumn& column : solver.state) {
+        std::fprintf(out, " %s0 %s1", column.name.c_str(), column.name.c_str());
+    }
+    std::fputc('\n', out);
+}
+
+void writeTraceRow(std::FILE* out, const examples::Solver& solver, int iteration, double value,
+                   const std::vector<double>& point)
+{
+    const std::vector<double>& g = solver.method->getGradient();
+    const std::vector<double>& step = solver.method->getStep();
+    std::fprintf(out, "%d %.17g %.17g %.17g %.17g %.17g %.17g %.17g", iteration, value, point[0], point[1],
+                 g[0], g[1], step[0], step[1]);
+    for (const examples::StateColumn& column : solver.state) {
+        std::fprintf(out, " %.17g %.17g", (*column.values)[0], (*column.values)[1]);
+    }
+    std::fputc('\n', out);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    RastriginProblem problem;
-    AdamMethod method(&problem);
-    method.setIterationLimit(defaultLimit);
-    Options options;
-    const int status = parseOptions(argc, argv, method, options);
+    examples::Options options("explore", true);
+    Files files;
+    const int status = parse(argc, argv, options, files);
     if (status >= 0) {
         return status;
     }
-    std::vector<double>& start = options.start;
-    if (start.empty()) {
-        std::srand(100);
-        start = problem.getSample();
+    examples::Solver solver = options.build(true);
+    const std::vector<double> start = options.start(*solver.problem);
+    std::vector<double> startPoint = start;
+    std::vector<double> path{start[0], start[1], solver.problem->funmin(startPoint)};
+    std::FILE* trace = nullptr;
+    if (files.trace != nullptr) {
+        trace = std::fopen(files.trace, "w");
+        if (trace == nullptr) {
+            std::perror(files.trace);
+            return 1;
+        }
+        writeTraceHeader(trace, solver);
     }
-    std::vector<double> path{start[0], start[1], problem.funmin(start)};
-    const AdamMethod::Observer print = AdamMethod::printingTo(stdout);
-    method.setObserver([&](int iteration, double value, const std::vector<double>& point) {
-        if (options.pathFile != nullptr) {
+    solver.method->setObserver([&](int iteration, double value, const std::vector<double>& point) {
+        if (files.path != nullptr) {
             path.insert(path.end(), {point[0], point[1], value});
         }
-        return options.quiet || print(iteration, value, point);
+        if (trace != nullptr) {
+            writeTraceRow(trace, solver, iteration, value, point);
+        }
+        return files.quiet || solver.print(iteration, value, point);
     });
-    method.Solve(start);
+    solver.method->Solve(start);
 
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::perror("explore: standard output");
         return 1;
     }
-    if (options.pathFile != nullptr && !writePath(options.pathFile, path)) {
+    if (trace != nullptr && (std::ferror(trace) != 0 || std::fclose(trace) != 0)) {
+        std::perror(files.trace);
         return 1;
     }
-    const std::vector<double> best = method.getBest();
+    if (files.path != nullptr && !writePath(files.path, path)) {
+        return 1;
+    }
+    const std::vector<double> best = solver.method->getBest();
     std::fprintf(stderr, "stop reason: %s\niterations: %d\nfinal point: %.17g %.17g\nfinal value: %.17g\n",
-                 toString(method.getStopReason()), method.getIterations(), best[0], best[1],
-                 method.getBestValue());
+                 toString(solver.method->getStopReason()), solver.method->getIterations(), best[0], best[1],
+                 solver.method->getBestValue());
     return 0;
 }

@@ -1,10 +1,13 @@
-// A multi-start search: Adam from many starting points at once, on all cores.
+// A multi-start search: a method from many starting points at once, on all
+// cores.
 //
-//   multistart [--starts N] [--threads T] [--paths FILE]
+//   multistart [shared options, see options.h] [--starts N] [--threads T]
+//              [--paths FILE]
 //
-// Draws N starts (default 200) with getSample after srand(100), then solves
-// each one silently from its start, on a RastriginProblem and AdamMethod of its
-// own, on T threads (default: the hardware's count). It prints, in start
+// Draws N starts (default 200) with getSample after srand(100) in the chosen
+// landscape's box (Rastrigin's by default), then solves each one silently
+// from its start, on a problem and method of its own (Adam by default, with
+// the options' parameters), on T threads (default: the hardware's count). It prints, in start
 // order, each start and end point with the end's value, the iterations and the
 // stop reason, then the best run. What it prints does not depend on T: the
 // runs share nothing, and each result goes to its start's place. On a terminal
@@ -12,8 +15,9 @@
 // run goes to FILE, one line per point: the start's number, the iteration (0
 // for the start), x, y and f(x, y) with 17 significant digits
 // (scripts/plot-multistart.sh draws them).
-#include <adamopt/adammethod.h>
-#include <adamopt/rastriginproblem.h>
+#include "options.h"
+
+#include <adamopt/method.h>
 
 #include <unistd.h>
 
@@ -27,9 +31,6 @@
 #include <thread>
 #include <vector>
 
-using adamopt::AdamMethod;
-using adamopt::RastriginProblem;
-
 namespace {
 
 struct Point {
@@ -41,21 +42,18 @@ struct Run {
     std::vector<double> end;
     double value = 0.0;
     int iterations = 0;
-    AdamMethod::StopReason reason = AdamMethod::StopReason::NotRun;
+    adamopt::Method::StopReason reason = adamopt::Method::StopReason::NotRun;
     std::vector<Point> path; // with --paths only
 };
 
-// Every run ends: the default parameters converge from any start in the
-// square, and the limit bounds a run that would not.
-constexpr int iterationLimit = 100000;
-
-void solve(Run& run, bool recordPath)
+// Every run ends: the iteration limit (100000 unless --limit says otherwise)
+// bounds a run that would not converge.
+void solve(Run& run, const examples::Options& choice, bool recordPath)
 {
-    RastriginProblem problem;
-    AdamMethod method(&problem);
-    method.setIterationLimit(iterationLimit);
+    const examples::Solver solver = choice.build(false);
+    adamopt::Method& method = *solver.method;
     if (recordPath) {
-        run.path.push_back({run.start[0], run.start[1], problem.funmin(run.start)});
+        run.path.push_back({run.start[0], run.start[1], solver.problem->funmin(run.start)});
         method.setObserver([&run](int, double value, const std::vector<double>& point) {
             run.path.push_back({point[0], point[1], value});
             return true;
@@ -78,10 +76,14 @@ int positive(const char* text, int limit)
     return *text != '\0' && *end == '\0' && value >= 1 && value <= limit ? static_cast<int>(value) : 0;
 }
 
-int usage()
+int usage(const std::string& reason)
 {
-    std::fprintf(stderr, "usage: multistart [--starts N] [--threads T] [--paths FILE]\n"
+    if (!reason.empty()) {
+        std::fprintf(stderr, "multistart: %s\n", reason.c_str());
+    }
+    std::fprintf(stderr, "usage: multistart [options] [--starts N] [--threads T] [--paths FILE]\n"
                          "  N from 1 to 1000000 (default 200), T from 1 to 1024 (default: all cores)\n");
+    std::fputs(examples::Options::sharedUsage(), stderr);
     return 2;
 }
 
@@ -111,12 +113,19 @@ struct Options {
     const char* pathsFile = nullptr;
 };
 
-// false after a bad option.
-bool parseOptions(int argc, char** argv, Options& options)
+// The reason a command line is refused; empty if it is not.
+std::string parseOptions(int argc, char** argv, Options& options, examples::Options& choice)
 {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     options.threads = cores > 0 ? cores : 1;
     for (int i = 1; i < argc; i++) {
+        const examples::Options::Parsed parsed = choice.take(argc, argv, i);
+        if (parsed == examples::Options::Parsed::Bad) {
+            return choice.reason();
+        }
+        if (parsed == examples::Options::Parsed::Taken) {
+            continue;
+        }
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--starts") == 0 && hasValue) {
             options.starts = positive(argv[++i], 1000000);
@@ -125,18 +134,18 @@ bool parseOptions(int argc, char** argv, Options& options)
         } else if (std::strcmp(argv[i], "--paths") == 0 && hasValue) {
             options.pathsFile = argv[++i];
         } else {
-            return false;
+            return std::string("unknown option, or one that needs a value: ") + argv[i];
         }
         if (options.starts == 0 || options.threads == 0) {
-            return false;
+            return "--starts and --threads take a whole number in their range";
         }
     }
-    return true;
+    return choice.check() ? std::string() : choice.reason();
 }
 
 // Solves every run on the given number of threads, each thread taking the
 // next unsolved start until none is left; rethrows what a run threw.
-void solveAll(std::vector<Run>& runs, int threads, bool recordPaths)
+void solveAll(std::vector<Run>& runs, const examples::Options& choice, int threads, bool recordPaths)
 {
     const bool showProgress = isatty(STDERR_FILENO) != 0;
     std::atomic<std::size_t> next{0};
@@ -146,7 +155,7 @@ void solveAll(std::vector<Run>& runs, int threads, bool recordPaths)
     const auto work = [&] {
         try {
             for (std::size_t r = next++; r < runs.size(); r = next++) {
-                solve(runs[r], recordPaths);
+                solve(runs[r], choice, recordPaths);
                 const std::size_t done = ++solved;
                 if (showProgress) {
                     const std::lock_guard<std::mutex> lock(progress);
@@ -176,7 +185,7 @@ void solveAll(std::vector<Run>& runs, int threads, bool recordPaths)
 
 // The table in start order, then the count at the global minimum and the
 // best run: the lowest value wins, and of equal values the first start.
-void report(const std::vector<Run>& runs)
+void report(const std::vector<Run>& runs, const examples::Landscape& landscape)
 {
     std::size_t best = 0;
     int global = 0;
@@ -187,11 +196,11 @@ void report(const std::vector<Run>& runs)
                     toString(run.reason));
         best = run.value < runs[best].value ? r : best;
         // The global minimum's basin: f is below every other local minimum's
-        // value (about -1.88 one basin away along an axis).
-        global += run.value < -1.99 ? 1 : 0;
+        // value (on Rastrigin about -1.88 one basin away along an axis).
+        global += run.value < landscape.reachedBelow ? 1 : 0;
     }
     const Run& winner = runs[best];
-    std::printf("%d of %zu starts reach the global minimum -2 at (0, 0)\n", global, runs.size());
+    std::printf("%d of %zu starts reach the global minimum %s\n", global, runs.size(), landscape.minimumText);
     std::printf("best: start %zu, f = %.17g at (%.17g, %.17g) after %d iterations\n", best, winner.value,
                 winner.end[0], winner.end[1], winner.iterations);
 }
@@ -201,18 +210,21 @@ void report(const std::vector<Run>& runs)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        return usage();
+    examples::Options choice("multistart", false);
+    const std::string refused = parseOptions(argc, argv, options, choice);
+    if (!refused.empty()) {
+        return usage(refused);
     }
+    // Said once, before the runs; each run builds its own method quietly.
+    const examples::Solver sampler = choice.build(true);
     // The starts are drawn here, in order, before any thread runs.
     std::srand(100);
-    RastriginProblem sampler;
     std::vector<Run> runs(static_cast<std::size_t>(options.starts));
     for (Run& run : runs) {
-        run.start = sampler.getSample();
+        run.start = sampler.problem->getSample();
     }
-    solveAll(runs, options.threads, options.pathsFile != nullptr);
-    report(runs);
+    solveAll(runs, choice, options.threads, options.pathsFile != nullptr);
+    report(runs, *sampler.landscape);
     if (options.pathsFile != nullptr && !writePaths(options.pathsFile, runs)) {
         return 1;
     }

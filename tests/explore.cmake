@@ -5,7 +5,11 @@
 #  - from the fixed start given as C hex floats (glibc_rand.py's transcription
 #    of srand(100) and two draws) it prints the same lines;
 #  - a parameter that is not positive is ignored and said so;
-#  - bad options end with status 2 and the usage message.
+#  - bad options end with status 2 and the usage message: among them a
+#    parameter the chosen method does not use, and an unknown method or
+#    landscape;
+#  - --trace names its columns, each method's state last, and writes a row
+#    per iteration (their values are checked against PyTorch elsewhere).
 cmake_policy(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -41,10 +45,34 @@ if(REFERENCE)
   endif()
 endif()
 
-foreach(options "--alpha;x" "--alpha" "--start;0.5" "--start;0.5,nan" "--limit;1.5" "--colour;red" "--beta1;inf")
+foreach(options "--alpha;x" "--alpha" "--start;0.5" "--start;0.5,nan" "--start;1,2,3" "--limit;1.5" "--colour;red"
+                "--beta1;inf" "--method;gd;--beta1;0.5" "--method;gd;--epsilon;0.1" "--method;adam;--momentum;0.5"
+                "--nesterov" "--decay;0.9" "--method;rmsprop;--beta2;0.9" "--method;adagrad;--decay;0.9"
+                "--method;momentum;--epsilon;1" "--method;newton" "--problem;sphere" "--method" "--trace")
   explore(${options})
   if(NOT status STREQUAL "2" OR NOT err MATCHES "usage: explore" OR NOT out STREQUAL "")
     message(FATAL_ERROR "explore ${options}: status ${status} (expected 2), output '${out}', error:\n${err}")
   endif()
 endforeach()
-message(STATUS "explore prints adamopt's lines, reports ignored values and refuses bad options")
+# The trace: a header naming the columns, the method's state last, and one
+# row per iteration.
+foreach(case "adam|m0 m1 v0 v1 mhat0 mhat1 vhat0 vhat1" "gd|" "momentum|velocity0 velocity1"
+             "rmsprop|squareaverage0 squareaverage1" "adagrad|squaresum0 squaresum1")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 method)
+  list(GET case 1 state)
+  explore(--method ${method} --problem elliptic --limit 7 --quiet --trace ${WORK_DIR}/trace-${method}.txt)
+  file(STRINGS ${WORK_DIR}/trace-${method}.txt rows)
+  list(GET rows 0 header)
+  list(LENGTH rows count)
+  string(STRIP "iteration value x0 x1 gradient0 gradient1 step0 step1 ${state}" expected_header)
+  if(NOT status STREQUAL "0" OR NOT header STREQUAL expected_header OR NOT count EQUAL 8
+     OR NOT err MATCHES "iterations: 7\n")
+    message(FATAL_ERROR "explore --method ${method} --trace: status ${status}, header '${header}', ${count} rows\n${err}")
+  endif()
+  list(GET rows 7 last)
+  if(NOT last MATCHES "^7 ")
+    message(FATAL_ERROR "the trace's last row for ${method} is '${last}'")
+  endif()
+endforeach()
+message(STATUS "explore prints adamopt's lines, reports ignored values, refuses bad options and traces")

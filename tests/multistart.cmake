@@ -4,7 +4,9 @@
 # REFERENCE (a command list) set, the last two lines (how many starts reach
 # the global minimum, and the best run) must equal what it prints: the
 # independent transcription's multi-start search over the same starts. Bad
-# options end with status 2 and the usage message, and print nothing.
+# options (among them the shared ones: --start, which multistart does not
+# take, a parameter the method does not use, an unknown method or problem)
+# end with status 2 and the usage message, and print nothing.
 cmake_policy(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -42,9 +44,10 @@ if(REFERENCE)
     message(FATAL_ERROR "multistart ends on\n${summary}the reference (status ${status}) on\n${reference}")
   endif()
 endif()
-foreach(options "--threads;0" "--starts;x" "--starts" "--paths")
+foreach(options "--threads;0" "--starts;x" "--starts" "--paths" "--start;0,0" "--method;gd;--beta1;0.5"
+                "--problem;sphere" "--method;newton" "--decay;0.9" "--nesterov")
   execute_process(COMMAND ${PROGRAM} ${options} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-  if(NOT status STREQUAL "2" OR NOT err MATCHES "^usage: multistart" OR NOT out STREQUAL "")
+  if(NOT status STREQUAL "2" OR NOT err MATCHES "usage: multistart" OR NOT out STREQUAL "")
     message(FATAL_ERROR "multistart ${options}: status ${status} (expected 2), output '${out}', error:\n${err}")
   endif()
 endforeach()

@@ -1,0 +1,54 @@
+// AdaGradMethod: steps scaled by the sum of all squared gradients so far.
+// Per coordinate, each operation rounded on its own (PyTorch's Adagrad
+// without learning-rate decay):
+//     s = s + (g * g)
+//     x = x + (((-alpha) * g) / (sqrt(s) + epsilon))
+// The loop and everything else are Method's. Its progress line, on standard
+// output by default:
+//     ADAGRAD. ITER=%4d VALUE=%20.10lg
+#ifndef ADAMOPT_ADAGRADMETHOD_H
+#define ADAMOPT_ADAGRADMETHOD_H
+
+#include "method.h"
+#include "problem.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+namespace adamopt {
+
+class AdaGradMethod : public Method {
+public:
+    // Borrows p, which must outlive the method and stay at its address; a
+    // null p throws std::invalid_argument.
+    explicit AdaGradMethod(Problem* p);
+
+    // Each setter stores a value greater than zero and ignores any other.
+    void setAlpha(double a);   // step size, default 0.0001
+    void setEpsilon(double e); // denominator offset, default 0.01
+    double getAlpha() const;
+    double getEpsilon() const;
+
+    // An observer that writes the progress line to stream and never stops
+    // the run; a null stream throws std::invalid_argument.
+    static Observer printingTo(std::FILE* stream);
+
+    // s, the sum of squared gradients, as the latest iteration left it
+    // (zeros before the first); valid inside an observer call and after Solve.
+    const std::vector<double>& getSquareSum() const;
+
+protected:
+    void restart(std::size_t n) override;
+    void step(int t, const std::vector<double>& g, std::vector<double>& x,
+              std::vector<double>& step) override;
+
+private:
+    std::vector<double> squareSum;
+    double alpha = 0.0001;
+    double epsilon = 0.01;
+};
+
+} // namespace adamopt
+
+#endif

@@ -1,0 +1,30 @@
+// EllipticProblem: f(x, y) = 0.1x^2 + 2y^2 on [-5, 5]^2.
+//
+// An ill-conditioned bowl, twenty times steeper across than along: plain
+// gradient descent zig-zags across the valley. Its minimum is 0 at the origin.
+#ifndef ADAMOPT_ELLIPTICPROBLEM_H
+#define ADAMOPT_ELLIPTICPROBLEM_H
+
+#include "problem.h"
+
+#include <vector>
+
+namespace adamopt {
+
+class EllipticProblem : public Problem {
+public:
+    // Dimension 2, bounds {-5.0, -5.0} and {5.0, 5.0}.
+    EllipticProblem();
+
+    // f = (0.1 * (a * a)) + (2.0 * (b * b)), with a = x[0], b = x[1].
+    // Throws std::out_of_range if x has fewer than two coordinates.
+    double funmin(std::vector<double>& x) override;
+
+    // {0.2 * a, 4.0 * b}.
+    // Throws std::out_of_range if x has fewer than two coordinates.
+    std::vector<double> gradient(std::vector<double>& x) override;
+};
+
+} // namespace adamopt
+
+#endif

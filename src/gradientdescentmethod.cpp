@@ -1,0 +1,36 @@
+#include "gradientdescentmethod.h"
+#include "exactness.h"
+
+namespace adamopt {
+
+GradientDescentMethod::GradientDescentMethod(Problem* p) : Method(p, printingTo(stdout)) {}
+
+void GradientDescentMethod::setAlpha(double a)
+{
+    storeIfPositive(alpha, a);
+}
+
+double GradientDescentMethod::getAlpha() const
+{
+    return alpha;
+}
+
+Method::Observer GradientDescentMethod::printingTo(std::FILE* stream)
+{
+    return Method::printingTo(stream, "GD");
+}
+
+void GradientDescentMethod::restart(std::size_t /*n*/) {}
+
+void GradientDescentMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& x,
+                                 std::vector<double>& step)
+{
+    for (std::size_t i = 0; i < step.size(); i++) {
+        // x = x + ((-alpha) * g); what it subtracts is the negation, exactly.
+        const double d = (-alpha) * g[i];
+        step[i] = -d;
+        x[i] = x[i] + d;
+    }
+}
+
+} // namespace adamopt

@@ -1,0 +1,189 @@
+#include "method.h"
+#include "exactness.h"
+#include "floatingpointenvironment.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+namespace adamopt {
+
+Method::Method(Problem* p, Observer defaultObserver) : problem(p), observer(std::move(defaultObserver))
+{
+    if (problem == nullptr) {
+        throw std::invalid_argument("Method: the problem pointer is null");
+    }
+    const auto n = static_cast<std::size_t>(problem->getDimension());
+    g.resize(n, 0.0);
+    stepTaken.resize(n, 0.0);
+}
+
+void Method::storeIfPositive(double& parameter, double value)
+{
+    if (value > 0) {
+        parameter = value;
+    }
+}
+
+std::size_t Method::builtDimension() const
+{
+    return g.size();
+}
+
+void Method::setTolerance(double r)
+{
+    storeIfPositive(tolerance, r);
+}
+
+double Method::getTolerance() const
+{
+    return tolerance;
+}
+
+void Method::setIterationLimit(int n)
+{
+    if (n > 0) {
+        iterationLimit = n;
+    }
+}
+
+int Method::getIterationLimit() const
+{
+    return iterationLimit;
+}
+
+void Method::setObserver(Observer o)
+{
+    observer = std::move(o);
+}
+
+Method::Observer Method::printingTo(std::FILE* stream, const char* name)
+{
+    if (stream == nullptr) {
+        throw std::invalid_argument("printingTo: the stream is null");
+    }
+    return [stream, name](int iteration, double value, const std::vector<double>& /*point*/) {
+        std::fprintf(stream, "%s. ITER=%4d VALUE=%20.10lg\n", name, iteration, value);
+        return true;
+    };
+}
+
+void Method::Solve()
+{
+    const DefaultFloatingPointEnvironment environment;
+    bestx = problem->getSample();
+    run();
+}
+
+void Method::Solve(const std::vector<double>& start)
+{
+    if (start.size() != static_cast<std::size_t>(problem->getDimension())) {
+        throw std::invalid_argument("Method::Solve: the start's size is not the problem's dimension");
+    }
+    for (const double xi : start) {
+        if (std::isnan(xi)) {
+            throw std::invalid_argument("Method::Solve: the start holds a NaN");
+        }
+    }
+    const DefaultFloatingPointEnvironment environment;
+    bestx = start;
+    run();
+}
+
+void Method::run()
+{
+    const int n = problem->getDimension();
+    const auto size = static_cast<std::size_t>(n);
+    // The state zeroed and sized to the problem as it is now (a problem may
+    // have been assigned another dimension since this method was built).
+    restart(size);
+    stepTaken.assign(size, 0.0);
+    besty = std::numeric_limits<double>::quiet_NaN();
+    iterations = 0;
+    // Stays so if anything below throws.
+    stopReason = StopReason::NotRun;
+
+    int iter = 0;
+    for (;;) {
+        g = problem->gradient(bestx);
+        if (g.size() < size || bestx.size() < size) {
+            throw std::out_of_range("Method::Solve: the gradient or point is shorter than the dimension");
+        }
+        if (iter == std::numeric_limits<int>::max()) {
+            throw std::overflow_error("Method::Solve: the iteration counter overflows");
+        }
+        iter = iter + 1;
+        iterations = iter;
+        step(iter, g, bestx, stepTaken);
+        besty = problem->funmin(bestx);
+        if (observer && !observer(iter, besty, bestx)) {
+            stopReason = StopReason::Observer;
+            return;
+        }
+        // A NaN is never less than the tolerance; it ends the run on its own
+        // test rather than letting it loop for ever.
+        const double rms = problem->grms(bestx);
+        if (rms < tolerance) {
+            stopReason = StopReason::Converged;
+            return;
+        }
+        if (std::isnan(rms)) {
+            stopReason = StopReason::NotANumber;
+            return;
+        }
+        if (iter == iterationLimit) {
+            stopReason = StopReason::IterationLimit;
+            return;
+        }
+    }
+}
+
+std::vector<double> Method::getBest() const
+{
+    return bestx;
+}
+
+double Method::getBestValue() const
+{
+    return besty;
+}
+
+int Method::getIterations() const
+{
+    return iterations;
+}
+
+Method::StopReason Method::getStopReason() const
+{
+    return stopReason;
+}
+
+const std::vector<double>& Method::getGradient() const
+{
+    return g;
+}
+
+const std::vector<double>& Method::getStep() const
+{
+    return stepTaken;
+}
+
+const char* toString(Method::StopReason reason)
+{
+    switch (reason) {
+    case Method::StopReason::Converged:
+        return "converged";
+    case Method::StopReason::NotANumber:
+        return "not a number";
+    case Method::StopReason::IterationLimit:
+        return "iteration limit";
+    case Method::StopReason::Observer:
+        return "observer";
+    case Method::StopReason::NotRun:
+        break;
+    }
+    return "not run";
+}
+
+} // namespace adamopt

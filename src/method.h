@@ -1,0 +1,161 @@
+// Method: the loop that every gradient method here shares. A method borrows a
+// problem, starts from a random point of its box (or from a given one), and
+// repeats: the gradient at the current point, one step of the method's own
+// rule, the objective at the new point, a report to the observer (by default
+// the method's progress line on standard output), and the stopping test: the
+// root mean square of the gradient at the new point below the tolerance
+// (0.001 by default), or NaN, or the iteration limit if one is set, or the
+// observer's word. The box only gives the starting point: the iterates are
+// not clamped to it. A derived method supplies its step and its state.
+//
+// Floating-point environment: Solve computes in the default one (round to
+// nearest, no flush-to-zero, no denormals-are-zero, no trap), whatever the
+// calling thread had set or -ffast-math's start-up code set for the process,
+// so its bits do not depend on the caller. The problem's functions and the
+// observer run inside it, in that default environment. On every way out,
+// returning or throwing, the caller's environment is restored as it was,
+// exception flags included (those raised during the run are not passed on).
+//
+// Threads: methods on different problems share no state. Two of them may run
+// Solve(start) at once in different threads, each silent or reporting to its
+// own stream or observer. Solve() draws its start from the process-wide
+// rand() and must not run in two threads at once.
+#ifndef ADAMOPT_METHOD_H
+#define ADAMOPT_METHOD_H
+
+#include "problem.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace adamopt {
+
+class Method {
+public:
+    // Called once per iteration, after the step, with the iteration number
+    // (1, 2, ...), the objective value at the new point and that point (by
+    // reference, valid during the call). Returning false ends the run after
+    // this iteration, without the convergence test.
+    using Observer = std::function<bool(int iteration, double value, const std::vector<double>& point)>;
+
+    // Why the latest Solve returned. When several hold at one iteration, the
+    // first in this order wins: Observer, Converged or NotANumber (never
+    // both), IterationLimit.
+    enum class StopReason {
+        NotRun,         // no Solve has returned, or the latest one threw
+        Converged,      // the RMS gradient fell below the tolerance
+        NotANumber,     // the RMS gradient was NaN
+        IterationLimit, // the iteration limit was reached
+        Observer,       // the observer returned false
+    };
+
+    virtual ~Method() = default;
+
+    // RMS gradient to stop below, default 0.001; a value that is not
+    // positive is ignored; +inf: stop at the first finite one.
+    void setTolerance(double r);
+    double getTolerance() const;
+
+    // At most n iterations per Solve: Solve returns after iteration n even if
+    // the gradient is still above the tolerance. A value that is not
+    // positive is ignored. There is no limit by default (getIterationLimit()
+    // is then 0).
+    void setIterationLimit(int n);
+    int getIterationLimit() const;
+
+    // Replaces the observer; an empty one (nullptr) makes Solve silent. The
+    // default is the method's own printingTo(stdout).
+    void setObserver(Observer observer);
+
+    // Runs one minimisation with the method's state zeroed from a new random
+    // point, drawn with the problem's getSample(); may be called again.
+    // Solve(start) starts from start instead and draws nothing; a start whose
+    // size is not the problem's dimension, or that holds a NaN, throws
+    // std::invalid_argument before anything is reported or changed.
+    // Both throw std::out_of_range if the problem's gradient has fewer
+    // components than its dimension (before the step that would read past it
+    // and before that iteration is reported), and std::overflow_error if,
+    // without an iteration limit, the iteration counter would pass the
+    // largest int. An exception from the observer or the problem propagates;
+    // a Solve that throws during the run leaves StopReason::NotRun, and the
+    // method stays usable.
+    void Solve();
+    void Solve(const std::vector<double>& start);
+
+    // A copy of the current point: after Solve, the point where it stopped;
+    // empty before the first Solve.
+    std::vector<double> getBest() const;
+
+    // funmin at getBest() as the latest iteration computed it (the value its
+    // progress line shows); NaN before the first iteration.
+    double getBestValue() const;
+
+    // How many iterations the latest Solve took; 0 before the first.
+    int getIterations() const;
+
+    // Why the latest Solve returned; NotRun before the first.
+    StopReason getStopReason() const;
+
+    // The gradient that the latest step used, and what that step subtracted
+    // from each coordinate (x after = x before - step). Valid inside an
+    // observer call and after Solve; zeros before the first iteration.
+    const std::vector<double>& getGradient() const;
+    const std::vector<double>& getStep() const;
+
+protected:
+    // Borrows p, which must outlive the method and stay at its address; a
+    // null p throws std::invalid_argument. Asks p for its dimension once.
+    Method(Problem* p, Observer defaultObserver);
+
+    // Methods copy and move by their derived type only.
+    Method(const Method&) = default;
+    Method(Method&&) = default;
+    Method& operator=(const Method&) = default;
+    Method& operator=(Method&&) = default;
+
+    // The progress line "<name>. ITER=%4d VALUE=%20.10lg" on stream, never
+    // stopping the run; a null stream throws std::invalid_argument.
+    static Observer printingTo(std::FILE* stream, const char* name);
+
+    // The setters' one rule: store a value greater than zero, ignore any
+    // other (zero, negative or NaN) without a report.
+    static void storeIfPositive(double& parameter, double value);
+
+    // The dimension the method was built for (its state's size until a run).
+    std::size_t builtDimension() const;
+
+    // Called at the start of every run with the problem's dimension: zero the
+    // method's state and size it to n.
+    virtual void restart(std::size_t n) = 0;
+
+    // Iteration t (1, 2, ...): from the gradient g (n components) move each
+    // of the first n coordinates of x, and set step[i] to what was
+    // subtracted from x[i].
+    virtual void step(int t, const std::vector<double>& g, std::vector<double>& x,
+                      std::vector<double>& step) = 0;
+
+private:
+    void run(); // the iteration, from bestx
+
+    Problem* problem;
+    std::vector<double> g;         // gradient where the latest iteration began
+    std::vector<double> stepTaken; // what the latest step subtracted
+    std::vector<double> bestx;
+    double besty = std::numeric_limits<double>::quiet_NaN(); // funmin(bestx); NaN until computed
+    double tolerance = 0.001;
+    int iterationLimit = 0; // 0: none
+    int iterations = 0;     // of the latest Solve
+    StopReason stopReason = StopReason::NotRun;
+    Observer observer;
+};
+
+// The reason's name in words: "not run", "converged", "not a number",
+// "iteration limit" or "observer".
+const char* toString(Method::StopReason reason);
+
+} // namespace adamopt
+
+#endif

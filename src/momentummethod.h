@@ -1,0 +1,60 @@
+// MomentumMethod: gradient descent with heavy-ball momentum, or Nesterov's
+// form of it. Per coordinate at iteration t, each operation rounded on its
+// own (PyTorch's SGD with momentum and no dampening):
+//     b = g                  at t = 1
+//     b = (b * mu) + g       after
+//     d = g + (mu * b)       with Nesterov, else d = b
+//     x = x + ((-alpha) * d)
+// The loop and everything else are Method's. Its progress line, on standard
+// output by default:
+//     MOMENTUM. ITER=%4d VALUE=%20.10lg
+#ifndef ADAMOPT_MOMENTUMMETHOD_H
+#define ADAMOPT_MOMENTUMMETHOD_H
+
+#include "method.h"
+#include "problem.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+namespace adamopt {
+
+class MomentumMethod : public Method {
+public:
+    // Borrows p, which must outlive the method and stay at its address; a
+    // null p throws std::invalid_argument.
+    explicit MomentumMethod(Problem* p);
+
+    // Each setter stores a value greater than zero and ignores any other
+    // (zero, negative, NaN); a momentum of 1 or more is accepted.
+    void setAlpha(double a);    // step size, default 0.0001
+    void setMomentum(double m); // mu, default 0.9
+    void setNesterov(bool on);  // default off
+    double getAlpha() const;
+    double getMomentum() const;
+    bool getNesterov() const;
+
+    // An observer that writes the progress line to stream and never stops
+    // the run; a null stream throws std::invalid_argument.
+    static Observer printingTo(std::FILE* stream);
+
+    // b, the momentum buffer, as the latest iteration left it (zeros before
+    // the first); valid inside an observer call and after Solve.
+    const std::vector<double>& getVelocity() const;
+
+protected:
+    void restart(std::size_t n) override;
+    void step(int t, const std::vector<double>& g, std::vector<double>& x,
+              std::vector<double>& step) override;
+
+private:
+    std::vector<double> velocity;
+    double alpha = 0.0001;
+    double momentum = 0.9;
+    bool nesterov = false;
+};
+
+} // namespace adamopt
+
+#endif

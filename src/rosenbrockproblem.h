@@ -1,0 +1,31 @@
+// RosenbrockProblem: f(x, y) = (1 - x)^2 + 100(y - x^2)^2 on [-2, 2] x [-1, 3].
+//
+// A curved, narrow valley with a flat floor: easy to reach, slow to follow.
+// Its minimum is 0 at (1, 1).
+#ifndef ADAMOPT_ROSENBROCKPROBLEM_H
+#define ADAMOPT_ROSENBROCKPROBLEM_H
+
+#include "problem.h"
+
+#include <vector>
+
+namespace adamopt {
+
+class RosenbrockProblem : public Problem {
+public:
+    // Dimension 2, bounds {-2.0, -1.0} and {2.0, 3.0}.
+    RosenbrockProblem();
+
+    // with p = 1 - a, q = b - a*a: f = (p * p) + (100 * (q * q)),
+    // with a = x[0], b = x[1].
+    // Throws std::out_of_range if x has fewer than two coordinates.
+    double funmin(std::vector<double>& x) override;
+
+    // {((-2) * p) - ((400 * a) * q), 200 * q}.
+    // Throws std::out_of_range if x has fewer than two coordinates.
+    std::vector<double> gradient(std::vector<double>& x) override;
+};
+
+} // namespace adamopt
+
+#endif
