@@ -1,0 +1,304 @@
+// The methods beside Adam, and what every method shares through Method:
+// defaults and the setters' rule, each method's progress line, its first
+// steps worked by hand, and the gradient and step that every iteration
+// reports.
+#include "stub_problem.h"
+#include <adamopt/adagradmethod.h>
+#include <adamopt/adammethod.h>
+#include <adamopt/gradientdescentmethod.h>
+#include <adamopt/momentummethod.h>
+#include <adamopt/rastriginproblem.h>
+#include <adamopt/rmspropmethod.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using adamopt::AdaGradMethod;
+using adamopt::AdamMethod;
+using adamopt::GradientDescentMethod;
+using adamopt::Method;
+using adamopt::MomentumMethod;
+using adamopt::RMSPropMethod;
+using Vector = std::vector<double>;
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+struct Kind {
+    const char* name;
+    std::function<std::unique_ptr<Method>(adamopt::Problem*)> make;
+    std::function<Method::Observer(std::FILE*)> printingTo;
+};
+
+template <class M>
+Kind kind(const char* name)
+{
+    return {name, [](adamopt::Problem* p) { return std::make_unique<M>(p); },
+            [](std::FILE* stream) { return M::printingTo(stream); }};
+}
+
+const Kind kinds[] = {kind<AdamMethod>("ADAM"), kind<GradientDescentMethod>("GD"),
+                      kind<MomentumMethod>("MOMENTUM"), kind<RMSPropMethod>("RMSPROP"),
+                      kind<AdaGradMethod>("ADAGRAD")};
+
+TEST(Methods, NullProblemAndNullStreamAreRejected)
+{
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        EXPECT_THROW(k.make(nullptr), std::invalid_argument);
+        EXPECT_THROW(k.printingTo(nullptr), std::invalid_argument);
+    }
+}
+
+// The default progress line: the method's name, then adamopt's format, with
+// the value of a problem whose gradient is zero (one iteration).
+TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
+{
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        StubProblem problem(2);
+        problem.value = -1.5;
+        const auto method = k.make(&problem);
+        testing::internal::CaptureStdout();
+        method->Solve();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string(k.name) + ". ITER=   1 VALUE=                -1.5\n");
+    }
+}
+
+// Every parameter's default, and the setters' rule: only a value greater
+// than zero is stored.
+struct Parameter {
+    const char* name;
+    double initial;
+    std::function<void(Method&, double)> set;
+    std::function<double(const Method&)> get;
+};
+
+template <class M>
+Parameter parameter(const char* name, double initial, void (M::*set)(double), double (M::*get)() const)
+{
+    return {name, initial, [set](Method& m, double v) { (dynamic_cast<M&>(m).*set)(v); },
+            [get](const Method& m) { return (dynamic_cast<const M&>(m).*get)(); }};
+}
+
+struct ParameterCase {
+    const Kind* kind;
+    Parameter parameter;
+};
+
+const ParameterCase parameterCases[] = {
+    {&kinds[1],
+     parameter("alpha", 0.0001, &GradientDescentMethod::setAlpha, &GradientDescentMethod::getAlpha)},
+    {&kinds[2], parameter("alpha", 0.0001, &MomentumMethod::setAlpha, &MomentumMethod::getAlpha)},
+    {&kinds[2], parameter("momentum", 0.9, &MomentumMethod::setMomentum, &MomentumMethod::getMomentum)},
+    {&kinds[3], parameter("alpha", 0.0001, &RMSPropMethod::setAlpha, &RMSPropMethod::getAlpha)},
+    {&kinds[3], parameter("decay", 0.99, &RMSPropMethod::setDecay, &RMSPropMethod::getDecay)},
+    {&kinds[3], parameter("epsilon", 0.01, &RMSPropMethod::setEpsilon, &RMSPropMethod::getEpsilon)},
+    {&kinds[4], parameter("alpha", 0.0001, &AdaGradMethod::setAlpha, &AdaGradMethod::getAlpha)},
+    {&kinds[4], parameter("epsilon", 0.01, &AdaGradMethod::setEpsilon, &AdaGradMethod::getEpsilon)},
+};
+
+TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
+{
+    for (const ParameterCase& c : parameterCases) {
+        SCOPED_TRACE(testing::Message() << c.kind->name << " " << c.parameter.name);
+        StubProblem problem(2);
+        const auto method = c.kind->make(&problem);
+        EXPECT_EQ(c.parameter.get(*method), c.parameter.initial);
+        for (const double ignored : {0.0, -0.0, -1.0, nan}) {
+            c.parameter.set(*method, ignored);
+            EXPECT_EQ(c.parameter.get(*method), c.parameter.initial);
+        }
+        c.parameter.set(*method, 1.5);
+        EXPECT_EQ(c.parameter.get(*method), 1.5);
+    }
+    StubProblem problem(2);
+    MomentumMethod momentum(&problem);
+    EXPECT_FALSE(momentum.getNesterov());
+    momentum.setNesterov(true);
+    EXPECT_TRUE(momentum.getNesterov());
+}
+
+// The first steps from (1, 1) with the gradient 2 everywhere, worked by hand
+// from each method's formulas with parameters chosen so that every
+// operation is exact. Gradient descent, alpha 0.25: x = 1 + (-0.25 * 2) =
+// 0.5, then 0. Momentum, alpha 0.25, mu 0.5: b = 2, x = 0.5; then
+// b = (2 * 0.5) + 2 = 3, x = 0.5 - 0.75 = -0.25. Nesterov: b = 2,
+// d = 2 + (0.5 * 2) = 3, x = 0.25; then b = 3, d = 2 + 1.5 = 3.5,
+// x = -0.625. RMSProp, alpha 0.25, rho 0.75, epsilon 1: s = (0.25 * 2) * 2 = 1,
+// x = 1 + (-0.5 / (1 + 1)) = 0.75. AdaGrad, alpha 0.25, epsilon 2: s = 4,
+// x = 1 + (-0.5 / (2 + 2)) = 0.875. Adam, alpha 0.25, beta1 0.5, beta2 0.75,
+// epsilon 2: m = 0.5 * 2 = 1, v = (0.25 * 2) * 2 = 1, mhat = 1 / (1 - 0.5) = 2,
+// vhat = 1 / (1 - 0.75) = 4, x = 1 - (0.25 * 2) / (2 + 2) = 0.875.
+struct StepCase {
+    const char* name;
+    int iterations;
+    std::function<std::unique_ptr<Method>(adamopt::Problem*, Vector& state)> make;
+    double x, step;
+    Vector state; // the method's state vectors, each coordinate's value in turn
+};
+
+template <class M, class Configure, class State>
+std::function<std::unique_ptr<Method>(adamopt::Problem*, Vector&)> configured(Configure configure,
+                                                                              State state)
+{
+    return [configure, state](adamopt::Problem* p, Vector& seen) {
+        auto method = std::make_unique<M>(p);
+        configure(*method);
+        M* raw = method.get();
+        method->setObserver([raw, state, &seen](int, double, const Vector&) {
+            seen = state(*raw);
+            return true;
+        });
+        return method;
+    };
+}
+
+const auto noState = [](const auto&) { return Vector{}; };
+
+const StepCase stepCases[] = {
+    {"gradient descent",
+     2,
+     configured<GradientDescentMethod>([](GradientDescentMethod& m) { m.setAlpha(0.25); }, noState),
+     0.0,
+     0.5,
+     {}},
+    {"momentum",
+     2,
+     configured<MomentumMethod>(
+         [](MomentumMethod& m) {
+             m.setAlpha(0.25);
+             m.setMomentum(0.5);
+         },
+         [](const MomentumMethod& m) { return m.getVelocity(); }),
+     -0.25,
+     0.75,
+     {3.0, 3.0}},
+    {"nesterov",
+     2,
+     configured<MomentumMethod>(
+         [](MomentumMethod& m) {
+             m.setAlpha(0.25);
+             m.setMomentum(0.5);
+             m.setNesterov(true);
+         },
+         [](const MomentumMethod& m) { return m.getVelocity(); }),
+     -0.625,
+     0.875,
+     {3.0, 3.0}},
+    {"rmsprop",
+     1,
+     configured<RMSPropMethod>(
+         [](RMSPropMethod& m) {
+             m.setAlpha(0.25);
+             m.setDecay(0.75);
+             m.setEpsilon(1.0);
+         },
+         [](const RMSPropMethod& m) { return m.getSquareAverage(); }),
+     0.75,
+     0.25,
+     {1.0, 1.0}},
+    {"adagrad",
+     1,
+     configured<AdaGradMethod>(
+         [](AdaGradMethod& m) {
+             m.setAlpha(0.25);
+             m.setEpsilon(2.0);
+         },
+         [](const AdaGradMethod& m) { return m.getSquareSum(); }),
+     0.875,
+     0.125,
+     {4.0, 4.0}},
+    {"adam",
+     1,
+     configured<AdamMethod>(
+         [](AdamMethod& m) {
+             m.setAlpha(0.25);
+             m.setBeta1(0.5);
+             m.setBeta2(0.75);
+             m.setEpsilon(2.0);
+         },
+         [](const AdamMethod& m) {
+             Vector all;
+             for (const Vector* part : {&m.getFirstMoment(), &m.getSecondMoment(),
+                                        &m.getCorrectedFirstMoment(), &m.getCorrectedSecondMoment()}) {
+                 all.insert(all.end(), part->begin(), part->end());
+             }
+             return all;
+         }),
+     0.875,
+     0.125,
+     {1.0, 1.0, 1.0, 1.0, 2.0, 2.0, 4.0, 4.0}},
+};
+
+TEST(Methods, FirstStepsFollowTheirFormulas)
+{
+    for (const StepCase& c : stepCases) {
+        SCOPED_TRACE(c.name);
+        StubProblem problem(2);
+        problem.slope = 2.0;
+        Vector state;
+        const auto method = c.make(&problem, state);
+        method->setIterationLimit(c.iterations);
+        method->Solve({1.0, 1.0});
+        EXPECT_EQ(method->getIterations(), c.iterations);
+        EXPECT_EQ(method->getBest(), (Vector{c.x, c.x}));
+        EXPECT_EQ(method->getGradient(), (Vector{2.0, 2.0}));
+        EXPECT_EQ(method->getStep(), (Vector{c.step, c.step}));
+        EXPECT_EQ(state, c.state) << "the state the observer saw";
+    }
+}
+
+// On the Rastrigin problem, every iteration of every method: the point
+// before the step less getStep() is the point after, bit for bit, and
+// getGradient() is the gradient at the point before.
+TEST(Methods, StepAndGradientDescribeEveryIteration)
+{
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        adamopt::RastriginProblem problem;
+        const auto method = k.make(&problem);
+        Vector before{0.3, -0.7};
+        int checked = 0;
+        method->setObserver([&](int, double, const Vector& after) {
+            const Vector step = method->getStep();
+            EXPECT_EQ(method->getGradient(), problem.gradient(before));
+            EXPECT_EQ(after, (Vector{before[0] - step[0], before[1] - step[1]}));
+            before = after;
+            checked++;
+            return true;
+        });
+        method->setIterationLimit(50);
+        method->Solve(before);
+        EXPECT_EQ(checked, method->getIterations());
+    }
+}
+
+TEST(Methods, StateIsZeroedForEveryRun)
+{
+    // A second Solve from the same start repeats the first exactly: nothing
+    // of the earlier run's state carries over.
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        adamopt::RastriginProblem problem;
+        const auto method = k.make(&problem);
+        method->setObserver(nullptr);
+        method->setIterationLimit(30);
+        method->Solve({0.3, -0.7});
+        const Vector first = method->getBest();
+        method->Solve({0.3, -0.7});
+        EXPECT_EQ(method->getBest(), first);
+    }
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""explore's traces checked against PyTorch's optimisers, bit for bit.
+
+For gradient descent (torch.optim.SGD), momentum (SGD with momentum 0.9),
+Nesterov momentum (SGD with nesterov=True), RMSProp (torch.optim.RMSprop)
+and AdaGrad (torch.optim.Adagrad), in float64 with explore's defaults, on
+the Rastrigin and elliptic landscapes, from the program's start (the first
+two rand() draws after srand(100), scaled to the box; glibc's generator
+transcribed in glibc_rand.py) and from the next ten points drawn: PyTorch
+steps with the gradient computed here in Python by the same formula as the
+C++ problem (same operands and grouping, each operation rounded on its own),
+and every iteration's point, value, gradient and optimiser state (momentum
+buffer, square average, sum) must equal the columns of `explore --trace`,
+and every progress line explore's; the step column must be what took the
+point before to the point after. Adam's columns are checked the same way
+against a plain transcription of its update here (PyTorch's Adam groups the
+update differently; torch_adam.py compares it with the program's run).
+
+PyTorch 1.13's default CPU kernels (AVX2) fuse the multiply and add of
+add(..., alpha=) and addcmul into one rounding; ATEN_CPU_CAPABILITY=default,
+set before torch is imported, makes them round each operation on its own.
+After the checks, one run per method with the default kernels (a child
+process without that setting) reports, never asserts, the first iteration
+where its point differs, and the first where its progress line does.
+
+    torch_methods.py EXPLORE [EMULATOR...]
+"""
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+DEFAULT_KERNELS = "--default-kernels" in sys.argv
+if not DEFAULT_KERNELS:
+    os.environ["ATEN_CPU_CAPABILITY"] = "default"
+
+import torch  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from glibc_rand import GlibcRand  # noqa: E402
+
+LIMIT = 300
+STARTS = 11
+
+
+class Rastrigin:
+    name = "rastrigin"
+    left, right = (-1.0, -1.0), (1.0, 1.0)
+    alpha = None  # explore's default, 0.0001
+
+    @staticmethod
+    def f(a, b):
+        return ((a * a + b * b) - math.cos(18.0 * a)) - math.cos(18.0 * b)
+
+    @staticmethod
+    def g(a, b):
+        return [(a + a) + math.sin(18.0 * a) * 18.0, (b + b) + math.sin(18.0 * b) * 18.0]
+
+
+class Elliptic:
+    name = "elliptic"
+    left, right = (-5.0, -5.0), (5.0, 5.0)
+    alpha = 0.01
+
+    @staticmethod
+    def f(a, b):
+        return (0.1 * (a * a)) + (2.0 * (b * b))
+
+    @staticmethod
+    def g(a, b):
+        return [0.2 * a, 4.0 * b]
+
+
+# name, explore's options, a function giving (optimiser, state reader) for a
+# parameter tensor and a step size; None for the transcribed Adam.
+METHODS = [
+    ("gd", ["--method", "gd"], "GD",
+     lambda p, lr: (torch.optim.SGD([p], lr=lr, foreach=False), None)),
+    ("momentum", ["--method", "momentum"], "MOMENTUM",
+     lambda p, lr: (torch.optim.SGD([p], lr=lr, momentum=0.9, foreach=False), "momentum_buffer")),
+    ("nesterov", ["--method", "momentum", "--nesterov"], "MOMENTUM",
+     lambda p, lr: (torch.optim.SGD([p], lr=lr, momentum=0.9, nesterov=True, foreach=False),
+                    "momentum_buffer")),
+    ("rmsprop", ["--method", "rmsprop"], "RMSPROP",
+     lambda p, lr: (torch.optim.RMSprop([p], lr=lr, alpha=0.99, eps=0.01, foreach=False), "square_avg")),
+    ("adagrad", ["--method", "adagrad"], "ADAGRAD",
+     lambda p, lr: (torch.optim.Adagrad([p], lr=lr, eps=0.01, foreach=False), "sum")),
+    ("adam", ["--method", "adam"], "ADAM", None),
+]
+
+
+def starts(problem):
+    rand = GlibcRand(100)
+    points = []
+    for _ in range(STARTS):
+        points.append([(problem.right[i] - problem.left[i]) * (rand.rand() / 2147483647.0) + problem.left[i]
+                       for i in range(2)])
+    return points
+
+
+def row(numbers):
+    return " ".join("%.17g" % x for x in numbers)
+
+
+class AdamTranscription:
+    """Adam's update as the program writes it, for its state columns."""
+
+    def __init__(self, x, alpha):
+        self.x, self.alpha = list(x), alpha
+        self.m, self.v, self.mhat, self.vhat = [0.0, 0.0], [0.0, 0.0], [0.0, 0.0], [0.0, 0.0]
+        self.t = 0
+
+    def step(self, g):
+        self.t += 1
+        b1, b2, eps = 0.9, 0.99, 0.01
+        c1 = 1.0 / (1.0 - math.pow(b1, float(self.t)))
+        c2 = 1.0 / (1.0 - math.pow(b2, float(self.t)))
+        for i in range(2):
+            self.m[i] = ((1.0 - b1) * g[i]) + (b1 * self.m[i])
+            self.v[i] = (((1.0 - b2) * g[i]) * g[i]) + (b2 * self.v[i])
+            self.mhat[i] = c1 * self.m[i]
+            self.vhat[i] = c2 * self.v[i]
+            self.x[i] = self.x[i] - (self.alpha * self.mhat[i]) / (math.sqrt(self.vhat[i]) + eps)
+        return self.x, self.m + self.v + self.mhat + self.vhat
+
+
+def peer_run(problem, method, start, copies=1):
+    """The run by PyTorch (or Adam's transcription): lines and trace rows
+    without the step columns, and the points before each step. With copies,
+    PyTorch's parameter holds the point that many times over (each copy
+    stepping alike), and the first copy is the run."""
+    _, _, line_name, make = method
+    lr = problem.alpha if problem.alpha is not None else 0.0001
+    p = torch.tensor(start * copies, dtype=torch.float64)
+    optimiser, state_key = make(p, lr) if make else (None, None)
+    adam = None if make else AdamTranscription(start, lr)
+    x = list(start)
+    lines, rows, befores = [], [], []
+    iteration = 0
+    while True:
+        g = problem.g(*x)
+        befores.append(list(x))
+        if adam:
+            x, state = adam.step(g)
+            x = list(x)
+        else:
+            p.grad = torch.tensor(g * copies, dtype=torch.float64)
+            optimiser.step()
+            x = p.tolist()[:2]
+            state = optimiser.state[p][state_key].tolist()[:2] if state_key else []
+        iteration += 1
+        value = problem.f(*x)
+        lines.append("%s. ITER=%4d VALUE=%20.10g\n" % (line_name, iteration, value))
+        rows.append((iteration, value, x, g, state))
+        ga = problem.g(*x)
+        rms = math.sqrt((0.0 + ga[0] * ga[0] + ga[1] * ga[1]) / 2.0)
+        if rms < 0.001 or math.isnan(rms) or iteration == LIMIT:
+            return "".join(lines), rows, befores
+
+
+def explore(command, problem, method, start, trace):
+    options = list(method[1]) + ["--problem", problem.name, "--limit", str(LIMIT),
+                                 "--start", "%s,%s" % (start[0].hex(), start[1].hex()), "--trace", trace]
+    if problem.alpha is not None:
+        options += ["--alpha", repr(problem.alpha)]
+    done = subprocess.run(command + options, capture_output=True, text=True, check=True)
+    with open(trace, encoding="ascii") as f:
+        return done.stdout, f.read().splitlines()[1:]
+
+
+def check(command):
+    failures = 0
+    runs = 0
+    with tempfile.TemporaryDirectory() as work:
+        trace = os.path.join(work, "trace.txt")
+        for problem in (Rastrigin, Elliptic):
+            for method in METHODS:
+                for k, start in enumerate(starts(problem)):
+                    lines, rows, befores = peer_run(problem, method, start)
+                    their_lines, their_rows = explore(command, problem, method, start, trace)
+                    runs += 1
+                    where = "%s on %s from start %d" % (method[0], problem.name, k)
+                    if their_lines != lines:
+                        sys.stderr.write("%s: the progress lines differ\n" % where)
+                        failures += 1
+                        continue
+                    for (iteration, value, x, g, state), before, theirs in zip(rows, befores, their_rows):
+                        columns = theirs.split(" ")
+                        mine = row([iteration, value, x[0], x[1], g[0], g[1]]) + (" " + row(state) if state else "")
+                        step = [float(c) for c in columns[6:8]]
+                        if " ".join(columns[:6] + columns[8:]) != mine or [before[i] - step[i] for i in range(2)] != x:
+                            sys.stderr.write("%s, iteration %d:\n  explore %s\n  peer    %s\n"
+                                             % (where, iteration, theirs, mine))
+                            failures += 1
+                            break
+    print("%d runs compared iteration by iteration, %d differ" % (runs, failures))
+    return failures
+
+
+def capability():
+    """The CPU capability PyTorch's kernels use, as it reports it."""
+    for line in torch.__config__.show().splitlines():
+        if "CPU capability usage:" in line:
+            return line.split(":", 1)[1].strip()
+    return "unknown"
+
+
+def points(rows):
+    return ["%s %s" % (x[0].hex(), x[1].hex()) for _, _, x, _, _ in rows]
+
+
+def first_difference():
+    """In a child with PyTorch's default kernels: the first iteration of each
+    method's run from the program's start on Rastrigin whose point differs
+    from the one-rounding-per-operation run's, and the first whose progress
+    line does; with the point alone as the parameter (2 doubles) and held
+    eight times over (16 doubles, whole AVX2 vectors). Then, in the same
+    child, how often add(..., alpha=) and addcmul on 100,000 random doubles
+    differ from one rounding per operation: the fusion itself."""
+    env = dict(os.environ)
+    env.pop("ATEN_CPU_CAPABILITY", None)
+    for method, copies in [(m, c) for c in (1, 8) for m in METHODS[:5]]:
+        lines, rows, _ = peer_run(Rastrigin, method, starts(Rastrigin)[0])
+        child = subprocess.run([sys.executable, __file__, "--default-kernels", method[0], str(copies)], env=env,
+                               capture_output=True, text=True, check=True)
+        kernels, child_lines, child_points, fused = child.stdout.split("\n\n")
+        reports = []
+        for mine, theirs, what in ((points(rows), child_points.splitlines(), "point"),
+                                   (lines.splitlines(), child_lines.splitlines(), "line")):
+            differ = [i + 1 for i, (a, b) in enumerate(zip(mine, theirs)) if a != b]
+            reports.append("%s first differs at iteration %d" % (what, differ[0]) if differ
+                           else "every %s the same" % what if len(mine) == len(theirs)
+                           else "the runs differ in length")
+        print("default PyTorch kernels (%s), %s, %d doubles: %s" % (kernels, method[0], 2 * copies,
+                                                                    "; ".join(reports)))
+    print("default PyTorch kernels, on 100,000 random doubles: %s" % fused.strip())
+
+
+def fusion():
+    """How many of 100,000 results of add(b, alpha=) and addcmul differ
+    from the same formulas rounded once per operation."""
+    torch.manual_seed(0)
+    a, b, c = (torch.rand(100000, dtype=torch.float64) for _ in range(3))
+    alpha = 0.3
+    added = a.add(b, alpha=alpha).tolist()
+    multiplied = a.addcmul(b, c, value=alpha).tolist()
+    a, b, c = a.tolist(), b.tolist(), c.tolist()
+    add_differ = sum(added[i] != a[i] + alpha * b[i] for i in range(len(a)))
+    mul_differ = sum(multiplied[i] != a[i] + (alpha * b[i]) * c[i] for i in range(len(a)))
+    return "add(alpha=) differs at %d, addcmul at %d" % (add_differ, mul_differ)
+
+
+def main(argv):
+    if DEFAULT_KERNELS:
+        method = next(m for m in METHODS if m[0] == argv[2])
+        lines, rows, _ = peer_run(Rastrigin, method, starts(Rastrigin)[0], int(argv[3]))
+        sys.stdout.write("%s\n\n%s\n%s\n\n%s\n" % (capability(), lines, "\n".join(points(rows)), fusion()))
+        return 0
+    if len(argv) < 2:
+        sys.stderr.write(__doc__)
+        return 2
+    torch.set_num_threads(1)
+    failures = check(argv[1:])
+    first_difference()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
