@@ -45,7 +45,9 @@ set cblabel "f(x, y)" offset 1.5,0
 set palette defined (0 "#440154", 1 "#3b528b", 2 "#21908d", 3 "#5dc963", 4 "#fde725")
 set samples 500, 500
 set isosamples 500, 500
-set key below horizontal samplen 2 opaque fillcolor rgb "#404040" textcolor rgb "white" box
+# A mid-grey key: black text stays readable on it, and the white and light
+# grey markers still show.
+set key below horizontal samplen 2 opaque fillcolor rgb "#a0a0a0" box
 path_colour = "#ff2a2a"
 plot '++' using 1:2:(f($1, $2)) with image notitle, \
      ARG1 index 0 using 3:4 with lines linewidth 1 linecolor rgb path_colour title "paths", \

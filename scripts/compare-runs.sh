@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The runs that docs/compare.png shows: the five methods from one start (the
+# first getSample after srand(100) in each box) on the elliptic bowl with
+# alpha 0.4 and on Rosenbrock's valley with alpha 0.001, other parameters at
+# their defaults. Prints every point as "PROBLEM METHOD ITERATION X Y F" and
+# each run's stop reason and iterations as "PROBLEM METHOD stop reason: ..."
+# and "PROBLEM METHOD iterations: N", for scripts/plot-compare.sh.
+#
+#   scripts/compare-runs.sh build/examples/explore | scripts/plot-compare.sh compare.png
+#
+# EXPLORE may be a command with words before it (an emulator). COMPARE_LIMIT,
+# if set, is each run's iteration limit (explore's default is 100000).
+set -euo pipefail
+limit=()
+[ -z "${COMPARE_LIMIT:-}" ] || limit=(--limit "$COMPARE_LIMIT")
+if [ $# -lt 1 ]; then
+  echo "usage: scripts/compare-runs.sh EXPLORE" >&2
+  exit 2
+fi
+for landscape in "elliptic 0.4" "rosenbrock 0.001"; do
+  read -r problem alpha <<< "$landscape"
+  for method in adam gd momentum rmsprop adagrad; do
+    "$@" --problem "$problem" --method "$method" --alpha "$alpha" "${limit[@]}" --quiet --path /dev/stdout 2>&1 |
+      sed "s/^/$problem $method /"
+  done
+done

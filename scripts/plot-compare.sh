@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Draws the five methods side by side from one start on the elliptic bowl
+# f = 0.1x^2 + 2y^2 and on Rosenbrock's valley f = (1 - x)^2 + 100(y - x^2)^2:
+# each run's path over a map of f (log colour scale), one colour per method,
+# and f against the iteration on a log scale, whose legend gives each run's
+# iterations and outcome.
+#
+#   scripts/compare-runs.sh build/examples/explore | scripts/plot-compare.sh compare.png
+#
+# Reads "PROBLEM METHOD ITERATION X Y F" lines and "PROBLEM METHOD stop
+# reason: R" and "PROBLEM METHOD iterations: N" lines on standard input (as
+# scripts/compare-runs.sh prints them), ignores any other line, and writes a
+# PNG to the given path with gnuplot (Debian: gnuplot-nox). The GNUPLOT
+# variable names another gnuplot command.
+set -euo pipefail
+
+. "$(dirname "$0")/plot-common.sh"
+
+# One gnuplot data block per problem and method, in the order elliptic,
+# rosenbrock and adam, gd, momentum, rmsprop, adagrad (an empty block for a
+# run that is missing); each starts with its title, "METHOD: N iterations,
+# REASON", and holds "ITERATION X Y F" lines.
+compare_lines() {
+  local number='[-+]?([0-9.]+([eE][-+]?[0-9]+)?|inf|nan)'
+  grep -E "^[a-z]+ [a-z]+ ([0-9]+ $number $number $number|stop reason: [a-z ]+|iterations: [0-9]+)\$" |
+    awk '{ key = $1 " " $2 }
+         $3 == "stop" { reason[key] = substr($0, index($0, "reason: ") + 8); next }
+         $3 == "iterations:" { count[key] = $4; next }
+         { n[key]++; points[key, n[key]] = $3 " " $4 " " $5 " " $6; seen = 1 }
+         END {
+           if (!seen) exit
+           split("elliptic rosenbrock", problems, " ")
+           split("adam gd momentum rmsprop adagrad", methods, " ")
+           for (p = 1; p <= 2; p++) for (m = 1; m <= 5; m++) {
+             key = problems[p] " " methods[m]
+             printf "\"%s: %s iterations, %s\" 0 0 0\n", methods[m], count[key], reason[key]
+             for (i = 1; i <= n[key]; i++) print points[key, i]
+             printf "\n\n"
+           }
+         }' || true
+}
+
+read -r -d '' plot <<'GNUPLOT' || true
+set terminal pngcairo size 1300,1000 enhanced font ",10"
+set output ARG2
+array colour[5] = ["#e41a1c", "#377eb8", "#ff7f00", "#4daf4a", "#984ea3"]
+elliptic(x, y) = 0.1*x**2 + 2*y**2
+rosenbrock(x, y) = (1 - x)**2 + 100*(y - x**2)**2
+set palette defined (0 "#f7f7f7", 1 "#bdbdbd", 2 "#636363")
+set logscale cb
+set format cb "10^{%L}"
+set samples 300, 300
+set isosamples 300, 300
+set multiplot layout 2,2 title "Five methods from one start (alpha 0.4 on the bowl, 0.001 in the valley)"
+do for [p = 0:1] {
+    set size ratio -1
+    set key default
+    set key outside below Left reverse samplen 2
+    set xlabel "x"
+    set ylabel "y"
+    if (p == 0) {
+        set title "f = 0.1x^2 + 2y^2: the ill-conditioned bowl"
+        set xrange [-5:5]; set yrange [-5:5]; set urange [-5:5]; set vrange [-5:5]
+        set cbrange [1e-3:60]
+        plot '++' using 1:2:(elliptic($1, $2) + 1e-3) with image notitle, \
+             for [m = 1:5] ARG1 index (5*p + m - 1) every ::1 using 2:3 with linespoints pointtype 7 pointsize 0.3 \
+                 linewidth 1.5 linecolor rgb colour[m] notitle, \
+             '+' using (0):(0) every ::0::0 with points pointtype 3 pointsize 2 linewidth 2 linecolor rgb "black" \
+                 title "minimum 0 at (0, 0)"
+    } else {
+        set title "f = (1 - x)^2 + 100(y - x^2)^2: the curved valley"
+        set xrange [-2:2]; set yrange [-1:3]; set urange [-2:2]; set vrange [-1:3]
+        set cbrange [1e-3:3000]
+        plot '++' using 1:2:(rosenbrock($1, $2) + 1e-3) with image notitle, \
+             for [m = 1:5] ARG1 index (5*p + m - 1) every ::1 using 2:3 with linespoints pointtype 7 pointsize 0.3 \
+                 linewidth 1.5 linecolor rgb colour[m] notitle, \
+             '+' using (1):(1) every ::0::0 with points pointtype 3 pointsize 2 linewidth 2 linecolor rgb "black" \
+                 title "minimum 0 at (1, 1)"
+    }
+    set size noratio
+    set autoscale x
+    set xrange [1:*]
+    set logscale x
+    set yrange [*:*]
+    set logscale y
+    set format y "10^{%L}"
+    set xlabel "iteration"
+    set ylabel "f at the point"
+    set grid
+    set key default
+    set key outside below vertical maxrows 3 Left reverse samplen 2 font ",9"
+    set title (p == 0 ? "the bowl: f against the iteration" : "the valley: f against the iteration")
+    plot for [m = 1:5] ARG1 index (5*p + m - 1) using 1:($4 > 0 ? $4 : NaN) with lines linewidth 1.5 \
+             linecolor rgb colour[m] title columnheader(1)
+    unset logscale x
+    unset logscale y
+    unset grid
+    set format y "% h"
+}
+unset multiplot
+GNUPLOT
+plot_main plot-compare "run line (PROBLEM METHOD ITERATION X Y F)" \
+          "scripts/compare-runs.sh EXPLORE | scripts/plot-compare.sh OUTPUT.png" compare_lines "$plot" "$@"
