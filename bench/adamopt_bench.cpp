@@ -1,5 +1,6 @@
 // Cost of AdamMethod::Solve per iteration, beside a plain loop that does the
-// same arithmetic without the classes (the floor).
+// same arithmetic without the classes (the floor); and of the other methods'
+// silent Solve beside plain loops of their own steps.
 //
 // Both minimise the separable f(x) = sum_i (x_i^2 - cos(18 x_i)) on [-1, 1]^n
 // for exactly `iterations` iterations: the gradient turns to zero at its last
@@ -13,9 +14,13 @@
 // length: saving the caller's floating-point environment, installing the
 // default one and restoring the caller's (the library's own class, from the
 // build tree; it is not installed).
+#include <adamopt/adagradmethod.h>
 #include <adamopt/adammethod.h>
 #include <adamopt/floatingpointenvironment.h>
+#include <adamopt/gradientdescentmethod.h>
+#include <adamopt/momentummethod.h>
 #include <adamopt/problem.h>
+#include <adamopt/rmspropmethod.h>
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -121,20 +126,99 @@ void adamMethodSolve(benchmark::State& state, bool print)
     setIterationCounter(state);
 }
 
-// The same run written out as one function over plain vectors.
-void plainRun(std::size_t n, bool print)
-{
+// Each method's step written out over plain vectors: reset(n) zeroes its
+// state, step(t, g, x) moves x.
+struct PlainAdam {
     const double alpha = 0.0001;
     const double beta1 = 0.9;
     const double beta2 = 0.99;
     const double epsilon = 0.01;
+    std::vector<double> m, v, mhat, vhat;
+    void reset(std::size_t n)
+    {
+        m.assign(n, 0.0);
+        v.assign(n, 0.0);
+        mhat.assign(n, 0.0);
+        vhat.assign(n, 0.0);
+    }
+    void step(int iter, const std::vector<double>& g, std::vector<double>& x)
+    {
+        const auto t = static_cast<double>(iter);
+        const double firstCorrection = 1.0 / (1.0 - std::pow(beta1, t));
+        const double secondCorrection = 1.0 / (1.0 - std::pow(beta2, t));
+        for (std::size_t i = 0; i < x.size(); i++) {
+            m[i] = ((1.0 - beta1) * g[i]) + (beta1 * m[i]);
+            v[i] = (((1.0 - beta2) * g[i]) * g[i]) + (beta2 * v[i]);
+            mhat[i] = firstCorrection * m[i];
+            vhat[i] = secondCorrection * v[i];
+            x[i] = x[i] - (alpha * mhat[i]) / (std::sqrt(vhat[i]) + epsilon);
+        }
+    }
+};
+
+struct PlainGradientDescent {
+    const double alpha = 0.0001;
+    void reset(std::size_t /*n*/) {}
+    void step(int /*iter*/, const std::vector<double>& g, std::vector<double>& x) const
+    {
+        for (std::size_t i = 0; i < x.size(); i++) {
+            x[i] = x[i] + ((-alpha) * g[i]);
+        }
+    }
+};
+
+struct PlainMomentum {
+    const double alpha = 0.0001;
+    const double mu = 0.9;
+    std::vector<double> b;
+    void reset(std::size_t n) { b.assign(n, 0.0); }
+    void step(int iter, const std::vector<double>& g, std::vector<double>& x)
+    {
+        for (std::size_t i = 0; i < x.size(); i++) {
+            b[i] = iter == 1 ? g[i] : (b[i] * mu) + g[i];
+            x[i] = x[i] + ((-alpha) * b[i]);
+        }
+    }
+};
+
+struct PlainRMSProp {
+    const double alpha = 0.0001;
+    const double rho = 0.99;
+    const double epsilon = 0.01;
+    std::vector<double> s;
+    void reset(std::size_t n) { s.assign(n, 0.0); }
+    void step(int /*iter*/, const std::vector<double>& g, std::vector<double>& x)
+    {
+        for (std::size_t i = 0; i < x.size(); i++) {
+            s[i] = (s[i] * rho) + (((1.0 - rho) * g[i]) * g[i]);
+            x[i] = x[i] + (((-alpha) * g[i]) / (std::sqrt(s[i]) + epsilon));
+        }
+    }
+};
+
+struct PlainAdaGrad {
+    const double alpha = 0.0001;
+    const double epsilon = 0.01;
+    std::vector<double> s;
+    void reset(std::size_t n) { s.assign(n, 0.0); }
+    void step(int /*iter*/, const std::vector<double>& g, std::vector<double>& x)
+    {
+        for (std::size_t i = 0; i < x.size(); i++) {
+            s[i] = s[i] + (g[i] * g[i]);
+            x[i] = x[i] + (((-alpha) * g[i]) / (std::sqrt(s[i]) + epsilon));
+        }
+    }
+};
+
+// The same run written out as one function over plain vectors, with the
+// method's step.
+template <class Step>
+void plainRun(std::size_t n, bool print, Step& method, const char* name)
+{
     std::srand(1);
     std::vector<double> x(n);
     std::vector<double> g(n);
-    std::vector<double> m(n, 0.0);
-    std::vector<double> v(n, 0.0);
-    std::vector<double> mhat(n);
-    std::vector<double> vhat(n);
+    method.reset(n);
     for (std::size_t i = 0; i < n; i++) {
         const double u = static_cast<double>(std::rand()) / 2147483647.0;
         x[i] = (1.0 - -1.0) * u + -1.0;
@@ -148,22 +232,13 @@ void plainRun(std::size_t n, bool print)
     };
     for (int iter = 1;; iter++) {
         gradientInto(g);
-        const auto t = static_cast<double>(iter);
-        const double firstCorrection = 1.0 / (1.0 - std::pow(beta1, t));
-        const double secondCorrection = 1.0 / (1.0 - std::pow(beta2, t));
-        for (std::size_t i = 0; i < n; i++) {
-            m[i] = ((1.0 - beta1) * g[i]) + (beta1 * m[i]);
-            v[i] = (((1.0 - beta2) * g[i]) * g[i]) + (beta2 * v[i]);
-            mhat[i] = firstCorrection * m[i];
-            vhat[i] = secondCorrection * v[i];
-            x[i] = x[i] - (alpha * mhat[i]) / (std::sqrt(vhat[i]) + epsilon);
-        }
+        method.step(iter, g, x);
         double f = 0.0;
         for (std::size_t i = 0; i < n; i++) {
             f = f + ((x[i] * x[i]) - std::cos(18.0 * x[i]));
         }
         if (print) {
-            std::printf("ADAM. ITER=%4d VALUE=%20.10lg\n", iter, f);
+            std::printf("%s. ITER=%4d VALUE=%20.10lg\n", name, iter, f);
         }
         benchmark::DoNotOptimize(f);
         gradientInto(g);
@@ -182,9 +257,37 @@ void plainRun(std::size_t n, bool print)
 void plainLoop(benchmark::State& state, bool print)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
+    PlainAdam adam;
     QuietStdout quiet;
     for (auto _ : state) {
-        plainRun(n, print);
+        plainRun(n, print, adam, "ADAM");
+    }
+    setIterationCounter(state);
+}
+
+// A silent Solve of method M, and the plain loop of its arithmetic.
+template <class M>
+void silentSolve(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    SeparableProblem problem(n);
+    M method(&problem);
+    method.setObserver(nullptr);
+    for (auto _ : state) {
+        std::srand(1);
+        problem.restart();
+        method.Solve();
+    }
+    setIterationCounter(state);
+}
+
+template <class Step>
+void silentPlainLoop(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    Step step;
+    for (auto _ : state) {
+        plainRun(n, false, step, "");
     }
     setIterationCounter(state);
 }
@@ -212,5 +315,18 @@ BENCHMARK_CAPTURE(adamMethodSolve, silent, false)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(plainLoop, silent, false)->Arg(2)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The methods beside Adam, each silent beside the plain loop of its own step.
+BENCHMARK_TEMPLATE(silentSolve, adamopt::GradientDescentMethod)
+    ->Arg(2)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, PlainGradientDescent)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::MomentumMethod)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, PlainMomentum)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::RMSPropMethod)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, PlainRMSProp)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::AdaGradMethod)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, PlainAdaGrad)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

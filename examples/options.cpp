@@ -11,6 +11,7 @@
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +22,16 @@ namespace examples {
 
 namespace {
 
+// A landscape as the final type that shared_ptr destroys: Problem's
+// destructor is not virtual, so the object is destroyed as what it is.
+template <class P>
+struct Owned final : P {
+};
+
 template <class P>
 std::shared_ptr<adamopt::Problem> make()
 {
-    // shared_ptr destroys through the concrete type: Problem's destructor is
-    // not virtual.
-    return std::make_shared<P>();
+    return std::make_shared<Owned<P>>();
 }
 
 // The parameters each method takes, beside --tolerance and --limit.
@@ -47,8 +52,8 @@ const std::vector<MethodParameters>& methodParameters()
     return table;
 }
 
-const char* const numberOptions[] = {"--alpha",    "--beta1", "--beta2",    "--epsilon",
-                                     "--momentum", "--decay", "--tolerance"};
+const std::array<const char*, 7> numberOptions{"--alpha",    "--beta1", "--beta2",    "--epsilon",
+                                               "--momentum", "--decay", "--tolerance"};
 
 // A finite double that is the whole of text.
 bool parseNumber(const char* text, double& value)

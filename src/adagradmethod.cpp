@@ -45,8 +45,7 @@ void AdaGradMethod::restart(std::size_t n)
     squareSum.assign(n, 0.0);
 }
 
-void AdaGradMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& x,
-                         std::vector<double>& step)
+void AdaGradMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& step)
 {
     for (std::size_t i = 0; i < squareSum.size(); i++) {
         // s = s + (g * g)
@@ -54,7 +53,6 @@ void AdaGradMethod::step(int /*t*/, const std::vector<double>& g, std::vector<do
         // x = x + (((-alpha) * g) / (sqrt(s) + epsilon))
         const double d = ((-alpha) * g[i]) / (std::sqrt(squareSum[i]) + epsilon);
         step[i] = -d;
-        x[i] = x[i] + d;
     }
 }
 

@@ -88,7 +88,7 @@ void AdamMethod::restart(std::size_t n)
     vhat.resize(n);
 }
 
-void AdamMethod::step(int t, const std::vector<double>& g, std::vector<double>& x, std::vector<double>& step)
+void AdamMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
 {
     const auto n = m.size();
     const auto tt = static_cast<double>(t);
@@ -101,9 +101,8 @@ void AdamMethod::step(int t, const std::vector<double>& g, std::vector<double>& 
         v[i] = (((1.0 - beta2) * g[i]) * g[i]) + (beta2 * v[i]);
         mhat[i] = firstCorrection * m[i];
         vhat[i] = secondCorrection * v[i];
-        // x = x - (alpha * mhat) / (sqrt(vhat) + epsilon)
+        // x = x - (alpha * mhat) / (sqrt(vhat) + epsilon): the step
         step[i] = (alpha * mhat[i]) / (std::sqrt(vhat[i]) + epsilon);
-        x[i] = x[i] - step[i];
     }
 }
 

@@ -57,8 +57,7 @@ public:
 
 protected:
     void restart(std::size_t n) override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& x,
-              std::vector<double>& step) override;
+    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
 
 private:
     std::vector<double> m;    // first-moment estimate

@@ -22,14 +22,12 @@ Method::Observer GradientDescentMethod::printingTo(std::FILE* stream)
 
 void GradientDescentMethod::restart(std::size_t /*n*/) {}
 
-void GradientDescentMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& x,
-                                 std::vector<double>& step)
+void GradientDescentMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& step)
 {
     for (std::size_t i = 0; i < step.size(); i++) {
-        // x = x + ((-alpha) * g); what it subtracts is the negation, exactly.
+        // x = x + ((-alpha) * g): the loop subtracts the negation
         const double d = (-alpha) * g[i];
         step[i] = -d;
-        x[i] = x[i] + d;
     }
 }
 

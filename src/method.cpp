@@ -115,7 +115,10 @@ void Method::run()
         }
         iter = iter + 1;
         iterations = iter;
-        step(iter, g, bestx, stepTaken);
+        step(iter, g, stepTaken);
+        for (std::size_t i = 0; i < size; i++) {
+            bestx[i] = bestx[i] - stepTaken[i];
+        }
         besty = problem->funmin(bestx);
         if (observer && !observer(iter, besty, bestx)) {
             stopReason = StopReason::Observer;

@@ -131,11 +131,11 @@ protected:
     // method's state and size it to n.
     virtual void restart(std::size_t n) = 0;
 
-    // Iteration t (1, 2, ...): from the gradient g (n components) move each
-    // of the first n coordinates of x, and set step[i] to what was
-    // subtracted from x[i].
-    virtual void step(int t, const std::vector<double>& g, std::vector<double>& x,
-                      std::vector<double>& step) = 0;
+    // Iteration t (1, 2, ...): from the gradient g, set each of the n
+    // entries of step to what the method subtracts from that coordinate;
+    // the loop then sets x[i] = x[i] - step[i]. (A rule written x = x + d
+    // stores step = -d: x - (-d) is x + d, bit for bit.)
+    virtual void step(int t, const std::vector<double>& g, std::vector<double>& step) = 0;
 
 private:
     void run(); // the iteration, from bestx

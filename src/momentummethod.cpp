@@ -53,8 +53,7 @@ void MomentumMethod::restart(std::size_t n)
     velocity.assign(n, 0.0);
 }
 
-void MomentumMethod::step(int t, const std::vector<double>& g, std::vector<double>& x,
-                          std::vector<double>& step)
+void MomentumMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
 {
     for (std::size_t i = 0; i < velocity.size(); i++) {
         // b = g at t = 1, else b = (b * mu) + g
@@ -64,7 +63,6 @@ void MomentumMethod::step(int t, const std::vector<double>& g, std::vector<doubl
         // x = x + ((-alpha) * d)
         const double d = (-alpha) * direction;
         step[i] = -d;
-        x[i] = x[i] + d;
     }
 }
 

@@ -55,8 +55,7 @@ void RMSPropMethod::restart(std::size_t n)
     squareAverage.assign(n, 0.0);
 }
 
-void RMSPropMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& x,
-                         std::vector<double>& step)
+void RMSPropMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& step)
 {
     for (std::size_t i = 0; i < squareAverage.size(); i++) {
         // s = (s * rho) + (((1 - rho) * g) * g)
@@ -64,7 +63,6 @@ void RMSPropMethod::step(int /*t*/, const std::vector<double>& g, std::vector<do
         // x = x + (((-alpha) * g) / (sqrt(s) + epsilon))
         const double d = ((-alpha) * g[i]) / (std::sqrt(squareAverage[i]) + epsilon);
         step[i] = -d;
-        x[i] = x[i] + d;
     }
 }
 

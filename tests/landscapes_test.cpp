@@ -27,10 +27,15 @@ struct Landscape {
     Vector left, right;
 };
 
+// Destroyed as a final type: Problem's destructor is not virtual.
+template <class P>
+struct Owned final : P {
+};
+
 template <class P>
 std::shared_ptr<adamopt::Problem> make()
 {
-    return std::make_shared<P>();
+    return std::make_shared<Owned<P>>();
 }
 
 const Landscape landscapes[] = {
