@@ -2,6 +2,7 @@
 // that watches and stops the run, a given start, the tolerance, why a run
 // stopped, and runs in parallel threads.
 #include "stub_problem.h"
+#include "text_files.h"
 #include <adamopt/adammethod.h>
 #include <adamopt/rastriginproblem.h>
 
@@ -35,23 +36,6 @@ const double infinity = std::numeric_limits<double>::infinity();
 // [-1, 1]: printed by tests/reference/glibc_rand.py's transcription of glibc's
 // generator, (2 * (rand() / 2147483647.0)) + -1 for each coordinate.
 const Vector fixedStart{-0x1.79a7d47af34fap-2, -0x1.b86f97ab70df2p-2};
-
-std::string readFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What a stream holds, from its start.
-std::string contents(std::FILE* stream)
-{
-    std::string text;
-    std::rewind(stream);
-    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) {
-        text.push_back(static_cast<char>(c));
-    }
-    return text;
-}
 
 TEST(AdamMethodEmbedding, PrintingToAStreamWritesTheFixedRunThereAndNothingToStdout)
 {

@@ -4,6 +4,7 @@
 // denormals-are-zero on, still gets the fixed run's bytes, and finds its
 // rounding mode, flush bits and exception flags as it left them.
 #include "flush_to_zero.h"
+#include "text_files.h"
 #include <adamopt/adammethod.h>
 #include <adamopt/rastriginproblem.h>
 
@@ -67,22 +68,6 @@ struct Seen {
 Seen seeNow()
 {
     return {std::fegetround(), flushToZero(), std::fetestexcept(FE_ALL_EXCEPT)};
-}
-
-std::string readFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string contents(std::FILE* stream)
-{
-    std::string text;
-    std::rewind(stream);
-    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) {
-        text.push_back(static_cast<char>(c));
-    }
-    return text;
 }
 
 // An observer that prints the progress line to stream, records whether every
