@@ -12,7 +12,8 @@ its own, so nothing here can be fused.
 
   LIBM is one of
   host         the host's sin, cos and pow (the default)
-  correct      sin, cos and pow correctly rounded (mpmath, certified)
+  correct      sin, cos and pow correctly rounded (certified by MPFR's
+               directed rounding through gmpy2)
   host-faithful
                the host's, each result checked to be one of the two doubles
                around the exact value; the counts go to standard error, and
@@ -44,9 +45,16 @@ its own, so nothing here can be fused.
                [--beta2 B] [--epsilon E] [--tolerance T]
                proves that every libm whose sin, cos and pow are faithfully
                rounded prints EXPECTED byte for byte (see faithful.py): the
-               fixed run's lines, or those of the run with the options given
-               (as examples/explore takes them; X and Y decimal or C hex
-               floats); fails if it cannot
+               fixed run's lines, or those of the run with the options given,
+               taken as examples/explore takes them: X and Y exactly two
+               finite numbers, decimal or C hex floats; a parameter that is
+               not greater than zero is ignored (the default stays), as the
+               setters ignore it; a value that is not a finite number, or a
+               start of another dimension, is a usage error (status 2).
+               EXPECTED is compared as bytes: a CR, a missing final newline,
+               trailing spaces or anything else the format cannot print is
+               NOT PROVED with the reason. Prints "proved: ..." (status 0) or
+               "NOT PROVED: reason" (status 1); never guesses a rounding
   --prove-faithful-tables PROBLEM_TEST ADAMMETHOD_TEST
                tells, for each bit-exact entry of the unit tests' tables,
                whether every faithful libm gives it too (a report only)
@@ -76,57 +84,34 @@ class HostLibm:
 class CorrectLibm:
     """sin, cos and pow rounded correctly to the nearest double.
 
-    mpmath evaluates each at PRECISION bits, within a few units in the last
-    of those bits. The result is certified before it is used (Ziv's test):
-    the value moved down and up by a relative 2^-(PRECISION - 10), far more
-    than mpmath's error, must round to the same double, so the exact value,
-    which lies between the two, rounds to it too. A result too close to a
-    rounding boundary for that stops the script instead of guessing. Each
-    call also compares the host libm's result with the certified one and
-    counts the differences, which report() writes out.
+    Each result is certified by MPFR's directed rounding (certified.py): the
+    exact value is enclosed, and the enclosure must round to one double, at
+    up to 4096 bits; otherwise the script stops instead of guessing. Each call
+    also compares the host libm's result with the certified one and counts the
+    differences, which report() writes out.
     """
-    PRECISION = 200
 
     def __init__(self):
-        import mpmath
-        self.mp = mpmath.mp
-        self.mpmath = mpmath
+        from faithful import FaithfulPairs
+        self.pairs = FaithfulPairs()
         self.calls = {"sin": 0, "cos": 0, "pow": 0}
         self.differences = {"sin": 0, "cos": 0, "pow": 0}
 
-    def _nearest_double(self, value):
-        # Unary plus rounds to the working precision, to nearest (ties to
-        # even); at 53 bits that is a double, which float() gives exactly.
-        with self.mpmath.workprec(53):
-            rounded = +value
-        result = float(rounded)
-        if result != 0.0 and abs(result) < sys.float_info.min:
-            raise ArithmeticError("subnormal result: 53-bit rounding is not the double rounding")
-        return result
-
-    def _certified(self, name, host, evaluate):
-        with self.mpmath.workprec(self.PRECISION):
-            value = evaluate()
-            margin = self.mpmath.ldexp(1, -(self.PRECISION - 10))
-            low = value * (1 - margin)
-            high = value * (1 + margin)
-        result = self._nearest_double(low)
-        if result != self._nearest_double(high):
-            raise ArithmeticError("%s: too close to a rounding boundary at %d bits" % (name, self.PRECISION))
+    def _certified(self, name, host, *args):
+        result = self.pairs.pair(name, *args)[2]
         self.calls[name] += 1
         if host != result:
             self.differences[name] += 1
         return result
 
     def sin(self, x):
-        return self._certified("sin", math.sin(x), lambda: self.mpmath.sin(self.mpmath.mpf(x)))
+        return self._certified("sin", math.sin(x), x)
 
     def cos(self, x):
-        return self._certified("cos", math.cos(x), lambda: self.mpmath.cos(self.mpmath.mpf(x)))
+        return self._certified("cos", math.cos(x), x)
 
     def pow(self, x, y):
-        return self._certified("pow", math.pow(x, y),
-                               lambda: self.mpmath.power(self.mpmath.mpf(x), self.mpmath.mpf(y)))
+        return self._certified("pow", math.pow(x, y), x, y)
 
     def report(self, out):
         total = sum(self.calls.values())
@@ -204,7 +189,7 @@ def sample(rand, left, right):
 
 
 def adam_run(problem, out=None, path=None, alpha=0.0001, beta1=0.9, beta2=0.99,
-             epsilon=0.01, seed=100, bound=1.0, start=None):
+             epsilon=0.01, seed=100, bound=1.0, start=None, limit=None):
     pow_ = problem.libm.pow
     if start is None:
         x = sample(GlibcRand(seed), [-bound, -bound], [bound, bound])
@@ -236,7 +221,7 @@ def adam_run(problem, out=None, path=None, alpha=0.0001, beta1=0.9, beta2=0.99,
             out.write("ADAM. ITER=%4d VALUE=%20.10g\n" % (it, y))
         if path is not None:
             path.append((it, x[0], x[1], y))
-        if problem.grms(x) < 0.001:
+        if problem.grms(x) < 0.001 or it == limit:
             return it, x
 
 
@@ -359,20 +344,90 @@ def number(text):
     return float.fromhex(text) if "0x" in text.lower() else float(text)
 
 
+DEFAULTS = {"alpha": 0.0001, "beta1": 0.9, "beta2": 0.99, "epsilon": 0.01, "tolerance": 0.001}
+LINE = re.compile(r"ADAM\. ITER=( *)([1-9][0-9]*) VALUE=( *)([^ \n]+)\n")
+
+
+def usage(reason):
+    sys.stderr.write("adam_reference.py: %s\n" % reason)
+    sys.exit(2)
+
+
+def finite(option, text):
+    """A finite decimal or C hex float, as explore takes them; else a usage error."""
+    try:
+        value = number(text)
+    except ValueError:
+        value = math.nan
+    if not math.isfinite(value):
+        usage("%s takes a finite number, not '%s'" % (option, text))
+    return value
+
+
+def unprintable(data):
+    """Why the bytes data are not progress lines that the program's format can
+    print, one per line, each ended by a single LF; None if they are."""
+    if not data:
+        return "the file is empty; the program prints at least one line"
+    if b"\r" in data:
+        line = data[:data.index(b"\r")].count(b"\n") + 1
+        return "line %d holds a carriage return (a CRLF or CR line end); the program ends each line with LF" % line
+    if not data.endswith(b"\n"):
+        return "the last line has no line end; the program ends each line with LF"
+    try:
+        text = data.decode("ascii")
+    except UnicodeDecodeError:
+        return "the file holds bytes that are not ASCII"
+    for number_, line in enumerate(text.splitlines(True), 1):
+        match = LINE.fullmatch(line)
+        if (match is None or len(match.group(1) + match.group(2)) != max(4, len(match.group(2)))
+                or (match.group(1) and len(match.group(2)) >= 4)
+                or len(match.group(3) + match.group(4)) != max(20, len(match.group(4)))
+                or (match.group(3) and len(match.group(4)) >= 20)):
+            return ("line %d is not one that the format \"ADAM. ITER=%%4d VALUE=%%20.10lg\\n\" prints"
+                    % number_)
+    return None
+
+
 def prove_faithful(expected_file, options):
     from faithful import FaithfulPairs, prove
-    expected = open(expected_file).read().splitlines(True)
+    from certified import Uncertified
     start = sample(GlibcRand(100), [-1.0, -1.0], [1.0, 1.0])
     parameters = {}
-    names = ("alpha", "beta1", "beta2", "epsilon", "tolerance")
+    if len(options) % 2:
+        usage("%s needs a value" % options[-1])
     for option, value in zip(options[::2], options[1::2]):
         if option == "--start":
-            start = [number(c) for c in value.split(",")]
-        elif option[2:] in names:
-            parameters[option[2:]] = number(value)
+            coordinates = value.split(",")
+            if len(coordinates) != 2:
+                usage("--start takes X,Y: exactly the problem's two coordinates")
+            start = [finite(option, c) for c in coordinates]
+        elif option[2:] in DEFAULTS and option.startswith("--"):
+            given = finite(option, value)
+            # The setters' rule, as explore applies it: only a value greater
+            # than zero is stored; any other leaves the default.
+            if given > 0:
+                parameters[option[2:]] = given
+            else:
+                print("%s %s is not positive and is ignored, as the program ignores it: it stays %r"
+                      % (option, value, parameters.get(option[2:], DEFAULTS[option[2:]])))
         else:
-            sys.exit(__doc__)
-    it, largest, states, proved = prove(FaithfulPairs(), start, expected, out=sys.stdout, **parameters)
+            usage("unknown option %s" % option)
+    try:
+        with open(expected_file, "rb") as f:
+            data = f.read()
+    except OSError as error:
+        usage("cannot read %s: %s" % (expected_file, error.strerror))
+    reason = unprintable(data)
+    if reason is not None:
+        print("NOT PROVED: %s: %s" % (expected_file, reason))
+        sys.exit(1)
+    expected = data.decode("ascii").splitlines(True)
+    try:
+        it, largest, states, proved = prove(FaithfulPairs(), start, expected, out=sys.stdout, **parameters)
+    except (Uncertified, OverflowError) as error:
+        print("NOT PROVED: %s" % error)
+        sys.exit(1)
     print("%d iterations followed; the largest set of reachable x values in a coordinate held %d"
           % (it, largest))
     if not proved:
@@ -436,7 +491,7 @@ def main():
     elif args[:1] == ["--check-tables"] and len(args) == 3:
         if not check_tables(problem, args[1], args[2]):
             sys.exit(1)
-    elif args[:1] == ["--prove-faithful"] and len(args) % 2 == 0:
+    elif args[:1] == ["--prove-faithful"] and len(args) >= 2:
         prove_faithful(args[1], args[2:])
     elif args[:1] == ["--prove-faithful-tables"] and len(args) == 3:
         prove_faithful_tables(args[1], args[2])

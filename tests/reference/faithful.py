@@ -1,8 +1,12 @@
 """Faithfully rounded sin, cos and pow, and the proof that every such libm
 prints the same run.
 
-A faithfully rounded function returns one of the two doubles around the
-exact value (the value itself when it is a double). FaithfulPairs gives that
+A faithfully rounded function returns, for an exact value that is not a
+double, one of the two doubles adjacent to it (the largest double below it
+and the smallest above); for an exact value that is a double, that double.
+(An error below one ulp is not the same thing: next to a power of two, a
+double within one ulp of the exact value need not be one of its two
+neighbours.) FaithfulPairs gives that
 pair for each call, certified; FaithfulLibm picks from it call by call
 (the neighbour that is not the correctly rounded one, the lower, the upper, or
 at random), as an empirical cross-check of prove(), which covers every
@@ -11,66 +15,23 @@ possible pick at every call at once.
 import math
 import random
 import struct
-from fractions import Fraction
+
+import certified
 
 
 class FaithfulPairs:
-    """The two doubles around sin(x), cos(x) or pow(x, y), certified.
-
-    mpmath evaluates at PRECISION bits, within a few units in the last of
-    those bits. As for the correctly rounded reference (Ziv's test), the
-    value moved down and up by a relative 2^-(PRECISION - 10) must give the
-    same pair, and round to the same nearest double, so the exact value,
-    which lies between the two, has that pair and that nearest double. A
-    result too close to a double (or to the midpoint of two) for that stops
-    the script instead of guessing. The only exact results along these runs
-    are pow(b, 1) = b and sin(0) = 0; an exact pow is recognised with exact
-    rational arithmetic.
-    """
-    PRECISION = 200
+    """The two doubles around sin(x), cos(x) or pow(x, y), certified by
+    MPFR's directed rounding (certified.py), cached per call."""
 
     def __init__(self):
-        import mpmath
-        self.mpmath = mpmath
         self.cache = {}
-
-    def _around(self, value):
-        """(lower, upper, nearest) for a value that is not a double, else None."""
-        nearest = float(value)  # mpmath rounds to nearest here
-        exact = self.mpmath.mpf(nearest)
-        if exact == value:
-            return None
-        if exact < value:
-            return nearest, math.nextafter(nearest, math.inf), nearest
-        return math.nextafter(nearest, -math.inf), nearest, nearest
 
     def pair(self, name, *args):
         """(lower, upper, nearest): lower == upper for an exact result."""
         key = (name,) + args
-        if key in self.cache:
-            return self.cache[key]
-        mp = self.mpmath
-        with mp.workprec(self.PRECISION):
-            x = [mp.mpf(a) for a in args]
-            value = {"sin": mp.sin, "cos": mp.cos, "pow": mp.power}[name](*x)
-            margin = mp.ldexp(1, -(self.PRECISION - 10))
-            low, high = value * (1 - margin), value * (1 + margin)
-            if value == 0 and name == "sin" and args[0] == 0.0:
-                result = (args[0], args[0], args[0])
-            else:
-                result = self._around(low)
-                if result is None or result != self._around(high):
-                    result = self._exact(name, args, value)
-        self.cache[key] = result
-        return result
-
-    def _exact(self, name, args, value):
-        d = float(value)
-        if name == "pow" and args[1] == int(args[1]) and 0 < args[1] <= 64:
-            if Fraction(args[0]) ** int(args[1]) == Fraction(d):
-                return d, d, d
-        raise ArithmeticError("%s%r: too close to a double or a midpoint at %d bits"
-                              % (name, args, self.PRECISION))
+        if key not in self.cache:
+            self.cache[key] = certified.pair(name, *args)
+        return self.cache[key]
 
     def choices(self, name, *args):
         lower, upper, _ = self.pair(name, *args)
@@ -131,8 +92,22 @@ def doubles_between(low, high, most=100000):
     return [_double(k) for k in range(first, last + 1)]
 
 
+def divide(a, b):
+    """a / b as IEEE arithmetic gives it, also for a zero divisor."""
+    if b == 0.0:
+        if a == 0.0 or math.isnan(a):
+            return math.nan
+        return math.copysign(math.inf, a) * math.copysign(1.0, b)
+    return a / b
+
+
+def root(a):
+    """sqrt as IEEE arithmetic gives it: NaN below zero."""
+    return math.nan if a < 0.0 else math.sqrt(a)
+
+
 def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsilon=0.01,
-          tolerance=0.001, out=None, most=10000):
+          tolerance=0.001, out=None, most=10000, observe=None):
     """Follows every run that any faithful sin, cos and pow can give from start.
 
     The state is, per coordinate, the set of x values reachable under some
@@ -159,6 +134,12 @@ def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsi
     sin at the same point may differ), so it covers a libm that is not even
     deterministic.
 
+    With observe, it is called after each iteration as observe(t, states,
+    values, rms): the reachable sets with their boxes, the lowest and highest
+    value any faithful libm can print, and the RMS gradients at the corners
+    of the squared gradients' ranges (for the soundness test); if it returns
+    true, the proof stops there, unfinished.
+
     It gives up, unproved, when a coordinate's set holds more than most
     values. Returns (iterations, largest set, final sets, lines proved). With
     expected (the progress lines), it stops at the first iteration where a
@@ -171,8 +152,8 @@ def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsi
     t = 0
     while True:
         t += 1
-        c1s = [1.0 / (1.0 - p) for p in pairs.choices("pow", beta1, float(t))]
-        c2s = [1.0 / (1.0 - p) for p in pairs.choices("pow", beta2, float(t))]
+        c1s = [divide(1.0, 1.0 - p) for p in pairs.choices("pow", beta1, float(t))]
+        c2s = [divide(1.0, 1.0 - p) for p in pairs.choices("pow", beta2, float(t))]
         next_states = []
         for coordinate in states:
             reached = {}
@@ -181,7 +162,7 @@ def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsi
                     g = (x + x) + s * 18.0
                     ms = [((1.0 - beta1) * g) + (beta1 * m) for m in (m_lo, m_hi)]
                     vs = [(((1.0 - beta2) * g) * g) + (beta2 * v) for v in (v_lo, v_hi)]
-                    xs = [x - (alpha * (c1 * m)) / (math.sqrt(c2 * v) + epsilon)
+                    xs = [x - divide(alpha * (c1 * m), root(c2 * v) + epsilon)
                           for c1 in c1s for c2 in c2s for m in ms for v in vs]
                     box = (min(ms), max(ms), min(vs), max(vs))
                     for x_new in doubles_between(min(xs), max(xs)):
@@ -204,12 +185,20 @@ def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsi
         gradient_squares = [[g * g for x in c for s in pairs.choices("sin", 18.0 * x) for g in [(x + x) + s * 18.0]]
                             for c in (xs0, xs1)]
 
+        # ((a a + b b) - cos 18a) - cos 18b is monotone in each operand, and
+        # so is printing it to ten significant digits: the two extremes print
+        # every line that any faithful libm can print.
+        low = ((min(squares[0]) + min(squares[1])) - max(coss[0])) - max(coss[1])
+        high = ((max(squares[0]) + max(squares[1])) - min(coss[0])) - min(coss[1])
+        # sqrt((0 + ga ga + gb gb) / 2) is monotone in each square: every run
+        # stops when the largest is below the tolerance, none when the
+        # smallest is not (a NaN ends a run too).
+        rms = [root(((0.0 + ga) + gb) / 2.0)
+               for ga in (min(gradient_squares[0]), max(gradient_squares[0]))
+               for gb in (min(gradient_squares[1]), max(gradient_squares[1]))]
+        if observe is not None and observe(t, states, (low, high), rms):
+            return t, largest, states, False
         if expected is not None:
-            # ((a a + b b) - cos 18a) - cos 18b is monotone in each operand,
-            # and so is printing it to ten significant digits: the two
-            # extremes print every line that any faithful libm can print.
-            low = ((min(squares[0]) + min(squares[1])) - max(coss[0])) - max(coss[1])
-            high = ((max(squares[0]) + max(squares[1])) - min(coss[0])) - min(coss[1])
             lines = {"ADAM. ITER=%4d VALUE=%20.10g\n" % (t, y) for y in (low, high)}
             if t > len(expected) or lines != {expected[t - 1]}:
                 if out is not None:
@@ -217,12 +206,6 @@ def prove(pairs, start, expected=None, alpha=0.0001, beta1=0.9, beta2=0.99, epsi
                               % (t, sorted(lines), expected[t - 1:t] or "none"))
                 return t, largest, states, False
 
-        # sqrt((0 + ga ga + gb gb) / 2) is monotone in each square: every run
-        # stops when the largest is below the tolerance, none when the
-        # smallest is not (a NaN ends a run too).
-        rms = [math.sqrt(((0.0 + ga) + gb) / 2.0)
-               for ga in (min(gradient_squares[0]), max(gradient_squares[0]))
-               for gb in (min(gradient_squares[1]), max(gradient_squares[1]))]
         stops = {r < tolerance or math.isnan(r) for r in rms}
         if len(stops) != 1:
             if out is not None:
