@@ -50,6 +50,23 @@ EMSCRIPTEN_KEEPALIVE double adamParse(const char* text)
     return end != text && *end == '\0' ? value : std::nan("");
 }
 
+// The module's own maths library (musl's sin, cos and pow, compiled in), for
+// the test that checks it is faithful at every argument a run uses.
+EMSCRIPTEN_KEEPALIVE double adamSin(double x)
+{
+    return std::sin(x);
+}
+
+EMSCRIPTEN_KEEPALIVE double adamCos(double x)
+{
+    return std::cos(x);
+}
+
+EMSCRIPTEN_KEEPALIVE double adamPow(double x, double y)
+{
+    return std::pow(x, y);
+}
+
 // value with %.17g, the way explore prints the final point and value.
 EMSCRIPTEN_KEEPALIVE const char* adamFormat(double value)
 {
