@@ -7,6 +7,7 @@
 // fixed experiment at load.
 import { MapView, drawConvergence } from "./draw.js";
 import { GlibcRand, programStart } from "./glibc_rand.js";
+import { parseNumber as parseWithModule } from "./strtod.js";
 
 const DEFAULTS = { alpha: "0.0001", beta1: "0.9", beta2: "0.99", epsilon: "0.01", tolerance: "0.001", limit: "100000" };
 const PARAMETERS = ["alpha", "beta1", "beta2", "epsilon", "tolerance"];
@@ -20,16 +21,8 @@ const map = new MapView($("map"));
 let worker = null;
 let requested = 0; // when the latest job was sent, for the time it took
 
-// The number a field spells in full (decimal or a C hex float), parsed by the
-// C library's strtod inside the module, as explore parses it; NaN if none.
-function parseNumber(text) {
-  const size = adam.lengthBytesUTF8(text) + 1;
-  const pointer = adam._malloc(size);
-  adam.stringToUTF8(text, pointer, size);
-  const value = adam._adamParse(pointer);
-  adam._free(pointer);
-  return value;
-}
+// The number a field spells in full, parsed inside the module; NaN if none.
+const parseNumber = (text) => parseWithModule(adam, text);
 
 function note(id, text, kind) {
   const element = $(`${id}-note`);

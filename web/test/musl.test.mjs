@@ -14,6 +14,7 @@ import { dirname, join, resolve } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { programStart } from "../glibc_rand.js";
+import { parseNumber } from "../strtod.js";
 import { WEB_DIR } from "./setup.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -61,15 +62,6 @@ function run(adam, start, { alpha = 0.0001, beta1 = 0.9, beta2 = 0.99, epsilon =
   }
 }
 
-function parse(adam, text) {
-  const size = adam.lengthBytesUTF8(text) + 1;
-  const pointer = adam._malloc(size);
-  adam.stringToUTF8(text, pointer, size);
-  const value = adam._adamParse(pointer);
-  adam._free(pointer);
-  return value;
-}
-
 // The comparison runs of comparable-runs.txt, as explore's options.
 function comparableRuns(adam) {
   return readFileSync(join(here, "comparable-runs.txt"), "utf8").split("\n").filter((l) => l.startsWith("--"))
@@ -78,8 +70,8 @@ function comparableRuns(adam) {
       const options = {};
       let start = programStart();
       for (let i = 0; i < words.length; i += 2) {
-        if (words[i] === "--start") start = words[i + 1].split(",").map((c) => parse(adam, c));
-        else options[words[i].slice(2)] = parse(adam, words[i + 1]);
+        if (words[i] === "--start") start = words[i + 1].split(",").map((c) => parseNumber(adam, c));
+        else options[words[i].slice(2)] = parseNumber(adam, words[i + 1]);
       }
       return { line, start, options };
     });
