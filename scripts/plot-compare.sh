@@ -46,6 +46,16 @@ set output ARG2
 array colour[5] = ["#e41a1c", "#377eb8", "#ff7f00", "#4daf4a", "#984ea3"]
 elliptic(x, y) = 0.1*x**2 + 2*y**2
 rosenbrock(x, y) = (1 - x)**2 + 100*(y - x**2)**2
+landscape(p, x, y) = p == 0 ? elliptic(x, y) : rosenbrock(x, y)
+# Per landscape: the map's title, box, colour range and minimum.
+array title[2] = ["f = 0.1x^2 + 2y^2: the ill-conditioned bowl", "f = (1 - x)^2 + 100(y - x^2)^2: the curved valley"]
+array xlow[2] = [-5, -2]
+array xhigh[2] = [5, 2]
+array ylow[2] = [-5, -1]
+array yhigh[2] = [5, 3]
+array fhigh[2] = [60, 3000]
+array xmin[2] = [0, 1]
+array ymin[2] = [0, 1]
 set palette defined (0 "#f7f7f7", 1 "#bdbdbd", 2 "#636363")
 set logscale cb
 set format cb "10^{%L}"
@@ -58,25 +68,16 @@ do for [p = 0:1] {
     set key outside below Left reverse samplen 2
     set xlabel "x"
     set ylabel "y"
-    if (p == 0) {
-        set title "f = 0.1x^2 + 2y^2: the ill-conditioned bowl"
-        set xrange [-5:5]; set yrange [-5:5]; set urange [-5:5]; set vrange [-5:5]
-        set cbrange [1e-3:60]
-        plot '++' using 1:2:(elliptic($1, $2) + 1e-3) with image notitle, \
-             for [m = 1:5] ARG1 index (5*p + m - 1) every ::1 using 2:3 with linespoints pointtype 7 pointsize 0.3 \
-                 linewidth 1.5 linecolor rgb colour[m] notitle, \
-             '+' using (0):(0) every ::0::0 with points pointtype 3 pointsize 2 linewidth 2 linecolor rgb "black" \
-                 title "minimum 0 at (0, 0)"
-    } else {
-        set title "f = (1 - x)^2 + 100(y - x^2)^2: the curved valley"
-        set xrange [-2:2]; set yrange [-1:3]; set urange [-2:2]; set vrange [-1:3]
-        set cbrange [1e-3:3000]
-        plot '++' using 1:2:(rosenbrock($1, $2) + 1e-3) with image notitle, \
-             for [m = 1:5] ARG1 index (5*p + m - 1) every ::1 using 2:3 with linespoints pointtype 7 pointsize 0.3 \
-                 linewidth 1.5 linecolor rgb colour[m] notitle, \
-             '+' using (1):(1) every ::0::0 with points pointtype 3 pointsize 2 linewidth 2 linecolor rgb "black" \
-                 title "minimum 0 at (1, 1)"
-    }
+    k = p + 1
+    set title title[k]
+    set xrange [xlow[k]:xhigh[k]]; set urange [xlow[k]:xhigh[k]]
+    set yrange [ylow[k]:yhigh[k]]; set vrange [ylow[k]:yhigh[k]]
+    set cbrange [1e-3:fhigh[k]]
+    plot '++' using 1:2:(landscape(p, $1, $2) + 1e-3) with image notitle, \
+         for [m = 1:5] ARG1 index (5*p + m - 1) every ::1 using 2:3 with linespoints pointtype 7 pointsize 0.3 \
+             linewidth 1.5 linecolor rgb colour[m] notitle, \
+         '+' using (xmin[k]):(ymin[k]) every ::0::0 with points pointtype 3 pointsize 2 linewidth 2 \
+             linecolor rgb "black" title sprintf("minimum 0 at (%g, %g)", xmin[k], ymin[k])
     set size noratio
     set autoscale x
     set xrange [1:*]
