@@ -277,6 +277,10 @@ Solver Options::build(bool report) const
             }
         }
     }
+    for (const Bound& b : bound) {
+        solver.settings.emplace_back(b.option, b.get());
+    }
+    solver.settings.emplace_back("--limit", m->getIterationLimit());
     return solver;
 }
 

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace examples {
@@ -43,6 +44,10 @@ struct Solver {
     std::vector<StateColumn> state;  // the method's own state, in the trace's order
     adamopt::Method::Observer print; // the method's progress line on standard output
     const Landscape* landscape = nullptr;
+    // Each numeric parameter of the method, --tolerance and --limit, with the
+    // value the method holds after the options were applied: a value that
+    // was not positive is not what was given.
+    std::vector<std::pair<std::string, double>> settings;
 };
 
 class Options {

@@ -1,42 +1,83 @@
-// The classes in the browser: C functions that JavaScript calls to run Adam on
-// the Rastrigin problem and read the outcome. One run at a time; its outcome
-// stays until the next.
+// The classes in the browser: C functions that the page's worker calls. A run
+// is configured with explore's own options (the same parser, so the page
+// accepts, refuses and ignores what explore does), then solved; the outcome
+// stays until the next configuration.
 //
-// The progress lines are written by AdamMethod::printingTo into a memory
-// stream, so they are the program's lines byte for byte; numbers are parsed
-// with strtod, as explore parses them (decimal or C hex floats).
-#include "adammethod.h"
-#include "rastriginproblem.h"
+// A solve keeps the path (x, y and f for the start and each iteration) and
+// each iteration's step, and hands the new part of both to the page's worker
+// (Module.onProgress) about every 50 ms, so the page shows a running run.
+// Asked for a range of iterations, it also keeps explore --trace's columns
+// for them and ends after the last one: the replay's state, recomputed from
+// the start, bit for bit the run's own.
+//
+// Progress lines are made on demand by the method's own printingTo writing
+// into a memory stream, so they are explore's lines byte for byte; numbers
+// are parsed with strtod, as explore parses them.
+#include "options.h"
+
+#include <adamopt/adagradmethod.h>
+#include <adamopt/adammethod.h>
+#include <adamopt/gradientdescentmethod.h>
+#include <adamopt/momentummethod.h>
+#include <adamopt/rmspropmethod.h>
 
 #include <emscripten/emscripten.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-using adamopt::AdamMethod;
-using adamopt::RastriginProblem;
+// Hands the iteration reached, and the path and steps so far (empty if not
+// kept), to the worker, which sends on the part it has not sent yet.
+EM_JS(void, adam_progress, (int iteration, const double* path, const double* steps), {
+    if (Module.onProgress) {
+        Module.onProgress(iteration, path, steps);
+    }
+});
 
 namespace {
 
-struct Outcome {
-    std::string lines;
+struct Session {
+    std::unique_ptr<examples::Options> options;
+    examples::Solver solver;
+    std::vector<double> start;
+    std::string error;
+    // The latest solve's outcome.
     std::vector<double> path;  // x, y, f for the start, then for each iteration
-    double parameters[6] = {}; // alpha, beta1, beta2, epsilon, tolerance, limit as stored
+    std::vector<double> steps; // step0, step1 for each iteration
+    std::vector<double> rows;  // the asked iterations' trace columns, row after row
     std::string reason = "not run";
     int iterations = 0;
-    double best[2] = {};
-    double bestValue = 0.0;
-    std::string text; // adamFormat's result
+    std::string text; // the latest string handed out
+    std::vector<double> grid;
 };
 
-Outcome last;
+Session session;
 
-// The iteration limit a run keeps when it is given one that is not positive:
-// a run on the page always ends.
-constexpr int defaultLimit = 100000;
+// The state columns of a trace row after the point and value: the gradient,
+// the step, the method's own vectors, and for Adam the square root of v-hat.
+std::vector<std::string> columnNames()
+{
+    std::vector<std::string> names{"gradient", "step"};
+    for (const examples::StateColumn& column : session.solver.state) {
+        names.push_back(column.name);
+    }
+    if (session.options && session.solver.state.size() == 4) {
+        names.emplace_back("sqrtvhat");
+    }
+    return names;
+}
+
+const char* hold(std::string text)
+{
+    session.text = std::move(text);
+    return session.text.c_str();
+}
 
 } // namespace
 
@@ -67,98 +108,234 @@ EMSCRIPTEN_KEEPALIVE double adamPow(double x, double y)
     return std::pow(x, y);
 }
 
-// value with %.17g, the way explore prints the final point and value.
+// value with %.17g, the way explore prints numbers in full.
 EMSCRIPTEN_KEEPALIVE const char* adamFormat(double value)
 {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    last.text = buffer;
-    return last.text.c_str();
+    return hold(buffer);
 }
 
-// Runs Adam from (x, y) with the given parameters, each passed to its setter
-// (which ignores a value that is not positive). With keepLines the progress
-// lines are kept; the path is always kept. Returns the iterations taken.
-EMSCRIPTEN_KEEPALIVE int adamRun(double x, double y, double alpha, double beta1, double beta2, double epsilon,
-                                 double tolerance, int limit, int keepLines)
+// Configures a run from explore's options, separated by single spaces
+// ("--method adam --alpha 0.5 --start X,Y"). 0 on success; otherwise 2 and
+// adamError says why, as explore would have said it.
+EMSCRIPTEN_KEEPALIVE int adamConfigure(const char* text)
 {
-    last = Outcome{};
-    RastriginProblem problem;
-    AdamMethod method(&problem);
-    method.setAlpha(alpha);
-    method.setBeta1(beta1);
-    method.setBeta2(beta2);
-    method.setEpsilon(epsilon);
-    method.setTolerance(tolerance);
-    method.setIterationLimit(defaultLimit);
-    method.setIterationLimit(limit);
-    last.parameters[0] = method.getAlpha();
-    last.parameters[1] = method.getBeta1();
-    last.parameters[2] = method.getBeta2();
-    last.parameters[3] = method.getEpsilon();
-    last.parameters[4] = method.getTolerance();
-    last.parameters[5] = method.getIterationLimit();
+    session = Session{};
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    const int argc = static_cast<int>(argv.size());
+    session.options = std::make_unique<examples::Options>("explore", true);
+    for (int i = 0; i < argc; i++) {
+        const examples::Options::Parsed parsed = session.options->take(argc, argv.data(), i);
+        if (parsed != examples::Options::Parsed::Taken) {
+            session.error = parsed == examples::Options::Parsed::Bad
+                                ? session.options->reason()
+                                : std::string("unknown option ") + argv[i];
+            session.options.reset();
+            return 2;
+        }
+    }
+    if (!session.options->check()) {
+        session.error = session.options->reason();
+        session.options.reset();
+        return 2;
+    }
+    session.solver = session.options->build(false);
+    session.start = session.options->start(*session.solver.problem);
+    session.solver.method->setObserver(nullptr);
+    return 0;
+}
 
-    std::vector<double> start{x, y};
-    last.path = {x, y, problem.funmin(start)};
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = keepLines != 0 ? open_memstream(&buffer, &size) : nullptr;
-    const AdamMethod::Observer print = stream != nullptr ? AdamMethod::printingTo(stream) : nullptr;
+EMSCRIPTEN_KEEPALIVE const char* adamError()
+{
+    return session.error.c_str();
+}
+
+// The value the configured method holds for option ("--alpha", "--limit",
+// ...), or NaN if the method has no such parameter.
+EMSCRIPTEN_KEEPALIVE double adamSetting(const char* option)
+{
+    for (const auto& [name, value] : session.solver.settings) {
+        if (name == option) {
+            return value;
+        }
+    }
+    return std::nan("");
+}
+
+// The configured problem's box: 0 left x, 1 left y, 2 right x, 3 right y.
+EMSCRIPTEN_KEEPALIVE double adamBox(int which)
+{
+    if (!session.options || which < 0 || which > 3) {
+        return std::nan("");
+    }
+    const std::vector<double>& bound =
+        which < 2 ? session.solver.problem->getLeftMargin() : session.solver.problem->getRightMargin();
+    return bound.at(static_cast<std::size_t>(which % 2));
+}
+
+// Solves the configured run from its start. With keepPath the path and the
+// steps are kept (and reported as the run goes); with last >= first >= 0
+// the trace columns of iterations first..last are kept (iteration 0, the
+// start, has none: its row is NaN) and the run ends after iteration last.
+// Returns the iterations taken, or -1 if nothing is configured.
+EMSCRIPTEN_KEEPALIVE int adamSolve(int keepPath, int first, int last)
+{
+    if (!session.options) {
+        return -1;
+    }
+    examples::Solver& solver = session.solver;
+    adamopt::Method& method = *solver.method;
+    const std::size_t width = columnNames().size() * 2;
+    session.path.clear();
+    session.steps.clear();
+    session.rows.clear();
+    if (first == 0 && last >= 0) {
+        session.rows.assign(width, std::nan(""));
+    }
+    std::vector<double> start = session.start;
+    if (keepPath != 0) {
+        session.path = {start[0], start[1], solver.problem->funmin(start)};
+    }
+    double reported = emscripten_get_now();
     method.setObserver([&](int iteration, double value, const std::vector<double>& point) {
-        last.path.insert(last.path.end(), {point[0], point[1], value});
-        return !print || print(iteration, value, point);
+        if (keepPath != 0) {
+            session.path.insert(session.path.end(), {point[0], point[1], value});
+            session.steps.insert(session.steps.end(), method.getStep().begin(), method.getStep().end());
+        }
+        if (iteration % 512 == 0 && emscripten_get_now() - reported >= 50.0) {
+            adam_progress(iteration, session.path.data(), session.steps.data());
+            reported = emscripten_get_now();
+        }
+        if (last >= 0 && iteration >= first) {
+            const std::vector<double>& g = method.getGradient();
+            const std::vector<double>& step = method.getStep();
+            session.rows.insert(session.rows.end(), {g[0], g[1], step[0], step[1]});
+            for (const examples::StateColumn& column : solver.state) {
+                session.rows.insert(session.rows.end(), column.values->begin(), column.values->begin() + 2);
+            }
+            if (solver.state.size() == 4) {
+                const std::vector<double>& vhat = *solver.state[3].values;
+                session.rows.insert(session.rows.end(), {std::sqrt(vhat[0]), std::sqrt(vhat[1])});
+            }
+        }
+        return last < 0 || iteration < last;
     });
     method.Solve(start);
-    if (stream != nullptr) {
-        std::fclose(stream);
-        last.lines.assign(buffer, size);
-        std::free(buffer);
-    }
-    last.reason = toString(method.getStopReason());
-    last.iterations = method.getIterations();
-    const std::vector<double> best = method.getBest();
-    last.best[0] = best[0];
-    last.best[1] = best[1];
-    last.bestValue = method.getBestValue();
-    return last.iterations;
-}
-
-EMSCRIPTEN_KEEPALIVE const char* adamLines()
-{
-    return last.lines.c_str();
+    method.setObserver(nullptr);
+    session.reason = toString(method.getStopReason());
+    session.iterations = method.getIterations();
+    return session.iterations;
 }
 
 EMSCRIPTEN_KEEPALIVE const double* adamPath()
 {
-    return last.path.data();
+    return session.path.data();
 }
 
-EMSCRIPTEN_KEEPALIVE int adamPathPoints()
+EMSCRIPTEN_KEEPALIVE const double* adamSteps()
 {
-    return static_cast<int>(last.path.size() / 3);
+    return session.steps.data();
 }
 
-// 0 alpha, 1 beta1, 2 beta2, 3 epsilon, 4 tolerance, 5 iteration limit, as
-// the latest run stored them.
-EMSCRIPTEN_KEEPALIVE double adamParameter(int which)
+EMSCRIPTEN_KEEPALIVE const double* adamRows()
 {
-    return which >= 0 && which < 6 ? last.parameters[which] : std::nan("");
+    return session.rows.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int adamRowCount()
+{
+    const std::size_t width = columnNames().size() * 2;
+    return static_cast<int>(session.rows.size() / width);
+}
+
+// The trace columns' names, separated by spaces, two values (coordinates 0
+// and 1) each: "gradient step m v mhat vhat sqrtvhat" for Adam.
+EMSCRIPTEN_KEEPALIVE const char* adamColumns()
+{
+    std::string names;
+    for (const std::string& name : columnNames()) {
+        names += (names.empty() ? "" : " ") + name;
+    }
+    return hold(names);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* adamReason()
 {
-    return last.reason.c_str();
+    return session.reason.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE double adamBest(int coordinate)
+EMSCRIPTEN_KEEPALIVE double adamBest(int which)
 {
-    return coordinate == 0 || coordinate == 1 ? last.best[coordinate] : std::nan("");
+    if (!session.options || which < 0 || which > 2) {
+        return std::nan("");
+    }
+    const std::vector<double> best = session.solver.method->getBest();
+    return which < 2 ? best.at(static_cast<std::size_t>(which)) : session.solver.method->getBestValue();
 }
 
-EMSCRIPTEN_KEEPALIVE double adamBestValue()
+// The configured method's progress lines for iterations first, first + 1,
+// ... with the given values, written by the method's own printingTo.
+EMSCRIPTEN_KEEPALIVE const char* adamLines(const double* values, int first, int count)
 {
-    return last.bestValue;
+    if (!session.options || count < 0) {
+        return hold("");
+    }
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    if (stream == nullptr) {
+        return hold("");
+    }
+    const adamopt::Method* method = session.solver.method.get();
+    adamopt::Method::Observer print;
+    if (dynamic_cast<const adamopt::AdamMethod*>(method) != nullptr) {
+        print = adamopt::AdamMethod::printingTo(stream);
+    } else if (dynamic_cast<const adamopt::GradientDescentMethod*>(method) != nullptr) {
+        print = adamopt::GradientDescentMethod::printingTo(stream);
+    } else if (dynamic_cast<const adamopt::MomentumMethod*>(method) != nullptr) {
+        print = adamopt::MomentumMethod::printingTo(stream);
+    } else if (dynamic_cast<const adamopt::RMSPropMethod*>(method) != nullptr) {
+        print = adamopt::RMSPropMethod::printingTo(stream);
+    } else {
+        print = adamopt::AdaGradMethod::printingTo(stream);
+    }
+    const std::vector<double> point{0.0, 0.0};
+    for (int i = 0; i < count; i++) {
+        print(first + i, values[i], point);
+    }
+    std::fclose(stream);
+    std::string lines(buffer, size);
+    std::free(buffer);
+    return hold(std::move(lines));
+}
+
+// f of the configured problem on a columns x rows grid over [x0, x1] x
+// [y0, y1], at the cells' centres, row 0 at y1 (the top).
+EMSCRIPTEN_KEEPALIVE const double* adamGrid(double x0, double x1, double y0, double y1, int columns, int rows)
+{
+    session.grid.clear();
+    if (!session.options || columns <= 0 || rows <= 0) {
+        return session.grid.data();
+    }
+    session.grid.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    std::vector<double> point(2);
+    for (int r = 0; r < rows; r++) {
+        point[1] = y1 - (y1 - y0) * ((r + 0.5) / rows);
+        for (int c = 0; c < columns; c++) {
+            point[0] = x0 + (x1 - x0) * ((c + 0.5) / columns);
+            session.grid.push_back(session.solver.problem->funmin(point));
+        }
+    }
+    return session.grid.data();
 }
 
 } // extern "C"

@@ -1,145 +1,408 @@
-// Drawing on canvases by hand: the map of f with paths over it, and the
-// convergence plot. Only pictures: the numbers come from the WebAssembly
-// module.
-
-export const RANGE = 1.1; // the map shows [-RANGE, RANGE]^2
-const LOW = -2;
-const HIGH = 4.5; // the colour bar's range, as in the gnuplot pictures
+// The map: f as colours (values from the module), paths over it, and an
+// overlay with the replay's point and step, the start and the keyboard
+// cursor. Only pictures: every number comes from the WebAssembly module.
+//
+// Two stacked canvases: the lower holds the background and the paths, drawn
+// in slices of a few milliseconds so that no path, however long, blocks the
+// page; the upper holds what the replay moves, redrawn alone.
+export const MARGIN = { left: 44, right: 70, top: 12, bottom: 36 };
 const STOPS = ["#440154", "#3b528b", "#21908d", "#5dc963", "#fde725"];
-const MARGIN = { left: 44, right: 70, top: 12, bottom: 36 };
+const SLICE_MS = 8; // drawing time before the page gets the thread back
+// A path is drawn as lines for its first LINES steps, until they are INK
+// pixels long, and again for its last TAIL steps (up to INK / 4 pixels) once
+// it has ended; as dots between: a long run's lines would cost the browser
+// ever more to paint and show no more.
+const LINES = 20000;
+const TAIL = 2000;
+const INK = 200000;
 
-const f = (x, y) => x * x + y * y - Math.cos(18 * x) - Math.cos(18 * y);
+// Gives the thread back for one turn: the worker's messages (the run's
+// progress) and the user's input waiting go first, in their order.
+export const later = () => globalThis.scheduler?.postTask
+  ? scheduler.postTask(() => {}, { priority: "user-visible" })
+  : new Promise((resolve) => setTimeout(resolve, 0));
+
+export const themeColour = (name) => getComputedStyle(document.documentElement).getPropertyValue(name).trim();
 
 function rgb(hex) {
   return [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
 }
 
-// The palette's colour for a value of f, linear between the stops.
-function colour(value) {
-  const t = Math.min(1, Math.max(0, (value - LOW) / (HIGH - LOW))) * (STOPS.length - 1);
-  const i = Math.min(STOPS.length - 2, Math.floor(t));
+// The palette's colour at t in [0, 1], linear between the stops.
+export function palette(t) {
+  const u = Math.min(1, Math.max(0, t)) * (STOPS.length - 1);
+  const i = Math.min(STOPS.length - 2, Math.floor(u));
   const [a, b] = [rgb(STOPS[i]), rgb(STOPS[i + 1])];
-  return a.map((c, k) => Math.round(c + (b[k] - c) * (t - i)));
+  return a.map((c, k) => Math.round(c + (b[k] - c) * (u - i)));
 }
 
-// The map: f as colours, axes, a colour bar and the global minimum.
+// The palette in 1024 steps as RGBA words (little-endian, as ImageData's
+// bytes read on every machine that runs a browser), for the many pixels.
+const TABLE = Uint32Array.from({ length: 1024 }, (_, k) => {
+  const [r, g, b] = palette(k / 1023);
+  return (255 << 24) | (b << 16) | (g << 8) | r;
+});
+const GREY = (255 << 24) | (128 << 16) | (128 << 8) | 128;
+
+// Where f falls on the colour bar: linear between low and high, or log10 of
+// 1 + (f - minimum) up to the highest value in view.
+function scaleFor(landscape, values) {
+  const { colour, minimum } = landscape;
+  if (colour.scale === "linear") {
+    return { at: (f) => (f - colour.low) / (colour.high - colour.low), ticks: [-2, -1, 0, 1, 2, 3, 4], colour };
+  }
+  let high = minimum + 1;
+  for (const f of values) {
+    high = Number.isFinite(f) && f > high ? f : high;
+  }
+  const top = Math.log10(1 + (high - minimum));
+  const ticks = [];
+  for (let d = 0; d <= top; d++) {
+    ticks.push(d === 0 ? minimum : minimum + 10 ** d);
+  }
+  return { at: (f) => Math.log10(1 + Math.max(0, f - minimum)) / top, ticks, log: true, minimum, top };
+}
+
+// Tick values for [low, high]: about count round numbers.
+export function niceTicks(low, high, count) {
+  const step = 10 ** Math.floor(Math.log10((high - low) / count));
+  const multiple = [1, 2, 5, 10].find((m) => (high - low) / (step * m) <= count) * step;
+  const ticks = [];
+  for (let t = Math.ceil(low / multiple) * multiple; t <= high; t += multiple) {
+    ticks.push(Math.abs(t) < multiple * 1e-9 ? 0 : Number(t.toPrecision(12)));
+  }
+  return ticks;
+}
+
 export class MapView {
-  constructor(canvas) {
-    this.canvas = canvas;
-    this.size = canvas.height - MARGIN.top - MARGIN.bottom;
-    this.background = this.render();
+  constructor(pathsCanvas, overlayCanvas) {
+    this.canvas = pathsCanvas;
+    this.overlayCanvas = overlayCanvas;
+    this.size = pathsCanvas.height - MARGIN.top - MARGIN.bottom;
+    this.view = { x0: -1.1, x1: 1.1, y0: -1.1, y1: 1.1 };
+    this.background = null; // { image, view }
+    this.paths = []; // RunData: { x(i), y(i), count(), colour, width }
+    this.points = []; // basin map: { x, y, colour }
+    this.marks = []; // known minima
+    this.drawn = []; // points drawn of each path
+    this.tailed = [];
+    this.seen = []; // each path's segments drawn, as pixel pairs
+    this.ink = [];
+    this.layer = null; // the dots of the long paths
+    this.busy = null;
   }
 
-  // Canvas pixel of a point (x, y), and back.
   toPixel(x, y) {
-    const scale = this.size / (2 * RANGE);
-    return [MARGIN.left + (x + RANGE) * scale, MARGIN.top + (RANGE - y) * scale];
+    const { x0, x1, y0, y1 } = this.view;
+    return [MARGIN.left + ((x - x0) / (x1 - x0)) * this.size, MARGIN.top + ((y1 - y) / (y1 - y0)) * this.size];
   }
 
   toPoint(px, py) {
-    const scale = (2 * RANGE) / this.size;
-    return [(px - MARGIN.left) * scale - RANGE, RANGE - (py - MARGIN.top) * scale];
+    const { x0, x1, y0, y1 } = this.view;
+    return [x0 + ((px - MARGIN.left) / this.size) * (x1 - x0), y1 - ((py - MARGIN.top) / this.size) * (y1 - y0)];
   }
 
   contains(px, py) {
-    const [x, y] = this.toPoint(px, py);
-    return Math.abs(x) <= RANGE && Math.abs(y) <= RANGE;
+    return px >= MARGIN.left && px <= MARGIN.left + this.size && py >= MARGIN.top && py <= MARGIN.top + this.size;
   }
 
-  render() {
-    const context = this.canvas.getContext("2d");
-    context.fillStyle = "#fff";
-    context.fillRect(0, 0, this.canvas.width, this.canvas.height);
-    const image = context.createImageData(this.size, this.size);
-    for (let row = 0; row < this.size; row++) {
-      for (let column = 0; column < this.size; column++) {
-        const [x, y] = this.toPoint(MARGIN.left + column + 0.5, MARGIN.top + row + 0.5);
-        const [r, g, b] = colour(f(x, y));
-        const k = 4 * (row * this.size + column);
-        image.data.set([r, g, b, 255], k);
+  inView(x, y) {
+    const { x0, x1, y0, y1 } = this.view;
+    return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+  }
+
+  // A square view centred at (cx, cy), half as wide as given.
+  setView(cx, cy, half) {
+    const h = Math.min(1e6, Math.max(1e-9, half));
+    this.view = { x0: cx - h, x1: cx + h, y0: cy - h, y1: cy + h };
+  }
+
+  centre() {
+    const { x0, x1, y0, y1 } = this.view;
+    return [(x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2];
+  }
+
+  zoom(factor, around) {
+    const [cx, cy, half] = this.centre();
+    const [ax, ay] = around ?? [cx, cy];
+    this.setView(ax + (cx - ax) * factor, ay + (cy - ay) * factor, half * factor);
+  }
+
+  pan(dx, dy) {
+    const [cx, cy, half] = this.centre();
+    const scale = (2 * half) / this.size;
+    this.setView(cx - dx * scale, cy + dy * scale, half);
+  }
+
+  // The smallest view, with a margin, that holds the box [lx, hx] x [ly, hy].
+  fit([lx, hx, ly, hy]) {
+    const half = Math.max(hx - lx, hy - ly, 1e-6) * 0.55;
+    this.setView((lx + hx) / 2, (ly + hy) / 2, half);
+  }
+
+  // The background from a grid of f over a view, as colours.
+  setBackground(grid, landscape) {
+    const { view, columns, rows, values } = grid;
+    const scale = scaleFor(landscape, values);
+    const image = new ImageData(columns, rows);
+    const words = new Uint32Array(image.data.buffer);
+    for (let k = 0; k < values.length; k++) {
+      const t = scale.at(values[k]);
+      words[k] = t >= 0 ? TABLE[Math.round(Math.min(1, t) * 1023)] : t < 0 ? TABLE[0] : GREY;
+    }
+    const canvas = new OffscreenCanvas(columns, rows);
+    canvas.getContext("2d").putImageData(image, 0, 0);
+    this.background = { canvas, view, scale };
+  }
+
+  // Asks for the picture to be brought up to date: all of it anew with full
+  // (a new view, background or set of paths), else only what the paths
+  // gained. Resolves once everything asked for so far is drawn.
+  refresh(full = false) {
+    this.wantFull = this.wantFull || full;
+    this.want = true;
+    if (!this.busy) {
+      this.busy = this.cycle().finally(() => {
+        this.busy = null;
+      });
+    }
+    return this.busy;
+  }
+
+  async cycle() {
+    while (this.want) {
+      this.want = false;
+      if (this.wantFull) {
+        this.wantFull = false;
+        this.clear();
       }
+      await this.extend();
     }
-    context.putImageData(image, MARGIN.left, MARGIN.top);
-
-    context.fillStyle = "#222";
-    context.font = "12px sans-serif";
-    context.textAlign = "center";
-    for (const tick of [-1, -0.5, 0, 0.5, 1]) {
-      const [px, py] = this.toPixel(tick, tick);
-      context.fillText(String(tick), px, MARGIN.top + this.size + 16);
-      context.textAlign = "right";
-      context.fillText(String(tick), MARGIN.left - 6, py + 4);
-      context.textAlign = "center";
-    }
-    context.fillText("x", MARGIN.left + this.size / 2, MARGIN.top + this.size + 32);
-    context.fillText("y", 10, MARGIN.top + this.size / 2);
-
-    // The colour bar, its ticks, and its label beside them.
-    const barX = MARGIN.left + this.size + 14;
-    for (let row = 0; row < this.size; row++) {
-      const [r, g, b] = colour(HIGH - ((HIGH - LOW) * row) / this.size);
-      context.fillStyle = `rgb(${r},${g},${b})`;
-      context.fillRect(barX, MARGIN.top + row, 14, 1);
-    }
-    context.fillStyle = "#222";
-    context.textAlign = "left";
-    for (const tick of [-2, -1, 0, 1, 2, 3, 4]) {
-      const py = MARGIN.top + ((HIGH - tick) / (HIGH - LOW)) * this.size;
-      context.fillText(String(tick), barX + 18, py + 4);
-    }
-    context.save();
-    context.translate(barX + 50, MARGIN.top + this.size / 2);
-    context.rotate(-Math.PI / 2);
-    context.textAlign = "center";
-    context.fillText("f(x, y)", 0, 0);
-    context.restore();
-    return context.getImageData(0, 0, this.canvas.width, this.canvas.height);
   }
 
-  // The map with paths ([x0, y0, f0, x1, y1, f1, ...] each) and a start.
-  draw(paths, start) {
+  clear() {
     const context = this.canvas.getContext("2d");
-    context.putImageData(this.background, 0, 0);
+    context.fillStyle = themeColour("--bg");
+    context.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    this.clip(context, () => {
+      context.fillStyle = "#808080";
+      context.fillRect(MARGIN.left, MARGIN.top, this.size, this.size);
+      if (this.background) {
+        const { canvas, view } = this.background;
+        const [ax, ay] = this.toPixel(view.x0, view.y1);
+        const [bx, by] = this.toPixel(view.x1, view.y0);
+        context.imageSmoothingEnabled = false;
+        context.drawImage(canvas, ax, ay, bx - ax, by - ay);
+      }
+    });
+    this.axes(context);
+    this.drawn = this.paths.map(() => 0); // points drawn, as lines or dots
+    this.tailed = this.paths.map(() => 0); // the point the last steps' lines reached
+    this.seen = this.paths.map(() => new Set());
+    this.ink = this.paths.map(() => 0); // length of the lines drawn, in pixels
+    this.layer = null;
+  }
+
+  clip(context, draw) {
     context.save();
     context.beginPath();
     context.rect(MARGIN.left, MARGIN.top, this.size, this.size);
     context.clip();
-    this.marker(0, 0, "#00c8ff", "cross");
-    for (const path of paths) {
-      context.strokeStyle = "#ff2a2a";
-      context.lineWidth = paths.length > 1 ? 1 : 2;
-      context.beginPath();
-      for (let i = 0; i < path.length; i += 3) {
-        const [px, py] = this.toPixel(path[i], path[i + 1]);
-        i === 0 ? context.moveTo(px, py) : context.lineTo(px, py);
-      }
-      context.stroke();
-      const radius = paths.length > 1 ? 2.5 : 4;
-      this.marker(path[0], path[1], "#ffffff", "circle", radius);
-      const n = path.length - 3;
-      this.marker(path[n], path[n + 1], path[n + 2] < -1.99 ? "#00c8ff" : "#ff2a2a", "dot", radius);
-    }
-    if (start) {
-      this.marker(start[0], start[1], "#ffffff", "circle");
-    }
+    draw();
     context.restore();
   }
 
-  marker(x, y, style, shape, radius = 4) {
+  // Draws what the paths gained, a slice at a time; stops early when a full
+  // drawing is asked for.
+  async extend() {
     const context = this.canvas.getContext("2d");
+    for (let p = 0; p < this.paths.length; p++) {
+      const path = this.paths[p];
+      const tail = path.finished ? Math.max(LINES, path.count() - 1 - TAIL) : Infinity;
+      const more = () => this.drawn[p] < path.count() || (tail < Infinity && this.tailed[p] < path.count() - 1 && this.ink[p] < INK);
+      while (more()) {
+        const started = performance.now();
+        this.clip(context, () => {
+          context.strokeStyle = path.colour;
+          context.lineWidth = path.width;
+          context.lineJoin = "round";
+          while (this.drawn[p] < path.count() && performance.now() - started < SLICE_MS) {
+            const from = this.drawn[p];
+            if (from < LINES && this.ink[p] < INK) {
+              this.drawn[p] = this.stroke(context, path, Math.max(0, from - 1), Math.min(path.count() - 1, LINES), p) + 1;
+            } else {
+              this.drawn[p] = this.dots(path, from, Math.min(path.count(), from + 20000));
+            }
+          }
+          if (this.tailed[p] < tail) {
+            this.tailed[p] = tail;
+            this.ink[p] = Math.min(this.ink[p], INK - INK / 4);
+          }
+          while (this.tailed[p] < path.count() - 1 && this.ink[p] < INK && performance.now() - started < SLICE_MS) {
+            this.tailed[p] = this.stroke(context, path, this.tailed[p], path.count() - 1, p);
+          }
+        });
+        if (this.layer) {
+          context.drawImage(this.layer.canvas, MARGIN.left, MARGIN.top);
+        }
+        if (more()) {
+          await later();
+          if (this.wantFull) {
+            return;
+          }
+        }
+      }
+    }
+    this.clip(context, () => this.markers(context));
+  }
+
+  // The points from .. to - 1 of a path as dots of its colour, on a layer of
+  // their own (one pixel each, written directly); returns to.
+  dots(path, from, to) {
+    if (!this.layer) {
+      const canvas = new OffscreenCanvas(this.size, this.size);
+      this.layer = { canvas, image: new ImageData(this.size, this.size) };
+      this.layer.words = new Uint32Array(this.layer.image.data.buffer);
+    }
+    const { x0, x1, y0, y1 } = this.view;
+    const [sx, sy] = [this.size / (x1 - x0), this.size / (y1 - y0)];
+    const [r, g, b] = rgb(path.colour);
+    const word = (255 << 24) | (b << 16) | (g << 8) | r;
+    const words = this.layer.words;
+    for (let i = from; i < to; i++) {
+      const column = Math.floor((path.x(i) - x0) * sx);
+      const row = Math.floor((y1 - path.y(i)) * sy);
+      if (column >= 0 && column < this.size && row >= 0 && row < this.size) {
+        words[row * this.size + column] = word;
+      }
+    }
+    this.layer.canvas.getContext("2d").putImageData(this.layer.image, 0, 0);
+    return to;
+  }
+
+  // Strokes the segments of a path from point from on, up to 500 of them
+  // and to point last at most, as one line where they join; returns the
+  // point it ended at. A segment between the same two pixels as one met
+  // recently is left out, so that a path going back and forth costs what its
+  // picture costs. Points far outside the canvas, or not finite, break the
+  // line.
+  stroke(context, path, from, last, p) {
+    const end = Math.min(last, from + 500);
+    const seen = this.seen[p];
+    let ink = 0;
+    const { x0, x1, y0, y1 } = this.view;
+    const [sx, sy] = [this.size / (x1 - x0), this.size / (y1 - y0)];
+    const [left, top] = [MARGIN.left - x0 * sx, MARGIN.top + y1 * sy];
+    context.beginPath();
+    let px = left + path.x(from) * sx;
+    let py = top - path.y(from) * sy;
+    let pen = false; // whether the line goes on from (px, py)
+    let moved = false;
+    for (let i = from + 1; i <= end; i++) {
+      const qx = left + path.x(i) * sx;
+      const qy = top - path.y(i) * sy;
+      let draw = Math.abs(px) < 1e5 && Math.abs(py) < 1e5 && Math.abs(qx) < 1e5 && Math.abs(qy) < 1e5;
+      if (draw && Math.abs(px) < 1000 && Math.abs(py) < 1000 && Math.abs(qx) < 1000 && Math.abs(qy) < 1000) {
+        // The two pixels as one number: each coordinate offset into
+        // [0, 2^12), four of them in 48 bits.
+        const key = (((Math.round(px) + 1024) * 4096 + (Math.round(py) + 1024)) * 4096
+                     + (Math.round(qx) + 1024)) * 4096 + (Math.round(qy) + 1024);
+        if (seen.has(key)) {
+          draw = false;
+        } else {
+          if (seen.size >= 65536) {
+            seen.clear();
+          }
+          seen.add(key);
+        }
+      }
+      if (draw) {
+        if (!pen) {
+          context.moveTo(px, py);
+        }
+        context.lineTo(qx, qy);
+        ink += Math.hypot(qx - px, qy - py);
+        moved = true;
+      }
+      pen = draw;
+      [px, py] = [qx, qy];
+    }
+    if (moved) {
+      context.stroke();
+    }
+    this.ink[p] += ink;
+    return end;
+  }
+
+  axes(context) {
+    context.fillStyle = themeColour("--fg");
+    context.font = "12px sans-serif";
+    const { x0, x1, y0, y1 } = this.view;
+    context.textAlign = "center";
+    for (const tick of niceTicks(x0, x1, 5)) {
+      context.fillText(String(tick), this.toPixel(tick, 0)[0], MARGIN.top + this.size + 16);
+    }
+    context.textAlign = "right";
+    for (const tick of niceTicks(y0, y1, 5)) {
+      context.fillText(String(tick), MARGIN.left - 4, this.toPixel(0, tick)[1] + 4);
+    }
+    context.textAlign = "center";
+    context.fillText("x", MARGIN.left + this.size / 2, MARGIN.top + this.size + 32);
+    context.fillText("y", 10, MARGIN.top + this.size / 2);
+    if (!this.background) {
+      return;
+    }
+    // The colour bar, with its ticks in values of f.
+    const { scale } = this.background;
+    const barX = MARGIN.left + this.size + 12;
+    for (let row = 0; row < this.size; row++) {
+      const [r, g, b] = palette(1 - row / this.size);
+      context.fillStyle = `rgb(${r},${g},${b})`;
+      context.fillRect(barX, MARGIN.top + row, 12, 1);
+    }
+    context.fillStyle = themeColour("--fg");
+    context.textAlign = "left";
+    for (const tick of scale.ticks) {
+      const t = scale.at(tick);
+      if (t >= 0 && t <= 1) {
+        const label = scale.log && tick - scale.minimum >= 1000 ? `${scale.minimum}+1e${Math.round(Math.log10(tick - scale.minimum))}` : String(tick);
+        context.fillText(label, barX + 15, MARGIN.top + (1 - t) * this.size + 4);
+      }
+    }
+  }
+
+  markers(context) {
+    for (const [x, y] of this.marks) {
+      this.shape(context, x, y, "#00c8ff", "cross");
+    }
+    for (const point of this.points) {
+      this.shape(context, point.x, point.y, point.colour, "dot", 2.5);
+    }
+    for (const path of this.paths) {
+      if (path.count() > 0) {
+        const n = path.count() - 1;
+        this.shape(context, path.x(0), path.y(0), "#ffffff", "circle", 4);
+        this.shape(context, path.x(n), path.y(n), path.colour, "dot", 4);
+      }
+    }
+  }
+
+  shape(context, x, y, style, kind, radius = 4) {
     const [px, py] = this.toPixel(x, y);
+    if (!Number.isFinite(px) || !Number.isFinite(py)) {
+      return;
+    }
     context.strokeStyle = style;
     context.fillStyle = style;
     context.lineWidth = 2;
     context.beginPath();
-    if (shape === "cross") {
+    if (kind === "cross") {
       context.moveTo(px - 7, py - 7);
       context.lineTo(px + 7, py + 7);
       context.moveTo(px + 7, py - 7);
       context.lineTo(px - 7, py + 7);
       context.stroke();
-    } else if (shape === "circle") {
-      context.lineWidth = radius > 3 ? 2 : 1;
+    } else if (kind === "circle") {
       context.arc(px, py, radius, 0, 2 * Math.PI);
       context.stroke();
     } else {
@@ -147,44 +410,62 @@ export class MapView {
       context.fill();
     }
   }
-}
 
-// The objective value against the iteration, from a path.
-export function drawConvergence(canvas, path) {
-  const context = canvas.getContext("2d");
-  const left = 60;
-  const bottom = 30;
-  const width = canvas.width - left - 10;
-  const height = canvas.height - bottom - 10;
-  context.fillStyle = "#fff";
-  context.fillRect(0, 0, canvas.width, canvas.height);
-  const values = [];
-  for (let i = 5; i < path.length; i += 3) {
-    values.push(path[i]);
+  // The overlay: the start, the replay's point with its step as an arrow
+  // from the point before, and the keyboard cursor.
+  overlay({ start, current, previous, cursor }) {
+    const context = this.overlayCanvas.getContext("2d");
+    context.clearRect(0, 0, this.overlayCanvas.width, this.overlayCanvas.height);
+    context.save();
+    context.beginPath();
+    context.rect(MARGIN.left, MARGIN.top, this.size, this.size);
+    context.clip();
+    if (start) {
+      this.shape(context, start[0], start[1], "#ffffff", "circle", 5);
+    }
+    if (previous && current) {
+      this.arrow(context, previous, current);
+    }
+    if (current) {
+      this.shape(context, current[0], current[1], "#ffffff", "dot", 5);
+      this.shape(context, current[0], current[1], "#000000", "circle", 5);
+    }
+    if (cursor) {
+      const [px, py] = this.toPixel(cursor[0], cursor[1]);
+      context.strokeStyle = "#ffffff";
+      context.lineWidth = 1.5;
+      context.strokeRect(px - 6, py - 6, 12, 12);
+      context.beginPath();
+      context.moveTo(px - 10, py);
+      context.lineTo(px + 10, py);
+      context.moveTo(px, py - 10);
+      context.lineTo(px, py + 10);
+      context.stroke();
+    }
+    context.restore();
   }
-  if (values.length === 0) {
-    return;
+
+  arrow(context, [ax, ay], [bx, by]) {
+    const [px, py] = this.toPixel(ax, ay);
+    const [qx, qy] = this.toPixel(bx, by);
+    const length = Math.hypot(qx - px, qy - py);
+    if (!(length > 0.5) || !Number.isFinite(length)) {
+      return;
+    }
+    const angle = Math.atan2(qy - py, qx - px);
+    const head = Math.min(10, length / 2 + 4);
+    context.strokeStyle = "#ffffff";
+    context.fillStyle = "#ffffff";
+    context.lineWidth = 2.5;
+    context.beginPath();
+    context.moveTo(px, py);
+    context.lineTo(qx, qy);
+    context.stroke();
+    context.beginPath();
+    context.moveTo(qx, qy);
+    context.lineTo(qx - head * Math.cos(angle - 0.4), qy - head * Math.sin(angle - 0.4));
+    context.lineTo(qx - head * Math.cos(angle + 0.4), qy - head * Math.sin(angle + 0.4));
+    context.closePath();
+    context.fill();
   }
-  const finite = values.filter(Number.isFinite);
-  const low = Math.min(...finite);
-  const high = Math.max(...finite);
-  const span = high > low ? high - low : 1;
-  context.strokeStyle = "#999";
-  context.strokeRect(left, 10, width, height);
-  context.fillStyle = "#222";
-  context.font = "12px sans-serif";
-  context.textAlign = "right";
-  context.fillText(high.toPrecision(4), left - 4, 18);
-  context.fillText(low.toPrecision(4), left - 4, 10 + height);
-  context.textAlign = "center";
-  context.fillText(`iteration (1 to ${values.length})`, left + width / 2, canvas.height - 8);
-  context.strokeStyle = "#1f77b4";
-  context.lineWidth = 2;
-  context.beginPath();
-  values.forEach((value, i) => {
-    const px = left + (values.length > 1 ? (i / (values.length - 1)) * width : 0);
-    const py = 10 + ((high - value) / span) * height;
-    i === 0 ? context.moveTo(px, py) : context.lineTo(px, py);
-  });
-  context.stroke();
 }

@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { programStart } from "../glibc_rand.js";
 import { EXPECTED, WEB_DIR } from "./setup.mjs";
+import { solve } from "./solve.mjs";
 
 const createAdamModule = createRequire(import.meta.url)(join(WEB_DIR, "adam.js"));
 
@@ -17,8 +18,8 @@ test("the module prints the expected file from the program's start", async () =>
   // -0x1.b86f97ab70df2p-2.
   assert.equal(x, -0.3688042831461896);
   assert.equal(y, -0.4301131914509987);
-  const iterations = adam._adamRun(x, y, 0.0001, 0.9, 0.99, 0.01, 0.001, 100000, 1);
-  assert.equal(adam.UTF8ToString(adam._adamLines()), EXPECTED);
-  assert.equal(iterations, 1239);
-  assert.equal(adam.UTF8ToString(adam._adamReason()), "converged");
+  const run = solve(adam, [x, y]);
+  assert.equal(run.lines, EXPECTED);
+  assert.equal(run.iterations, 1239);
+  assert.equal(run.reason, "converged");
 });

@@ -15,24 +15,16 @@ import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { programStart } from "../glibc_rand.js";
 import { parseNumber } from "../strtod.js";
+import { hexFloat } from "../pytorch.js";
 import { WEB_DIR } from "./setup.mjs";
+import { solve } from "./solve.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, "..", "..");
 const PYTHON = process.env.PYTHON_WITH_GMPY2 ?? "/usr/bin/python3";
 const createAdamModule = createRequire(import.meta.url)(join(WEB_DIR, "adam.js"));
 
-const hex = (x) => {
-  // A double as a C hex float, exactly: sign, 1.<13 hex digits>p<exponent>.
-  if (x === 0) return Object.is(x, -0) ? "-0x0p+0" : "0x0p+0";
-  const view = new DataView(new ArrayBuffer(8));
-  view.setFloat64(0, x);
-  const bits = view.getBigUint64(0);
-  const sign = bits >> 63n ? "-" : "";
-  const exponent = Number((bits >> 52n) & 0x7ffn);
-  const mantissa = (bits & 0xfffffffffffffn).toString(16).padStart(13, "0");
-  return exponent === 0 ? `${sign}0x0.${mantissa}p-1022` : `${sign}0x1.${mantissa}p${exponent - 1023}`;
-};
+const hex = hexFloat;
 
 // The run of examples/explore with these parameters, on Rastrigin, as the
 // classes compute it; every libm call recorded.
@@ -84,10 +76,9 @@ test("musl's sin, cos and pow are faithful along the fixed run and the compariso
                                               ...comparableRuns(adam)]) {
       const p = options;
       const { x, iteration } = run(adam, start, p, calls);
-      const ran = adam._adamRun(start[0], start[1], p.alpha ?? 0.0001, p.beta1 ?? 0.9, p.beta2 ?? 0.99,
-                                p.epsilon ?? 0.01, p.tolerance ?? 0.001, 100000, 0);
-      assert.equal(iteration, ran, `${line}: the transcription and the module disagree on the iterations`);
-      assert.deepEqual(x, [adam._adamBest(0), adam._adamBest(1)], `${line}: they end on different points`);
+      const ran = solve(adam, start, Object.entries(p).map(([k, v]) => `--${k} ${hexFloat(v)}`).join(" "));
+      assert.equal(iteration, ran.iterations, `${line}: the transcription and the module disagree on the iterations`);
+      assert.deepEqual(x, ran.best, `${line}: they end on different points`);
     }
     const checked = spawnSync(PYTHON, [join(root, "tests", "reference", "check_libm_calls.py")],
                               { input: calls.join("\n") + "\n", encoding: "utf8", maxBuffer: 1 << 26 });

@@ -1,14 +1,22 @@
 // The explorer page in headless Chromium (Debian's chromium, driven by
 // playwright-core; no browser is downloaded), served on 127.0.0.1.
+//
+// Expected values come from the native programs (explore, explore --trace,
+// multistart), from PyTorch running the page's script, and from the
+// expected file. Every page records its long tasks (a PerformanceObserver
+// for "longtask"); each row requires none of 200 ms or more, and the
+// longest, the times and the memory of the heavy runs are reported at the end.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { after, before, test } from "node:test";
+import { after, before, describe, test } from "node:test";
 import { chromium } from "playwright-core";
-import { CHROMIUM, EXPECTED, SCREENSHOT, explore, multistartReached, serve } from "./setup.mjs";
+import { CHROMIUM, EXPECTED, SCREENSHOT, explore, multistartRuns, python, serve } from "./setup.mjs";
 
+const LONGEST_TASK_MS = 200;
 let browser;
 let site;
 const consoleErrors = [];
+const report = [];
 
 before(async () => {
   site = await serve();
@@ -22,109 +30,516 @@ before(async () => {
 after(async () => {
   await browser?.close();
   site?.server.close();
+  for (const line of report) {
+    console.log(line);
+  }
 });
 
-// A new page at query, every console error and page error recorded.
-async function open(query) {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 1100 } });
+// A new page at query, its console errors and long tasks recorded.
+async function open(query, { width = 1280, height = 1100, colorScheme = "light" } = {}) {
+  const page = await browser.newPage({ viewport: { width, height }, colorScheme });
   page.on("console", (message) => message.type() === "error" && consoleErrors.push(message.text()));
   page.on("pageerror", (error) => consoleErrors.push(String(error)));
+  await page.addInitScript(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => list.getEntries().forEach((entry) => window.longTasks.push(entry.duration)))
+      .observe({ type: "longtask", buffered: true });
+  });
   await page.goto(`${site.url}${query}`);
   return page;
 }
 
-// Waits until the run has an outcome, and returns the lines and the reason.
-async function outcome(page) {
-  await page.waitForFunction(() => !["not run", "running…"].includes(document.getElementById("reason").textContent));
-  return {
-    lines: await page.textContent("#lines"),
-    reason: await page.textContent("#reason"),
-    finalValue: await page.textContent("#final-value"),
-  };
+const text = (page, id) => page.textContent(`#${id}`);
+
+// Waits until the latest request's outcome is drawn (the time is shown last).
+async function settled(page, timeout = 60000) {
+  await page.waitForFunction(() => document.getElementById("timing").textContent !== "", null, { timeout });
+  return { lines: await text(page, "lines"), reason: await text(page, "reason"), finalValue: await text(page, "final-value"),
+           iterations: await text(page, "iterations") };
 }
 
-test("run=program prints the expected file byte for byte", async () => {
-  const page = await open("?run=program");
-  const run = await outcome(page);
-  assert.equal(run.reason, "converged");
-  assert.equal(run.lines, EXPECTED);
-  // Reported, never judged: the time from the request to the drawn outcome.
-  console.log(`the program's run in headless Chromium: ${await page.textContent("#timing")}`);
-  await page.screenshot({ path: SCREENSHOT, fullPage: true });
+// Closes a page after checking that its main thread never blocked for
+// LONGEST_TASK_MS or more; returns the longest task.
+async function close(page, what) {
+  await page.waitForTimeout(300);
+  const tasks = await page.evaluate(() => window.longTasks);
+  const longest = Math.max(0, ...tasks);
+  assert.ok(longest < LONGEST_TASK_MS, `${what}: a main-thread task of ${longest} ms`);
   await page.close();
-});
+  return longest;
+}
 
-// Runs that every faithfully rounded libm prints alike (comparable-runs.txt
-// says how that is proved), so glibc's libm natively and musl's in
-// WebAssembly must agree on them. Each line is explore's options; the page
-// gets the same values through its query.
-const comparable = readFileSync(new URL("comparable-runs.txt", import.meta.url), "utf8")
-  .split("\n")
-  .filter((line) => line.startsWith("--"))
-  .map((line) => line.split(/\s+/));
+// The view's centre and half width, from the page's link.
+async function view(page) {
+  await page.waitForTimeout(200);
+  const link = new URL(await page.getAttribute("#permalink", "href"), site.url);
+  return link.searchParams.get("view").split(",").map(Number);
+}
 
-for (const options of comparable) {
-  test(`explore ${options.join(" ")} and the page print the same run`, async () => {
-    const query = new URLSearchParams({ run: "1" });
-    for (let i = 0; i < options.length; i += 2) {
-      query.set(options[i].slice(2), options[i + 1]);
+const explored = (query) => {
+  const options = [];
+  for (const [key, value] of new URLSearchParams(query)) {
+    if (!["run", "iteration", "compare", "starts"].includes(key)) {
+      options.push(`--${key}`, ...(key === "nesterov" ? [] : [value]));
     }
-    const page = await open(`?${query}`);
-    const run = await outcome(page);
-    const native = explore(options);
-    assert.equal(run.lines, native.lines);
-    assert.equal(run.reason, native.reason);
-    assert.equal(run.finalValue, native.finalValue);
-    await page.close();
+  }
+  return options;
+};
+
+describe("the program's run and the proved runs", () => {
+  test("run=program prints the expected file byte for byte, in #lines and in the download", async () => {
+    const page = await open("?run=program");
+    const run = await settled(page);
+    assert.equal(run.reason, "converged");
+    assert.equal(run.lines, EXPECTED);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+    assert.equal(readFileSync(await download.path(), "utf8"), EXPECTED);
+    report.push(`the program's run in headless Chromium: ${await text(page, "timing")}`);
+    await close(page, "run=program");
   });
-}
 
-test("changing alpha changes the run, and alpha = 0 is ignored visibly", async () => {
-  const page = await open("?run=program");
-  const first = await outcome(page);
-  await page.fill("#alpha", "0.01");
-  await page.click("#run");
-  await page.waitForFunction((before) => document.getElementById("lines").textContent !== before, first.lines);
-  const second = await outcome(page);
-  assert.notEqual(second.lines, first.lines);
-  await page.fill("#alpha", "0");
-  await page.click("#run");
-  await page.waitForFunction((before) => document.getElementById("lines").textContent !== before, second.lines);
-  const third = await outcome(page);
-  assert.equal(third.lines, first.lines, "alpha = 0 is ignored, so the default 0.0001 runs");
-  assert.match(await page.textContent("#alpha-note"), /ignored: not positive; the run used 0\.0001/);
-  await page.close();
-});
-
-test("bad input gets a message beside its field and nothing runs", async () => {
-  const cases = [
-    ["#alpha", "", /empty/],
-    ["#beta1", "abc", /not a finite number/],
-    ["#limit", "20000000", /out of range/],
-    ["#start", "0.5", /two numbers/],
-    ["#start", "50, 0", /out of range/],
-  ];
-  for (const [field, value, message] of cases) {
-    const page = await open("");
-    await page.fill(field, value);
-    await page.click("#run");
-    assert.match(await page.textContent(`${field}-note`), message, `${field} = '${value}'`);
-    assert.equal(await page.getAttribute(field, "aria-invalid"), "true");
-    assert.equal(await page.textContent("#reason"), "not run");
-    assert.equal(await page.textContent("#lines"), "");
-    await page.close();
+  // Runs that every faithfully rounded libm prints alike (comparable-runs.txt
+  // says how that is proved), so glibc's libm natively and musl's in
+  // WebAssembly must agree on them. Each line is explore's options; the page
+  // gets the same values through its query.
+  const comparable = readFileSync(new URL("comparable-runs.txt", import.meta.url), "utf8")
+    .split("\n")
+    .filter((line) => line.startsWith("--"))
+    .map((line) => line.split(/\s+/));
+  for (const options of comparable) {
+    test(`explore ${options.join(" ")} and the page print the same run`, async () => {
+      const query = new URLSearchParams({ run: "1" });
+      for (let i = 0; i < options.length; i += 2) {
+        query.set(options[i].slice(2), options[i + 1]);
+      }
+      const page = await open(`?${query}`);
+      const run = await settled(page);
+      const native = explore(options);
+      assert.equal(run.lines, native.lines);
+      assert.equal(run.reason, native.reason);
+      assert.equal(run.finalValue, native.finalValue);
+      await close(page, options.join(" "));
+    });
   }
 });
 
-test("Multi-start runs from examples/multistart's starts and finds what it finds", async () => {
-  const page = await open("?starts=50");
-  await page.click("#multistart");
-  const run = await outcome(page);
-  // The count of runs that end in the origin's basin, which a last bit
-  // cannot change, against the native search over the same starts.
-  assert.equal(run.reason, `50 runs: ${multistartReached(50)} reach the global minimum −2`);
-  assert.match(run.finalValue, /^best: -1\.99/);
-  await page.close();
+describe("fields", () => {
+  test("changing alpha changes the run, and alpha = 0 is ignored visibly", async () => {
+    const page = await open("?run=program");
+    const first = await settled(page);
+    for (const [alpha, same] of [["0.01", false], ["0", true]]) {
+      await page.fill("#alpha", alpha);
+      await page.click("#run");
+      const run = await settled(page);
+      assert.equal(run.lines === first.lines, same, `alpha = ${alpha}`);
+    }
+    assert.match(await text(page, "alpha-note"), /ignored: not positive; the run used 0\.0001/);
+    await close(page, "alpha");
+  });
+
+  test("bad input gets a message beside its field and nothing runs", async () => {
+    const cases = [
+      ["#alpha", "", /empty/],
+      ["#beta1", "abc", /not a finite number/],
+      ["#limit", "1000001", /out of range: at most 1,000,000/],
+      ["#start", "0.5", /two numbers/],
+      ["#start", "50, 0", /out of range/],
+    ];
+    for (const [field, value, message] of cases) {
+      const page = await open("");
+      await page.fill(field, value);
+      await page.click("#run");
+      assert.match(await page.textContent(`${field}-note`), message, `${field} = '${value}'`);
+      assert.equal(await page.getAttribute(field, "aria-invalid"), "true");
+      assert.equal(await text(page, "reason"), "not run");
+      assert.equal(await text(page, "lines"), "");
+      await close(page, field);
+    }
+  });
+});
+
+// The learner's cases: each was a defect, each row shows it mended.
+describe("the learner's cases", () => {
+  test("α = 0.5 at the largest limit: responsive, the lines kept compactly and downloaded whole", async () => {
+    const page = await open("?alpha=0.5&limit=1000000");
+    const started = Date.now();
+    await page.click("#run");
+    const run = await settled(page);
+    const wall = Date.now() - started;
+    assert.equal(run.reason, "iteration limit");
+    assert.equal(run.iterations, "1000000");
+    const shown = Number(/^(\d+) ms from the request to the drawn outcome/.exec(await text(page, "timing"))[1]);
+    assert.ok(shown > 0 && shown <= wall, `the time shown, ${shown} ms, is within the ${wall} ms the test waited`);
+    assert.match(await text(page, "lines-note"), /Lines 999001 to 1000000 of 1000000/);
+    const window = await text(page, "lines");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+    const all = readFileSync(await download.path(), "utf8");
+    assert.equal(all.split("\n").length - 1, 1000000);
+    assert.ok(all.endsWith(window), "the window holds the download's last lines");
+    const client = await page.context().newCDPSession(page);
+    await client.send("Performance.enable");
+    const metrics = (await client.send("Performance.getMetrics")).metrics;
+    const heap = metrics.find((m) => m.name === "JSHeapUsedSize").value / 2 ** 20;
+    const module = Number(/module's memory: (\d+) MB/.exec(await text(page, "timing"))[1]);
+    assert.ok(heap < 256 && module < 256, `memory: page heap ${heap} MB, module ${module} MB`);
+    const longest = await close(page, "α = 0.5, limit 1,000,000");
+    report.push(`α = 0.5, 1,000,000 iterations: ${shown} ms to the drawn outcome; longest main-thread task ${longest} ms`
+                + ` (0: none over 50 ms); page heap ${heap.toFixed(1)} MB after the download, the run's module ${module} MB`);
+  });
+
+  test("α = 0.0000005, limit 1,000,000: converges at 167,662 with a drawn plot and every control back", async () => {
+    const page = await open("?alpha=0.0000005&limit=1000000&run=1");
+    const run = await settled(page);
+    assert.equal(run.reason, "converged");
+    assert.equal(run.iterations, "167662");
+    assert.equal(await text(page, "value-note"), "");
+    assert.equal(await page.getAttribute("#stop", "aria-disabled"), "true");
+    assert.equal(await page.getAttribute("#download", "aria-disabled"), "false");
+    await close(page, "167,662");
+  });
+
+  test("progress at least every 200 ms, and Stop keeps what was computed", async () => {
+    const page = await open("?run=program");
+    await settled(page);
+    await page.fill("#alpha", "0.5");
+    await page.fill("#limit", "1000000");
+    for (const method of ["gd", "momentum", "rmsprop", "adagrad"]) {
+      await page.check(`input[name="compare"][value="${method}"]`);
+    }
+    await page.evaluate(() => {
+      window.changes = [];
+      new MutationObserver(() => window.changes.push([performance.now(), document.getElementById("progress").textContent]))
+        .observe(document.getElementById("progress"), { childList: true, characterData: true, subtree: true });
+    });
+    await page.click("#run");
+    assert.equal(await text(page, "final-value"), "", "nothing of the run before stays on screen");
+    await settled(page);
+    const changes = await page.evaluate(() => window.changes);
+    const gaps = changes.slice(1).map(([t], i) => t - changes[i][0]);
+    assert.ok(gaps.length >= 5 && Math.max(...gaps) <= 200,
+              `progress every ${gaps.map(Math.round).join(", ")} ms: ${changes.map(([, words]) => words).join(" | ")}`);
+    report.push(`five runs of 1,000,000 iterations: progress shown every ${Math.round(Math.max(...gaps))} ms at most`);
+    assert.equal((await page.$$eval("#legend li", (items) => items.map((i) => i.textContent))).length, 5);
+
+    // Stopped while the chosen method's run goes on: the part computed is
+    // kept, replayed and written, and nothing of the finished run stays.
+    await page.uncheck('input[name="compare"][value="gd"]');
+    await page.click("#run");
+    await page.waitForFunction(() => /reached/.test(document.getElementById("progress").textContent));
+    await page.click("#stop");
+    const reason = await text(page, "reason");
+    const k = Number(/stopped by you at iteration (\d+)/.exec(reason)?.[1]);
+    assert.ok(k > 0 && k < 1000000, reason);
+    await settled(page);
+    assert.equal(await text(page, "iterations"), String(k));
+    assert.equal(await text(page, "position"), `iteration ${k} of ${k}`);
+    assert.match(await text(page, "legend"), /^Adam: \d+ iterations, stopped/);
+    assert.match(await text(page, "lines-note"), new RegExp(`of ${k},`));
+    await close(page, "Stop");
+  });
+
+  test("β₁ = 1: the NaN is explained and left out of the plot", async () => {
+    const page = await open("?beta1=1&run=1");
+    const run = await settled(page);
+    assert.equal(run.reason, "not a number");
+    assert.match(await text(page, "beta1-note"), /β₁ ≥ 1/);
+    assert.match(await text(page, "explanation"), /not a number from iteration 1 on: with β₁ = 1 the bias correction/);
+    assert.match(await text(page, "value-note"), /Not finite from iteration 1 on/);
+    await close(page, "β₁ = 1");
+  });
+
+  test("a path that leaves the square is followed by the view", async () => {
+    const page = await open("?alpha=0.34&run=1");
+    await settled(page);
+    const [x, y] = (await text(page, "final-point")).split(", ").map(Number);
+    assert.ok(Math.abs(x) > 2, `the run ends at (${x}, ${y})`);
+    const [cx, cy, half] = await view(page);
+    assert.ok(Math.abs(x - cx) <= half && Math.abs(y - cy) <= half, `(${x}, ${y}) in the view ${[cx, cy, half]}`);
+    await close(page, "α = 0.34");
+  });
+
+  test("the page says only what holds", async () => {
+    const page = await open("");
+    const words = (await text(page, "honesty")).replace(/\s+/g, " ");
+    assert.doesNotMatch(words, /every line below is what the program computes/);
+    assert.match(words, /can differ from the native explore in the last digits/);
+    await close(page, "words");
+  });
+
+  test("a phone: no horizontal scroll at 390 px, the map whole", async () => {
+    const page = await open("?run=program", { width: 390, height: 844 });
+    await settled(page);
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390));
+    const map = await page.locator("#map").boundingBox();
+    assert.ok(map.x >= 0 && map.x + map.width <= 390, `the map spans ${map.x} to ${map.x + map.width}`);
+    for (const id of ["run", "stop", "multistart", "play"]) {
+      const box = await page.locator(`#${id}`).boundingBox();
+      assert.ok(box.x + box.width <= 390, `#${id} on screen`);
+    }
+    await close(page, "390 px");
+  });
+
+  test("keyboard: the map takes arrows and Enter, focus stays, Enter in starts runs the multi-start", async () => {
+    const page = await open("?starts=3");
+    await page.focus("#map");
+    for (const key of ["ArrowRight", "ArrowRight", "ArrowUp"]) {
+      await page.keyboard.press(key);
+    }
+    assert.match(await text(page, "cursor-note"), /cursor at/);
+    await page.keyboard.press("Enter");
+    await settled(page);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "map");
+    assert.equal(await text(page, "reason"), "converged");
+    await page.focus("#run");
+    await page.keyboard.press("Enter");
+    await settled(page);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "run");
+    await page.focus("#starts");
+    await page.keyboard.press("Enter");
+    await settled(page);
+    assert.match(await text(page, "summary"), /^3 starts: /);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "starts");
+    assert.equal(await page.getAttribute("#reason", "aria-live"), "polite");
+    await close(page, "keyboard");
+  });
+
+  test("dark mode is honoured", async () => {
+    const page = await open("", { colorScheme: "dark" });
+    const [r, g, b] = (await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).match(/\d+/g).map(Number);
+    assert.ok(r + g + b < 150, `background rgb(${r}, ${g}, ${b})`);
+    await close(page, "dark");
+  });
+});
+
+describe("multi-start as a basin map", () => {
+  // Expected counts from multistart's table over the same starts: converged,
+  // converged below the global minimum's threshold, and the rest.
+  const cases = [
+    ["?starts=50", ["--starts", "50"], -1.99, "-2"],
+    ["?alpha=0.5&limit=1000&starts=200", ["--starts", "200", "--alpha", "0.5", "--limit", "1000"], -1.99, "-2"],
+    ["?starts=1", ["--starts", "1"], -1.99, "-2"],
+    ["?problem=himmelblau&method=gd&alpha=0.01&starts=40", ["--starts", "40", "--problem", "himmelblau", "--method", "gd", "--alpha", "0.01"], 0.01, "0"],
+  ];
+  const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+  for (const [query, options, below, minimum] of cases) {
+    test(`${query}: the summary counts what multistart's table shows`, async () => {
+      const page = await open(query);
+      await page.click("#multistart");
+      await settled(page);
+      const runs = multistartRuns(options);
+      const converged = runs.filter((r) => r.reason === "converged");
+      const global = converged.filter((r) => r.value < below).length;
+      assert.equal(await text(page, "summary"),
+                   `${plural(runs.length, "start", "starts")}: ${plural(converged.length, "run", "runs")} converged, `
+                   + `${global} of them at the global minimum ${minimum}; `
+                   + `${plural(runs.length - converged.length, "run", "runs")} did not converge (grey)`);
+      await close(page, query);
+    });
+  }
+});
+
+describe("replay and state", () => {
+  // The state's cells against the row explore --trace prints for the same
+  // iteration, and √v̂ against the square root of its v̂.
+  const cases = [
+    ["?run=program&iteration=500", 500],
+    ["?run=program&iteration=1", 1],
+    ["?problem=elliptic&method=momentum&nesterov=1&alpha=0.01&limit=300&iteration=40&run=1", 40],
+    ["?problem=rosenbrock&method=rmsprop&alpha=0.001&limit=300&iteration=299&run=1", 299],
+    ["?problem=beale&method=adagrad&alpha=0.01&limit=300&iteration=7&run=1", 7],
+  ];
+  for (const [query, k] of cases) {
+    test(`${query}: the state is explore --trace's row ${k}`, async () => {
+      const page = await open(query);
+      await settled(page);
+      await page.waitForFunction((at) => document.querySelector("#state caption")?.textContent.startsWith(`iteration ${at}:`), k);
+      const row = explore(explored(query), true).rows[k - 1];
+      const cells = await page.$$eval("#state tr[data-column]", (rows) => rows.map((r) => [r.dataset.column, ...[...r.querySelectorAll("td")].map((d) => d.textContent)]));
+      assert.ok(cells.length >= 2);
+      for (const [name, first, second] of cells) {
+        if (name === "sqrtvhat") {
+          assert.deepEqual([Number(first), Number(second)], [Math.sqrt(Number(row.vhat0)), Math.sqrt(Number(row.vhat1))]);
+        } else {
+          assert.deepEqual([first, second], [row[`${name}0`], row[`${name}1`]], name);
+        }
+      }
+      const marked = await page.evaluate(() => CSS.highlights.get("current-line") && [...CSS.highlights.get("current-line")][0].toString());
+      assert.equal(marked, explore(explored(query)).lines.split("\n")[k - 1]);
+      await close(page, query);
+    });
+  }
+
+  test("play, pause, a step each way and the slider by keyboard", async () => {
+    const page = await open("?run=program&iteration=500");
+    await settled(page);
+    await page.click("#forward");
+    assert.equal(await text(page, "position"), "iteration 501 of 1239");
+    await page.click("#back");
+    await page.click("#back");
+    assert.equal(await text(page, "position"), "iteration 499 of 1239");
+    await page.focus("#slider");
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await text(page, "position"), "iteration 500 of 1239");
+    await page.click("#play");
+    await page.waitForTimeout(400);
+    await page.click("#play");
+    const at = Number(/iteration (\d+)/.exec(await text(page, "position"))[1]);
+    assert.ok(at > 500, `played on to ${at}`);
+    assert.equal(await page.textContent("#play"), "Play");
+    await close(page, "player");
+  });
+});
+
+describe("methods, landscapes, comparison and sweep", () => {
+  // Off Rastrigin, gradient descent, momentum, RMSProp and AdaGrad call no
+  // maths library (only +, -, *, / and sqrt, which IEEE 754 rounds alike
+  // everywhere), so the page's runs are explore's byte for byte.
+  const cases = [
+    "?problem=elliptic&method=gd&alpha=0.4&run=1",
+    "?problem=rosenbrock&method=momentum&alpha=0.001&run=1",
+    "?problem=himmelblau&method=rmsprop&alpha=0.01&run=1",
+    "?problem=beale&method=gd&alpha=0.01&run=1",
+    "?problem=beale&method=adagrad&alpha=0.01&limit=2000&run=1",
+  ];
+  for (const query of cases) {
+    test(`${query}: explore's lines, outcome and the landscape's minima`, async () => {
+      const page = await open(query);
+      const run = await settled(page);
+      const native = explore(explored(query));
+      assert.equal(run.lines, native.lines);
+      assert.equal(run.reason, native.reason);
+      assert.equal(run.finalValue, native.finalValue);
+      assert.ok((await text(page, "landscape-title")).length > 0);
+      assert.equal(await page.evaluate(() => document.querySelectorAll("#legend li").length), 1);
+      await close(page, query);
+    });
+  }
+
+  test("compared methods run from the same start, each in the legend with explore's outcome", async () => {
+    const query = "?problem=elliptic&method=gd&alpha=0.4&compare=momentum,rmsprop,adagrad&run=1";
+    const page = await open(query);
+    await settled(page);
+    const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
+    const labels = { gd: "gradient descent", momentum: "momentum", rmsprop: "RMSProp", adagrad: "AdaGrad" };
+    assert.equal(legend.length, 4);
+    ["gd", "momentum", "rmsprop", "adagrad"].forEach((method, i) => {
+      const native = explore(["--problem", "elliptic", "--method", method, "--alpha", "0.4"]);
+      assert.equal(legend[i], `${labels[method]}: ${native.iterations} iterations, ${native.reason}, f = ${native.finalValue}`);
+    });
+    await close(page, "compare");
+  });
+
+  test("the α sweep: each α's outcome is explore's", async () => {
+    const page = await open("?problem=elliptic&method=gd");
+    await page.fill("#sweep-from", "0.1");
+    await page.fill("#sweep-to", "1");
+    await page.click("#sweep");
+    await settled(page);
+    const rows = await page.$$eval("#sweep-table tr", (trs) => trs.slice(1).map((tr) => [...tr.querySelectorAll("td")].map((td) => td.textContent)));
+    assert.equal(rows.length, 9);
+    for (const [alpha, iterations, value, reason] of rows) {
+      const native = explore(["--problem", "elliptic", "--method", "gd", "--alpha", alpha]);
+      assert.deepEqual([iterations, value, reason], [String(native.iterations), native.finalValue, native.reason], `α = ${alpha}`);
+    }
+    assert.match(await text(page, "sweep-summary"), /^9 values of α: \d+ runs? converged, \d+ did not$/);
+    await close(page, "sweep");
+  });
+
+  test("zoom and pan: buttons, wheel, drag, keys and fit", async () => {
+    const page = await open("?run=program");
+    await settled(page);
+    const [, , whole] = await view(page);
+    await page.click("#zoom-in");
+    assert.equal((await view(page))[2], whole / 2);
+    await page.click("#zoom-out");
+    assert.equal((await view(page))[2], whole);
+    const box = await page.locator("#map").boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.wheel(0, -100);
+    assert.ok((await view(page))[2] < whole, "the wheel zooms in");
+    const [cx] = await view(page);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2 + 60, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.up();
+    assert.ok((await view(page))[0] < cx, "dragging right moves the view left");
+    await page.focus("#map");
+    await page.keyboard.press("0");
+    assert.equal((await view(page))[2], whole);
+    await page.keyboard.press("+");
+    assert.equal((await view(page))[2], whole / 2);
+    await page.click("#fit");
+    const [fx, fy, half] = await view(page);
+    assert.ok(half < 0.1, `the program's path fills the view (half width ${half})`);
+    assert.ok(Math.abs(fx + 0.36) < half && Math.abs(fy + 0.39) < half);
+    await close(page, "zoom");
+  });
+});
+
+describe("PyTorch and links", () => {
+  // Each row: the page's query (its limit keeps the run short); the script's
+  // lines must be explore's. Adam is checked on the program's run, where
+  // PyTorch's grouping of its update gives the same lines.
+  const cases = [];
+  for (const [problem, alpha] of [["rastrigin", "0.0001"], ["elliptic", "0.01"]]) {
+    for (const method of ["gd", "momentum", "momentum&nesterov=1", "rmsprop", "adagrad"]) {
+      cases.push(`?problem=${problem}&alpha=${alpha}&method=${method}&limit=300&run=1`);
+    }
+  }
+  cases.push("?run=program");
+  test("the page's PyTorch script prints explore's lines, for every method on two landscapes", async () => {
+    const scripts = [];
+    for (const query of cases) {
+      const page = await open(query);
+      await settled(page);
+      scripts.push({ query, script: await text(page, "pytorch"), note: await text(page, "pytorch-note") });
+      await close(page, query);
+    }
+    const outputs = [];
+    for (let i = 0; i < scripts.length; i += 2) {
+      outputs.push(...await Promise.all(scripts.slice(i, i + 2).map(({ script }) => python(script))));
+    }
+    scripts.forEach(({ query, script }, i) => {
+      assert.match(script, /os\.environ\["ATEN_CPU_CAPABILITY"\] = "default"\n\nimport torch/);
+      assert.equal(outputs[i].status, 0, outputs[i].stderr);
+      const native = query === "?run=program" ? EXPECTED : explore(explored(query)).lines;
+      assert.equal(outputs[i].stdout, native, query);
+    });
+    const page = await open("?problem=elliptic&alpha=0.01&limit=50&run=1");
+    await settled(page);
+    assert.match(await text(page, "pytorch-note"), /for the program's run, which the page's test checks, and can differ/);
+    await close(page, "Adam's note");
+  });
+
+  test("a link reproduces the run and the view", async () => {
+    const query = "?method=momentum&nesterov=1&momentum=0.8&problem=elliptic&alpha=0.01&compare=gd&limit=50&iteration=7&run=1";
+    const page = await open(query);
+    const run = await settled(page);
+    assert.equal(await text(page, "position"), "iteration 7 of 50");
+    assert.equal(await page.inputValue("#momentum"), "0.8");
+    assert.ok(await page.isChecked("#nesterov"));
+    await page.click("#zoom-in");
+    const zoomed = await view(page);
+    const link = await page.getAttribute("#permalink", "href");
+    const params = new URLSearchParams(link.slice(1));
+    for (const [key, value] of [["method", "momentum"], ["nesterov", "1"], ["compare", "gd"], ["problem", "elliptic"], ["iteration", "7"], ["run", "1"]]) {
+      assert.equal(params.get(key), value, key);
+    }
+    const again = await open(link);
+    const second = await settled(again);
+    assert.equal(second.lines, run.lines);
+    assert.equal(await text(again, "position"), "iteration 7 of 50");
+    assert.deepEqual(await view(again), zoomed);
+    assert.equal(await text(again, "state"), await text(page, "state"));
+    await close(again, "the link");
+    await close(page, "link");
+  });
+
+  test("a screenshot of a replay with Adam's state and a comparison", async () => {
+    const page = await open("?compare=gd,momentum&iteration=600&run=1");
+    await settled(page);
+    await page.screenshot({ path: SCREENSHOT, fullPage: true });
+    await close(page, "screenshot");
+  });
 });
 
 test("the pages logged no console error", () => {

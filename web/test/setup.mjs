@@ -1,7 +1,8 @@
 // What the tests share: where things are, a static server for the page on
-// 127.0.0.1 only, and the native explorer.
-import { spawnSync } from "node:child_process";
-import { readFileSync, createReadStream, existsSync } from "node:fs";
+// 127.0.0.1 only, and the native programs.
+import { spawn, spawnSync } from "node:child_process";
+import { readFileSync, createReadStream, existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { createServer } from "node:http";
 import { dirname, extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -14,6 +15,7 @@ export const WEB_DIR = resolve(process.env.WEB_DIR ?? join(root, "build-web", "w
 export const EXPLORE = resolve(process.env.EXPLORE ?? join(root, "build", "examples", "explore"));
 export const MULTISTART = resolve(process.env.MULTISTART ?? join(dirname(EXPLORE), "multistart"));
 export const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
+export const PYTHON = process.env.PYTHON ?? "/usr/bin/python3";
 export const SCREENSHOT = resolve(process.env.SCREENSHOT ?? join(root, "build-web", "screenshot.png"));
 export const EXPECTED = readFileSync(join(root, "tests", "data", "adamopt_expected.txt"), "utf8");
 
@@ -43,18 +45,46 @@ export function serve() {
   });
 }
 
-// How many of multistart's runs reach the global minimum, for the given count.
-export function multistartReached(starts) {
-  const run = spawnSync(MULTISTART, ["--starts", String(starts)], { encoding: "utf8" });
-  return Number(/^(\d+) of \d+ starts reach the global minimum/m.exec(run.stdout)[1]);
+// multistart's table for the given options: each start's final value and
+// stop reason.
+export function multistartRuns(options) {
+  const run = spawnSync(MULTISTART, options, { encoding: "utf8", maxBuffer: 1 << 26 });
+  if (run.status !== 0) {
+    throw new Error(`multistart ${options.join(" ")}: status ${run.status}\n${run.stderr}`);
+  }
+  return [...run.stdout.matchAll(/ f = +(\S+) +\d+ iterations, (.*)$/gm)].map((m) => ({ value: Number(m[1]), reason: m[2] }));
 }
 
-// explore's progress lines, stop reason and final value for the given options.
-export function explore(options) {
-  const run = spawnSync(EXPLORE, options, { encoding: "utf8" });
+// explore's progress lines, outcome and (with trace) its trace rows, each a
+// map from column name to the text explore printed.
+export function explore(options, trace = false) {
+  const folder = trace ? mkdtempSync(join(tmpdir(), "adamopt-trace-")) : null;
+  const file = trace ? join(folder, "trace.txt") : null;
+  const run = spawnSync(EXPLORE, [...options, ...(trace ? ["--trace", file] : [])], { encoding: "utf8", maxBuffer: 1 << 28 });
   if (run.status !== 0) {
     throw new Error(`explore ${options.join(" ")}: status ${run.status}\n${run.stderr}`);
   }
   const field = (name) => new RegExp(`^${name}: (.*)$`, "m").exec(run.stderr)[1];
-  return { lines: run.stdout, reason: field("stop reason"), finalValue: field("final value") };
+  let rows = [];
+  if (trace) {
+    const [header, ...lines] = readFileSync(file, "utf8").trim().split("\n");
+    const names = header.split(" ");
+    rows = lines.map((line) => Object.fromEntries(line.split(" ").map((v, i) => [names[i], v])));
+    rmSync(folder, { recursive: true });
+  }
+  return { lines: run.stdout, reason: field("stop reason"), iterations: Number(field("iterations")),
+           finalValue: field("final value"), rows };
+}
+
+// Runs a Python script given as text; resolves to its output and status.
+export function python(script) {
+  return new Promise((done) => {
+    const child = spawn(PYTHON, ["-"], { stdio: ["pipe", "pipe", "pipe"] });
+    const out = [];
+    const err = [];
+    child.stdout.on("data", (chunk) => out.push(chunk));
+    child.stderr.on("data", (chunk) => err.push(chunk));
+    child.on("close", (status) => done({ status, stdout: Buffer.concat(out).toString(), stderr: Buffer.concat(err).toString() }));
+    child.stdin.end(script);
+  });
 }

@@ -1,0 +1,151 @@
+// The current run as a self-contained Python script for PyTorch: float64, the
+// start and every parameter as exact hex floats, the landscape's value and
+// gradient in Python by the same formulas as the C++ classes (same operands,
+// same grouping), the torch.optim optimiser with the run's parameters, the
+// same stopping rule and the same progress lines.
+
+// A double as a C or Python hex float, exactly.
+export function hexFloat(x) {
+  if (x === 0) {
+    return Object.is(x, -0) ? "-0x0p+0" : "0x0p+0";
+  }
+  const view = new DataView(new ArrayBuffer(8));
+  view.setFloat64(0, x);
+  const bits = view.getBigUint64(0);
+  const sign = bits >> 63n ? "-" : "";
+  const exponent = Number((bits >> 52n) & 0x7ffn);
+  const mantissa = (bits & 0xfffffffffffffn).toString(16).padStart(13, "0");
+  return exponent === 0 ? `${sign}0x0.${mantissa}p-1022` : `${sign}0x1.${mantissa}p${exponent - 1023}`;
+}
+
+// Each landscape's f and gradient, as the C++ problem writes them.
+const PROBLEMS = {
+  rastrigin: `def f(a, b):
+    return ((a * a + b * b) - math.cos(18.0 * a)) - math.cos(18.0 * b)
+
+
+def gradient(a, b):
+    return [(a + a) + math.sin(18.0 * a) * 18.0, (b + b) + math.sin(18.0 * b) * 18.0]`,
+  elliptic: `def f(a, b):
+    return (0.1 * (a * a)) + (2.0 * (b * b))
+
+
+def gradient(a, b):
+    return [0.2 * a, 4.0 * b]`,
+  rosenbrock: `def f(a, b):
+    p, q = 1.0 - a, b - (a * a)
+    return (p * p) + (100.0 * (q * q))
+
+
+def gradient(a, b):
+    p, q = 1.0 - a, b - (a * a)
+    return [((-2.0) * p) - ((400.0 * a) * q), 200.0 * q]`,
+  himmelblau: `def f(a, b):
+    p, q = ((a * a) + b) - 11.0, (a + (b * b)) - 7.0
+    return (p * p) + (q * q)
+
+
+def gradient(a, b):
+    p, q = ((a * a) + b) - 11.0, (a + (b * b)) - 7.0
+    return [((4.0 * a) * p) + (2.0 * q), (2.0 * p) + ((4.0 * b) * q)]`,
+  beale: `def terms(a, b):
+    b2 = b * b
+    b3 = b2 * b
+    return b2, b3, (1.5 - a) + (a * b), (2.25 - a) + (a * b2), (2.625 - a) + (a * b3)
+
+
+def f(a, b):
+    _, _, u1, u2, u3 = terms(a, b)
+    return ((u1 * u1) + (u2 * u2)) + (u3 * u3)
+
+
+def gradient(a, b):
+    b2, b3, u1, u2, u3 = terms(a, b)
+    return [(((2.0 * u1) * (b - 1.0)) + ((2.0 * u2) * (b2 - 1.0))) + ((2.0 * u3) * (b3 - 1.0)),
+            (((2.0 * u1) * a) + ((2.0 * u2) * ((2.0 * a) * b))) + ((2.0 * u3) * ((3.0 * a) * b2))]`,
+};
+
+const number = (x) => `float.fromhex("${hexFloat(x)}")`;
+
+// The optimiser's construction and the name its lines carry.
+function optimiser(method, s) {
+  const lr = `lr=${number(s.alpha)}`;
+  switch (method) {
+    case "gd":
+      return ["GD", `torch.optim.SGD([p], ${lr}, foreach=False)`];
+    case "momentum":
+      return ["MOMENTUM", `torch.optim.SGD([p], ${lr}, momentum=${number(s.momentum)}, nesterov=${s.nesterov ? "True" : "False"}, foreach=False)`];
+    case "rmsprop":
+      return ["RMSPROP", `torch.optim.RMSprop([p], ${lr}, alpha=${number(s.decay)}, eps=${number(s.epsilon)}, foreach=False)`];
+    case "adagrad":
+      return ["ADAGRAD", `torch.optim.Adagrad([p], ${lr}, eps=${number(s.epsilon)}, foreach=False)`];
+    default:
+      return ["ADAM", `torch.optim.Adam([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, foreach=False)`];
+  }
+}
+
+// run: { method, problem, start: [x, y], settings: the values the run used
+// (alpha, beta1, beta2, epsilon, momentum, nesterov, decay, tolerance,
+// limit) }.
+export function pytorchScript(run) {
+  const { method, problem, start, settings } = run;
+  const [name, construction] = optimiser(method, settings);
+  const given = Object.entries(settings)
+    .filter(([k, v]) => typeof v === "number" ? !Number.isNaN(v) : method === "momentum" && k === "nesterov")
+    .map(([k, v]) => `${k} = ${v}`)
+    .join(", ");
+  return `#!/usr/bin/env python3
+# ${name} on the ${problem} landscape from (${start[0]}, ${start[1]}),
+# as the adamopt explorer page ran it: ${given}.
+# The same run by PyTorch's optimiser in float64, printing the page's progress
+# lines on standard output and the outcome on standard error.
+import math
+import os
+import sys
+
+# PyTorch 1.13's AVX2 kernels fuse the multiply and the add of some updates
+# into one rounding; its default kernels round each operation on its own, as
+# adamopt does. The choice is read when torch is imported, so it comes first.
+os.environ["ATEN_CPU_CAPABILITY"] = "default"
+
+import torch  # noqa: E402
+
+torch.set_num_threads(1)
+
+
+# The landscape, with the C++ class's operands and grouping.
+${PROBLEMS[problem]}
+
+
+def rms(g):
+    """The root mean square of the gradient, summed left to right."""
+    s = 0.0
+    for v in g:
+        s = s + v * v
+    return math.sqrt(s / len(g))
+
+
+TOLERANCE = ${number(settings.tolerance)}  # ${settings.tolerance}
+LIMIT = ${settings.limit}
+p = torch.tensor([${number(start[0])}, ${number(start[1])}], dtype=torch.float64)
+optimiser = ${construction}
+iteration = 0
+reason = "iteration limit"
+while True:
+    p.grad = torch.tensor(gradient(*p.tolist()), dtype=torch.float64)
+    optimiser.step()
+    iteration += 1
+    x = p.tolist()
+    print("${name}. ITER=%4d VALUE=%20.10g" % (iteration, f(*x)))
+    r = rms(gradient(*x))
+    if r < TOLERANCE:
+        reason = "converged"
+        break
+    if math.isnan(r):
+        reason = "not a number"
+        break
+    if iteration == LIMIT:
+        break
+sys.stderr.write("stop reason: %s\\nfinal point: %.17g, %.17g\\n" % (reason, x[0], x[1]))
+`;
+}
