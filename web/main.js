@@ -278,25 +278,31 @@ function setBusy(busy) {
   $("stop").setAttribute("aria-disabled", busy ? "false" : "true");
 }
 
-// Ends the current job; a job still running is stopped with its worker.
+// Ends the current job; a job still running is stopped with its worker,
+// and a fresh worker is made for the next.
 function cancel() {
   if (job !== null && !job.ended && runner !== null) {
     runner.terminate();
-    runner = null;
+    newRunner();
   }
   job = null;
   setBusy(false);
 }
 
+// A worker for runs, made ahead of the request so that its module is ready.
+function newRunner() {
+  runner = new Worker("worker.js");
+  runner.onmessage = (event) => event.data.id === job?.id && handlers[job.kind](event.data);
+  runner.onerror = (event) => {
+    $("reason").textContent = `error: ${event.message}`;
+    cancel();
+  };
+}
+
 function start(kind, messages, values) {
   cancel();
   if (runner === null) {
-    runner = new Worker("worker.js");
-    runner.onmessage = (event) => event.data.id === job?.id && handlers[job.kind](event.data);
-    runner.onerror = (event) => {
-      $("reason").textContent = `error: ${event.message}`;
-      cancel();
-    };
+    newRunner();
   }
   job = { id: nextId++, kind, started: performance.now(), values, outcomes: [] };
   runner.postMessage({ ...messages, id: job.id });
@@ -534,7 +540,8 @@ function stop() {
     return;
   }
   runner.terminate();
-  runner = null;
+  newRunner();
+  job.ended = true;
   if (job.kind === "run") {
     runs.forEach((run) => {
       run.finished = true;
@@ -546,8 +553,8 @@ function stop() {
     }
     finish(true);
   } else {
-    job.finish(job.outcomes.filter(Boolean), true);
-    cancel();
+    job.finish(job.outcomes, true);
+    endJob();
   }
 }
 
@@ -997,6 +1004,7 @@ if (view.length === 3 && view.every(Number.isFinite) && view[2] > 0) {
   map.setView(...view);
   viewChanged();
 }
+newRunner();
 await nextTask();
 if (query.get("run") === "program") {
   runProgram();

@@ -17,6 +17,7 @@ let browser;
 let site;
 const consoleErrors = [];
 const report = [];
+let longestOverall = 0;
 
 before(async () => {
   site = await serve();
@@ -30,6 +31,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   site?.server.close();
+  report.push(`the longest main-thread task on any page of this test: ${longestOverall} ms (none over 50 ms: 0)`);
   for (const line of report) {
     console.log(line);
   }
@@ -64,6 +66,10 @@ async function close(page, what) {
   await page.waitForTimeout(300);
   const tasks = await page.evaluate(() => window.longTasks);
   const longest = Math.max(0, ...tasks);
+  longestOverall = Math.max(longestOverall, longest);
+  if (longest >= 100) {
+    report.push(`${what}: a main-thread task of ${longest} ms`);
+  }
   assert.ok(longest < LONGEST_TASK_MS, `${what}: a main-thread task of ${longest} ms`);
   await page.close();
   return longest;
@@ -176,15 +182,17 @@ describe("the learner's cases", () => {
     const all = readFileSync(await download.path(), "utf8");
     assert.equal(all.split("\n").length - 1, 1000000);
     assert.ok(all.endsWith(window), "the window holds the download's last lines");
+    // The page's JavaScript heap and the array buffers it holds (the run's
+    // path and steps live there), after a collection.
     const client = await page.context().newCDPSession(page);
-    await client.send("Performance.enable");
-    const metrics = (await client.send("Performance.getMetrics")).metrics;
-    const heap = metrics.find((m) => m.name === "JSHeapUsedSize").value / 2 ** 20;
+    await client.send("HeapProfiler.collectGarbage");
+    const usage = await client.send("Runtime.getHeapUsage");
+    const heap = (usage.usedSize + (usage.backingStorageSize ?? 0)) / 2 ** 20;
     const module = Number(/module's memory: (\d+) MB/.exec(await text(page, "timing"))[1]);
     assert.ok(heap < 256 && module < 256, `memory: page heap ${heap} MB, module ${module} MB`);
     const longest = await close(page, "α = 0.5, limit 1,000,000");
     report.push(`α = 0.5, 1,000,000 iterations: ${shown} ms to the drawn outcome; longest main-thread task ${longest} ms`
-                + ` (0: none over 50 ms); page heap ${heap.toFixed(1)} MB after the download, the run's module ${module} MB`);
+                + ` (0: none over 50 ms); page heap and buffers ${heap.toFixed(1)} MB after the download, the run's module ${module} MB`);
   });
 
   test("α = 0.0000005, limit 1,000,000: converges at 167,662 with a drawn plot and every control back", async () => {
@@ -537,6 +545,8 @@ describe("PyTorch and links", () => {
   test("a screenshot of a replay with Adam's state and a comparison", async () => {
     const page = await open("?compare=gd,momentum&iteration=600&run=1");
     await settled(page);
+    await page.click("#fit");
+    await page.waitForTimeout(500);
     await page.screenshot({ path: SCREENSHOT, fullPage: true });
     await close(page, "screenshot");
   });
