@@ -151,16 +151,18 @@ describe("fields", () => {
       ["#start", "0.5", /two numbers/],
       ["#start", "50, 0", /out of range/],
     ];
+    const page = await open("");
     for (const [field, value, message] of cases) {
-      const page = await open("");
+      const good = await page.inputValue(field);
       await page.fill(field, value);
       await page.click("#run");
       assert.match(await page.textContent(`${field}-note`), message, `${field} = '${value}'`);
       assert.equal(await page.getAttribute(field, "aria-invalid"), "true");
       assert.equal(await text(page, "reason"), "not run");
       assert.equal(await text(page, "lines"), "");
-      await close(page, field);
+      await page.fill(field, good);
     }
+    await close(page, "bad input");
   });
 });
 
@@ -502,15 +504,25 @@ describe("PyTorch and links", () => {
       scripts.push({ query, script: await text(page, "pytorch"), note: await text(page, "pytorch-note") });
       await close(page, query);
     }
-    const outputs = [];
-    for (let i = 0; i < scripts.length; i += 2) {
-      outputs.push(...await Promise.all(scripts.slice(i, i + 2).map(({ script }) => python(script))));
-    }
+    // One interpreter runs every script as its own __main__, each with its
+    // output captured (torch is imported once, by the first script, after it
+    // has set ATEN_CPU_CAPABILITY as each script does).
+    const driver = `import contextlib, io, json, sys
+outputs = []
+for script in json.load(sys.stdin):
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+        exec(compile(script, "run.py", "exec"), {"__name__": "__main__"})
+    outputs.append(out.getvalue())
+json.dump(outputs, sys.__stdout__)
+`;
+    const ran = await python(driver, JSON.stringify(scripts.map(({ script }) => script)));
+    assert.equal(ran.status, 0, ran.stderr);
+    const outputs = JSON.parse(ran.stdout);
     scripts.forEach(({ query, script }, i) => {
       assert.match(script, /os\.environ\["ATEN_CPU_CAPABILITY"\] = "default"\n\nimport torch/);
-      assert.equal(outputs[i].status, 0, outputs[i].stderr);
       const native = query === "?run=program" ? EXPECTED : explore(explored(query)).lines;
-      assert.equal(outputs[i].stdout, native, query);
+      assert.equal(outputs[i], native, query);
     });
     const page = await open("?problem=elliptic&alpha=0.01&limit=50&run=1");
     await settled(page);

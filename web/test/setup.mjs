@@ -76,15 +76,16 @@ export function explore(options, trace = false) {
            finalValue: field("final value"), rows };
 }
 
-// Runs a Python script given as text; resolves to its output and status.
-export function python(script) {
+// Runs a Python program given as text, with input on its standard input;
+// resolves to its output and status.
+export function python(program, input = "") {
   return new Promise((done) => {
-    const child = spawn(PYTHON, ["-"], { stdio: ["pipe", "pipe", "pipe"] });
+    const child = spawn(PYTHON, ["-c", program], { stdio: ["pipe", "pipe", "pipe"] });
     const out = [];
     const err = [];
     child.stdout.on("data", (chunk) => out.push(chunk));
     child.stderr.on("data", (chunk) => err.push(chunk));
     child.on("close", (status) => done({ status, stdout: Buffer.concat(out).toString(), stderr: Buffer.concat(err).toString() }));
-    child.stdin.end(script);
+    child.stdin.end(input);
   });
 }
