@@ -6,7 +6,8 @@
 // beta1, beta2, epsilon, momentum, nesterov=1, decay, tolerance, limit
 // (numbers as decimal or C hex floats), compare=a,b (methods run from the
 // same start), starts (the multi-start count), iteration=K (the replay's
-// position), run=1 to run at load, run=program for the program's fixed run.
+// position), view=X,Y,HALF (the map's centre and half width), run=1 to run
+// at load, run=program for the program's fixed run.
 import { MapView } from "./draw.js";
 import { GlibcRand, programStart } from "./glibc_rand.js";
 import { LANDSCAPES, METHODS } from "./landscapes.js";
@@ -252,11 +253,15 @@ function fitPaths() {
 }
 
 // Fits the view when a run's new points leave it, unless the view was
-// chosen by hand.
+// chosen by hand: at most once a second while the run goes on (each fit
+// redraws every path), and at its end.
+let lastFit = 0;
 function followPaths(run) {
   const { x0, x1, y0, y1 } = map.view;
-  const [lx, hx, ly, hy] = run.chunks[run.chunks.length - 1].bounds;
-  if (!chosenView && lx <= hx && (lx < x0 || hx > x1 || ly < y0 || hy > y1)) {
+  const [lx, hx, ly, hy] = run.bounds;
+  const outside = lx <= hx && (lx < x0 || hx > x1 || ly < y0 || hy > y1);
+  if (!chosenView && outside && (run.finished || performance.now() - lastFit >= 1000)) {
+    lastFit = performance.now();
     fitPaths();
   }
 }
@@ -348,8 +353,8 @@ function run() {
   start("run", { kind: "run", runs: runs.map((r) => r.options) }, values);
 }
 
-// The map brought up to date in a task of its own, once for any number of
-// messages that arrived before it.
+// The map brought up to date in a task of its own, at most ten times a
+// second while messages arrive, so that the page has time for them.
 let redrawing = false;
 function redrawSoon() {
   if (!redrawing) {
@@ -357,7 +362,7 @@ function redrawSoon() {
     setTimeout(() => {
       redrawing = false;
       map.refresh();
-    }, 0);
+    }, 100);
   }
 }
 
@@ -376,17 +381,17 @@ const handlers = {
       return;
     }
     run.append(message.from, message.path, message.steps);
+    run.finished = message.kind === "run";
     followPaths(run);
     redrawSoon();
     const which = runs.length > 1 ? `${METHODS[run.method].label}, run ${message.index + 1} of ${runs.length}: ` : "";
     $("progress").textContent = `${which}iteration ${message.iteration.toLocaleString("en")} reached`;
     if (message.kind === "run") {
-      run.finished = true;
       run.outcome = message.outcome;
       run.settings = message.settings;
       job.heap = Math.max(job.heap ?? 0, message.heap);
     }
-    if (message.kind === "progress" && performance.now() - plotTimer > 500) {
+    if (message.kind === "progress" && performance.now() - plotTimer > 1000) {
       plotTimer = performance.now();
       setTimeout(drawPlots, 0);
     }
@@ -546,6 +551,7 @@ function stop() {
     runs.forEach((run) => {
       run.finished = true;
     });
+    runs.filter((run) => run.count() > 0).forEach(followPaths);
     if (runs[0].count() === 0) {
       clearOutcome("stopped by you before the first iteration arrived: nothing to keep");
       cancel();

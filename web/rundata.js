@@ -1,15 +1,15 @@
-// One run's path (x, y and f for the start and each iteration) and, for the
-// chosen method's run, its steps, kept as the worker's messages brought
-// them: each message's arrays are kept as they are, never copied into one
-// large array, so that a run of a million iterations costs the page no
-// copying and no fresh memory to touch while it arrives.
+// One run's path (x, y and f for the start and each iteration), kept as the
+// worker's messages brought it: each message's array is kept as it is, never
+// copied into one large array, so that a run of a million iterations costs
+// the page no copying and no fresh memory to touch while it arrives. The
+// steps (of the chosen method's run) are kept only as the plots' summary.
 export const BLOCK = 16; // iterations a block of the plots' summaries covers
 
 export class RunData {
   constructor(method, options, colour, width, keepSteps) {
     Object.assign(this, { method, options, colour, width, keepSteps, points: 0, outcome: null, error: null });
     this.finished = false; // no more points will come
-    this.chunks = []; // { from, to, path, stepFrom, steps, bounds }, in order
+    this.chunks = []; // { from, to, path, bounds }, in order
     this.last = null; // the chunk found last: walking the run finds each at once
     this.bounds = [Infinity, -Infinity, Infinity, -Infinity]; // of the finite points: x low, high, y low, high
     this.notFinite = -1; // the first point whose value is not finite
@@ -67,7 +67,7 @@ export class RunData {
       }
     }
     const bounds = [lx, hx, ly, hy];
-    this.chunks.push({ from, to, path, stepFrom, steps: this.keepSteps ? steps : null, bounds });
+    this.chunks.push({ from, to, path, bounds });
     this.bounds = [Math.min(this.bounds[0], lx), Math.max(this.bounds[1], hx),
                    Math.min(this.bounds[2], ly), Math.max(this.bounds[3], hy)];
     this.points = to;
@@ -123,12 +123,6 @@ export class RunData {
 
   point(i) {
     return [this.x(i), this.y(i)];
-  }
-
-  // Coordinate k of iteration i's step (i from 1), NaN if not kept.
-  step(i, k) {
-    const c = this.chunk(i);
-    return c.steps ? c.steps[2 * (i - c.stepFrom) + k] : NaN;
   }
 }
 
