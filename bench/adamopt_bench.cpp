@@ -14,9 +14,9 @@
 // length: saving the caller's floating-point environment, installing the
 // default one and restoring the caller's (the library's own class, from the
 // build tree; it is not installed).
+#include "detail/floatingpointenvironment.h"
 #include <adamopt/adagradmethod.h>
 #include <adamopt/adammethod.h>
-#include <adamopt/floatingpointenvironment.h>
 #include <adamopt/gradientdescentmethod.h>
 #include <adamopt/momentummethod.h>
 #include <adamopt/problem.h>
@@ -211,9 +211,9 @@ struct PlainAdaGrad {
 };
 
 // The same run written out as one function over plain vectors, with the
-// method's step.
+// method's step; the printing pair prints Adam's line with a literal format.
 template <class Step>
-void plainRun(std::size_t n, bool print, Step& method, const char* name)
+void plainRun(std::size_t n, bool print, Step& method)
 {
     std::srand(1);
     std::vector<double> x(n);
@@ -238,7 +238,7 @@ void plainRun(std::size_t n, bool print, Step& method, const char* name)
             f = f + ((x[i] * x[i]) - std::cos(18.0 * x[i]));
         }
         if (print) {
-            std::printf("%s. ITER=%4d VALUE=%20.10lg\n", name, iter, f);
+            std::printf("ADAM. ITER=%4d VALUE=%20.10lg\n", iter, f);
         }
         benchmark::DoNotOptimize(f);
         gradientInto(g);
@@ -260,7 +260,7 @@ void plainLoop(benchmark::State& state, bool print)
     PlainAdam adam;
     QuietStdout quiet;
     for (auto _ : state) {
-        plainRun(n, print, adam, "ADAM");
+        plainRun(n, print, adam);
     }
     setIterationCounter(state);
 }
@@ -287,7 +287,7 @@ void silentPlainLoop(benchmark::State& state)
     const auto n = static_cast<std::size_t>(state.range(0));
     Step step;
     for (auto _ : state) {
-        plainRun(n, false, step, "");
+        plainRun(n, false, step);
     }
     setIterationCounter(state);
 }

@@ -4,12 +4,12 @@
 #
 #   bench/multistart-speedup.sh [MULTISTART [STARTS [REPEATS]]]
 #
-# Runs MULTISTART (default build/examples/multistart) with --starts STARTS
+# Runs MULTISTART (default build/tools/multistart) with --starts STARTS
 # (default 20000) REPEATS times (default 5) for each thread count, alternating
 # between the two, and prints the median wall time of each and their ratio.
 # It also checks that both print the same bytes. Only reports; judges nothing.
 set -euo pipefail
-program=${1:-build/examples/multistart}
+program=${1:-build/tools/multistart}
 starts=${2:-20000}
 repeats=${3:-5}
 work=$(mktemp -d)

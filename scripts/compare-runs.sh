@@ -6,7 +6,7 @@
 # each run's stop reason and iterations as "PROBLEM METHOD stop reason: ..."
 # and "PROBLEM METHOD iterations: N", for scripts/plot-compare.sh.
 #
-#   scripts/compare-runs.sh build/examples/explore | scripts/plot-compare.sh compare.png
+#   scripts/compare-runs.sh build/tools/explore | scripts/plot-compare.sh compare.png
 #
 # EXPLORE may be a command with words before it (an emulator). COMPARE_LIMIT,
 # if set, is each run's iteration limit (explore's default is 100000).

@@ -8,7 +8,7 @@
 #   script text PLOT with the data file and the output path as its ARG1 and
 #   ARG2: they reach gnuplot as arguments, never as script text.
 # The lines of a path on standard input, "ITERATION X Y F" (as
-# build/examples/path and build/examples/explore --path write them), and no
+# build/examples/path and build/tools/explore --path write them), and no
 # others: a filter for plot_main.
 path_lines() {
   local number='[-+]?[0-9.]+([eE][-+]?[0-9]+)?'

@@ -5,7 +5,7 @@
 # and f against the iteration on a log scale, whose legend gives each run's
 # iterations and outcome.
 #
-#   scripts/compare-runs.sh build/examples/explore | scripts/plot-compare.sh compare.png
+#   scripts/compare-runs.sh build/tools/explore | scripts/plot-compare.sh compare.png
 #
 # Reads "PROBLEM METHOD ITERATION X Y F" lines and "PROBLEM METHOD stop
 # reason: R" and "PROBLEM METHOD iterations: N" lines on standard input (as

@@ -5,7 +5,7 @@
 # |alpha mhat / (sqrt(vhat) + epsilon)|, with a line at alpha, the step's
 # size when |mhat| is about sqrt(vhat) (a steady gradient).
 #
-#   build/examples/explore --quiet --trace /dev/stdout 2>/dev/null | scripts/plot-internals.sh internals.png
+#   build/tools/explore --quiet --trace /dev/stdout 2>/dev/null | scripts/plot-internals.sh internals.png
 #
 # Reads Adam's trace on standard input (explore --trace: the header and rows
 # of 16 numbers, "iteration value x0 x1 gradient0 gradient1 step0 step1 m0 m1

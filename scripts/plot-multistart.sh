@@ -2,10 +2,10 @@
 # Draws every path of a multi-start search over the landscape of
 # f(x, y) = x^2 + y^2 - cos(18x) - cos(18y).
 #
-#   build/examples/multistart --paths paths.txt > /dev/null && scripts/plot-multistart.sh multistart.png < paths.txt
+#   build/tools/multistart --paths paths.txt > /dev/null && scripts/plot-multistart.sh multistart.png < paths.txt
 #
 # Reads the paths on standard input, one point per line ("START ITERATION X Y
-# F", as build/examples/multistart --paths writes them), ignores any other
+# F", as build/tools/multistart --paths writes them), ignores any other
 # line, and writes a PNG to the given path with gnuplot (Debian: gnuplot-nox):
 # f as a colour map over [-1.1, 1.1]^2, each path as a line, its start as a
 # small circle and its end as a dot (cyan where it reached the global

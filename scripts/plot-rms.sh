@@ -5,7 +5,7 @@
 #   build/examples/path path.txt > /dev/null && scripts/plot-rms.sh rms.png < path.txt
 #
 # Reads a path on standard input, one point per line ("ITERATION X Y F", as
-# build/examples/path and build/examples/explore --path write it), ignores any
+# build/examples/path and build/tools/explore --path write it), ignores any
 # other line, and writes a PNG to the given path with gnuplot (Debian:
 # gnuplot-nox). The RMS gradient of f(x, y) = x^2 + y^2 - cos(18x) - cos(18y),
 # sqrt(((2x + 18 sin 18x)^2 + (2y + 18 sin 18y)^2) / 2), is computed here from

@@ -1,5 +1,5 @@
 #include "adagradmethod.h"
-#include "exactness.h"
+#include "detail/exactness.h"
 
 #include <cmath>
 

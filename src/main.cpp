@@ -2,7 +2,7 @@
 // with the Adam method from a random point fixed by the seed 100, printing
 // one progress line per iteration.
 #include "adammethod.h"
-#include "exactness.h"
+#include "detail/exactness.h"
 #include "rastriginproblem.h"
 
 #include <cerrno>

@@ -1,10 +1,11 @@
 #include "method.h"
-#include "exactness.h"
-#include "floatingpointenvironment.h"
+#include "detail/exactness.h"
+#include "detail/floatingpointenvironment.h"
 
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace adamopt {
@@ -60,11 +61,19 @@ void Method::setObserver(Observer o)
 
 Method::Observer Method::printingTo(std::FILE* stream, const char* name)
 {
-    if (stream == nullptr) {
-        throw std::invalid_argument("printingTo: the stream is null");
+    if (stream == nullptr || name == nullptr) {
+        throw std::invalid_argument("printingTo: the stream or the name is null");
     }
-    return [stream, name](int iteration, double value, const std::vector<double>& /*point*/) {
-        std::fprintf(stream, "%s. ITER=%4d VALUE=%20.10lg\n", name, iteration, value);
+    // The line's format is made once, the name written into it (a % in the
+    // name doubled), so that each line costs what a literal format costs.
+    std::string format;
+    for (const char* c = name; *c != '\0'; c++) {
+        format += *c == '%' ? "%%" : std::string(1, *c);
+    }
+    format += ". ITER=%4d VALUE=%20.10lg\n";
+    return [stream, format = std::move(format)](int iteration, double value,
+                                                const std::vector<double>& /*point*/) {
+        std::fprintf(stream, format.c_str(), iteration, value);
         return true;
     };
 }

@@ -117,7 +117,7 @@ protected:
     Method& operator=(Method&&) = default;
 
     // The progress line "<name>. ITER=%4d VALUE=%20.10lg" on stream, never
-    // stopping the run; a null stream throws std::invalid_argument.
+    // stopping the run; a null stream or name throws std::invalid_argument.
     static Observer printingTo(std::FILE* stream, const char* name);
 
     // The setters' one rule: store a value greater than zero, ignore any

@@ -1,5 +1,5 @@
 #include "momentummethod.h"
-#include "exactness.h"
+#include "detail/exactness.h"
 
 namespace adamopt {
 

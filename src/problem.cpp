@@ -1,5 +1,5 @@
 #include "problem.h"
-#include "exactness.h"
+#include "detail/exactness.h"
 
 #include <cmath>
 #include <cstdlib>

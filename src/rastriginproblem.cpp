@@ -1,5 +1,5 @@
 #include "rastriginproblem.h"
-#include "exactness.h"
+#include "detail/exactness.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "rmspropmethod.h"
-#include "exactness.h"
+#include "detail/exactness.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "rosenbrockproblem.h"
-#include "exactness.h"
+#include "detail/exactness.h"
 
 namespace adamopt {
 

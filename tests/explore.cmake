@@ -1,4 +1,4 @@
-# Checks examples/explore (PROGRAM, a command list):
+# Checks tools/explore (PROGRAM, a command list):
 #  - with no options it prints EXPECTED, adamopt's lines, byte for byte, and
 #    with --path its path is what REFERENCE (a command list, if set: the
 #    independent transcription's --path) prints;

@@ -1,4 +1,4 @@
-# For each run in RUNS (a file, one run a line as examples/explore's options;
+# For each run in RUNS (a file, one run a line as tools/explore's options;
 # lines starting with # are comments), runs EXPLORE (a command list) with
 # those options and proves with PROVER (a command list, completed by the
 # lines' file and the same options) that every faithfully rounded libm prints

@@ -9,6 +9,7 @@
 #include <adamopt/momentummethod.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
+#include <app/catalogue.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -33,26 +35,22 @@ using Vector = std::vector<double>;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-struct Kind {
-    const char* name;
-    std::function<std::unique_ptr<Method>(adamopt::Problem*)> make;
-    std::function<Method::Observer(std::FILE*)> printingTo;
-};
+// Every method of the catalogue, the one list that explore, multistart and
+// the page read: a method added there is covered here.
+const std::vector<adamopt::app::MethodRow>& kinds = adamopt::app::methodRows();
 
-template <class M>
-Kind kind(const char* name)
+TEST(Methods, TheCatalogueHoldsTheFiveMethodsOnce)
 {
-    return {name, [](adamopt::Problem* p) { return std::make_unique<M>(p); },
-            [](std::FILE* stream) { return M::printingTo(stream); }};
+    std::vector<std::string> names;
+    for (const auto& k : kinds) {
+        names.emplace_back(k.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"adam", "gd", "momentum", "rmsprop", "adagrad"}));
 }
-
-const Kind kinds[] = {kind<AdamMethod>("ADAM"), kind<GradientDescentMethod>("GD"),
-                      kind<MomentumMethod>("MOMENTUM"), kind<RMSPropMethod>("RMSPROP"),
-                      kind<AdaGradMethod>("ADAGRAD")};
 
 TEST(Methods, NullProblemAndNullStreamAreRejected)
 {
-    for (const Kind& k : kinds) {
+    for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
         EXPECT_THROW(k.make(nullptr), std::invalid_argument);
         EXPECT_THROW(k.printingTo(nullptr), std::invalid_argument);
@@ -60,73 +58,88 @@ TEST(Methods, NullProblemAndNullStreamAreRejected)
 }
 
 // The default progress line: the method's name, then adamopt's format, with
-// the value of a problem whose gradient is zero (one iteration).
+// the value of a problem whose gradient is zero (one iteration); the names
+// are the headers'.
 TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
 {
-    for (const Kind& k : kinds) {
+    const std::vector<std::string> lineNames{"ADAM", "GD", "MOMENTUM", "RMSPROP", "ADAGRAD"};
+    ASSERT_EQ(kinds.size(), lineNames.size());
+    for (std::size_t i = 0; i < kinds.size(); i++) {
+        const auto& k = kinds[i];
         SCOPED_TRACE(k.name);
+        EXPECT_EQ(k.lineName, lineNames[i]);
         StubProblem problem(2);
         problem.value = -1.5;
         const auto method = k.make(&problem);
         testing::internal::CaptureStdout();
         method->Solve();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  std::string(k.name) + ". ITER=   1 VALUE=                -1.5\n");
+        const std::string line = std::string(k.lineName) + ". ITER=   1 VALUE=                -1.5\n";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+        // The row's printingTo writes the same line to another stream.
+        method->setObserver(k.printingTo(stdout));
+        testing::internal::CaptureStdout();
+        method->Solve();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
     }
 }
 
-// Every parameter's default, and the setters' rule: only a value greater
-// than zero is stored.
-struct Parameter {
-    const char* name;
-    double initial;
-    std::function<void(Method&, double)> set;
-    std::function<double(const Method&)> get;
-};
-
-template <class M>
-Parameter parameter(const char* name, double initial, void (M::*set)(double), double (M::*get)() const)
-{
-    return {name, initial, [set](Method& m, double v) { (dynamic_cast<M&>(m).*set)(v); },
-            [get](const Method& m) { return (dynamic_cast<const M&>(m).*get)(); }};
-}
-
+// Every parameter's default as the headers document it, and the setters'
+// rule: only a value greater than zero is stored. Every parameter of the
+// catalogue must be in this table.
 struct ParameterCase {
-    const Kind* kind;
-    Parameter parameter;
+    const char* method;
+    const char* option;
+    double initial;
 };
 
 const ParameterCase parameterCases[] = {
-    {&kinds[1],
-     parameter("alpha", 0.0001, &GradientDescentMethod::setAlpha, &GradientDescentMethod::getAlpha)},
-    {&kinds[2], parameter("alpha", 0.0001, &MomentumMethod::setAlpha, &MomentumMethod::getAlpha)},
-    {&kinds[2], parameter("momentum", 0.9, &MomentumMethod::setMomentum, &MomentumMethod::getMomentum)},
-    {&kinds[3], parameter("alpha", 0.0001, &RMSPropMethod::setAlpha, &RMSPropMethod::getAlpha)},
-    {&kinds[3], parameter("decay", 0.99, &RMSPropMethod::setDecay, &RMSPropMethod::getDecay)},
-    {&kinds[3], parameter("epsilon", 0.01, &RMSPropMethod::setEpsilon, &RMSPropMethod::getEpsilon)},
-    {&kinds[4], parameter("alpha", 0.0001, &AdaGradMethod::setAlpha, &AdaGradMethod::getAlpha)},
-    {&kinds[4], parameter("epsilon", 0.01, &AdaGradMethod::setEpsilon, &AdaGradMethod::getEpsilon)},
+    {"adam", "--alpha", 0.0001},     {"adam", "--beta1", 0.9},       {"adam", "--beta2", 0.99},
+    {"adam", "--epsilon", 0.01},     {"gd", "--alpha", 0.0001},      {"momentum", "--alpha", 0.0001},
+    {"momentum", "--momentum", 0.9}, {"rmsprop", "--alpha", 0.0001}, {"rmsprop", "--decay", 0.99},
+    {"rmsprop", "--epsilon", 0.01},  {"adagrad", "--alpha", 0.0001}, {"adagrad", "--epsilon", 0.01},
 };
 
 TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
 {
-    for (const ParameterCase& c : parameterCases) {
-        SCOPED_TRACE(testing::Message() << c.kind->name << " " << c.parameter.name);
-        StubProblem problem(2);
-        const auto method = c.kind->make(&problem);
-        EXPECT_EQ(c.parameter.get(*method), c.parameter.initial);
-        for (const double ignored : {0.0, -0.0, -1.0, nan}) {
-            c.parameter.set(*method, ignored);
-            EXPECT_EQ(c.parameter.get(*method), c.parameter.initial);
+    std::size_t numeric = 0;
+    for (const auto& k : kinds) {
+        for (const auto& p : k.parameters) {
+            numeric += p.flag ? 0 : 1;
         }
-        c.parameter.set(*method, 1.5);
-        EXPECT_EQ(c.parameter.get(*method), 1.5);
+    }
+    EXPECT_EQ(numeric, std::size(parameterCases));
+    for (const ParameterCase& c : parameterCases) {
+        SCOPED_TRACE(testing::Message() << c.method << " " << c.option);
+        const auto* row = adamopt::app::findMethod(c.method);
+        ASSERT_NE(row, nullptr);
+        const auto* parameter = adamopt::app::findParameter(*row, c.option);
+        ASSERT_NE(parameter, nullptr);
+        EXPECT_EQ(adamopt::app::defaultValue(*row, *parameter), c.initial);
+        StubProblem problem(2);
+        const auto method = row->make(&problem);
+        EXPECT_EQ(parameter->get(*method), c.initial);
+        for (const double ignored : {0.0, -0.0, -1.0, nan}) {
+            parameter->set(*method, ignored);
+            EXPECT_EQ(parameter->get(*method), c.initial);
+        }
+        parameter->set(*method, 1.5);
+        EXPECT_EQ(parameter->get(*method), 1.5);
+        // Bound to its own method's class: another's is refused.
+        const auto* other = adamopt::app::findMethod(std::string(c.method) == "gd" ? "adam" : "gd");
+        const auto stranger = other->make(&problem);
+        EXPECT_THROW(parameter->set(*stranger, 1.5), std::bad_cast);
     }
     StubProblem problem(2);
     MomentumMethod momentum(&problem);
     EXPECT_FALSE(momentum.getNesterov());
     momentum.setNesterov(true);
     EXPECT_TRUE(momentum.getNesterov());
+    const auto* nesterov = adamopt::app::findParameter(*adamopt::app::findMethod("momentum"), "--nesterov");
+    ASSERT_NE(nesterov, nullptr);
+    EXPECT_TRUE(nesterov->flag);
+    nesterov->set(momentum, 0.0);
+    EXPECT_FALSE(momentum.getNesterov());
+    EXPECT_EQ(nesterov->get(momentum), 0.0);
 }
 
 // The first steps from (1, 1) with the gradient 2 everywhere, worked by hand
@@ -264,7 +277,7 @@ TEST(Methods, FirstStepsFollowTheirFormulas)
 // getGradient() is the gradient at the point before.
 TEST(Methods, StepAndGradientDescribeEveryIteration)
 {
-    for (const Kind& k : kinds) {
+    for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
         adamopt::RastriginProblem problem;
         const auto method = k.make(&problem);
@@ -288,7 +301,7 @@ TEST(Methods, StateIsZeroedForEveryRun)
 {
     // A second Solve from the same start repeats the first exactly: nothing
     // of the earlier run's state carries over.
-    for (const Kind& k : kinds) {
+    for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
         adamopt::RastriginProblem problem;
         const auto method = k.make(&problem);

@@ -1,8 +1,8 @@
-# Runs examples/multistart (PROGRAM, a command list) on one thread and on
+# Runs tools/multistart (PROGRAM, a command list) on one thread and on
 # three, and checks that both print the same bytes, and that the path file of
 # the three-thread run has every start's path, numbered in order. With
-# REFERENCE (a command list) set, the last two lines (how many starts reach
-# the global minimum, and the best run) must equal what it prints: the
+# REFERENCE (a command list) set, the last two lines (how many starts converge
+# to the global minimum, and the best run) must equal what it prints: the
 # independent transcription's multi-start search over the same starts. Bad
 # options (among them the shared ones: --start, which multistart does not
 # take, a parameter the method does not use, an unknown method or problem)
@@ -35,6 +35,16 @@ foreach(first ${firsts})
 endforeach()
 if(NOT i EQUAL STARTS)
   message(FATAL_ERROR "${i} paths in ${paths}; expected ${STARTS}")
+endif()
+
+# Only converged runs count: with 60 iterations at alpha 0.05 no run's table
+# line says "converged", though several end below -1.99 (the summary once
+# counted those).
+execute_process(COMMAND ${PROGRAM} --starts ${STARTS} --alpha 0.05 --limit 60 OUTPUT_VARIABLE short RESULT_VARIABLE status)
+string(REGEX MATCHALL "f = +-1\\.99[0-9]*|f = +-2\\.[0-9]*" below "${short}")
+if(NOT status STREQUAL "0" OR short MATCHES ", converged\n" OR NOT short MATCHES "\n0 of ${STARTS} starts converge to"
+   OR NOT below)
+  message(FATAL_ERROR "multistart --alpha 0.05 --limit 60 (status ${status}):\n${short}")
 endif()
 
 string(REGEX MATCH "[^\n]+\nbest: [^\n]+\n$" summary "${out_1}")

@@ -12,14 +12,12 @@
 //
 // Progress lines are made on demand by the method's own printingTo writing
 // into a memory stream, so they are explore's lines byte for byte; numbers
-// are parsed with strtod, as explore parses them.
-#include "options.h"
-
-#include <adamopt/adagradmethod.h>
-#include <adamopt/adammethod.h>
-#include <adamopt/gradientdescentmethod.h>
-#include <adamopt/momentummethod.h>
-#include <adamopt/rmspropmethod.h>
+// are parsed with strtod, as explore parses them. The page builds its menus,
+// fields and legends from the catalogue (adamCatalogue), the one list of
+// methods and landscapes.
+#include <app/catalogue.h>
+#include <app/options.h>
+#include <app/recording.h>
 
 #include <emscripten/emscripten.h>
 
@@ -43,8 +41,8 @@ EM_JS(void, adam_progress, (int iteration, const double* path, const double* ste
 namespace {
 
 struct Session {
-    std::unique_ptr<examples::Options> options;
-    examples::Solver solver;
+    std::unique_ptr<adamopt::app::Options> options;
+    adamopt::app::Solver solver;
     std::vector<double> start;
     std::string error;
     // The latest solve's outcome.
@@ -60,15 +58,15 @@ struct Session {
 Session session;
 
 // The state columns of a trace row after the point and value: the gradient,
-// the step, the method's own vectors, and for Adam the square root of v-hat.
+// the step, and every state column of the method's catalogue row (those
+// that explore --trace leaves out included).
 std::vector<std::string> columnNames()
 {
     std::vector<std::string> names{"gradient", "step"};
-    for (const examples::StateColumn& column : session.solver.state) {
-        names.push_back(column.name);
-    }
-    if (session.options && session.solver.state.size() == 4) {
-        names.emplace_back("sqrtvhat");
+    if (session.options) {
+        for (const adamopt::app::StateColumn& column : session.solver.row->state) {
+            names.emplace_back(column.name);
+        }
     }
     return names;
 }
@@ -108,6 +106,12 @@ EMSCRIPTEN_KEEPALIVE double adamPow(double x, double y)
     return std::pow(x, y);
 }
 
+// The catalogue of methods and landscapes as JSON.
+EMSCRIPTEN_KEEPALIVE const char* adamCatalogue()
+{
+    return hold(adamopt::app::catalogueJson());
+}
+
 // value with %.17g, the way explore prints numbers in full.
 EMSCRIPTEN_KEEPALIVE const char* adamFormat(double value)
 {
@@ -132,11 +136,11 @@ EMSCRIPTEN_KEEPALIVE int adamConfigure(const char* text)
         argv.push_back(word.data());
     }
     const int argc = static_cast<int>(argv.size());
-    session.options = std::make_unique<examples::Options>("explore", true);
+    session.options = std::make_unique<adamopt::app::Options>("explore", true);
     for (int i = 0; i < argc; i++) {
-        const examples::Options::Parsed parsed = session.options->take(argc, argv.data(), i);
-        if (parsed != examples::Options::Parsed::Taken) {
-            session.error = parsed == examples::Options::Parsed::Bad
+        const adamopt::app::Options::Parsed parsed = session.options->take(argc, argv.data(), i);
+        if (parsed != adamopt::app::Options::Parsed::Taken) {
+            session.error = parsed == adamopt::app::Options::Parsed::Bad
                                 ? session.options->reason()
                                 : std::string("unknown option ") + argv[i];
             session.options.reset();
@@ -192,7 +196,7 @@ EMSCRIPTEN_KEEPALIVE int adamSolve(int keepPath, int first, int last)
     if (!session.options) {
         return -1;
     }
-    examples::Solver& solver = session.solver;
+    adamopt::app::Solver& solver = session.solver;
     adamopt::Method& method = *solver.method;
     const std::size_t width = columnNames().size() * 2;
     session.path.clear();
@@ -216,16 +220,8 @@ EMSCRIPTEN_KEEPALIVE int adamSolve(int keepPath, int first, int last)
             reported = emscripten_get_now();
         }
         if (last >= 0 && iteration >= first) {
-            const std::vector<double>& g = method.getGradient();
-            const std::vector<double>& step = method.getStep();
-            session.rows.insert(session.rows.end(), {g[0], g[1], step[0], step[1]});
-            for (const examples::StateColumn& column : solver.state) {
-                session.rows.insert(session.rows.end(), column.values->begin(), column.values->begin() + 2);
-            }
-            if (solver.state.size() == 4) {
-                const std::vector<double>& vhat = *solver.state[3].values;
-                session.rows.insert(session.rows.end(), {std::sqrt(vhat[0]), std::sqrt(vhat[1])});
-            }
+            const std::vector<double> row = adamopt::app::stateValues(solver, true);
+            session.rows.insert(session.rows.end(), row.begin(), row.end());
         }
         return last < 0 || iteration < last;
     });
@@ -295,19 +291,7 @@ EMSCRIPTEN_KEEPALIVE const char* adamLines(const double* values, int first, int 
     if (stream == nullptr) {
         return hold("");
     }
-    const adamopt::Method* method = session.solver.method.get();
-    adamopt::Method::Observer print;
-    if (dynamic_cast<const adamopt::AdamMethod*>(method) != nullptr) {
-        print = adamopt::AdamMethod::printingTo(stream);
-    } else if (dynamic_cast<const adamopt::GradientDescentMethod*>(method) != nullptr) {
-        print = adamopt::GradientDescentMethod::printingTo(stream);
-    } else if (dynamic_cast<const adamopt::MomentumMethod*>(method) != nullptr) {
-        print = adamopt::MomentumMethod::printingTo(stream);
-    } else if (dynamic_cast<const adamopt::RMSPropMethod*>(method) != nullptr) {
-        print = adamopt::RMSPropMethod::printingTo(stream);
-    } else {
-        print = adamopt::AdaGradMethod::printingTo(stream);
-    }
+    const adamopt::Method::Observer print = session.solver.row->printingTo(stream);
     const std::vector<double> point{0.0, 0.0};
     for (int i = 0; i < count; i++) {
         print(first + i, values[i], point);

@@ -1,5 +1,5 @@
 // glibc's srand/rand in JavaScript, so that the page draws the starts that
-// adamopt and examples/multistart draw on glibc (the WebAssembly module's own
+// adamopt and tools/multistart draw on glibc (the WebAssembly module's own
 // rand is musl's, another sequence).
 //
 // rand() is random() with the default 128-byte state: an additive feedback

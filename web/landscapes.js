@@ -1,7 +1,7 @@
 // What the page needs to draw and describe each landscape; the values of f
 // and its gradient always come from the module. minimum is the global
 // minimum's value, reachedBelow the value below which a run has reached it
-// (as examples/multistart counts), minima the known minima to mark (the
+// (as tools/multistart counts), minima the known minima to mark (the
 // global ones first), colour the map's colour scale: linear over [low, high],
 // or logarithmic in f - minimum where f spans many decades.
 export const LANDSCAPES = {

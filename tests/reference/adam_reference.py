@@ -36,7 +36,7 @@ its own, so nothing here can be fused.
                runs Adam at the defaults from N starts drawn one after the
                other after srand(100), and prints how many end in the global
                minimum's basin (f < -1.99) and the best run (the lowest f,
-               the first of equal ones), as examples/multistart's last two
+               the first of equal ones), as tools/multistart's last two
                lines
   --check-tables PROBLEM_TEST ADAMMETHOD_TEST
                recomputes the bit-exact tables of the two unit-test sources
@@ -46,7 +46,7 @@ its own, so nothing here can be fused.
                proves that every libm whose sin, cos and pow are faithfully
                rounded prints EXPECTED byte for byte (see faithful.py): the
                fixed run's lines, or those of the run with the options given,
-               taken as examples/explore takes them: X and Y exactly two
+               taken as tools/explore takes them: X and Y exactly two
                finite numbers, decimal or C hex floats; a parameter that is
                not greater than zero is ignored (the default stays), as the
                setters ignore it; a value that is not a finite number, or a
@@ -235,10 +235,11 @@ def multistart(problem, count):
         f = problem.funmin(x)
         if best is None or f < best[1]:
             best = (index, f, x, it)
-        if f < -1.99:
+        # Only a converged run counts, as in multistart's summary.
+        if f < -1.99 and problem.grms(x) < 0.001:
             global_minimum += 1
     index, f, x, it = best
-    print("%d of %d starts reach the global minimum -2 at (0, 0)" % (global_minimum, count))
+    print("%d of %d starts converge to the global minimum -2 at (0, 0)" % (global_minimum, count))
     print("best: start %d, f = %.17g at (%.17g, %.17g) after %d iterations" % (index, f, x[0], x[1], it))
 
 

@@ -26,7 +26,7 @@ const createAdamModule = createRequire(import.meta.url)(join(WEB_DIR, "adam.js")
 
 const hex = hexFloat;
 
-// The run of examples/explore with these parameters, on Rastrigin, as the
+// The run of tools/explore with these parameters, on Rastrigin, as the
 // classes compute it; every libm call recorded.
 function run(adam, start, { alpha = 0.0001, beta1 = 0.9, beta2 = 0.99, epsilon = 0.01, tolerance = 0.001 }, calls) {
   const sin = (x) => { const r = adam._adamSin(x); calls.push(`sin ${hex(x)} ${hex(r)}`); return r; };

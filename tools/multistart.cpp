@@ -1,7 +1,7 @@
 // A multi-start search: a method from many starting points at once, on all
 // cores.
 //
-//   multistart [shared options, see options.h] [--starts N] [--threads T]
+//   multistart [shared options, see app/options.h] [--starts N] [--threads T]
 //              [--paths FILE]
 //
 // Draws N starts (default 200) with getSample after srand(100) in the chosen
@@ -15,7 +15,8 @@
 // run goes to FILE, one line per point: the start's number, the iteration (0
 // for the start), x, y and f(x, y) with 17 significant digits
 // (scripts/plot-multistart.sh draws them).
-#include "options.h"
+#include <app/options.h>
+#include <app/recording.h>
 
 #include <adamopt/method.h>
 
@@ -33,9 +34,8 @@
 
 namespace {
 
-struct Point {
-    double x, y, f;
-};
+using adamopt::app::Options;
+using adamopt::app::PathPoint;
 
 struct Run {
     std::vector<double> start;
@@ -43,25 +43,21 @@ struct Run {
     double value = 0.0;
     int iterations = 0;
     adamopt::Method::StopReason reason = adamopt::Method::StopReason::NotRun;
-    std::vector<Point> path; // with --paths only
+    std::vector<PathPoint> path; // with --paths only
 };
 
 // Every run ends: the iteration limit (100000 unless --limit says otherwise)
 // bounds a run that would not converge.
-void solve(Run& run, const examples::Options& choice, bool recordPath)
+void solve(Run& run, const Options& choice, bool recordPath)
 {
-    const examples::Solver solver = choice.build(false);
+    const adamopt::app::Solver solver = choice.build(false);
     adamopt::Method& method = *solver.method;
-    if (recordPath) {
-        run.path.push_back({run.start[0], run.start[1], solver.problem->funmin(run.start)});
-        method.setObserver([&run](int, double value, const std::vector<double>& point) {
-            run.path.push_back({point[0], point[1], value});
-            return true;
-        });
-    } else {
-        method.setObserver(nullptr);
-    }
+    adamopt::app::PathRecorder path(*solver.problem, run.start);
+    method.setObserver(recordPath ? path.record(nullptr) : nullptr);
     method.Solve(run.start);
+    if (recordPath) {
+        run.path = path.points();
+    }
     run.end = method.getBest();
     run.value = method.getBestValue();
     run.iterations = method.getIterations();
@@ -83,47 +79,36 @@ int usage(const std::string& reason)
     }
     std::fprintf(stderr, "usage: multistart [options] [--starts N] [--threads T] [--paths FILE]\n"
                          "  N from 1 to 1000000 (default 200), T from 1 to 1024 (default: all cores)\n");
-    std::fputs(examples::Options::sharedUsage(), stderr);
+    std::fputs(Options::sharedUsage().c_str(), stderr);
     return 2;
 }
 
 bool writePaths(const char* name, const std::vector<Run>& runs)
 {
-    std::FILE* out = std::fopen(name, "w");
-    if (out == nullptr) {
-        std::perror(name);
-        return false;
-    }
-    for (std::size_t r = 0; r < runs.size(); r++) {
-        for (std::size_t i = 0; i < runs[r].path.size(); i++) {
-            const Point& p = runs[r].path[i];
-            std::fprintf(out, "%zu %zu %.17g %.17g %.17g\n", r, i, p.x, p.y, p.f);
+    return adamopt::app::writeFile(name, [&runs](std::FILE* out) {
+        for (std::size_t r = 0; r < runs.size(); r++) {
+            adamopt::app::writePoints(out, runs[r].path, std::to_string(r) + " ");
         }
-    }
-    if (std::fclose(out) != 0) {
-        std::perror(name);
-        return false;
-    }
-    return true;
+    });
 }
 
-struct Options {
+struct Settings {
     int starts = 200;
     int threads = 1;
     const char* pathsFile = nullptr;
 };
 
 // The reason a command line is refused; empty if it is not.
-std::string parseOptions(int argc, char** argv, Options& options, examples::Options& choice)
+std::string parseOptions(int argc, char** argv, Settings& options, Options& choice)
 {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     options.threads = cores > 0 ? cores : 1;
     for (int i = 1; i < argc; i++) {
-        const examples::Options::Parsed parsed = choice.take(argc, argv, i);
-        if (parsed == examples::Options::Parsed::Bad) {
+        const Options::Parsed parsed = choice.take(argc, argv, i);
+        if (parsed == Options::Parsed::Bad) {
             return choice.reason();
         }
-        if (parsed == examples::Options::Parsed::Taken) {
+        if (parsed == Options::Parsed::Taken) {
             continue;
         }
         const bool hasValue = i + 1 < argc;
@@ -145,7 +130,7 @@ std::string parseOptions(int argc, char** argv, Options& options, examples::Opti
 
 // Solves every run on the given number of threads, each thread taking the
 // next unsolved start until none is left; rethrows what a run threw.
-void solveAll(std::vector<Run>& runs, const examples::Options& choice, int threads, bool recordPaths)
+void solveAll(std::vector<Run>& runs, const Options& choice, int threads, bool recordPaths)
 {
     const bool showProgress = isatty(STDERR_FILENO) != 0;
     std::atomic<std::size_t> next{0};
@@ -183,9 +168,10 @@ void solveAll(std::vector<Run>& runs, const examples::Options& choice, int threa
     }
 }
 
-// The table in start order, then the count at the global minimum and the
-// best run: the lowest value wins, and of equal values the first start.
-void report(const std::vector<Run>& runs, const examples::Landscape& landscape)
+// The table in start order, then the count of converged runs at the global
+// minimum and the best run: the lowest value wins, and of equal values the
+// first start.
+void report(const std::vector<Run>& runs, const adamopt::app::LandscapeRow& landscape)
 {
     std::size_t best = 0;
     int global = 0;
@@ -195,12 +181,14 @@ void report(const std::vector<Run>& runs, const examples::Landscape& landscape)
                     run.start[0], run.start[1], run.end[0], run.end[1], run.value, run.iterations,
                     toString(run.reason));
         best = run.value < runs[best].value ? r : best;
-        // The global minimum's basin: f is below every other local minimum's
-        // value (on Rastrigin about -1.88 one basin away along an axis).
-        global += run.value < landscape.reachedBelow ? 1 : 0;
+        // Converged in the global minimum's basin: f is below every other
+        // local minimum's value (on Rastrigin about -1.88 one basin away
+        // along an axis).
+        global += adamopt::app::reachedGlobalMinimum(landscape, run.reason, run.value) ? 1 : 0;
     }
     const Run& winner = runs[best];
-    std::printf("%d of %zu starts reach the global minimum %s\n", global, runs.size(), landscape.minimumText);
+    std::printf("%d of %zu starts converge to the global minimum %s\n", global, runs.size(),
+                landscape.minimumText);
     std::printf("best: start %zu, f = %.17g at (%.17g, %.17g) after %d iterations\n", best, winner.value,
                 winner.end[0], winner.end[1], winner.iterations);
 }
@@ -209,14 +197,14 @@ void report(const std::vector<Run>& runs, const examples::Landscape& landscape)
 
 int main(int argc, char** argv)
 {
-    Options options;
-    examples::Options choice("multistart", false);
+    Settings options;
+    Options choice("multistart", false);
     const std::string refused = parseOptions(argc, argv, options, choice);
     if (!refused.empty()) {
         return usage(refused);
     }
     // Said once, before the runs; each run builds its own method quietly.
-    const examples::Solver sampler = choice.build(true);
+    const adamopt::app::Solver sampler = choice.build(true);
     // The starts are drawn here, in order, before any thread runs.
     std::srand(100);
     std::vector<Run> runs(static_cast<std::size_t>(options.starts));

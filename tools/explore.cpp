@@ -1,8 +1,9 @@
 // Explore the gradient methods on the landscapes: the fixed experiment with
 // any method, landscape, parameters and start.
 //
-//   explore [shared options, see options.h] [--start X,Y] [--path FILE]
+//   explore [shared options, see app/options.h] [--start X,Y] [--path FILE]
 //           [--trace FILE] [--quiet]
+//   explore --list methods|landscapes
 //
 // Prints the method's progress lines (none with --quiet), then on standard
 // error the stop reason, the iterations, the final point and the final
@@ -13,22 +14,25 @@
 // it. --trace writes a header of column names and then one row per
 // iteration k, every number with 17 significant digits: the iteration, f and
 // the point after step k, the gradient step k used, what it subtracted, and
-// the method's state after it (Adam's m, v, mhat, vhat; momentum's velocity;
-// RMSProp's square average; AdaGrad's square sum), two columns per vector.
-// Bad options get a usage message and status 2.
-#include "options.h"
-
-#include <adamopt/method.h>
+// the method's state after it (the columns its catalogue row names), two
+// columns per vector. --list prints the catalogue's rows, one a line: "NAME
+// COLOUR LABEL" for the methods, "NAME LABEL" for the landscapes, for the
+// picture scripts. Bad options get a usage message and status 2.
+#include <app/options.h>
+#include <app/recording.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+using adamopt::app::Options;
+
 namespace {
 
 const char* const usageText =
-    "usage: explore [options] [--start X,Y] [--path FILE] [--trace FILE] [--quiet]\n";
+    "usage: explore [options] [--start X,Y] [--path FILE] [--trace FILE] [--quiet]\n"
+    "       explore --list methods|landscapes\n";
 
 int usage(const std::string& reason)
 {
@@ -36,8 +40,24 @@ int usage(const std::string& reason)
         std::fprintf(stderr, "explore: %s\n", reason.c_str());
     }
     std::fputs(usageText, stderr);
-    std::fputs(examples::Options::sharedUsage(), stderr);
+    std::fputs(Options::sharedUsage().c_str(), stderr);
     return 2;
+}
+
+int list(const char* what)
+{
+    if (std::strcmp(what, "methods") == 0) {
+        for (const adamopt::app::MethodRow& row : adamopt::app::methodRows()) {
+            std::printf("%s %s %s\n", row.name, row.colour, row.label);
+        }
+    } else if (std::strcmp(what, "landscapes") == 0) {
+        for (const adamopt::app::LandscapeRow& row : adamopt::app::landscapeRows()) {
+            std::printf("%s %s\n", row.name, row.label);
+        }
+    } else {
+        return usage(std::string("--list takes methods or landscapes, not '") + what + "'");
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 struct Files {
@@ -46,26 +66,29 @@ struct Files {
     bool quiet = false;
 };
 
-// Reads the command line: -1 to go on, or the exit status (0 after --help,
-// 2 after a bad option).
-int parse(int argc, char** argv, examples::Options& options, Files& files)
+// Reads the command line: -1 to go on, or the exit status (0 after --help
+// or --list, 2 after a bad option).
+int parse(int argc, char** argv, Options& options, Files& files)
 {
     for (int i = 1; i < argc; i++) {
         const char* option = argv[i];
         if (std::strcmp(option, "--help") == 0) {
             std::fputs(usageText, stdout);
-            std::fputs(examples::Options::sharedUsage(), stdout);
+            std::fputs(Options::sharedUsage().c_str(), stdout);
             return 0;
+        }
+        if (std::strcmp(option, "--list") == 0 && i + 1 < argc) {
+            return list(argv[i + 1]);
         }
         if (std::strcmp(option, "--quiet") == 0) {
             files.quiet = true;
             continue;
         }
-        const examples::Options::Parsed parsed = options.take(argc, argv, i);
-        if (parsed == examples::Options::Parsed::Bad) {
+        const Options::Parsed parsed = options.take(argc, argv, i);
+        if (parsed == Options::Parsed::Bad) {
             return usage(options.reason());
         }
-        if (parsed == examples::Options::Parsed::Taken) {
+        if (parsed == Options::Parsed::Taken) {
             continue;
         }
         const bool path = std::strcmp(option, "--path") == 0;
@@ -77,60 +100,19 @@ int parse(int argc, char** argv, examples::Options& options, Files& files)
     return options.check() ? -1 : usage(options.reason());
 }
 
-// path holds x, y and f for each point.
-bool writePath(const char* name, const std::vector<double>& path)
-{
-    std::FILE* out = std::fopen(name, "w");
-    if (out == nullptr) {
-        std::perror(name);
-        return false;
-    }
-    for (std::size_t i = 0; i < path.size() / 3; i++) {
-        std::fprintf(out, "%zu %.17g %.17g %.17g\n", i, path[3 * i], path[3 * i + 1], path[3 * i + 2]);
-    }
-    if (std::fclose(out) != 0) {
-        std::perror(name);
-        return false;
-    }
-    return true;
-}
-
-void writeTraceHeader(std::FILE* out, const examples::Solver& solver)
-{
-    std::fputs("iteration value x0 x1 gradient0 gradient1 step0 step1", out);
-    for (const examples::StateColumn& column : solver.state) {
-        std::fprintf(out, " %s0 %s1", column.name.c_str(), column.name.c_str());
-    }
-    std::fputc('\n', out);
-}
-
-void writeTraceRow(std::FILE* out, const examples::Solver& solver, int iteration, double value,
-                   const std::vector<double>& point)
-{
-    const std::vector<double>& g = solver.method->getGradient();
-    const std::vector<double>& step = solver.method->getStep();
-    std::fprintf(out, "%d %.17g %.17g %.17g %.17g %.17g %.17g %.17g", iteration, value, point[0], point[1],
-                 g[0], g[1], step[0], step[1]);
-    for (const examples::StateColumn& column : solver.state) {
-        std::fprintf(out, " %.17g %.17g", (*column.values)[0], (*column.values)[1]);
-    }
-    std::fputc('\n', out);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    examples::Options options("explore", true);
+    Options options("explore", true);
     Files files;
     const int status = parse(argc, argv, options, files);
     if (status >= 0) {
         return status;
     }
-    examples::Solver solver = options.build(true);
+    adamopt::app::Solver solver = options.build(true);
     const std::vector<double> start = options.start(*solver.problem);
-    std::vector<double> startPoint = start;
-    std::vector<double> path{start[0], start[1], solver.problem->funmin(startPoint)};
+    adamopt::app::PathRecorder path(*solver.problem, start);
     std::FILE* trace = nullptr;
     if (files.trace != nullptr) {
         trace = std::fopen(files.trace, "w");
@@ -138,28 +120,30 @@ int main(int argc, char** argv)
             std::perror(files.trace);
             return 1;
         }
-        writeTraceHeader(trace, solver);
+        std::fprintf(trace, "%s\n", adamopt::app::traceHeader(*solver.row).c_str());
     }
-    solver.method->setObserver([&](int iteration, double value, const std::vector<double>& point) {
-        if (files.path != nullptr) {
-            path.insert(path.end(), {point[0], point[1], value});
-        }
+    adamopt::Method::Observer observer = [&](int iteration, double value, const std::vector<double>& point) {
         if (trace != nullptr) {
-            writeTraceRow(trace, solver, iteration, value, point);
+            adamopt::app::writeTraceRow(trace, solver, iteration, value, point);
         }
         return files.quiet || solver.print(iteration, value, point);
-    });
+    };
+    solver.method->setObserver(files.path != nullptr ? path.record(observer) : observer);
     solver.method->Solve(start);
 
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::perror("explore: standard output");
         return 1;
     }
-    if (trace != nullptr && (std::ferror(trace) != 0 || std::fclose(trace) != 0)) {
-        std::perror(files.trace);
-        return 1;
+    if (trace != nullptr) {
+        const bool failed = std::ferror(trace) != 0;
+        if (std::fclose(trace) != 0 || failed) {
+            std::perror(files.trace);
+            return 1;
+        }
     }
-    if (files.path != nullptr && !writePath(files.path, path)) {
+    if (files.path != nullptr &&
+        !adamopt::app::writeFile(files.path, [&](std::FILE* out) { writePoints(out, path.points(), ""); })) {
         return 1;
     }
     const std::vector<double> best = solver.method->getBest();

@@ -1,0 +1,325 @@
+#include "catalogue.h"
+
+#include <adamopt/adagradmethod.h>
+#include <adamopt/adammethod.h>
+#include <adamopt/bealeproblem.h>
+#include <adamopt/ellipticproblem.h>
+#include <adamopt/gradientdescentmethod.h>
+#include <adamopt/himmelblauproblem.h>
+#include <adamopt/momentummethod.h>
+#include <adamopt/rastriginproblem.h>
+#include <adamopt/rmspropmethod.h>
+#include <adamopt/rosenbrockproblem.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace adamopt::app {
+
+namespace {
+
+// A landscape as the final type that shared_ptr destroys: Problem's
+// destructor is not virtual, so the object is destroyed as what it is.
+template <class P>
+struct Owned final : P {
+};
+
+template <class P>
+std::shared_ptr<Problem> makeLandscape()
+{
+    return std::make_shared<Owned<P>>();
+}
+
+template <class M>
+std::unique_ptr<Method> makeMethod(Problem* p)
+{
+    return std::make_unique<M>(p);
+}
+
+template <class M>
+Parameter number(const char* option, const char* symbol, const char* meaning, void (M::*set)(double),
+                 double (M::*get)() const)
+{
+    return {option,
+            symbol,
+            meaning,
+            false,
+            [set](Method& m, double v) { (dynamic_cast<M&>(m).*set)(v); },
+            [get](const Method& m) { return (dynamic_cast<const M&>(m).*get)(); }};
+}
+
+template <class M>
+StateColumn column(const char* name, const char* symbol, const std::vector<double>& (M::*get)() const)
+{
+    return {name, symbol, true, [get](const Method& m) { return (dynamic_cast<const M&>(m).*get)(); }};
+}
+
+// Shown beside Adam's state on the page: the denominator's square root.
+std::vector<double> sqrtOfVhat(const Method& m)
+{
+    std::vector<double> roots = dynamic_cast<const AdamMethod&>(m).getCorrectedSecondMoment();
+    for (double& r : roots) {
+        r = std::sqrt(r);
+    }
+    return roots;
+}
+
+std::vector<MethodRow> buildMethodRows()
+{
+    using Adam = AdamMethod;
+    using Gd = GradientDescentMethod;
+    using Heavy = MomentumMethod;
+    using Rms = RMSPropMethod;
+    using Ada = AdaGradMethod;
+    const char* const alpha = "step size";
+    const char* const offset = "denominator offset";
+    const Parameter nesterov{
+        "--nesterov",
+        "",
+        "Nesterov's look-ahead",
+        true,
+        [](Method& m, double on) { dynamic_cast<Heavy&>(m).setNesterov(on != 0.0); },
+        [](const Method& m) { return dynamic_cast<const Heavy&>(m).getNesterov() ? 1.0 : 0.0; }};
+    return {
+        {"adam",
+         "Adam",
+         "#e8402c",
+         "ADAM",
+         makeMethod<Adam>,
+         &Adam::printingTo,
+         {number("--alpha", "α", alpha, &Adam::setAlpha, &Adam::getAlpha),
+          number("--beta1", "β₁", "first-moment decay", &Adam::setBeta1, &Adam::getBeta1),
+          number("--beta2", "β₂", "second-moment decay", &Adam::setBeta2, &Adam::getBeta2),
+          number("--epsilon", "ε", offset, &Adam::setEpsilon, &Adam::getEpsilon)},
+         {column("m", "m", &Adam::getFirstMoment), column("v", "v", &Adam::getSecondMoment),
+          column("mhat", "m̂", &Adam::getCorrectedFirstMoment),
+          column("vhat", "v̂", &Adam::getCorrectedSecondMoment),
+          StateColumn{"sqrtvhat", "√v̂", false, sqrtOfVhat}}},
+        {"gd",
+         "gradient descent",
+         "#2f7fd8",
+         "GD",
+         makeMethod<Gd>,
+         &Gd::printingTo,
+         {number("--alpha", "α", alpha, &Gd::setAlpha, &Gd::getAlpha)},
+         {}},
+        {"momentum",
+         "momentum",
+         "#2ca25f",
+         "MOMENTUM",
+         makeMethod<Heavy>,
+         &Heavy::printingTo,
+         {number("--alpha", "α", alpha, &Heavy::setAlpha, &Heavy::getAlpha),
+          number("--momentum", "μ", "momentum", &Heavy::setMomentum, &Heavy::getMomentum), nesterov},
+         {column("velocity", "velocity", &Heavy::getVelocity)}},
+        {"rmsprop",
+         "RMSProp",
+         "#a35bd1",
+         "RMSPROP",
+         makeMethod<Rms>,
+         &Rms::printingTo,
+         {number("--alpha", "α", alpha, &Rms::setAlpha, &Rms::getAlpha),
+          number("--decay", "ρ", "square-average decay", &Rms::setDecay, &Rms::getDecay),
+          number("--epsilon", "ε", offset, &Rms::setEpsilon, &Rms::getEpsilon)},
+         {column("squareaverage", "square average", &Rms::getSquareAverage)}},
+        {"adagrad",
+         "AdaGrad",
+         "#f08c00",
+         "ADAGRAD",
+         makeMethod<Ada>,
+         &Ada::printingTo,
+         {number("--alpha", "α", alpha, &Ada::setAlpha, &Ada::getAlpha),
+          number("--epsilon", "ε", offset, &Ada::setEpsilon, &Ada::getEpsilon)},
+         {column("squaresum", "square sum", &Ada::getSquareSum)}},
+    };
+}
+
+std::vector<LandscapeRow> buildLandscapeRows()
+{
+    const ColourScale logarithmic{true, 0.0, 0.0};
+    return {
+        {"rastrigin",
+         "Rastrigin-like, 18 cycles",
+         "f(x, y) = x² + y² − cos 18x − cos 18y",
+         makeLandscape<RastriginProblem>,
+         -2.0,
+         -1.99,
+         "-2 at (0, 0)",
+         {{0.0, 0.0}},
+         {false, -2.0, 4.5}},
+        {"elliptic",
+         "elliptic bowl",
+         "f(x, y) = 0.1 x² + 2 y², a narrow valley",
+         makeLandscape<EllipticProblem>,
+         0.0,
+         0.01,
+         "0 at (0, 0)",
+         {{0.0, 0.0}},
+         logarithmic},
+        {"rosenbrock",
+         "Rosenbrock",
+         "f(x, y) = (1 − x)² + 100 (y − x²)², Rosenbrock's banana",
+         makeLandscape<RosenbrockProblem>,
+         0.0,
+         0.01,
+         "0 at (1, 1)",
+         {{1.0, 1.0}},
+         logarithmic},
+        // (3, 2) exactly; the other three to six decimals, from the literature.
+        {"himmelblau",
+         "Himmelblau",
+         "f(x, y) = (x² + y − 11)² + (x + y² − 7)², Himmelblau's four minima",
+         makeLandscape<HimmelblauProblem>,
+         0.0,
+         0.01,
+         "0 at any of its four minima",
+         {{3.0, 2.0}, {-2.805118, 3.131312}, {-3.77931, -3.283186}, {3.584428, -1.848126}},
+         logarithmic},
+        {"beale",
+         "Beale",
+         "f(x, y) = (1.5 − x + xy)² + (2.25 − x + xy²)² + (2.625 − x + xy³)², Beale's",
+         makeLandscape<BealeProblem>,
+         0.0,
+         0.01,
+         "0 at (3, 0.5)",
+         {{3.0, 0.5}},
+         logarithmic},
+    };
+}
+
+// JSON text of s: the catalogue's strings hold no control characters.
+std::string quoted(const char* s)
+{
+    std::string out = "\"";
+    for (const char* c = s; *c != '\0'; c++) {
+        if (*c == '"' || *c == '\\') {
+            out += '\\';
+        }
+        out += *c;
+    }
+    return out + "\"";
+}
+
+std::string number(double value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return buffer;
+}
+
+std::string methodJson(const MethodRow& row)
+{
+    std::string out = "{\"name\":" + quoted(row.name) + ",\"label\":" + quoted(row.label) +
+                      ",\"colour\":" + quoted(row.colour) + ",\"line\":" + quoted(row.lineName) +
+                      ",\"parameters\":[";
+    for (const Parameter& p : row.parameters) {
+        out += (&p == row.parameters.data() ? "" : ",");
+        out += "{\"option\":" + quoted(p.option) + ",\"name\":" + quoted(p.option + 2) +
+               ",\"symbol\":" + quoted(p.symbol) + ",\"meaning\":" + quoted(p.meaning) +
+               ",\"flag\":" + (p.flag ? "true" : "false") + ",\"default\":" + number(defaultValue(row, p)) +
+               "}";
+    }
+    out += "],\"state\":[";
+    for (const StateColumn& c : row.state) {
+        out += (&c == row.state.data() ? "" : ",");
+        out += "{\"name\":" + quoted(c.name) + ",\"symbol\":" + quoted(c.symbol) +
+               ",\"traced\":" + (c.traced ? "true" : "false") + "}";
+    }
+    return out + "]}";
+}
+
+std::string landscapeJson(const LandscapeRow& row)
+{
+    const std::shared_ptr<Problem> problem = row.make();
+    const std::vector<double> left = problem->getLeftMargin();
+    const std::vector<double> right = problem->getRightMargin();
+    std::string out = "{\"name\":" + quoted(row.name) + ",\"label\":" + quoted(row.label) +
+                      ",\"title\":" + quoted(row.title) + ",\"box\":[" + number(left[0]) + "," +
+                      number(right[0]) + "," + number(left[1]) + "," + number(right[1]) +
+                      "],\"minimum\":" + number(row.minimum) +
+                      ",\"reachedBelow\":" + number(row.reachedBelow) + ",\"minima\":[";
+    for (const auto& point : row.minima) {
+        out += (&point == row.minima.data() ? "[" : ",[") + number(point[0]) + "," + number(point[1]) + "]";
+    }
+    out += "],\"colour\":{\"scale\":";
+    out += row.colour.logarithmic ? "\"log\"}"
+                                  : "\"linear\",\"low\":" + number(row.colour.low) +
+                                        ",\"high\":" + number(row.colour.high) + "}";
+    return out + "}";
+}
+
+} // namespace
+
+const std::vector<MethodRow>& methodRows()
+{
+    static const std::vector<MethodRow> rows = buildMethodRows();
+    return rows;
+}
+
+const std::vector<LandscapeRow>& landscapeRows()
+{
+    static const std::vector<LandscapeRow> rows = buildLandscapeRows();
+    return rows;
+}
+
+const MethodRow* findMethod(const std::string& name)
+{
+    for (const MethodRow& row : methodRows()) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+const LandscapeRow* findLandscape(const std::string& name)
+{
+    for (const LandscapeRow& row : landscapeRows()) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+const Parameter* findParameter(const MethodRow& method, const std::string& option)
+{
+    for (const Parameter& p : method.parameters) {
+        if (option == p.option) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+double defaultValue(const MethodRow& method, const Parameter& parameter)
+{
+    const std::shared_ptr<Problem> problem = landscapeRows().front().make();
+    return parameter.get(*method.make(problem.get()));
+}
+
+double defaultTolerance()
+{
+    const std::shared_ptr<Problem> problem = landscapeRows().front().make();
+    return methodRows().front().make(problem.get())->getTolerance();
+}
+
+bool reachedGlobalMinimum(const LandscapeRow& landscape, Method::StopReason reason, double value)
+{
+    return reason == Method::StopReason::Converged && value < landscape.reachedBelow;
+}
+
+std::string catalogueJson()
+{
+    std::string out = "{\"methods\":[";
+    for (const MethodRow& row : methodRows()) {
+        out += (&row == methodRows().data() ? "" : ",") + methodJson(row);
+    }
+    out += "],\"landscapes\":[";
+    for (const LandscapeRow& row : landscapeRows()) {
+        out += (&row == landscapeRows().data() ? "" : ",") + landscapeJson(row);
+    }
+    return out + "],\"tolerance\":" + number(defaultTolerance()) + ",\"limit\":" + number(defaultLimit) + "}";
+}
+
+} // namespace adamopt::app

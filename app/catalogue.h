@@ -1,0 +1,106 @@
+// The catalogue: every method and every landscape that explore, multistart,
+// the explorer page, the picture scripts and the tests that go over them all
+// know, one row each. Nothing else names them: the option parser, the usage
+// text, the trace's columns, the page's menus, fields, colours, legends and
+// thresholds are all read from these rows (the page gets them as JSON from
+// the module, the scripts from `explore --list`).
+//
+// Adding a method: its class in src/, one row in methodRows() in
+// catalogue.cpp, and its update in the page's PyTorch export
+// (web/pytorch.js). Adding a landscape: its class in src/ and one row in
+// landscapeRows().
+#ifndef ADAMOPT_APP_CATALOGUE_H
+#define ADAMOPT_APP_CATALOGUE_H
+
+#include <adamopt/method.h>
+#include <adamopt/problem.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace adamopt::app {
+
+// A parameter of a method, bound to the method's setter and getter. A flag
+// (--nesterov) takes no value on the command line: giving it sets 1.
+// set and get throw std::bad_cast when handed a method of another row.
+struct Parameter {
+    const char* option;  // "--alpha"
+    const char* symbol;  // "α", for labels
+    const char* meaning; // "step size"
+    bool flag;
+    std::function<void(Method&, double)> set;
+    std::function<double(const Method&)> get;
+};
+
+// A column pair of the method's state (coordinates 0 and 1). traced: in
+// explore --trace's rows; otherwise shown on the page's state table only.
+struct StateColumn {
+    const char* name;   // "mhat", the trace's column prefix
+    const char* symbol; // "m̂"
+    bool traced;
+    std::function<std::vector<double>(const Method&)> values;
+};
+
+struct MethodRow {
+    const char* name;     // --method's value, "adam"
+    const char* label;    // "Adam"
+    const char* colour;   // its colour on the page and in the pictures
+    const char* lineName; // "ADAM", the start of its progress line
+    std::function<std::unique_ptr<Method>(Problem*)> make;
+    Method::Observer (*printingTo)(std::FILE* stream);
+    std::vector<Parameter> parameters; // beside --tolerance and --limit
+    std::vector<StateColumn> state;    // after the gradient and the step
+};
+
+// How the page colours a landscape's map: linearly over [low, high], or
+// logarithmically in f - minimum where f spans many decades.
+struct ColourScale {
+    bool logarithmic;
+    double low;
+    double high;
+};
+
+struct LandscapeRow {
+    const char* name;  // --problem's value, "rastrigin"
+    const char* label; // the menu's words
+    const char* title; // the formula, for the map's title
+    std::shared_ptr<Problem> (*make)();
+    double minimum;                            // the global minimum's value
+    double reachedBelow;                       // a converged run ending below this reached it
+    const char* minimumText;                   // the global minimum in words, for reports
+    std::vector<std::array<double, 2>> minima; // known minima to mark, the global ones first
+    ColourScale colour;
+};
+
+const std::vector<MethodRow>& methodRows();
+const std::vector<LandscapeRow>& landscapeRows();
+
+// The row of that name, or nullptr.
+const MethodRow* findMethod(const std::string& name);
+const LandscapeRow* findLandscape(const std::string& name);
+
+// The method's parameter for option, or nullptr.
+const Parameter* findParameter(const MethodRow& method, const std::string& option);
+
+// A parameter's value on a method just built: its default.
+double defaultValue(const MethodRow& method, const Parameter& parameter);
+
+// The tolerance and the iteration limit, which every method takes.
+double defaultTolerance();
+constexpr long defaultLimit = 100000;
+
+// Did a run reach the landscape's global minimum? Only a converged run can:
+// one stopped by its limit may pass through the basin without settling.
+bool reachedGlobalMinimum(const LandscapeRow& landscape, Method::StopReason reason, double value);
+
+// The whole catalogue as JSON, for the page: every row with its box,
+// defaults and state columns; numbers in 17 significant digits.
+std::string catalogueJson();
+
+} // namespace adamopt::app
+
+#endif

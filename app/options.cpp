@@ -1,0 +1,224 @@
+#include "options.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace adamopt::app {
+
+namespace {
+
+// A finite double that is the whole of text.
+bool parseNumber(const char* text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(value);
+}
+
+bool parseStart(const char* text, std::vector<double>& start)
+{
+    const char* comma = std::strchr(text, ',');
+    if (comma == nullptr) {
+        return false;
+    }
+    const std::string x(text, comma);
+    double a = 0.0;
+    double b = 0.0;
+    if (!parseNumber(x.c_str(), a) || !parseNumber(comma + 1, b)) {
+        return false;
+    }
+    start = {a, b};
+    return true;
+}
+
+// The parameter of that option in any method's row (the first), or nullptr.
+const Parameter* anyParameter(const std::string& option)
+{
+    for (const MethodRow& row : methodRows()) {
+        if (const Parameter* p = findParameter(row, option)) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+std::string formatNumber(double value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+} // namespace
+
+Options::Options(const char* programName, bool start)
+    : program(programName),
+      acceptsStart(start),
+      method(methodRows().front().name),
+      problem(landscapeRows().front().name)
+{
+}
+
+std::string Options::sharedUsage()
+{
+    std::string methods;
+    for (const MethodRow& row : methodRows()) {
+        methods += (methods.empty() ? "" : "|") + std::string(row.name);
+    }
+    std::string problems;
+    for (const LandscapeRow& row : landscapeRows()) {
+        problems += (problems.empty() ? "" : "|") + std::string(row.name);
+    }
+    std::string text = "  --method " + methods + " (default " + methodRows().front().name + ")\n" +
+                       "  --problem " + problems + " (default " + landscapeRows().front().name + ")\n";
+    // Each parameter once, in the order the rows first name it, with the
+    // methods that take it and their defaults.
+    std::vector<std::string> listed;
+    for (const MethodRow& first : methodRows()) {
+        for (const Parameter& p : first.parameters) {
+            if (std::find(listed.begin(), listed.end(), p.option) != listed.end()) {
+                continue;
+            }
+            listed.emplace_back(p.option);
+            std::string line = std::string("  ") + p.option + (p.flag ? "" : " X") + ": " + p.symbol +
+                               (*p.symbol != '\0' ? ", " : "") + p.meaning + "; ";
+            std::string users;
+            for (const MethodRow& row : methodRows()) {
+                if (const Parameter* q = findParameter(row, p.option)) {
+                    users += (users.empty() ? "" : ", ") + std::string(row.name) +
+                             (q->flag ? "" : " " + formatNumber(defaultValue(row, *q)));
+                }
+            }
+            text += line + users + "\n";
+        }
+    }
+    text += "  --tolerance T: RMS gradient to stop below (" + formatNumber(defaultTolerance()) +
+            ")  --limit N: most iterations (" + std::to_string(defaultLimit) + ")\n" +
+            "  A parameter the method does not use is refused; one that is not positive is\n"
+            "  ignored and said so. Numbers are decimal or C hex floats (0x1.8p-3).\n";
+    return text;
+}
+
+const std::string& Options::reason() const
+{
+    return error;
+}
+
+Options::Parsed Options::take(int argc, char** argv, int& i)
+{
+    const std::string option = argv[i];
+    const Parameter* parameter = anyParameter(option);
+    if (parameter != nullptr && parameter->flag) {
+        numbers.push_back({option, "", 1.0});
+        return Parsed::Taken;
+    }
+    const bool known = parameter != nullptr || option == "--method" || option == "--problem" ||
+                       option == "--limit" || option == "--tolerance" ||
+                       (option == "--start" && acceptsStart);
+    if (!known) {
+        return Parsed::NotMine;
+    }
+    if (i + 1 == argc) {
+        error = option + " needs a value";
+        return Parsed::Bad;
+    }
+    const char* value = argv[++i];
+    if (option == "--method") {
+        method = value;
+    } else if (option == "--problem") {
+        problem = value;
+    } else if (option == "--limit") {
+        char* end = nullptr;
+        const long n = std::strtol(value, &end, 10);
+        if (end == value || *end != '\0' || n > 2147483647L || n < -2147483647L) {
+            error = "--limit takes a whole number";
+            return Parsed::Bad;
+        }
+        if (n > 0) {
+            limit = n;
+        } else {
+            std::fprintf(stderr, "%s: --limit %s is not positive and is ignored: it stays %ld\n", program,
+                         value, limit);
+        }
+    } else if (option == "--start") {
+        if (!parseStart(value, givenStart)) {
+            error = "--start takes X,Y, two finite numbers";
+            return Parsed::Bad;
+        }
+    } else {
+        double number = 0.0;
+        if (!parseNumber(value, number)) {
+            error = option + " takes a finite number, not '" + value + "'";
+            return Parsed::Bad;
+        }
+        numbers.push_back({option, value, number});
+    }
+    return Parsed::Taken;
+}
+
+bool Options::check()
+{
+    const MethodRow* chosen = findMethod(method);
+    if (chosen == nullptr) {
+        error = "unknown method '" + method + "'";
+        return false;
+    }
+    if (findLandscape(problem) == nullptr) {
+        error = "unknown problem '" + problem + "'";
+        return false;
+    }
+    for (const Given& given : numbers) {
+        if (given.option != "--tolerance" && findParameter(*chosen, given.option) == nullptr) {
+            error = given.option + " is not a parameter of " + method;
+            return false;
+        }
+    }
+    return true;
+}
+
+Solver Options::build(bool report) const
+{
+    Solver solver;
+    solver.row = findMethod(method);
+    solver.landscape = findLandscape(problem);
+    solver.problem = solver.landscape->make();
+    solver.method = solver.row->make(solver.problem.get());
+    solver.print = solver.row->printingTo(stdout);
+    Method& m = *solver.method;
+    m.setIterationLimit(static_cast<int>(limit));
+    for (const Given& given : numbers) {
+        const Parameter* p = findParameter(*solver.row, given.option);
+        double held = 0.0;
+        if (p != nullptr) {
+            p->set(m, given.value);
+            held = p->get(m);
+        } else {
+            m.setTolerance(given.value);
+            held = m.getTolerance();
+        }
+        if (report && held != given.value) {
+            std::fprintf(stderr, "%s: %s %s is not positive and is ignored: it stays %.17g\n", program,
+                         given.option.c_str(), given.text.c_str(), held);
+        }
+    }
+    for (const Parameter& p : solver.row->parameters) {
+        solver.settings.emplace_back(p.option, p.get(m));
+    }
+    solver.settings.emplace_back("--tolerance", m.getTolerance());
+    solver.settings.emplace_back("--limit", m.getIterationLimit());
+    return solver;
+}
+
+std::vector<double> Options::start(Problem& p) const
+{
+    if (!givenStart.empty()) {
+        return givenStart;
+    }
+    std::srand(100);
+    return p.getSample();
+}
+
+} // namespace adamopt::app

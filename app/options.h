@@ -1,0 +1,86 @@
+// The options that explore, multistart and the explorer page share: which
+// method, which landscape, the method's parameters, the tolerance and the
+// iteration limit, and (explore and the page) the start. One parser, so that
+// all of them accept and refuse the same things the same way:
+//   --method NAME --problem NAME, from the catalogue (catalogue.h)
+//   each parameter of the chosen method, --tolerance T --limit N [--start X,Y]
+// A parameter that the chosen method does not use is refused (status 2), not
+// ignored; a value that is not positive is ignored, as the setters ignore
+// it, and the program says so. Numbers are decimal or C hex floats.
+#ifndef ADAMOPT_APP_OPTIONS_H
+#define ADAMOPT_APP_OPTIONS_H
+
+#include "catalogue.h"
+
+#include <adamopt/method.h>
+#include <adamopt/problem.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace adamopt::app {
+
+// A problem and a method of their own, built from the options.
+struct Solver {
+    std::shared_ptr<Problem> problem; // destroyed after the method
+    std::unique_ptr<Method> method;
+    const MethodRow* row = nullptr;
+    const LandscapeRow* landscape = nullptr;
+    Method::Observer print; // the method's progress line on standard output
+    // Each parameter of the method, --tolerance and --limit, with the value
+    // the method holds after the options were applied: a value that was not
+    // positive is not what was given.
+    std::vector<std::pair<std::string, double>> settings;
+};
+
+class Options {
+public:
+    enum class Parsed { Taken, NotMine, Bad };
+
+    // program names the messages; acceptsStart says whether --start is one
+    // of its options.
+    Options(const char* program, bool acceptsStart);
+
+    // Takes argv[i] (and its value, advancing i) if it is a shared option.
+    // Bad: a bad value or a missing one; reason() says why.
+    Parsed take(int argc, char** argv, int& i);
+
+    // After all options: the method and the problem are known, and every
+    // parameter given is the method's; otherwise reason() says why, and false.
+    bool check();
+
+    // A new problem and method with the options applied. With report, says
+    // on standard error which values were ignored (not positive).
+    Solver build(bool report) const;
+
+    // The start given with --start, or else the first getSample after
+    // srand(100) in the problem's box.
+    std::vector<double> start(Problem& problem) const;
+
+    // Why take() or check() failed.
+    const std::string& reason() const;
+
+    // The shared options' usage lines, from the catalogue.
+    static std::string sharedUsage();
+
+private:
+    const char* program;
+    bool acceptsStart;
+    std::string method;  // the catalogue's first method unless given
+    std::string problem; // its first landscape unless given
+    struct Given {
+        std::string option;
+        std::string text; // as given on the command line
+        double value;
+    };
+    std::vector<Given> numbers; // parameters in the order given
+    long limit = defaultLimit;
+    std::vector<double> givenStart;
+    std::string error; // why take() or check() failed
+};
+
+} // namespace adamopt::app
+
+#endif

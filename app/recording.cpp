@@ -1,0 +1,81 @@
+#include "recording.h"
+
+#include <utility>
+
+namespace adamopt::app {
+
+PathRecorder::PathRecorder(Problem& problem, const std::vector<double>& start)
+{
+    std::vector<double> point = start;
+    path.push_back({start.at(0), start.at(1), problem.funmin(point)});
+}
+
+Method::Observer PathRecorder::record(Method::Observer next)
+{
+    return [this, next = std::move(next)](int iteration, double value, const std::vector<double>& point) {
+        path.push_back({point[0], point[1], value});
+        return !next || next(iteration, value, point);
+    };
+}
+
+void writePoints(std::FILE* out, const std::vector<PathPoint>& path, const std::string& prefix)
+{
+    for (std::size_t i = 0; i < path.size(); i++) {
+        const PathPoint& p = path[i];
+        std::fprintf(out, "%s%zu %.17g %.17g %.17g\n", prefix.c_str(), i, p.x, p.y, p.f);
+    }
+}
+
+std::string traceHeader(const MethodRow& row)
+{
+    std::string header = "iteration value x0 x1 gradient0 gradient1 step0 step1";
+    for (const StateColumn& column : row.state) {
+        if (column.traced) {
+            header += std::string(" ") + column.name + "0 " + column.name + "1";
+        }
+    }
+    return header;
+}
+
+std::vector<double> stateValues(const Solver& solver, bool shown)
+{
+    const Method& method = *solver.method;
+    const std::vector<double>& g = method.getGradient();
+    const std::vector<double>& step = method.getStep();
+    std::vector<double> values{g.at(0), g.at(1), step.at(0), step.at(1)};
+    for (const StateColumn& column : solver.row->state) {
+        if (column.traced || shown) {
+            const std::vector<double> state = column.values(method);
+            values.insert(values.end(), {state.at(0), state.at(1)});
+        }
+    }
+    return values;
+}
+
+void writeTraceRow(std::FILE* out, const Solver& solver, int iteration, double value,
+                   const std::vector<double>& point)
+{
+    std::fprintf(out, "%d %.17g %.17g %.17g", iteration, value, point.at(0), point.at(1));
+    for (const double v : stateValues(solver, false)) {
+        std::fprintf(out, " %.17g", v);
+    }
+    std::fputc('\n', out);
+}
+
+bool writeFile(const char* name, const std::function<void(std::FILE*)>& write)
+{
+    std::FILE* out = std::fopen(name, "w");
+    if (out == nullptr) {
+        std::perror(name);
+        return false;
+    }
+    write(out);
+    const bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || failed) {
+        std::perror(name);
+        return false;
+    }
+    return true;
+}
+
+} // namespace adamopt::app
