@@ -1,5 +1,5 @@
 // Fuzz harness for the classes. Each input scripts one use of Problem,
-// RastriginProblem and AdamMethod, right or wrong, and the harness checks the
+// RastriginProblem and one method of the catalogue, right or wrong, and the harness checks the
 // outcome against what the headers promise: nothing crashes, reads out of
 // bounds or trips a sanitizer, and each misuse raises its documented exception
 // and nothing else. A broken promise aborts, so the fuzzer keeps the input.
@@ -11,15 +11,16 @@
 //            left and right bounds of length [0, n + 2] with their values
 //   seed byte for getSample; a point of length [0, n + 3] for grms
 //   a point of length [0, 4] for RastriginProblem
-//   four setter values; a byte whose low bit swaps in a new problem, read as
+//   the method, by its place in the catalogue (0 is Adam); a value for each
+//   of its parameters in the row's order; a byte whose low bit swaps in a new problem, read as
 //   above with a dimension in [0, 4]; an iteration limit in [-1, 70] (the
 //   ones below 1 are ignored); a tolerance; the iteration in [0, 70] at which
 //   the observer stops the run (0: never); a byte whose low bit gives Solve a
 //   start, of length [0, n + 2] with its values; then Solve
 #include "fuzz_input.h"
 
-#include <adamopt/adammethod.h>
 #include <adamopt/rastriginproblem.h>
+#include <app/catalogue.h>
 
 #include <cmath>
 #include <cstddef>
@@ -27,11 +28,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-using adamopt::AdamMethod;
 using adamopt::Problem;
 using adamopt::RastriginProblem;
 
@@ -184,22 +185,30 @@ void checkRastrigin(FuzzInput& in)
     require(tooShort || g.size() == 2, "the gradient has two components");
 }
 
-void checkSetter(AdamMethod& method, void (AdamMethod::*set)(double), double (AdamMethod::*get)() const,
-                 double value)
+// A parameter's setter: a number is stored exactly when it is above zero; a
+// flag is on exactly when given a value other than zero.
+void checkSetter(adamopt::Method& method, const adamopt::app::Parameter& parameter, double value)
 {
-    const double before = (method.*get)();
-    (method.*set)(value);
-    const double after = (method.*get)();
-    require(value > 0.0 ? after == value : after == before, "a setter stores exactly the values above zero");
+    const double before = parameter.get(method);
+    parameter.set(method, value);
+    const double after = parameter.get(method);
+    if (parameter.flag) {
+        require(after == (value != 0.0 ? 1.0 : 0.0), "a flag is on exactly for a value other than zero");
+    } else {
+        require(value > 0.0 ? after == value : after == before,
+                "a setter stores exactly the values above zero");
+    }
 }
 
-void checkAdam(FuzzInput& in, ScriptedProblem& problem)
+void checkMethod(FuzzInput& in, ScriptedProblem& problem)
 {
-    AdamMethod method(&problem);
-    checkSetter(method, &AdamMethod::setAlpha, &AdamMethod::getAlpha, in.number());
-    checkSetter(method, &AdamMethod::setBeta1, &AdamMethod::getBeta1, in.number());
-    checkSetter(method, &AdamMethod::setBeta2, &AdamMethod::getBeta2, in.number());
-    checkSetter(method, &AdamMethod::setEpsilon, &AdamMethod::getEpsilon, in.number());
+    const auto& rows = adamopt::app::methodRows();
+    const auto& row = rows[static_cast<std::size_t>(in.integer(0, static_cast<int>(rows.size()) - 1))];
+    const std::unique_ptr<adamopt::Method> owned = row.make(&problem);
+    adamopt::Method& method = *owned;
+    for (const adamopt::app::Parameter& parameter : row.parameters) {
+        checkSetter(method, parameter, in.number());
+    }
 
     // The method holds a pointer: a problem assigned anew behind it, perhaps
     // with another dimension, is what the next Solve works on.
@@ -209,7 +218,11 @@ void checkAdam(FuzzInput& in, ScriptedProblem& problem)
     const int limit = in.integer(-1, 70);
     method.setIterationLimit(limit);
     require(method.getIterationLimit() == (limit > 0 ? limit : 0), "the iteration limit stores only n > 0");
-    checkSetter(method, &AdamMethod::setTolerance, &AdamMethod::getTolerance, in.number());
+    const double tolerance = in.number();
+    const double toleranceBefore = method.getTolerance();
+    method.setTolerance(tolerance);
+    require(method.getTolerance() == (tolerance > 0.0 ? tolerance : toleranceBefore),
+            "the tolerance stores exactly the values above zero");
 
     const auto n = static_cast<std::size_t>(problem.getDimension());
     // The observer checks what it is shown and stops the run at stopAt.
@@ -258,7 +271,7 @@ void checkAdam(FuzzInput& in, ScriptedProblem& problem)
                 "a refused start changes nothing and reports nothing");
         return;
     }
-    using Reason = AdamMethod::StopReason;
+    using Reason = adamopt::Method::StopReason;
     const Reason reason = method.getStopReason();
     if (misuse) {
         require(reason == Reason::NotRun, "a Solve that throws leaves NotRun");
@@ -300,6 +313,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScriptedProblem problem = scriptedProblem(in, dimension);
     checkSampleAndGrms(in, problem);
     checkRastrigin(in);
-    checkAdam(in, problem);
+    checkMethod(in, problem);
     return 0;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The runs that docs/compare.png shows: the five methods from one start (the
-# first getSample after srand(100) in each box) on the elliptic bowl with
-# alpha 0.4 and on Rosenbrock's valley with alpha 0.001, other parameters at
-# their defaults. Prints every point as "PROBLEM METHOD ITERATION X Y F" and
-# each run's stop reason and iterations as "PROBLEM METHOD stop reason: ..."
-# and "PROBLEM METHOD iterations: N", for scripts/plot-compare.sh.
+# The runs that docs/compare.png shows: every method of explore's catalogue
+# (explore --list methods) from one start (the first getSample after
+# srand(100) in each box) on the elliptic bowl with alpha 0.4 and on
+# Rosenbrock's valley with alpha 0.001, other parameters at their defaults.
+# Prints every point as "PROBLEM METHOD ITERATION X Y F", each run's colour,
+# stop reason and iterations as "PROBLEM METHOD colour: #RRGGBB",
+# "PROBLEM METHOD stop reason: ..." and "PROBLEM METHOD iterations: N", for
+# scripts/plot-compare.sh.
 #
 #   scripts/compare-runs.sh build/tools/explore | scripts/plot-compare.sh compare.png
 #
@@ -17,10 +19,12 @@ if [ $# -lt 1 ]; then
   echo "usage: scripts/compare-runs.sh EXPLORE" >&2
   exit 2
 fi
+methods=$("$@" --list methods)
 for landscape in "elliptic 0.4" "rosenbrock 0.001"; do
   read -r problem alpha <<< "$landscape"
-  for method in adam gd momentum rmsprop adagrad; do
+  while read -r method colour _; do
+    echo "$problem $method colour: $colour"
     "$@" --problem "$problem" --method "$method" --alpha "$alpha" "${limit[@]}" --quiet --path /dev/stdout 2>&1 |
       sed "s/^/$problem $method /"
-  done
+  done <<< "$methods"
 done

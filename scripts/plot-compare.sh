@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Draws the five methods side by side from one start on the elliptic bowl
+# Draws the methods side by side from one start on the elliptic bowl
 # f = 0.1x^2 + 2y^2 and on Rosenbrock's valley f = (1 - x)^2 + 100(y - x^2)^2:
 # each run's path over a map of f (log colour scale), one colour per method,
 # and f against the iteration on a log scale, whose legend gives each run's
@@ -7,9 +7,10 @@
 #
 #   scripts/compare-runs.sh build/tools/explore | scripts/plot-compare.sh compare.png
 #
-# Reads "PROBLEM METHOD ITERATION X Y F" lines and "PROBLEM METHOD stop
-# reason: R" and "PROBLEM METHOD iterations: N" lines on standard input (as
-# scripts/compare-runs.sh prints them), ignores any other line, and writes a
+# Reads "PROBLEM METHOD ITERATION X Y F" lines and "PROBLEM METHOD colour:
+# #RRGGBB", "PROBLEM METHOD stop reason: R" and "PROBLEM METHOD iterations:
+# N" lines on standard input (as scripts/compare-runs.sh prints them, every
+# method of the catalogue in its order and colour), ignores any other line, and writes a
 # PNG to the given path with gnuplot (Debian: gnuplot-nox). The GNUPLOT
 # variable names another gnuplot command.
 set -euo pipefail
@@ -17,24 +18,29 @@ set -euo pipefail
 . "$(dirname "$0")/plot-common.sh"
 
 # One gnuplot data block per problem and method, in the order elliptic,
-# rosenbrock and adam, gd, momentum, rmsprop, adagrad (an empty block for a
-# run that is missing); each starts with its title, "METHOD: N iterations,
-# REASON", and holds "ITERATION X Y F" lines.
+# rosenbrock and the methods in the order they first come (an empty block
+# for a run that is missing); each starts with its title, "METHOD: N
+# iterations, REASON", and holds "ITERATION X Y F COLOUR" lines, COLOUR the
+# method's as a number for gnuplot's "rgb variable".
 compare_lines() {
   local number='[-+]?([0-9.]+([eE][-+]?[0-9]+)?|inf|nan)'
-  grep -E "^[a-z]+ [a-z]+ ([0-9]+ $number $number $number|stop reason: [a-z ]+|iterations: [0-9]+)\$" |
-    awk '{ key = $1 " " $2 }
+  grep -E "^[a-z]+ [a-z]+ ([0-9]+ $number $number $number|stop reason: [a-z ]+|iterations: [0-9]+|colour: #[0-9a-f]{6})\$" |
+    awk 'function hex(text,  i, value) {
+           for (i = 1; i <= length(text); i++) value = 16 * value + index("0123456789abcdef", substr(text, i, 1)) - 1
+           return value
+         }
+         { key = $1 " " $2; if (!($2 in known)) { known[$2] = 1; methods[++count] = $2 } }
+         $3 == "colour:" { colour[$2] = hex(substr($4, 2)); next }
          $3 == "stop" { reason[key] = substr($0, index($0, "reason: ") + 8); next }
-         $3 == "iterations:" { count[key] = $4; next }
+         $3 == "iterations:" { iterations[key] = $4; next }
          { n[key]++; points[key, n[key]] = $3 " " $4 " " $5 " " $6; seen = 1 }
          END {
            if (!seen) exit
            split("elliptic rosenbrock", problems, " ")
-           split("adam gd momentum rmsprop adagrad", methods, " ")
-           for (p = 1; p <= 2; p++) for (m = 1; m <= 5; m++) {
+           for (p = 1; p <= 2; p++) for (m = 1; m <= count; m++) {
              key = problems[p] " " methods[m]
-             printf "\"%s: %s iterations, %s\" 0 0 0\n", methods[m], count[key], reason[key]
-             for (i = 1; i <= n[key]; i++) print points[key, i]
+             printf "\"%s: %s iterations, %s\" 0 0 0 0\n", methods[m], iterations[key], reason[key]
+             for (i = 1; i <= n[key]; i++) print points[key, i], colour[methods[m]] + 0
              printf "\n\n"
            }
          }' || true
@@ -43,7 +49,9 @@ compare_lines() {
 read -r -d '' plot <<'GNUPLOT' || true
 set terminal pngcairo size 1300,1000 enhanced font ",10"
 set output ARG2
-array colour[5] = ["#e41a1c", "#377eb8", "#ff7f00", "#4daf4a", "#984ea3"]
+# Two landscapes, each with a block per method.
+stats ARG1 using 2 nooutput
+methods = STATS_blocks / 2
 elliptic(x, y) = 0.1*x**2 + 2*y**2
 rosenbrock(x, y) = (1 - x)**2 + 100*(y - x**2)**2
 landscape(p, x, y) = p == 0 ? elliptic(x, y) : rosenbrock(x, y)
@@ -61,7 +69,7 @@ set logscale cb
 set format cb "10^{%L}"
 set samples 300, 300
 set isosamples 300, 300
-set multiplot layout 2,2 title "Five methods from one start (alpha 0.4 on the bowl, 0.001 in the valley)"
+set multiplot layout 2,2 title "The methods from one start (alpha 0.4 on the bowl, 0.001 in the valley)"
 do for [p = 0:1] {
     set size ratio -1
     set key default
@@ -74,8 +82,8 @@ do for [p = 0:1] {
     set yrange [ylow[k]:yhigh[k]]; set vrange [ylow[k]:yhigh[k]]
     set cbrange [1e-3:fhigh[k]]
     plot '++' using 1:2:(landscape(p, $1, $2) + 1e-3) with image notitle, \
-         for [m = 1:5] ARG1 index (5*p + m - 1) every ::1 using 2:3 with linespoints pointtype 7 pointsize 0.3 \
-             linewidth 1.5 linecolor rgb colour[m] notitle, \
+         for [m = 1:methods] ARG1 index (methods*p + m - 1) every ::1 using 2:3:5 with linespoints pointtype 7 \
+             pointsize 0.3 linewidth 1.5 linecolor rgb variable notitle, \
          '+' using (xmin[k]):(ymin[k]) every ::0::0 with points pointtype 3 pointsize 2 linewidth 2 \
              linecolor rgb "black" title sprintf("minimum 0 at (%g, %g)", xmin[k], ymin[k])
     set size noratio
@@ -91,8 +99,8 @@ do for [p = 0:1] {
     set key default
     set key outside below vertical maxrows 3 Left reverse samplen 2 font ",9"
     set title (p == 0 ? "the bowl: f against the iteration" : "the valley: f against the iteration")
-    plot for [m = 1:5] ARG1 index (5*p + m - 1) using 1:($4 > 0 ? $4 : NaN) with lines linewidth 1.5 \
-             linecolor rgb colour[m] title columnheader(1)
+    plot for [m = 1:methods] ARG1 index (methods*p + m - 1) using 1:($4 > 0 ? $4 : NaN):5 with lines \
+             linewidth 1.5 linecolor rgb variable title columnheader(1)
     unset logscale x
     unset logscale y
     unset grid
