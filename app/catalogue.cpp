@@ -234,8 +234,8 @@ std::string landscapeJson(const LandscapeRow& row)
     const std::vector<double> left = problem->getLeftMargin();
     const std::vector<double> right = problem->getRightMargin();
     std::string out = "{\"name\":" + quoted(row.name) + ",\"label\":" + quoted(row.label) +
-                      ",\"title\":" + quoted(row.title) + ",\"box\":[" + number(left[0]) + "," +
-                      number(right[0]) + "," + number(left[1]) + "," + number(right[1]) +
+                      ",\"title\":" + quoted(row.title) + ",\"left\":[" + number(left[0]) + "," +
+                      number(left[1]) + "],\"right\":[" + number(right[0]) + "," + number(right[1]) +
                       "],\"minimum\":" + number(row.minimum) +
                       ",\"reachedBelow\":" + number(row.reachedBelow) + ",\"minima\":[";
     for (const auto& point : row.minima) {

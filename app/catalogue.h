@@ -98,7 +98,7 @@ constexpr long defaultLimit = 100000;
 bool reachedGlobalMinimum(const LandscapeRow& landscape, Method::StopReason reason, double value);
 
 // The whole catalogue as JSON, for the page: every row with its box,
-// defaults and state columns; numbers in 17 significant digits.
+// parameter defaults and state columns; numbers in 17 significant digits.
 std::string catalogueJson();
 
 } // namespace adamopt::app

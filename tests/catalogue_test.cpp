@@ -107,7 +107,7 @@ TEST(Catalogue, JsonNamesEveryRowInOrder)
         at = json.find(std::string("{\"name\":\"") + row.name + "\"", at);
         EXPECT_NE(at, std::string::npos) << row.name;
     }
-    EXPECT_NE(json.find("\"box\":[-2,2,-1,3]"), std::string::npos);
+    EXPECT_NE(json.find("\"left\":[-2,-1],\"right\":[2,3]"), std::string::npos);
     EXPECT_NE(json.find("\"option\":\"--beta2\",\"name\":\"beta2\",\"symbol\":\"β₂\""), std::string::npos);
     EXPECT_NE(json.find("\"default\":0.98999999999999999"), std::string::npos);
     EXPECT_EQ(json.back(), '}');

@@ -163,27 +163,17 @@ EMSCRIPTEN_KEEPALIVE const char* adamError()
     return session.error.c_str();
 }
 
-// The value the configured method holds for option ("--alpha", "--limit",
-// ...), or NaN if the method has no such parameter.
-EMSCRIPTEN_KEEPALIVE double adamSetting(const char* option)
+// Each parameter the configured method holds, the tolerance and the limit,
+// as a JSON object by name without the dashes: {"alpha":0.0001,...}.
+EMSCRIPTEN_KEEPALIVE const char* adamSettings()
 {
+    std::string json = "{";
     for (const auto& [name, value] : session.solver.settings) {
-        if (name == option) {
-            return value;
-        }
+        char number[32];
+        std::snprintf(number, sizeof number, "%.17g", value);
+        json += (json.size() > 1 ? ",\"" : "\"") + name.substr(2) + "\":" + number;
     }
-    return std::nan("");
-}
-
-// The configured problem's box: 0 left x, 1 left y, 2 right x, 3 right y.
-EMSCRIPTEN_KEEPALIVE double adamBox(int which)
-{
-    if (!session.options || which < 0 || which > 3) {
-        return std::nan("");
-    }
-    const std::vector<double>& bound =
-        which < 2 ? session.solver.problem->getLeftMargin() : session.solver.problem->getRightMargin();
-    return bound.at(static_cast<std::size_t>(which % 2));
+    return hold(json + "}");
 }
 
 // Solves the configured run from its start. With keepPath the path and the

@@ -2,35 +2,35 @@
 // methods in a worker, shows the runs as they grow, and replays the chosen
 // method's run with its state beside it.
 //
-// Query parameters, for links and tests: method, problem, start=X,Y, alpha,
-// beta1, beta2, epsilon, momentum, nesterov=1, decay, tolerance, limit
+// The methods, landscapes, parameters and defaults come from the catalogue
+// (catalogue.js reads it from the module).
+//
+// Query parameters, for links and tests: method, problem, start=X,Y, each
+// parameter of the catalogue (nesterov=1 for a flag), tolerance, limit
 // (numbers as decimal or C hex floats), compare=a,b (methods run from the
 // same start), starts (the multi-start count), iteration=K (the replay's
 // position), view=X,Y,HALF (the map's centre and half width), run=1 to run
 // at load, run=program for the program's fixed run.
 import { MapView } from "./draw.js";
-import { GlibcRand, programStart } from "./glibc_rand.js";
-import { LANDSCAPES, METHODS } from "./landscapes.js";
+import { GlibcRand } from "./glibc_rand.js";
+import { buildControls, readCatalogue } from "./catalogue.js";
 import { drawStepPlot, drawSweep, drawValuePlot } from "./plots.js";
 import { hexFloat, pytorchScript } from "./pytorch.js";
 import { parseNumber as parseWithModule } from "./strtod.js";
 import { LinesView } from "./lines.js";
 import { RunData } from "./rundata.js";
 
-const DEFAULTS = { method: "adam", problem: "rastrigin", alpha: "0.0001", beta1: "0.9", beta2: "0.99",
-                   epsilon: "0.01", momentum: "0.9", decay: "0.99", tolerance: "0.001", limit: "100000" };
-const NUMBERS = ["alpha", "beta1", "beta2", "epsilon", "momentum", "decay", "tolerance"];
 // The largest limit the page accepts: a million iterations keep 40 MB of
 // path and steps a run, and every view of them stays responsive.
 const MOST_ITERATIONS = 1000000;
 const MOST_STARTS = 1000;
 const START_RANGE = 10;
-const COLOURS = { adam: "#e8402c", gd: "#2f7fd8", momentum: "#2ca25f", rmsprop: "#a35bd1", adagrad: "#f08c00" };
-const SYMBOLS = { gradient: "g", step: "step", m: "m", v: "v", mhat: "m̂", vhat: "v̂", sqrtvhat: "√v̂",
-                  velocity: "velocity", squareaverage: "square average", squaresum: "square sum" };
-
 const $ = (id) => document.getElementById(id);
 const adam = await createAdamModule();
+const catalogue = readCatalogue(adam);
+buildControls(catalogue, $);
+const { methods: METHODS, landscapes: LANDSCAPES, defaults: DEFAULTS, numbers: NUMBERS, flags: FLAGS,
+        colours: COLOURS, symbols: SYMBOLS } = catalogue;
 const map = new MapView($("map-paths"), $("map"));
 const linesView = new LinesView($("lines"), $("lines-note"),
                                 (first, values, blob) => ask({ kind: "lines", options: runs[0].options, first, values, blob }));
@@ -99,7 +99,7 @@ function readFields(withStart) {
   };
   const method = $("method").value;
   const values = { method, problem: $("problem").value, compare: compared().filter((m) => m !== method),
-                   nesterov: $("nesterov").checked, text: {}, number: {} };
+                   flags: Object.fromEntries(FLAGS.map((f) => [f, $(f).checked])), text: {}, number: {} };
   const used = usedParameters(method, values.compare);
   for (const id of [...NUMBERS, "limit", "start", "starts"]) {
     note(id, "");
@@ -146,8 +146,8 @@ function readFields(withStart) {
 function optionsFor(method, values, start = values.start) {
   const words = ["--method", method, "--problem", values.problem, "--start", `${hexFloat(start[0])},${hexFloat(start[1])}`];
   for (const p of METHODS[method].parameters) {
-    if (p === "nesterov") {
-      words.push(...(values.nesterov ? ["--nesterov"] : []));
+    if (FLAGS.includes(p)) {
+      words.push(...(values.flags[p] ? [`--${p}`] : []));
     } else {
       words.push(`--${p}`, values.text[p]);
     }
@@ -158,7 +158,7 @@ function optionsFor(method, values, start = values.start) {
 
 // Says beside each field whose value the setter ignored what the run used.
 function showIgnored(values, settings) {
-  for (const p of METHODS[values.method].parameters.filter((q) => q !== "nesterov").concat("tolerance")) {
+  for (const p of METHODS[values.method].parameters.filter((q) => !FLAGS.includes(q)).concat("tolerance")) {
     if (settings[p] !== values.number[p]) {
       note(p, `ignored: not positive; the run used ${settings[p]}`, "ignored");
     }
@@ -168,17 +168,8 @@ function showIgnored(values, settings) {
   }
 }
 
-// The landscape's box, from the module.
-function box(problem) {
-  const size = adam.lengthBytesUTF8(problem) + 12;
-  const pointer = adam._malloc(size);
-  adam.stringToUTF8(`--problem ${problem}`, pointer, size);
-  adam._adamConfigure(pointer);
-  adam._free(pointer);
-  return [0, 1, 2, 3].map((i) => adam._adamBox(i));
-}
-
-// ---- the map ------------------------------------------------------------
+// The landscape's box: left x, left y, right x, right y.
+const box = (problem) => [...LANDSCAPES[problem].left, ...LANDSCAPES[problem].right];
 
 let shownProblem = null;
 let backgroundTimer = 0;
@@ -194,7 +185,8 @@ function resetView() {
 }
 
 // The start explore takes when none is given: the first Problem::getSample
-// after srand(100) in the landscape's box, with glibc's rand.
+// after srand(100) in the landscape's box, with glibc's rand (the module's
+// own rand is musl's).
 function defaultStart(problem) {
   const [l0, l1, r0, r1] = box(problem);
   const random = new GlibcRand(100);
@@ -458,7 +450,7 @@ async function finish(stopped = false) {
   setReplay(pendingIteration ?? n);
   pendingIteration = null;
   const script = run.settings ? pytorchScript({ method: values.method, problem: values.problem, start: run.point(0),
-                                                 settings: { ...run.settings, nesterov: values.nesterov } }) : "";
+                                                 settings: { ...run.settings, ...values.flags } }) : "";
   $("pytorch").textContent = script;
   $("pytorch-note").textContent = script === "" ? "" : pytorchNote(values);
   await nextTask();
@@ -568,11 +560,13 @@ function runProgram() {
   for (const [id, value] of Object.entries(DEFAULTS)) {
     $(id).value = value;
   }
-  $("nesterov").checked = false;
+  for (const f of FLAGS) {
+    $(f).checked = false;
+  }
   document.querySelectorAll('input[name="compare"]').forEach((box) => {
     box.checked = false;
   });
-  $("start").value = startText(programStart());
+  $("start").value = startText(defaultStart(DEFAULTS.problem));
   showFields();
   run();
 }
@@ -819,8 +813,8 @@ function scheduleUrl() {
     for (const id of ["method", "problem", "start", ...NUMBERS, "limit", "starts"]) {
       query.set(id, $(id).value.trim());
     }
-    if ($("nesterov").checked) {
-      query.set("nesterov", "1");
+    for (const f of FLAGS.filter((g) => $(g).checked)) {
+      query.set(f, "1");
     }
     if (compared().length > 0) {
       query.set("compare", compared().join(","));
@@ -992,7 +986,9 @@ if (!(query.get("method") in METHODS)) {
 if (!(query.get("problem") in LANDSCAPES)) {
   $("problem").value = DEFAULTS.problem;
 }
-$("nesterov").checked = query.get("nesterov") === "1";
+for (const f of FLAGS) {
+  $(f).checked = query.get(f) === "1";
+}
 const comparedInQuery = (query.get("compare") ?? "").split(",");
 document.querySelectorAll('input[name="compare"]').forEach((box) => {
   box.checked = comparedInQuery.includes(box.value);

@@ -35,13 +35,6 @@ function configure(options) {
   return status === 0 ? null : adam.UTF8ToString(adam._adamError());
 }
 
-function setting(option) {
-  const pointer = text(option);
-  const value = adam._adamSetting(pointer);
-  adam._free(pointer);
-  return value;
-}
-
 const doubles = (pointer, from, to) => adam.HEAPF64.slice(pointer / 8 + from, pointer / 8 + to);
 
 function outcome(iterations) {
@@ -53,10 +46,9 @@ function outcome(iterations) {
   };
 }
 
-function settings() {
-  const names = ["--alpha", "--beta1", "--beta2", "--epsilon", "--momentum", "--decay", "--tolerance", "--limit"];
-  return Object.fromEntries(names.map((name) => [name.slice(2), setting(name)]));
-}
+// What the configured method holds for each of its parameters, the
+// tolerance and the limit, by name ("alpha", ...).
+const settings = () => JSON.parse(adam.UTF8ToString(adam._adamSettings()));
 
 function run(id, runs) {
   runs.forEach((options, index) => {

@@ -12,7 +12,7 @@ const root = resolve(here, "..", "..");
 
 // Each can be set in the environment; the defaults are the README's folders.
 export const WEB_DIR = resolve(process.env.WEB_DIR ?? join(root, "build-web", "web"));
-export const EXPLORE = resolve(process.env.EXPLORE ?? join(root, "build", "examples", "explore"));
+export const EXPLORE = resolve(process.env.EXPLORE ?? join(root, "build", "tools", "explore"));
 export const MULTISTART = resolve(process.env.MULTISTART ?? join(dirname(EXPLORE), "multistart"));
 export const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
 export const PYTHON = process.env.PYTHON ?? "/usr/bin/python3";

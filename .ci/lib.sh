@@ -1,0 +1,98 @@
+# What .ci/run's rows share: the summary, the one configure/build/test
+# function, and the probes that show each check finds what it looks for.
+# Sourced by .ci/run, not run; it expects $root, $expected and $probe.
+
+summary=()
+row() { # row NAME: starts a matrix row
+  echo
+  echo "== $1"
+  started=$SECONDS
+}
+passed() { # passed NAME DETAIL: records a finished row
+  summary+=("$(printf '%-44s passed in %4ds  %s' "$1" $((SECONDS - started)) "$2")")
+}
+same_output() { # same_output [EMULATOR...] PROGRAM: the fixed run prints the expected file
+  "$@" | cmp - "$expected"
+}
+test_count() { # test_count DIR: ctest's count of the tests in a build
+  ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p'
+}
+project_objects() { # project_objects DIR: the object files the project compiled in a build
+  find "$1" -path '*/CMakeFiles/*.dir/*.o' -not -path '*/googletest-build/*' | sort
+}
+no_fma() { # no_fma DIR: no object the project compiled holds a fused multiply-add; prints the count
+  local objects
+  mapfile -t objects < <(project_objects "$1")
+  .ci/check-no-fma.sh "${objects[@]}"
+}
+programs_with_fast_math_startup() { # DIR: the project's linked programs that set flush-to-zero at start-up
+  find "$1" -type f -perm -u+x -not -path '*/CMakeFiles/*' -not -path '*/googletest*' -not -path '*/consumer-*' |
+    while read -r program; do
+      if nm "$program" 2>/dev/null | grep set_fast_math > /dev/null; then
+        echo "$program"
+      fi
+    done
+}
+no_fast_math_startup() { # DIR: fails if any linked program of the build sets flush-to-zero at start-up
+  local startup
+  startup=$(programs_with_fast_math_startup "$1")
+  if [ -n "$startup" ]; then
+    echo "these programs set flush-to-zero at start-up (set_fast_math):" >&2
+    echo "$startup" >&2
+    return 1
+  fi
+}
+
+# build_and_test DIR GENERATOR CONFIG LEFT_OUT ENVIRONMENT EMULATOR [CMAKE OPTION...]
+#   configures DIR with the generator and the options (CONFIG as the build
+#   type, or as the configuration of a multi-config generator), builds it on
+#   both cores, runs its tests but those whose labels LEFT_OUT names
+#   ("consumer,peer": comma-separated; empty for none) with the variables of
+#   ENVIRONMENT set ("A=1 B=2"), and checks that the program (through
+#   EMULATOR, if any) prints the expected file.
+build_and_test() {
+  local dir=$1 generator=$2 config=$3 left_out=$4 environment=$5 emulator=$6
+  shift 6
+  local build_config=() test_config=() configure=(-DCMAKE_BUILD_TYPE="$config") exclude=()
+  if [ "$generator" = "Ninja Multi-Config" ]; then
+    build_config=(--config "$config")
+    test_config=(-C "$config")
+    configure=()
+  fi
+  [ -z "$left_out" ] || exclude=(--label-exclude "${left_out//,/|}")
+  cmake -S . -B "$dir" -G "$generator" "${configure[@]}" "$@"
+  cmake --build "$dir" --parallel 2 "${build_config[@]}"
+  # shellcheck disable=SC2086
+  env $environment ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 "${test_config[@]}" "${exclude[@]}"
+  local program=("$dir/adamopt")
+  [ ! -e "$dir/$config/adamopt" ] || program=("$dir/$config/adamopt")
+  # shellcheck disable=SC2086
+  env $environment $emulator "${program[@]}" | cmp - "$expected"
+}
+
+# The probes: each check is first shown to find what it looks for.
+probe_fma() { # probe_fma COMPILER: check-no-fma.sh finds the fused multiply-add in a*b+c
+  printf 'double f(double a, double b, double c) { return a * b + c; }\n' > "$probe/fma.cpp"
+  "$1" -O2 -mfma -ffp-contract=fast -c "$probe/fma.cpp" -o "$probe/fma.o" 2>/dev/null ||
+    "$1" -O2 -ffp-contract=fast -c "$probe/fma.cpp" -o "$probe/fma.o"
+  if .ci/check-no-fma.sh "$probe/fma.o" 2>/dev/null; then
+    echo "check-no-fma.sh missed the fused multiply-add in a*b+c built by $1" >&2
+    return 1
+  fi
+}
+probe_fast_math_startup() { # the start-up code check finds set_fast_math in a -ffast-math program
+  printf 'int main() { return 0; }\n' > "$probe/main.cpp"
+  mkdir -p "$probe/startup"
+  g++ -ffast-math "$probe/main.cpp" -o "$probe/startup/fast-math-program"
+  [ -n "$(programs_with_fast_math_startup "$probe/startup")" ] || { echo "the check missed set_fast_math" >&2; return 1; }
+}
+probe_tsan() { # ThreadSanitizer reports the data race in a probe
+  printf '%s\n' '#include <thread>' 'int shared = 0;' \
+    'int main() { std::thread t([] { shared++; }); shared++; t.join(); return shared; }' > "$probe/race.cpp"
+  clang++ -fsanitize=thread -g "$probe/race.cpp" -o "$probe/race"
+  if TSAN_OPTIONS=halt_on_error=1 "$probe/race" 2> "$probe/race.log" ||
+     ! grep -q 'WARNING: ThreadSanitizer: data race' "$probe/race.log"; then
+    echo "ThreadSanitizer missed the data race in the probe" >&2
+    return 1
+  fi
+}
