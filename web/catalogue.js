@@ -1,9 +1,9 @@
-// The methods and landscapes the page knows, read from the module: their one
-// list is the catalogue in app/catalogue.cpp, and this is the page's view of
-// it. buildControls makes the menus, a field per parameter and a check box
-// per method from it, so that the page's HTML names no method or landscape.
-export function readCatalogue(adam) {
-  const json = JSON.parse(adam.UTF8ToString(adam._adamCatalogue()));
+// The methods and landscapes the page knows, as the module hands them over
+// (the worker's "catalogue" answer): their one list is the catalogue in
+// app/catalogue.cpp, and this is the page's view of it. buildControls makes
+// the menus, a field per parameter and a check box per method from it, so
+// that the page's HTML names no method or landscape.
+export function readCatalogue(json) {
   const methods = {};
   const parameters = {}; // by name, in the order the methods first name them
   const symbols = { gradient: "g", step: "step" };

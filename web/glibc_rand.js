@@ -41,10 +41,11 @@ export class GlibcRand {
     return value >>> 1;
   }
 
-  // A point of the square [-1, 1]^2 as Problem::getSample draws it:
-  // x[i] = (right - left) * (rand() / 2147483647.0) + left.
-  sample() {
-    return [0, 1].map(() => (1.0 - -1.0) * (this.rand() / 2147483647.0) + -1.0);
+  // A point of the box [left, right] as Problem::getSample draws it, one
+  // draw per coordinate in order: x[i] = (right[i] - left[i]) *
+  // (rand() / 2147483647.0) + left[i].
+  sample(left = [-1.0, -1.0], right = [1.0, 1.0]) {
+    return left.map((l, i) => (right[i] - l) * (this.rand() / 2147483647.0) + l);
   }
 }
 

@@ -1,8 +1,11 @@
 // Computes off the page's thread with the WebAssembly module, so that the
-// page stays responsive whatever runs. The page keeps two: one for runs
-// (stopped by terminating it), one for the replay's state, lines and maps.
+// page stays responsive whatever runs. The page keeps two: a helper (the
+// catalogue, numbers, the replay's state, lines and maps) and one for runs
+// (stopped by terminating it). Every call into the module goes through
+// session.js.
 //
 // Each message { id, kind, ... } gets replies carrying its id:
+//   catalogue {}: the catalogue of methods and landscapes ("catalogue").
 //   run     { runs: [options, ...] }: each run solved in turn, its path and
 //           steps sent on as they grow ("progress", at least every 200 ms)
 //           and the rest with the outcome ("run"); then "done".
@@ -14,127 +17,85 @@
 //           for iterations first, first + 1, ... with those values; as a
 //           Blob with blob set.
 //   grid    { options, view, columns, rows }: f on a grid over the view.
-// options is explore's option string; a refused one gets "error".
+// options is explore's option string; a refused one gets "error". A
+// failure to load the module reaches the page as the worker's error event.
 importScripts("adam.js");
 
-const ready = createAdamModule();
-let adam = null;
+const ready = Promise.all([createAdamModule(), import("./session.js")])
+  .then(([adam, { Session }]) => new Session(adam));
+// Thrown outside the promise, so that the page hears of it (the worker's
+// error event).
+ready.catch((error) => setTimeout(() => {
+  throw error;
+}, 0));
 
-function text(string) {
-  const size = adam.lengthBytesUTF8(string) + 1;
-  const pointer = adam._malloc(size);
-  adam.stringToUTF8(string, pointer, size);
-  return pointer;
+function run(session, id, runs) {
+  runs.forEach((options, index) => {
+    const error = session.configure(options);
+    if (error !== null) {
+      postMessage({ id, kind: "error", index, error });
+      return;
+    }
+    let sent = 0; // points sent so far
+    const send = (kind, iteration, extra) => {
+      const path = session.path(sent, iteration + 1);
+      const steps = session.steps(sent, iteration + 1);
+      postMessage({ id, kind, index, iteration, from: sent, path, steps, ...extra }, [path.buffer, steps.buffer]);
+      sent = iteration + 1;
+    };
+    const iterations = session.solve({ keepPath: true, onProgress: (iteration) => send("progress", iteration, {}) });
+    send("run", iterations, { outcome: session.outcome(iterations), settings: session.settings(), heap: session.memory() });
+  });
+  postMessage({ id, kind: "done" });
 }
 
-// Configures the module; the error message if the options are refused.
-function configure(options) {
-  const pointer = text(options);
-  const status = adam._adamConfigure(pointer);
-  adam._free(pointer);
-  return status === 0 ? null : adam.UTF8ToString(adam._adamError());
+function batch(session, id, runs) {
+  runs.forEach((options, index) => {
+    const error = session.configure(options);
+    if (error !== null) {
+      postMessage({ id, kind: "error", index, error });
+      return;
+    }
+    const iterations = session.solve({ onProgress: (iteration) => postMessage({ id, kind: "progress", index, iteration }) });
+    postMessage({ id, kind: "outcome", index, outcome: session.outcome(iterations), settings: session.settings() });
+  });
+  postMessage({ id, kind: "done" });
 }
 
-const doubles = (pointer, from, to) => adam.HEAPF64.slice(pointer / 8 + from, pointer / 8 + to);
+// The messages that configure a run first; each answers with its reply.
+const configured = {
+  state(session, { first, last }) {
+    session.solve({ first, last });
+    return { kind: "state", first, ...session.state() };
+  },
+  lines(session, { first, values, blob }) {
+    const text = session.lines(values, first);
+    // As a Blob for the whole text, so the page never encodes it itself.
+    return blob ? { kind: "lines", first, blob: new Blob([text], { type: "text/plain" }) } : { kind: "lines", first, text };
+  },
+  grid(session, { view, columns, rows }) {
+    const values = session.grid(view, columns, rows);
+    return { kind: "grid", view, columns, rows, values, transfer: [values.buffer] };
+  },
+};
 
-function outcome(iterations) {
-  return {
-    iterations,
-    reason: adam.UTF8ToString(adam._adamReason()),
-    best: [0, 1, 2].map((i) => adam._adamBest(i)),
-    text: [0, 1, 2].map((i) => adam.UTF8ToString(adam._adamFormat(adam._adamBest(i)))),
+const handlers = {
+  catalogue: (session, m) => postMessage({ id: m.id, kind: "catalogue", catalogue: session.catalogue() }),
+  run: (session, m) => run(session, m.id, m.runs),
+  batch: (session, m) => batch(session, m.id, m.runs),
+};
+for (const [kind, answer] of Object.entries(configured)) {
+  handlers[kind] = (session, m) => {
+    const error = session.configure(m.options);
+    if (error !== null) {
+      postMessage({ id: m.id, kind: "error", error });
+      return;
+    }
+    const { transfer = [], ...reply } = answer(session, m);
+    postMessage({ id: m.id, ...reply }, transfer);
   };
 }
 
-// What the configured method holds for each of its parameters, the
-// tolerance and the limit, by name ("alpha", ...).
-const settings = () => JSON.parse(adam.UTF8ToString(adam._adamSettings()));
-
-function run(id, runs) {
-  runs.forEach((options, index) => {
-    const error = configure(options);
-    if (error !== null) {
-      postMessage({ id, kind: "error", index, error });
-      return;
-    }
-    let sentPoints = 0;
-    const send = (kind, iteration, extra) => {
-      const points = iteration + 1;
-      const path = doubles(adam._adamPath(), 3 * sentPoints, 3 * points);
-      const steps = doubles(adam._adamSteps(), 2 * Math.max(0, sentPoints - 1), 2 * iteration);
-      postMessage({ id, kind, index, iteration, from: sentPoints, path, steps, ...extra }, [path.buffer, steps.buffer]);
-      sentPoints = points;
-    };
-    adam.onProgress = (iteration) => send("progress", iteration, {});
-    const iterations = adam._adamSolve(1, -1, -1);
-    adam.onProgress = null;
-    send("run", iterations, { outcome: outcome(iterations), settings: settings(), heap: adam.HEAPU8.length });
-  });
-  postMessage({ id, kind: "done" });
-}
-
-function batch(id, runs) {
-  runs.forEach((options, index) => {
-    const error = configure(options);
-    if (error !== null) {
-      postMessage({ id, kind: "error", index, error });
-      return;
-    }
-    adam.onProgress = (iteration) => postMessage({ id, kind: "progress", index, iteration });
-    const iterations = adam._adamSolve(0, -1, -1);
-    adam.onProgress = null;
-    postMessage({ id, kind: "outcome", index, outcome: outcome(iterations), settings: settings() });
-  });
-  postMessage({ id, kind: "done" });
-}
-
-function state(id, { options, first, last }) {
-  const error = configure(options);
-  if (error !== null) {
-    postMessage({ id, kind: "error", error });
-    return;
-  }
-  adam._adamSolve(0, first, last);
-  const columns = adam.UTF8ToString(adam._adamColumns()).split(" ");
-  const count = adam._adamRowCount();
-  const values = doubles(adam._adamRows(), 0, count * columns.length * 2);
-  const rows = [];
-  for (let r = 0; r < count; r++) {
-    const row = values.subarray(r * columns.length * 2, (r + 1) * columns.length * 2);
-    rows.push(Array.from(row, (v) => adam.UTF8ToString(adam._adamFormat(v))));
-  }
-  postMessage({ id, kind: "state", first, columns, rows });
-}
-
-function lines(id, { options, first, values, blob }) {
-  const error = configure(options);
-  if (error !== null) {
-    postMessage({ id, kind: "error", error });
-    return;
-  }
-  const pointer = adam._malloc(8 * Math.max(1, values.length));
-  adam.HEAPF64.set(values, pointer / 8);
-  const text = adam.UTF8ToString(adam._adamLines(pointer, first, values.length));
-  adam._free(pointer);
-  // As a Blob for the whole text, so the page never encodes it itself.
-  postMessage(blob ? { id, kind: "lines", first, blob: new Blob([text], { type: "text/plain" }) } : { id, kind: "lines", first, text });
-}
-
-function grid(id, { options, view, columns, rows }) {
-  const error = configure(options);
-  if (error !== null) {
-    postMessage({ id, kind: "error", error });
-    return;
-  }
-  const pointer = adam._adamGrid(view.x0, view.x1, view.y0, view.y1, columns, rows);
-  const values = doubles(pointer, 0, columns * rows);
-  postMessage({ id, kind: "grid", view, columns, rows, values }, [values.buffer]);
-}
-
-const handlers = { run: (m) => run(m.id, m.runs), batch: (m) => batch(m.id, m.runs), state: (m) => state(m.id, m),
-                   lines: (m) => lines(m.id, m), grid: (m) => grid(m.id, m) };
-
 onmessage = async (event) => {
-  adam = await ready;
-  handlers[event.data.kind](event.data);
+  handlers[event.data.kind](await ready, event.data);
 };

@@ -7,6 +7,7 @@ import { test } from "node:test";
 import { programStart } from "../glibc_rand.js";
 import { EXPECTED, WEB_DIR } from "./setup.mjs";
 import { solve } from "./solve.mjs";
+import { Session } from "../session.js";
 
 const createAdamModule = createRequire(import.meta.url)(join(WEB_DIR, "adam.js"));
 
@@ -18,7 +19,7 @@ test("the module prints the expected file from the program's start", async () =>
   // -0x1.b86f97ab70df2p-2.
   assert.equal(x, -0.3688042831461896);
   assert.equal(y, -0.4301131914509987);
-  const run = solve(adam, [x, y]);
+  const run = solve(new Session(adam), [x, y]);
   assert.equal(run.lines, EXPECTED);
   assert.equal(run.iterations, 1239);
   assert.equal(run.reason, "converged");

@@ -14,7 +14,7 @@ import { dirname, join, resolve } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { programStart } from "../glibc_rand.js";
-import { parseNumber } from "../strtod.js";
+import { Session } from "../session.js";
 import { hexFloat } from "../pytorch.js";
 import { WEB_DIR } from "./setup.mjs";
 import { solve } from "./solve.mjs";
@@ -28,10 +28,10 @@ const hex = hexFloat;
 
 // The run of tools/explore with these parameters, on Rastrigin, as the
 // classes compute it; every libm call recorded.
-function run(adam, start, { alpha = 0.0001, beta1 = 0.9, beta2 = 0.99, epsilon = 0.01, tolerance = 0.001 }, calls) {
-  const sin = (x) => { const r = adam._adamSin(x); calls.push(`sin ${hex(x)} ${hex(r)}`); return r; };
-  const cos = (x) => { const r = adam._adamCos(x); calls.push(`cos ${hex(x)} ${hex(r)}`); return r; };
-  const pow = (x, y) => { const r = adam._adamPow(x, y); calls.push(`pow ${hex(x)} ${hex(y)} ${hex(r)}`); return r; };
+function run(session, start, { alpha = 0.0001, beta1 = 0.9, beta2 = 0.99, epsilon = 0.01, tolerance = 0.001 }, calls) {
+  const sin = (x) => { const r = session.sin(x); calls.push(`sin ${hex(x)} ${hex(r)}`); return r; };
+  const cos = (x) => { const r = session.cos(x); calls.push(`cos ${hex(x)} ${hex(r)}`); return r; };
+  const pow = (x, y) => { const r = session.pow(x, y); calls.push(`pow ${hex(x)} ${hex(y)} ${hex(r)}`); return r; };
   const gradient = (p) => [(p[0] + p[0]) + sin(18.0 * p[0]) * 18.0, (p[1] + p[1]) + sin(18.0 * p[1]) * 18.0];
   const x = [...start];
   const m = [0, 0];
@@ -55,15 +55,15 @@ function run(adam, start, { alpha = 0.0001, beta1 = 0.9, beta2 = 0.99, epsilon =
 }
 
 // The comparison runs of comparable-runs.txt, as explore's options.
-function comparableRuns(adam) {
+function comparableRuns(session) {
   return readFileSync(join(here, "comparable-runs.txt"), "utf8").split("\n").filter((l) => l.startsWith("--"))
     .map((line) => {
       const words = line.trim().split(/\s+/);
       const options = {};
       let start = programStart();
       for (let i = 0; i < words.length; i += 2) {
-        if (words[i] === "--start") start = words[i + 1].split(",").map((c) => parseNumber(adam, c));
-        else options[words[i].slice(2)] = parseNumber(adam, words[i + 1]);
+        if (words[i] === "--start") start = words[i + 1].split(",").map((c) => session.parse(c));
+        else options[words[i].slice(2)] = session.parse(words[i + 1]);
       }
       return { line, start, options };
     });
@@ -71,12 +71,13 @@ function comparableRuns(adam) {
 
 test("musl's sin, cos and pow are faithful along the fixed run and the comparison runs", (t) => {
   return createAdamModule().then((adam) => {
+    const session = new Session(adam);
     const calls = [];
     for (const { line, start, options } of [{ line: "the fixed run", start: programStart(), options: {} },
-                                              ...comparableRuns(adam)]) {
+                                              ...comparableRuns(session)]) {
       const p = options;
-      const { x, iteration } = run(adam, start, p, calls);
-      const ran = solve(adam, start, Object.entries(p).map(([k, v]) => `--${k} ${hexFloat(v)}`).join(" "));
+      const { x, iteration } = run(session, start, p, calls);
+      const ran = solve(session, start, Object.entries(p).map(([k, v]) => `--${k} ${hexFloat(v)}`).join(" "));
       assert.equal(iteration, ran.iterations, `${line}: the transcription and the module disagree on the iterations`);
       assert.deepEqual(x, ran.best, `${line}: they end on different points`);
     }

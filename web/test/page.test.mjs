@@ -101,7 +101,8 @@ describe("the program's run and the proved runs", () => {
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
     assert.equal(readFileSync(await download.path(), "utf8"), EXPECTED);
     report.push(`the program's run in headless Chromium: ${await text(page, "timing")}`);
-    await close(page, "run=program");
+    const longest = await close(page, "run=program");
+    report.push(`the program's run, load included: longest main-thread task ${longest} ms`);
   });
 
   // Runs that every faithfully rounded libm prints alike (comparable-runs.txt
@@ -273,7 +274,8 @@ describe("the learner's cases", () => {
     const words = (await text(page, "honesty")).replace(/\s+/g, " ");
     assert.doesNotMatch(words, /every line below is what the program computes/);
     assert.match(words, /can differ from the native explore in the last digits/);
-    await close(page, "words");
+    const longest = await close(page, "words");
+    report.push(`the page's load alone: longest main-thread task ${longest} ms`);
   });
 
   test("a phone: no horizontal scroll at 390 px, the map whole", async () => {
@@ -554,6 +556,78 @@ json.dump(outputs, sys.__stdout__)
     await close(page, "link");
   });
 
+  test("a link holds a multi-start and an α sweep, and opens as that task", async () => {
+    const page = await open("?problem=himmelblau&method=gd&alpha=0.01&starts=30");
+    await page.click("#multistart");
+    await settled(page);
+    const summary = await text(page, "summary");
+    await page.waitForTimeout(300);
+    const link = new URLSearchParams((await page.getAttribute("#permalink", "href")).slice(1));
+    assert.equal(link.get("run"), "multistart");
+    const again = await open(`?${link}`);
+    await settled(again);
+    assert.equal(await text(again, "summary"), summary);
+    await close(again, "multi-start link");
+    await page.fill("#sweep-from", "0.1");
+    await page.fill("#sweep-to", "0.2");
+    await page.click("#sweep");
+    await settled(page);
+    const table = await text(page, "sweep-table");
+    await page.waitForTimeout(300);
+    const swept = new URLSearchParams((await page.getAttribute("#permalink", "href")).slice(1));
+    assert.equal(swept.get("run"), "sweep");
+    assert.equal(swept.get("sweep"), "0.1,0.2");
+    const third = await open(`?${swept}`);
+    await settled(third);
+    assert.equal(await text(third, "sweep-table"), table);
+    await close(third, "sweep link");
+    await close(page, "links to batches");
+  });
+
+  test("each run is a history entry: Back and Forward bring the runs back", async () => {
+    const page = await open("?run=program");
+    const first = await settled(page);
+    await page.fill("#alpha", "0.01");
+    await page.click("#run");
+    const second = await settled(page);
+    assert.notEqual(second.lines, first.lines);
+    await page.click("#multistart");
+    await settled(page);
+    // Each step waits for the entry's own fields or its cleared summary
+    // before the run it brings back.
+    const field = (id, value) => page.waitForFunction(([i, v]) => document.getElementById(i).value === v, [id, value]);
+    await page.goBack();
+    await page.waitForFunction(() => document.getElementById("summary").textContent === "");
+    assert.equal((await settled(page)).lines, second.lines);
+    await page.goBack();
+    await field("alpha", "0.0001");
+    assert.equal((await settled(page)).lines, first.lines);
+    await page.goForward();
+    await field("alpha", "0.01");
+    assert.equal((await settled(page)).lines, second.lines);
+    await close(page, "history");
+  });
+
+  test("another landscape clears the basin map and every outcome of the old one", async () => {
+    const page = await open("?problem=himmelblau&starts=20&run=multistart");
+    await settled(page);
+    assert.ok((await page.$$("#legend li")).length > 0);
+    await page.selectOption("#problem", "rastrigin");
+    assert.equal(await text(page, "summary"), "");
+    assert.equal(await text(page, "reason"), "not run");
+    assert.equal((await page.$$("#legend li")).length, 0);
+    // The map's paths layer holds no dot of the old starts: it is what a
+    // page that has run nothing on Rastrigin shows.
+    const layer = async (p) => {
+      await p.waitForTimeout(500);
+      return p.evaluate(() => document.getElementById("map-paths").toDataURL());
+    };
+    const fresh = await open("?problem=rastrigin");
+    assert.equal(await layer(page), await layer(fresh));
+    await close(fresh, "a fresh Rastrigin");
+    await close(page, "landscape switch");
+  });
+
   test("a screenshot of a replay with Adam's state and a comparison", async () => {
     const page = await open("?compare=gd,momentum&iteration=600&run=1");
     await settled(page);
@@ -562,6 +636,22 @@ json.dump(outputs, sys.__stdout__)
     await page.screenshot({ path: SCREENSHOT, fullPage: true });
     await close(page, "screenshot");
   });
+});
+
+describe("a page that cannot compute says so", () => {
+  // Each file the worker needs, blocked: the page says what failed, and a
+  // request for a run ends in that message, never in "running…" for ever.
+  for (const file of ["worker.js", "adam.js", "session.js"]) {
+    test(`${file} blocked`, async () => {
+      const page = await browser.newPage();
+      await page.route(`**/${file}`, (route) => route.abort());
+      await page.goto(`${site.url}?run=program`);
+      await page.waitForFunction(() => !document.getElementById("page-error").hidden, null, { timeout: 30000 });
+      assert.match(await text(page, "page-error"), /^The page cannot compute: .*worker\.js, session\.js and adam\.js/);
+      assert.notEqual(await text(page, "reason"), "running…");
+      await page.close();
+    });
+  }
 });
 
 test("the pages logged no console error", () => {

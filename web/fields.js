@@ -1,0 +1,140 @@
+// The run's fields: the settings written to them and read back as texts,
+// checked at once into the numbers a run takes (read as explore's strtod
+// reads them, numbers.js), and a note beside each field.
+import { parseNumber } from "./numbers.js";
+
+// The largest limit the page accepts: a million iterations keep 40 MB of
+// path and steps a run, and every view of them stays responsive.
+export const MOST_ITERATIONS = 1000000;
+export const MOST_STARTS = 1000;
+const START_RANGE = 10;
+
+export class Fields {
+  constructor(catalogue, $) {
+    Object.assign(this, { catalogue, $ });
+  }
+
+  compared() {
+    return [...document.querySelectorAll('input[name="compare"]:checked')].map((box) => box.value);
+  }
+
+  write(settings) {
+    const { $ } = this;
+    $("method").value = settings.method;
+    $("problem").value = settings.problem;
+    $("start").value = settings.start;
+    for (const [n, text] of Object.entries(settings.text)) {
+      $(n).value = text;
+    }
+    for (const [f, on] of Object.entries(settings.flags)) {
+      $(f).checked = on;
+    }
+    $("limit").value = settings.limit;
+    $("starts").value = settings.starts;
+    [$("sweep-from").value, $("sweep-to").value] = settings.sweep;
+    document.querySelectorAll('input[name="compare"]').forEach((box) => {
+      box.checked = settings.compare.includes(box.value);
+    });
+    this.showUsed();
+  }
+
+  read() {
+    const { $, catalogue } = this;
+    const method = $("method").value;
+    return {
+      method, problem: $("problem").value, start: $("start").value.trim(),
+      compare: this.compared().filter((m) => m !== method),
+      text: Object.fromEntries(catalogue.numbers.map((n) => [n, $(n).value.trim()])),
+      flags: Object.fromEntries(catalogue.flags.map((f) => [f, $(f).checked])),
+      limit: $("limit").value.trim(), starts: $("starts").value.trim(),
+      sweep: [$("sweep-from").value.trim(), $("sweep-to").value.trim()],
+    };
+  }
+
+  note(id, text, kind) {
+    const element = this.$(`${id}-note`);
+    element.textContent = text;
+    element.className = `note ${kind || ""}`;
+    this.$(id).setAttribute("aria-invalid", kind === "error" ? "true" : "false");
+  }
+
+  // The parameters the chosen method and the compared ones use.
+  used(method, others) {
+    return new Set([method, ...others].flatMap((m) => this.catalogue.methods[m].parameters));
+  }
+
+  // Shows the fields of the chosen method and of the compared ones.
+  showUsed() {
+    const used = this.used(this.$("method").value, this.compared());
+    for (const field of document.querySelectorAll(".field[data-for]")) {
+      field.hidden = !used.has(field.dataset.for);
+    }
+  }
+
+  // The settings checked: the values a run takes, or null after a note
+  // beside each bad field.
+  check(settings, withStart) {
+    let good = true;
+    const fail = (id, text) => {
+      this.note(id, text, "error");
+      good = false;
+    };
+    const used = this.used(settings.method, settings.compare);
+    const numbers = this.catalogue.numbers.filter((p) => used.has(p) || p === "tolerance");
+    for (const id of [...this.catalogue.numbers, "limit", "start", "starts"]) {
+      this.note(id, "");
+    }
+    const parts = settings.start.split(",").map((s) => s.trim());
+    const parsed = [...numbers.map((n) => settings.text[n]), ...parts].map(parseNumber);
+    const values = { method: settings.method, problem: settings.problem, compare: settings.compare,
+                     flags: settings.flags, text: {}, number: {} };
+    numbers.forEach((id, i) => {
+      const text = settings.text[id];
+      const value = parsed[i];
+      if (text === "") {
+        fail(id, "empty: give a number");
+      } else if (!Number.isFinite(value)) {
+        fail(id, "not a finite number");
+      } else if ((id === "beta1" || id === "beta2") && value >= 1) {
+        this.note(id, `${id === "beta1" ? "β₁" : "β₂"} ≥ 1: 1 − βᵗ is not positive, so the bias correction divides by zero or flips the sign`, "warn");
+      }
+      values.text[id] = text;
+      values.number[id] = value;
+    });
+    const limit = /^[-+]?[0-9]+$/.test(settings.limit) ? Number(settings.limit) : NaN;
+    if (settings.limit === "") {
+      fail("limit", "empty: give a whole number");
+    } else if (!Number.isInteger(limit)) {
+      fail("limit", "not a whole number");
+    } else if (limit > MOST_ITERATIONS) {
+      fail("limit", `out of range: at most ${MOST_ITERATIONS.toLocaleString("en")} on this page`);
+    }
+    values.limit = limit;
+    if (withStart) {
+      const start = parsed.slice(numbers.length);
+      if (settings.start === "") {
+        fail("start", "empty: give x, y or click the map");
+      } else if (parts.length !== 2 || !start.every(Number.isFinite)) {
+        fail("start", "give two numbers: x, y");
+      } else if (!start.every((v) => Math.abs(v) <= START_RANGE)) {
+        fail("start", `out of range: each coordinate within [−${START_RANGE}, ${START_RANGE}]`);
+      }
+      values.start = start;
+    }
+    return good ? values : null;
+  }
+
+  // Says beside each field whose value the setter ignored what the run used.
+  showIgnored(values, held) {
+    const { catalogue } = this;
+    const numbers = catalogue.methods[values.method].parameters.filter((p) => !catalogue.parameters[p].flag);
+    for (const p of [...numbers, "tolerance"]) {
+      if (held[p] !== values.number[p]) {
+        this.note(p, `ignored: not positive; the run used ${held[p]}`, "ignored");
+      }
+    }
+    if (held.limit !== values.limit) {
+      this.note("limit", `ignored: not positive; the run used ${held.limit}`, "ignored");
+    }
+  }
+}

@@ -1,0 +1,74 @@
+// The page's pure logic, without the page: the starts explore and
+// multistart draw, explore's options for a run, the α sweep's grid and the
+// grouping of a multi-start's ends into minima. Tested under Node.js
+// (web/test/logic.test.mjs).
+import { GlibcRand } from "./glibc_rand.js";
+import { hexFloat } from "./pytorch.js";
+
+// The start explore takes when none is given: the first Problem::getSample
+// after srand(100) in the landscape's box, with glibc's rand (the module's
+// own rand is musl's).
+export const defaultStart = (landscape) => new GlibcRand(100).sample(landscape.left, landscape.right);
+
+// count starts drawn as multistart draws them: getSample after srand(100).
+export function multistartStarts(landscape, count) {
+  const random = new GlibcRand(100);
+  return Array.from({ length: count }, () => random.sample(landscape.left, landscape.right));
+}
+
+export const startText = (point) => point.map((v) => String(v)).join(", ");
+
+// explore's options for method with these values (see fields.js): the
+// method's own parameters, the tolerance, the limit, and the start as exact
+// hex floats.
+export function optionsFor(catalogue, method, values, start = values.start) {
+  const words = ["--method", method, "--problem", values.problem, "--start", `${hexFloat(start[0])},${hexFloat(start[1])}`];
+  for (const p of catalogue.methods[method].parameters) {
+    if (catalogue.parameters[p].flag) {
+      words.push(...(values.flags[p] ? [`--${p}`] : []));
+    } else {
+      words.push(`--${p}`, values.text[p]);
+    }
+  }
+  words.push("--tolerance", values.text.tolerance, "--limit", String(values.limit));
+  return words.join(" ");
+}
+
+// The α sweep's values from `from` to `to`: eight a decade, at 10^(k/8)
+// rounded to three significant digits (each an α one can type), exact
+// powers of ten where they fall. Equal bounds give that one α.
+export function alphaGrid(from, to) {
+  if (from === to) {
+    return [from];
+  }
+  const alphas = [];
+  for (let k = Math.ceil(8 * Math.log10(from) - 1e-9); k <= 8 * Math.log10(to) + 1e-9; k++) {
+    alphas.push(Number((10 ** (k / 8)).toPrecision(3)));
+  }
+  return alphas;
+}
+
+// The minima a multi-start found: each converged run's end is grouped with
+// the ends within a hundredth of the box's width, the groups ordered by
+// value. Returns the groups ({ x, y, f, count, global }) and, per start, its
+// group's index or -1 (not converged, refused or not run).
+export function groupEnds(landscape, outcomes) {
+  const [l0, l1] = landscape.left;
+  const [r0, r1] = landscape.right;
+  const tolerance = 0.01 * Math.max(r0 - l0, r1 - l1);
+  const groups = [];
+  const member = outcomes.map((o) => {
+    if (!o || o.error || o.reason !== "converged") {
+      return null;
+    }
+    let group = groups.find((g) => Math.hypot(g.x - o.best[0], g.y - o.best[1]) <= tolerance);
+    if (!group) {
+      group = { x: o.best[0], y: o.best[1], f: o.best[2], count: 0, global: o.best[2] < landscape.reachedBelow };
+      groups.push(group);
+    }
+    group.count++;
+    return group;
+  });
+  groups.sort((a, b) => a.f - b.f);
+  return { groups, member: member.map((g) => (g ? groups.indexOf(g) : -1)) };
+}

@@ -1,0 +1,198 @@
+// The map: the landscape shown, its view (zoom, pan, fit, follow, the whole
+// box), the overlay of the replayed step, the keyboard cursor, and the map's
+// events. A view a person chose (zoom, pan, a link) is left alone by runs.
+export class MapControl {
+  constructor(page) {
+    this.page = page;
+    this.shownProblem = null;
+    this.backgroundTimer = 0;
+    this.lastFit = 0;
+    this.cursor = null; // the keyboard's cursor, or null
+    this.drag = null;
+    this.listen();
+  }
+
+  get map() {
+    return this.page.map;
+  }
+
+  // The whole box with a margin of a tenth.
+  resetView() {
+    const { left: [l0, l1], right: [r0, r1] } = this.page.landscape();
+    this.map.setView((l0 + r0) / 2, (l1 + r1) / 2, 0.55 * Math.max(r0 - l0, r1 - l1));
+  }
+
+  // Shows the chosen landscape. Another landscape than the one shown
+  // clears every outcome of the old one (paths, basin map, legend,
+  // summaries) and stops what still runs for it.
+  showLandscape() {
+    const { page } = this;
+    const problem = page.$("problem").value;
+    if (problem === this.shownProblem) {
+      return;
+    }
+    if (this.shownProblem !== null) {
+      page.jobs.cancel();
+      page.views.clearOutcome("not run");
+      page.state.task = null;
+    }
+    page.state.view.chosen = false;
+    this.shownProblem = problem;
+    this.map.background = null;
+    this.map.marks = page.catalogue.landscapes[problem].minima;
+    page.$("landscape-title").textContent = page.catalogue.landscapes[problem].title;
+    this.resetView();
+    this.viewChanged();
+  }
+
+  // The view moved: redraw at once with the old background stretched, and
+  // ask for a new one when the moving stops.
+  viewChanged() {
+    this.map.refresh(true);
+    this.drawOverlay();
+    clearTimeout(this.backgroundTimer);
+    this.backgroundTimer = setTimeout(async () => {
+      const problem = this.shownProblem;
+      const grid = await this.page.jobs.ask({ kind: "grid", options: `--problem ${problem}`, view: this.map.view,
+                                              columns: this.map.size, rows: this.map.size }).catch(() => null);
+      if (problem === this.shownProblem && grid?.kind === "grid") {
+        this.map.setBackground(grid, this.page.catalogue.landscapes[problem]);
+        this.map.refresh(true);
+      }
+    }, 80);
+    this.page.scheduleUrl();
+  }
+
+  choose(change) {
+    this.page.state.view.chosen = true;
+    change();
+    this.viewChanged();
+  }
+
+  // Fits the view to the runs' paths (and the multi-start's points).
+  fitPaths() {
+    let bounds = [Infinity, -Infinity, Infinity, -Infinity];
+    const take = ([lx, hx, ly, hy]) => {
+      bounds = [Math.min(bounds[0], lx), Math.max(bounds[1], hx), Math.min(bounds[2], ly), Math.max(bounds[3], hy)];
+    };
+    this.page.state.runs.forEach((run) => take(run.bounds));
+    this.map.points.forEach((p) => take([p.x, p.x, p.y, p.y]));
+    if (bounds[0] <= bounds[1]) {
+      this.map.fit(bounds);
+      this.viewChanged();
+    }
+  }
+
+  // Fits the view when a run's new points leave it, unless the view was
+  // chosen by hand: at most once a second while the run goes on (each fit
+  // redraws every path), and at its end.
+  followPaths(run) {
+    const { x0, x1, y0, y1 } = this.map.view;
+    const [lx, hx, ly, hy] = run.bounds;
+    const outside = lx <= hx && (lx < x0 || hx > x1 || ly < y0 || hy > y1);
+    if (!this.page.state.view.chosen && outside && (run.finished || performance.now() - this.lastFit >= 1000)) {
+      this.lastFit = performance.now();
+      this.fitPaths();
+    }
+  }
+
+  drawOverlay() {
+    const { state } = this.page;
+    const run = state.runs[0];
+    const have = run && run.count() > 0;
+    const at = state.replay.at;
+    this.map.overlay({
+      start: have ? run.point(0) : state.current?.values.start,
+      current: have && at > 0 ? run.point(at) : undefined,
+      previous: have && at > 0 ? run.point(at - 1) : undefined,
+      cursor: this.cursor,
+    });
+  }
+
+  // Pixel of the map canvas under a pointer event, whatever its CSS size.
+  pixel(event) {
+    const canvas = this.page.$("map");
+    const rect = canvas.getBoundingClientRect();
+    return [(event.clientX - rect.left) * (canvas.width / rect.width), (event.clientY - rect.top) * (canvas.height / rect.height)];
+  }
+
+  listen() {
+    const { page } = this;
+    const $ = page.$;
+    $("zoom-in").addEventListener("click", () => this.choose(() => this.map.zoom(0.5)));
+    $("zoom-out").addEventListener("click", () => this.choose(() => this.map.zoom(2)));
+    $("fit").addEventListener("click", () => {
+      page.state.view.chosen = false;
+      this.fitPaths();
+    });
+    $("reset-view").addEventListener("click", () => {
+      page.state.view.chosen = false;
+      this.resetView();
+      this.viewChanged();
+    });
+    const canvas = $("map");
+    canvas.addEventListener("pointerdown", (event) => {
+      this.drag = { at: this.pixel(event), moved: false };
+      canvas.setPointerCapture(event.pointerId);
+    });
+    canvas.addEventListener("pointermove", (event) => {
+      if (this.drag === null) {
+        return;
+      }
+      const [px, py] = this.pixel(event);
+      const [dx, dy] = [px - this.drag.at[0], py - this.drag.at[1]];
+      if (this.drag.moved || Math.hypot(dx, dy) > 4) {
+        this.drag.moved = true;
+        this.drag.at = [px, py];
+        this.choose(() => this.map.pan(dx, dy));
+      }
+    });
+    canvas.addEventListener("pointerup", (event) => {
+      const was = this.drag;
+      this.drag = null;
+      const [px, py] = this.pixel(event);
+      if (was && !was.moved && this.map.contains(px, py)) {
+        page.startAt(this.map.toPoint(px, py));
+      }
+    });
+    canvas.addEventListener("wheel", (event) => {
+      event.preventDefault();
+      this.choose(() => this.map.zoom(event.deltaY > 0 ? 1.25 : 0.8, this.map.toPoint(...this.pixel(event))));
+    }, { passive: false });
+    canvas.addEventListener("keydown", (event) => this.key(event));
+  }
+
+  key(event) {
+    const { page } = this;
+    const [cx, cy, half] = this.map.centre();
+    this.cursor ??= page.state.current?.values.start ?? [cx, cy];
+    const move = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] }[event.key];
+    if (move && event.shiftKey) {
+      this.choose(() => this.map.pan(-move[0] * 0.1 * this.map.size, move[1] * 0.1 * this.map.size));
+    } else if (move) {
+      this.cursor = [this.cursor[0] + move[0] * half * 0.02, this.cursor[1] + move[1] * half * 0.02];
+      if (!this.map.inView(...this.cursor)) {
+        this.map.setView(this.cursor[0], this.cursor[1], half);
+        this.viewChanged();
+      }
+    } else if (event.key === "+" || event.key === "=") {
+      this.choose(() => this.map.zoom(0.5, this.cursor));
+    } else if (event.key === "-") {
+      this.choose(() => this.map.zoom(2, this.cursor));
+    } else if (event.key === "f" || event.key === "F") {
+      page.state.view.chosen = false;
+      this.fitPaths();
+    } else if (event.key === "0") {
+      page.state.view.chosen = false;
+      this.resetView();
+      this.viewChanged();
+    } else if (event.key === "Enter" || event.key === " ") {
+      page.startAt(this.cursor);
+    } else {
+      return;
+    }
+    event.preventDefault();
+    page.$("cursor-note").textContent = `cursor at (${this.cursor[0].toPrecision(6)}, ${this.cursor[1].toPrecision(6)})`;
+    this.drawOverlay();
+  }
+}

@@ -1,0 +1,53 @@
+// A number as C's strtod reads a whole field, without the module, so that
+// the page checks its fields at once: decimal (correctly rounded, as
+// JavaScript's Number rounds it), a C hex float (0x1.8p-3, rounded to
+// nearest, ties to even), or infinity and NaN in C's spellings. NaN when the
+// text is not all one number. web/test/logic.test.mjs holds it to the
+// module's own strtod on a table of texts.
+const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
+const HEX = /^([+-]?)0[xX]([0-9a-fA-F]*)\.?([0-9a-fA-F]*)(?:[pP]([+-]?\d+))?$/;
+const SPECIAL = /^([+-]?)(inf|infinity|nan(\([0-9A-Za-z_]*\))?)$/i;
+
+export function parseNumber(whole) {
+  const text = whole.replace(/^[ \t\n\v\f\r]+/, ""); // strtod skips leading white space
+  if (DECIMAL.test(text)) {
+    return Number(text);
+  }
+  const hex = HEX.exec(text);
+  if (hex && hex[2] + hex[3] !== "") {
+    return hexValue(hex[1] === "-", hex[2] + hex[3], Number(hex[4] ?? 0) - 4 * hex[3].length);
+  }
+  const special = SPECIAL.exec(text);
+  if (special) {
+    return special[2].toLowerCase().startsWith("inf") ? (special[1] === "-" ? -Infinity : Infinity) : NaN;
+  }
+  return NaN;
+}
+
+// (-1)^negative * digits (hex) * 2^exponent, rounded to the nearest double.
+function hexValue(negative, digits, exponent) {
+  let m = BigInt(`0x${digits}`);
+  const sign = negative ? -1 : 1;
+  if (m === 0n) {
+    return sign * 0;
+  }
+  // Keep 53 significant bits (or fewer below the normal range), with the
+  // bits shifted out deciding the rounding.
+  const bits = m.toString(2).length;
+  const top = exponent + bits - 1; // the leading bit's power of two
+  const keep = Math.max(1, Math.min(53, top + 1074 + 1));
+  if (bits > keep) {
+    const drop = BigInt(bits - keep);
+    const rest = m & ((1n << drop) - 1n);
+    const half = 1n << (drop - 1n);
+    m >>= drop;
+    exponent += Number(drop);
+    if (rest > half || (rest === half && (m & 1n) === 1n)) {
+      m += 1n;
+    }
+  }
+  // m has at most 54 bits and 2^exponent may be out of range alone: scale
+  // in two exact steps.
+  const value = Number(m) * 2 ** Math.max(exponent, -1074) * 2 ** Math.min(0, exponent + 1074);
+  return sign * value;
+}

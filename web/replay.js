@@ -1,0 +1,115 @@
+// The replay of the chosen method's run: the slider, Play and the steps,
+// the point and its step on the map, the cursors on the plots, the lines'
+// highlight and the state table (explore --trace's row of the iteration,
+// recomputed from the start by the helper worker).
+export class Replay {
+  constructor(page) {
+    Object.assign(this, { page, playing: 0, wanted: null, busy: false });
+    const $ = page.$;
+    $("slider").addEventListener("input", () => this.set(Number($("slider").value)));
+    $("back").addEventListener("click", () => this.set(page.state.replay.at - 1));
+    $("forward").addEventListener("click", () => this.set(page.state.replay.at + 1));
+    $("play").addEventListener("click", () => this.toggle());
+  }
+
+  setSlider(max) {
+    const slider = this.page.$("slider");
+    slider.max = String(max);
+    slider.value = String(Math.min(this.page.state.replay.at, max));
+  }
+
+  set(k) {
+    const { page } = this;
+    const run = page.state.runs[0];
+    if (!run || run.count() === 0) {
+      return;
+    }
+    const at = Math.max(0, Math.min(run.count() - 1, Math.round(k)));
+    page.state.replay.at = at;
+    page.$("slider").value = String(at);
+    page.$("position").textContent = `iteration ${at} of ${run.count() - 1}`;
+    page.mapControl.drawOverlay();
+    page.views.drawCursors();
+    page.linesView.highlight(at);
+    this.requestState(at);
+    page.scheduleUrl();
+  }
+
+  // The state at k; only the latest wish is asked for once the helper is
+  // free.
+  async requestState(k) {
+    const { page } = this;
+    this.wanted = k;
+    if (this.busy || page.state.current === null) {
+      return;
+    }
+    this.busy = true;
+    try {
+      while (this.wanted !== null) {
+        const at = this.wanted;
+        this.wanted = null;
+        const answer = await page.jobs.ask({ kind: "state", options: page.state.runs[0].options, first: at, last: at });
+        if (answer.kind === "state" && at === page.state.replay.at) {
+          this.showState(at, answer);
+        }
+      }
+    } catch {
+      // The helper failed; the page says so (Jobs' onFailure).
+    } finally {
+      this.busy = false;
+    }
+  }
+
+  showState(k, { columns, rows }) {
+    const { page } = this;
+    const caption = document.createElement("caption");
+    const [x, y] = page.state.runs[0].point(k);
+    caption.textContent = k === 0 ? `iteration 0: the start (${x}, ${y}); no step yet`
+                                  : `iteration ${k}: the point (${x}, ${y}) after the step; the state that took it there`;
+    const head = document.createElement("tr");
+    head.innerHTML = "<th scope=\"col\">quantity</th><th scope=\"col\">coordinate 0</th><th scope=\"col\">coordinate 1</th>";
+    const body = columns.map((name, c) => {
+      const row = document.createElement("tr");
+      row.dataset.column = name;
+      const label = document.createElement("th");
+      label.scope = "row";
+      label.textContent = page.catalogue.symbols[name] ?? name;
+      row.append(label, ...[0, 1].map((i) => {
+        const cell = document.createElement("td");
+        cell.textContent = k === 0 ? "—" : rows[0][2 * c + i];
+        return cell;
+      }));
+      return row;
+    });
+    page.$("state").replaceChildren(caption, head, ...body);
+  }
+
+  stop() {
+    clearInterval(this.playing);
+    this.playing = 0;
+    this.page.$("play").textContent = "Play";
+  }
+
+  toggle() {
+    if (this.playing) {
+      this.stop();
+      return;
+    }
+    const { state } = this.page;
+    const run = state.runs[0];
+    if (!run || run.count() < 2) {
+      return;
+    }
+    if (state.replay.at >= run.count() - 1) {
+      this.set(0);
+    }
+    const stride = Math.max(1, Math.ceil((run.count() - 1) / 600));
+    this.page.$("play").textContent = "Pause";
+    this.playing = setInterval(() => {
+      this.set(state.replay.at + stride);
+      if (state.replay.at >= run.count() - 1) {
+        this.stop();
+      }
+    }, 40);
+  }
+}

@@ -1,0 +1,103 @@
+// The page's state in one object, and its address. The settings are the
+// fields' texts as typed; the rest is what the page has computed and shows:
+//   settings  method, problem, start, compare (methods run beside), text
+//             (each number's text, tolerance included), flags, limit,
+//             starts (the multi-start's count), sweep ([from, to] texts)
+//   task      what the address re-runs: null, "run", "multistart", "sweep"
+//   view      the map's centre and half width, and whether a person chose it
+//   runs      the latest run's RunData, the chosen method's first
+//   current   the latest single run's checked values, or null
+//   replay    the replayed iteration, and one asked by the address
+//   batch     the latest multi-start's or sweep's outcomes
+// toQuery and fromQuery are pure (web/test/logic.test.mjs tests them).
+
+export function initialState(catalogue) {
+  const { defaults } = catalogue;
+  return {
+    settings: {
+      method: defaults.method, problem: defaults.problem, start: "", compare: [],
+      text: Object.fromEntries(catalogue.numbers.map((n) => [n, defaults[n]])),
+      flags: Object.fromEntries(catalogue.flags.map((f) => [f, false])),
+      limit: defaults.limit, starts: "200", sweep: ["0.00001", "1"],
+    },
+    task: null,
+    view: { centre: null, chosen: false },
+    runs: [],
+    current: null,
+    replay: { at: 0, pending: null },
+    batch: null,
+  };
+}
+
+// The address of the state: every setting, the task (run=1, run=multistart
+// or run=sweep with sweep=FROM,TO), the replay's iteration and the view.
+export function toQuery(state, catalogue) {
+  const { settings } = state;
+  const query = new URLSearchParams();
+  query.set("method", settings.method);
+  query.set("problem", settings.problem);
+  query.set("start", settings.start);
+  for (const n of catalogue.numbers) {
+    query.set(n, settings.text[n]);
+  }
+  query.set("limit", settings.limit);
+  query.set("starts", settings.starts);
+  for (const f of catalogue.flags.filter((g) => settings.flags[g])) {
+    query.set(f, "1");
+  }
+  if (settings.compare.length > 0) {
+    query.set("compare", settings.compare.join(","));
+  }
+  if (state.task === "sweep") {
+    query.set("sweep", settings.sweep.join(","));
+  }
+  if (state.task === "run" && state.runs.length > 0) {
+    query.set("iteration", String(state.replay.at));
+  }
+  if (state.task !== null) {
+    query.set("run", state.task === "run" ? "1" : state.task);
+  }
+  if (state.view.centre !== null) {
+    query.set("view", state.view.centre.map((v) => Number(v.toPrecision(6))).join(","));
+  }
+  return `?${query}`;
+}
+
+// The state an address asks for; what it leaves out, or names wrongly
+// (an unknown method), stays as initialState has it. defaultStart(problem)
+// gives the start's text when the address has none. "run=program" is the
+// program's fixed run: the defaults, the first landscape's start.
+export function fromQuery(search, catalogue, defaultStart) {
+  const query = new URLSearchParams(search);
+  const state = initialState(catalogue);
+  const { settings } = state;
+  const run = query.get("run");
+  if (run !== "program") {
+    settings.method = query.get("method") in catalogue.methods ? query.get("method") : settings.method;
+    settings.problem = query.get("problem") in catalogue.landscapes ? query.get("problem") : settings.problem;
+    for (const n of catalogue.numbers) {
+      settings.text[n] = query.get(n) ?? settings.text[n];
+    }
+    for (const f of catalogue.flags) {
+      settings.flags[f] = query.get(f) === "1";
+    }
+    settings.limit = query.get("limit") ?? settings.limit;
+    settings.compare = (query.get("compare") ?? "").split(",").filter((m) => m in catalogue.methods);
+    settings.start = query.get("start") ?? "";
+  }
+  settings.start ||= defaultStart(settings.problem);
+  settings.starts = query.get("starts") ?? settings.starts;
+  const sweep = (query.get("sweep") ?? "").split(",");
+  if (sweep.length === 2) {
+    settings.sweep = sweep;
+  }
+  state.task = { 1: "run", program: "run", multistart: "multistart", sweep: "sweep" }[run] ?? null;
+  if (/^[0-9]+$/.test(query.get("iteration") ?? "")) {
+    state.replay.pending = Number(query.get("iteration"));
+  }
+  const view = (query.get("view") ?? "").split(",").map(Number);
+  if (view.length === 3 && view.every(Number.isFinite) && view[2] > 0) {
+    state.view = { centre: view, chosen: true };
+  }
+  return state;
+}

@@ -1,0 +1,150 @@
+// The page's pure logic and its address, under Node.js without a browser:
+// the starts, explore's options, the α grid, the grouping of a multi-start's
+// ends, and the state's address read back. The catalogue is the module's.
+import assert from "node:assert/strict";
+import { createRequire } from "node:module";
+import { join } from "node:path";
+import { before, describe, test } from "node:test";
+import { readCatalogue } from "../catalogue.js";
+import { parseNumber } from "../numbers.js";
+import { alphaGrid, defaultStart, groupEnds, multistartStarts, optionsFor, startText } from "../logic.js";
+import { Session } from "../session.js";
+import { fromQuery, initialState, toQuery } from "../state.js";
+import { WEB_DIR } from "./setup.mjs";
+
+let catalogue;
+let session;
+before(async () => {
+  session = new Session(await createRequire(import.meta.url)(join(WEB_DIR, "adam.js"))());
+  catalogue = readCatalogue(session.catalogue());
+});
+
+// The page reads its fields without the module; the module's strtod (musl's,
+// as explore's is glibc's) is the judge. Non-finite results all count as
+// "not a finite number", so only their finiteness is compared.
+test("the page reads numbers as the module's strtod does", () => {
+  const texts = ["0.0001", "1e-3", "1E+2", ".5", "5.", "-0", "+7", "1e5", "0.1e-310", "2.4703282292062328e-324",
+                 "2.4703282292062327e-324", "1.7976931348623158e308", "1.7976931348623159e308", "0x1.8p-3", "0X1P+1",
+                 "0x1F", "0x.8", "-0x1.79a7d47af34fap-2", "0x1p-1074", "0x1p-1075", "0x1.8p-1075", "0x3p-1076",
+                 "0x1.00000000000008p0", "0x1.00000000000018p0", "0x1.fffffffffffff8p1023", " 1", "inf", "-Infinity",
+                 "nan", "NaN(1)", "", "-", ".", "e5", "1e", "0x", "0x.p1", "1,5", "1 2", "0b1", "0o7", "1_0", "abc"];
+  for (const text of texts) {
+    const page = parseNumber(text);
+    const module = session.parse(text);
+    if (Number.isFinite(module) || Number.isFinite(page)) {
+      assert.ok(Object.is(page, module), `'${text}': the page reads ${page}, the module ${module}`);
+    }
+  }
+});
+
+describe("the catalogue as the page reads it", () => {
+  test("its methods, landscapes and defaults are the classes' own", () => {
+    assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad"]);
+    assert.deepEqual(Object.keys(catalogue.landscapes), ["rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale"]);
+    // The headers' defaults, as the fields show them.
+    assert.deepEqual(catalogue.defaults, { method: "adam", problem: "rastrigin", alpha: "0.0001", beta1: "0.9", beta2: "0.99",
+                                           epsilon: "0.01", momentum: "0.9", decay: "0.99", tolerance: "0.001", limit: "100000" });
+    assert.deepEqual(catalogue.flags, ["nesterov"]);
+    assert.deepEqual(catalogue.methods.adam.state, ["m", "v", "mhat", "vhat", "sqrtvhat"]);
+    assert.deepEqual(catalogue.landscapes.rosenbrock.left, [-2, -1]);
+    assert.deepEqual(catalogue.landscapes.rosenbrock.right, [2, 3]);
+  });
+});
+
+describe("starts", () => {
+  // The hex floats that tests/reference/glibc_rand.py's transcription of
+  // srand(100) and two draws gives: the program's start.
+  const fromHex = (text) => {
+    const [, sign, digits, fraction, exponent] = /^(-?)0x([0-9a-f]+)\.([0-9a-f]*)p([-+]?[0-9]+)$/.exec(text);
+    const value = parseInt(digits + fraction, 16) * 2 ** (Number(exponent) - 4 * fraction.length);
+    return sign ? -value : value;
+  };
+  const programStart = ["-0x1.79a7d47af34fap-2", "-0x1.b86f97ab70df2p-2"].map(fromHex);
+  test("the default start on Rastrigin is the program's, and multistart's first", () => {
+    assert.deepEqual(defaultStart(catalogue.landscapes.rastrigin), programStart);
+    const starts = multistartStarts(catalogue.landscapes.rastrigin, 3);
+    assert.deepEqual(starts[0], programStart);
+    assert.equal(starts.length, 3);
+    assert.notDeepEqual(starts[1], starts[0]);
+  });
+  test("another box scales the same draws: x = (right - left) * u + left", () => {
+    const u = (programStart[0] - -1.0) / 2.0; // exact: a power-of-two scaling and a shift in range
+    assert.equal(defaultStart(catalogue.landscapes.elliptic)[0], 10.0 * u + -5.0);
+  });
+});
+
+test("explore's options name the method's own parameters, a flag only when set, the start in hex", () => {
+  const values = { problem: "elliptic", flags: { nesterov: true }, limit: 300, start: [0.5, -1],
+                   text: { alpha: "0.01", momentum: "0.5", beta1: "0.9", tolerance: "0.001" } };
+  assert.equal(optionsFor(catalogue, "momentum", values),
+               "--method momentum --problem elliptic --start 0x1.0000000000000p-1,-0x1.0000000000000p0 --alpha 0.01 --momentum 0.5 --nesterov --tolerance 0.001 --limit 300");
+  assert.equal(optionsFor(catalogue, "gd", values, [0, 0]),
+               "--method gd --problem elliptic --start 0x0p+0,0x0p+0 --alpha 0.01 --tolerance 0.001 --limit 300");
+});
+
+describe("the α sweep's grid", () => {
+  test("eight values a decade, three digits, exact decades; equal bounds give one α", () => {
+    const grid = alphaGrid(1e-5, 1);
+    assert.equal(grid.length, 41);
+    // 10^(k/8) for k = -40, -39, -38, ..., 0: 1e-5, 1.33e-5, 1.78e-5, ..., 0.75, 1.
+    assert.deepEqual(grid.slice(0, 3), [1e-5, 1.33e-5, 1.78e-5]);
+    assert.deepEqual(grid.slice(-2), [0.75, 1]);
+    assert.deepEqual(alphaGrid(0.5, 0.5), [0.5]);
+    assert.deepEqual(alphaGrid(0.1, 0.2), [0.1, 0.133, 0.178]);
+  });
+});
+
+test("a multi-start's converged ends grouped into minima, the global one marked", () => {
+  const converged = (x, y, f) => ({ reason: "converged", best: [x, y, f] });
+  const outcomes = [converged(0.35, 0, -1.88), converged(1e-6, 0, -2), { reason: "iteration limit", best: [0, 0, -2] },
+                    converged(0.001, 0.002, -1.99999), { error: "refused" }, undefined];
+  const { groups, member } = groupEnds(catalogue.landscapes.rastrigin, outcomes);
+  // Within 0.02 (a hundredth of the box's width 2) of each other: the two
+  // near the origin form one group, first by value.
+  assert.deepEqual(groups.map((g) => [g.count, g.global]), [[2, true], [1, false]]);
+  assert.deepEqual(member, [1, 0, -1, 0, -1, -1]);
+});
+
+describe("the address", () => {
+  const defaultStartText = (problem) => startText(defaultStart(catalogue.landscapes[problem]));
+  test("a state's address reads back as that state", () => {
+    const state = initialState(catalogue);
+    Object.assign(state.settings, { method: "momentum", problem: "beale", start: "1, 2", compare: ["adam", "gd"],
+                                    limit: "300", starts: "50" });
+    state.settings.text.alpha = "0x1p-3";
+    state.settings.flags.nesterov = true;
+    state.task = "run";
+    state.runs = [{}];
+    state.replay.at = 12;
+    state.view.centre = [0.5, -0.25, 2];
+    const back = fromQuery(toQuery(state, catalogue), catalogue, defaultStartText);
+    assert.deepEqual(back.settings, state.settings);
+    assert.equal(back.task, "run");
+    assert.equal(back.replay.pending, 12);
+    assert.deepEqual(back.view, { centre: [0.5, -0.25, 2], chosen: true });
+  });
+  test("a multi-start and an α sweep are tasks of the address", () => {
+    const state = initialState(catalogue);
+    state.settings.start = "0, 0";
+    state.task = "multistart";
+    assert.match(toQuery(state, catalogue), /[?&]run=multistart(&|$)/);
+    assert.equal(fromQuery(toQuery(state, catalogue), catalogue, defaultStartText).task, "multistart");
+    state.task = "sweep";
+    state.settings.sweep = ["0.001", "0.1"];
+    const swept = fromQuery(toQuery(state, catalogue), catalogue, defaultStartText);
+    assert.equal(swept.task, "sweep");
+    assert.deepEqual(swept.settings.sweep, ["0.001", "0.1"]);
+  });
+  test("unknown names and a missing start fall back; run=program is the program's run", () => {
+    const odd = fromQuery("?method=newton&problem=sphere&alpha=0.5", catalogue, defaultStartText);
+    assert.equal(odd.settings.method, "adam");
+    assert.equal(odd.settings.problem, "rastrigin");
+    assert.equal(odd.settings.text.alpha, "0.5");
+    assert.equal(odd.settings.start, defaultStartText("rastrigin"));
+    assert.equal(odd.task, null);
+    const program = fromQuery("?run=program&alpha=0.5&problem=beale", catalogue, defaultStartText);
+    assert.equal(program.task, "run");
+    assert.equal(program.settings.text.alpha, "0.0001");
+    assert.equal(program.settings.problem, "rastrigin");
+  });
+});

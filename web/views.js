@@ -1,0 +1,215 @@
+// What the page shows of a run: its progress as it grows, its outcome, the
+// legend, the explanation of a run that broke down, the plots with the
+// replay's cursor, the lines and the PyTorch script.
+import { drawStepPlot, drawValuePlot } from "./plots.js";
+import { pytorchScript } from "./pytorch.js";
+
+export const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+// A task of its own for each part of a long outcome, so that none holds the
+// page for long.
+export const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+export class Views {
+  constructor(page) {
+    Object.assign(this, { page, plots: { value: null, steps: null }, redrawing: false, plotTimer: 0 });
+  }
+
+  setBusy(busy) {
+    this.page.$("stop").setAttribute("aria-disabled", busy ? "false" : "true");
+  }
+
+  // Empties every outcome of the run before, so nothing stale stays on
+  // screen: the runs, the basin map's points, legends and summaries.
+  clearOutcome(reason) {
+    const { page } = this;
+    const $ = page.$;
+    for (const id of ["iterations", "final-point", "final-value", "timing", "progress", "explanation", "summary",
+                      "sweep-summary", "value-note", "pytorch-note"]) {
+      $(id).textContent = "";
+    }
+    $("reason").textContent = reason;
+    $("legend").replaceChildren();
+    $("state").replaceChildren();
+    $("pytorch").textContent = "";
+    $("download").setAttribute("aria-disabled", "true");
+    page.linesView.clear();
+    Object.assign(page.state, { runs: [], batch: null });
+    page.map.paths = [];
+    page.map.points = [];
+    page.map.marks = page.landscape().minima;
+    this.plots = { value: null, steps: null };
+    for (const id of ["convergence", "steps", "convergence-cursor", "steps-cursor"]) {
+      const canvas = $(id);
+      canvas.getContext("2d").clearRect(0, 0, canvas.width, canvas.height);
+    }
+    page.replay.setSlider(0);
+  }
+
+  // The map brought up to date in a task of its own, at most ten times a
+  // second while messages arrive, so that the page has time for them.
+  redrawSoon() {
+    if (!this.redrawing) {
+      this.redrawing = true;
+      setTimeout(() => {
+        this.redrawing = false;
+        this.page.map.refresh();
+      }, 100);
+    }
+  }
+
+  // A reply of the runner for the running job.
+  onRunMessage(message) {
+    const { page } = this;
+    const { runs } = page.state;
+    const run = runs[message.index];
+    if (message.kind === "error") {
+      run.error = message.error;
+      page.$("reason").textContent = `refused: ${message.error}`;
+      return;
+    }
+    if (message.kind === "done") {
+      page.jobs.job.ended = true;
+      this.finish();
+      return;
+    }
+    run.append(message.from, message.path, message.steps);
+    run.finished = message.kind === "run";
+    page.mapControl.followPaths(run);
+    this.redrawSoon();
+    const which = runs.length > 1 ? `${page.catalogue.methods[run.method].label}, run ${message.index + 1} of ${runs.length}: ` : "";
+    page.$("progress").textContent = `${which}iteration ${message.iteration.toLocaleString("en")} reached`;
+    if (message.kind === "run") {
+      run.outcome = message.outcome;
+      run.settings = message.settings;
+      page.jobs.job.heap = Math.max(page.jobs.job.heap ?? 0, message.heap);
+    }
+    if (message.kind === "progress" && performance.now() - this.plotTimer > 1000) {
+      this.plotTimer = performance.now();
+      setTimeout(() => this.drawPlots(), 0);
+    }
+  }
+
+  // The chosen method's run has ended (or was stopped): its outcome,
+  // replay, lines and script.
+  async finish(stopped = false) {
+    const { page } = this;
+    const $ = page.$;
+    const run = page.state.runs[0];
+    const values = page.state.current.values;
+    const n = run.count() - 1;
+    const { started, heap } = page.jobs.job;
+    page.jobs.cancel();
+    this.setBusy(false);
+    if (run.error) {
+      return;
+    }
+    $("iterations").textContent = String(n);
+    if (!run.outcome) {
+      $("reason").textContent = `stopped by you at iteration ${n}: what was computed up to then is kept, and has no outcome`;
+      const [x, y] = run.point(n);
+      $("final-point").textContent = `${x}, ${y} (where it was stopped)`;
+      $("final-value").textContent = String(run.f(n));
+    } else {
+      $("reason").textContent = run.outcome.reason;
+      $("final-point").textContent = `${run.outcome.text[0]}, ${run.outcome.text[1]}`;
+      $("final-value").textContent = run.outcome.text[2];
+      page.fields.showIgnored(values, run.settings);
+    }
+    $("progress").textContent = stopped ? "stopped by you: each run not finished keeps what was computed up to then" : "";
+    await nextTask();
+    this.explain(run, values);
+    this.showLegend();
+    await nextTask();
+    if (run !== page.state.runs[0]) {
+      return; // a newer request replaced this run
+    }
+    page.replay.setSlider(n);
+    page.replay.set(page.state.replay.pending ?? n);
+    page.state.replay.pending = null;
+    const script = run.settings ? pytorchScript({ method: values.method, problem: values.problem, start: run.point(0),
+                                                   settings: { ...run.settings, ...values.flags } }) : "";
+    $("pytorch").textContent = script;
+    $("pytorch-note").textContent = script === "" ? "" : this.pytorchNote(values);
+    await nextTask();
+    await this.drawPlots();
+    await nextTask();
+    await page.linesView.show(run.count() - 1, page.state.replay.at, (i) => run.f(i));
+    await page.map.refresh();
+    if (run !== page.state.runs[0]) {
+      return;
+    }
+    $("download").setAttribute("aria-disabled", "false");
+    this.showTiming(started, heap);
+    page.scheduleUrl();
+  }
+
+  showTiming(started, heap) {
+    const memory = heap ? `; the module's memory: ${Math.round(heap / 2 ** 20)} MB` : "";
+    this.page.$("timing").textContent = `${Math.round(performance.now() - started)} ms from the request to the drawn outcome${memory}`;
+  }
+
+  pytorchNote(values) {
+    const common = "Run it with python3 and PyTorch (Debian's python3-torch). It prints this page's progress lines: ";
+    if (values.method === "adam") {
+      return `${common}PyTorch's Adam groups its update differently (√v / √(1 − β₂ᵗ) + ε as the denominator, α / (1 − β₁ᵗ) as the step), so its lines are the program's for the program's run, which the page's test checks, and can differ in the last digits, or more after a knife's edge, for other runs.`;
+    }
+    return `${common}PyTorch's ${this.page.catalogue.methods[values.method].label} rounds each operation as adamopt does, so the lines are explore's byte for byte wherever the maths libraries agree (the page's test checks them for every method on two landscapes).`;
+  }
+
+  // A word on a run that ended in NaN, or went far.
+  explain(run, values) {
+    const first = run.notFinite;
+    if (run.outcome?.reason !== "not a number" && first < 0) {
+      return;
+    }
+    let why = "the steps grew until the point or the value overflowed";
+    if (values.method === "adam" && values.number.beta1 >= 1) {
+      why = "with β₁ = 1 the bias correction 1 − β₁ᵗ is 0, so m̂ = m / 0 is not a number from the first step";
+    } else if (values.method === "adam" && values.number.beta2 >= 1) {
+      why = "with β₂ = 1 the bias correction 1 − β₂ᵗ is 0, so v̂ = v / 0 is not a number from the first step";
+    }
+    this.page.$("explanation").textContent = `The value is not a number from iteration ${first < 0 ? run.count() - 1 : first} on: ${why}. The plots leave out what is not finite.`;
+  }
+
+  showLegend() {
+    const { page } = this;
+    const items = page.state.runs.map((run) => {
+      const item = document.createElement("li");
+      item.style.setProperty("--swatch", run.colour);
+      const n = run.count() - 1;
+      const outcome = run.error ? `refused: ${run.error}` : run.outcome ? `${run.outcome.reason}, f = ${run.outcome.text[2]}` : "stopped";
+      item.textContent = `${page.catalogue.methods[run.method].label}: ${plural(n, "iteration", "iterations")}, ${outcome}`;
+      return item;
+    });
+    page.$("legend").replaceChildren(...items);
+  }
+
+  // The two plots, each in a task of its own.
+  async drawPlots() {
+    const { page } = this;
+    const run = page.state.runs[0];
+    if (!run || run.count() === 0) {
+      return;
+    }
+    const { frame, notFinite } = drawValuePlot(page.$("convergence"), page.state.runs, page.landscape().minimum);
+    this.plots.value = { frame };
+    page.$("value-note").textContent = notFinite[0] >= 0 ? `Not finite from iteration ${notFinite[0]} on: not drawn.` : "";
+    await nextTask();
+    if (run !== page.state.runs[0]) {
+      return;
+    }
+    const alpha = run.settings?.alpha ?? page.state.current.values.number.alpha;
+    this.plots.steps = { frame: drawStepPlot(page.$("steps"), run, alpha) };
+    this.drawCursors();
+  }
+
+  // The replay's cursor on each plot, drawn on the canvas laid over it.
+  drawCursors() {
+    for (const [id, plot] of [["convergence", this.plots.value], ["steps", this.plots.steps]]) {
+      const overlay = this.page.$(`${id}-cursor`);
+      const context = overlay.getContext("2d");
+      context.clearRect(0, 0, overlay.width, overlay.height);
+      plot?.frame.cursor(this.page.state.replay.at, context);
+    }
+  }
+}
