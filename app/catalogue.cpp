@@ -11,6 +11,7 @@
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -202,9 +203,9 @@ std::string quoted(const char* s)
 
 std::string number(double value)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.17g", value);
+    return buffer.data();
 }
 
 std::string methodJson(const MethodRow& row)
@@ -241,10 +242,10 @@ std::string landscapeJson(const LandscapeRow& row)
     for (const auto& point : row.minima) {
         out += (&point == row.minima.data() ? "[" : ",[") + number(point[0]) + "," + number(point[1]) + "]";
     }
-    out += "],\"colour\":{\"scale\":";
-    out += row.colour.logarithmic ? "\"log\"}"
-                                  : "\"linear\",\"low\":" + number(row.colour.low) +
-                                        ",\"high\":" + number(row.colour.high) + "}";
+    out += R"(],"colour":{"scale":)";
+    out += row.colour.logarithmic ? R"("log"})"
+                                  : R"("linear","low":)" + number(row.colour.low) + R"(,"high":)" +
+                                        number(row.colour.high) + "}";
     return out + "}";
 }
 

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,9 +48,37 @@ const Parameter* anyParameter(const std::string& option)
 
 std::string formatNumber(double value)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%g", value);
+    return buffer.data();
+}
+
+// "name|name|...", the names of the rows.
+template <class Row>
+std::string names(const std::vector<Row>& rows)
+{
+    std::string text;
+    for (const Row& row : rows) {
+        text += (text.empty() ? "" : "|") + std::string(row.name);
+    }
+    return text;
+}
+
+// A parameter's usage line: its option, meaning, and each method that
+// takes it with its default there.
+std::string usageLine(const Parameter& p)
+{
+    std::string line = std::string("  ") + p.option + (p.flag ? "" : " X") + ": " + p.symbol +
+                       (*p.symbol != '\0' ? ", " : "") + p.meaning + ";";
+    const char* separator = " ";
+    for (const MethodRow& row : methodRows()) {
+        if (const Parameter* q = findParameter(row, p.option)) {
+            line += separator + std::string(row.name) +
+                    (q->flag ? "" : " " + formatNumber(defaultValue(row, *q)));
+            separator = ", ";
+        }
+    }
+    return line + "\n";
 }
 
 } // namespace
@@ -64,35 +93,17 @@ Options::Options(const char* programName, bool start)
 
 std::string Options::sharedUsage()
 {
-    std::string methods;
-    for (const MethodRow& row : methodRows()) {
-        methods += (methods.empty() ? "" : "|") + std::string(row.name);
-    }
-    std::string problems;
-    for (const LandscapeRow& row : landscapeRows()) {
-        problems += (problems.empty() ? "" : "|") + std::string(row.name);
-    }
-    std::string text = "  --method " + methods + " (default " + methodRows().front().name + ")\n" +
-                       "  --problem " + problems + " (default " + landscapeRows().front().name + ")\n";
-    // Each parameter once, in the order the rows first name it, with the
-    // methods that take it and their defaults.
+    std::string text = "  --method " + names(methodRows()) + " (default " + methodRows().front().name +
+                       ")\n" + "  --problem " + names(landscapeRows()) + " (default " +
+                       landscapeRows().front().name + ")\n";
+    // Each parameter once, in the order the rows first name it.
     std::vector<std::string> listed;
-    for (const MethodRow& first : methodRows()) {
-        for (const Parameter& p : first.parameters) {
-            if (std::find(listed.begin(), listed.end(), p.option) != listed.end()) {
-                continue;
+    for (const MethodRow& row : methodRows()) {
+        for (const Parameter& p : row.parameters) {
+            if (std::find(listed.begin(), listed.end(), p.option) == listed.end()) {
+                listed.emplace_back(p.option);
+                text += usageLine(p);
             }
-            listed.emplace_back(p.option);
-            std::string line = std::string("  ") + p.option + (p.flag ? "" : " X") + ": " + p.symbol +
-                               (*p.symbol != '\0' ? ", " : "") + p.meaning + "; ";
-            std::string users;
-            for (const MethodRow& row : methodRows()) {
-                if (const Parameter* q = findParameter(row, p.option)) {
-                    users += (users.empty() ? "" : ", ") + std::string(row.name) +
-                             (q->flag ? "" : " " + formatNumber(defaultValue(row, *q)));
-                }
-            }
-            text += line + users + "\n";
         }
     }
     text += "  --tolerance T: RMS gradient to stop below (" + formatNumber(defaultTolerance()) +
@@ -170,11 +181,12 @@ bool Options::check()
         error = "unknown problem '" + problem + "'";
         return false;
     }
-    for (const Given& given : numbers) {
-        if (given.option != "--tolerance" && findParameter(*chosen, given.option) == nullptr) {
-            error = given.option + " is not a parameter of " + method;
-            return false;
-        }
+    const auto foreign = std::find_if(numbers.begin(), numbers.end(), [chosen](const Given& given) {
+        return given.option != "--tolerance" && findParameter(*chosen, given.option) == nullptr;
+    });
+    if (foreign != numbers.end()) {
+        error = foreign->option + " is not a parameter of " + method;
+        return false;
     }
     return true;
 }
