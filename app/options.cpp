@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <adamopt/expressionproblem.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,21 +21,33 @@ bool parseNumber(const char* text, double& value)
     return end != text && *end == '\0' && std::isfinite(value);
 }
 
-bool parseStart(const char* text, std::vector<double>& start)
+// count finite numbers separated by commas, the whole of text.
+bool parseNumbers(const char* text, std::size_t count, std::vector<double>& numbers)
 {
-    const char* comma = std::strchr(text, ',');
-    if (comma == nullptr) {
-        return false;
+    std::vector<double> read;
+    std::string rest = text;
+    for (std::size_t i = 0; i < count; i++) {
+        const std::size_t comma = i + 1 < count ? rest.find(',') : std::string::npos;
+        if (i + 1 < count && comma == std::string::npos) {
+            return false;
+        }
+        double value = 0.0;
+        if (!parseNumber(rest.substr(0, comma).c_str(), value)) {
+            return false;
+        }
+        read.push_back(value);
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
     }
-    const std::string x(text, comma);
-    double a = 0.0;
-    double b = 0.0;
-    if (!parseNumber(x.c_str(), a) || !parseNumber(comma + 1, b)) {
-        return false;
-    }
-    start = {a, b};
+    numbers = read;
     return true;
 }
+
+// A typed function as the final type that shared_ptr destroys.
+struct TypedFunction final : ExpressionProblem {
+    using ExpressionProblem::ExpressionProblem;
+};
+
+const std::vector<double> unitBox{-1.0, 1.0, -1.0, 1.0};
 
 // The parameter of that option in any method's row (the first), or nullptr.
 const Parameter* anyParameter(const std::string& option)
@@ -106,6 +120,9 @@ std::string Options::sharedUsage()
             }
         }
     }
+    text +=
+        "  --function F [--box XMIN,XMAX,YMIN,YMAX]: a function of x and y typed as a formula, on its box\n"
+        "    (default -1,1,-1,1), in place of --problem; see adamopt/expressionproblem.h\n";
     text += "  --tolerance T: RMS gradient to stop below (" + formatNumber(defaultTolerance()) +
             ")  --limit N: most iterations (" + std::to_string(defaultLimit) + ")\n" +
             "  A parameter the method does not use is refused; one that is not positive is\n"
@@ -127,8 +144,8 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         return Parsed::Taken;
     }
     const bool known = parameter != nullptr || option == "--method" || option == "--problem" ||
-                       option == "--limit" || option == "--tolerance" ||
-                       (option == "--start" && acceptsStart);
+                       option == "--function" || option == "--box" || option == "--limit" ||
+                       option == "--tolerance" || (option == "--start" && acceptsStart);
     if (!known) {
         return Parsed::NotMine;
     }
@@ -141,21 +158,18 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         method = value;
     } else if (option == "--problem") {
         problem = value;
-    } else if (option == "--limit") {
-        char* end = nullptr;
-        const long n = std::strtol(value, &end, 10);
-        if (end == value || *end != '\0' || n > 2147483647L || n < -2147483647L) {
-            error = "--limit takes a whole number";
+        problemGiven = true;
+    } else if (option == "--function") {
+        typed = value;
+    } else if (option == "--box") {
+        if (!parseNumbers(value, 4, box) || !(box[0] <= box[1] && box[2] <= box[3])) {
+            error = "--box takes XMIN,XMAX,YMIN,YMAX, four finite numbers, each minimum at most its maximum";
             return Parsed::Bad;
         }
-        if (n > 0) {
-            limit = n;
-        } else {
-            std::fprintf(stderr, "%s: --limit %s is not positive and is ignored: it stays %ld\n", program,
-                         value, limit);
-        }
+    } else if (option == "--limit") {
+        return takeLimit(value);
     } else if (option == "--start") {
-        if (!parseStart(value, givenStart)) {
+        if (!parseNumbers(value, 2, givenStart)) {
             error = "--start takes X,Y, two finite numbers";
             return Parsed::Bad;
         }
@@ -170,6 +184,23 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     return Parsed::Taken;
 }
 
+Options::Parsed Options::takeLimit(const char* value)
+{
+    char* end = nullptr;
+    const long n = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || n > 2147483647L || n < -2147483647L) {
+        error = "--limit takes a whole number";
+        return Parsed::Bad;
+    }
+    if (n > 0) {
+        limit = n;
+    } else {
+        std::fprintf(stderr, "%s: --limit %s is not positive and is ignored: it stays %ld\n", program, value,
+                     limit);
+    }
+    return Parsed::Taken;
+}
+
 bool Options::check()
 {
     const MethodRow* chosen = findMethod(method);
@@ -177,7 +208,23 @@ bool Options::check()
         error = "unknown method '" + method + "'";
         return false;
     }
-    if (findLandscape(problem) == nullptr) {
+    if (!typed.empty() && problemGiven) {
+        error = "--function and --problem exclude each other";
+        return false;
+    }
+    if (typed.empty() && !box.empty()) {
+        error = "--box goes with --function";
+        return false;
+    }
+    if (!typed.empty()) {
+        try {
+            const std::vector<double>& b = box.empty() ? unitBox : box;
+            const TypedFunction reading(typed, {b[0], b[2]}, {b[1], b[3]});
+        } catch (const FormulaError& e) {
+            error = "--function: " + describe(e, typed);
+            return false;
+        }
+    } else if (findLandscape(problem) == nullptr) {
         error = "unknown problem '" + problem + "'";
         return false;
     }
@@ -195,8 +242,14 @@ Solver Options::build(bool report) const
 {
     Solver solver;
     solver.row = findMethod(method);
-    solver.landscape = findLandscape(problem);
-    solver.problem = solver.landscape->make();
+    if (typed.empty()) {
+        solver.landscape = findLandscape(problem);
+        solver.problem = solver.landscape->make();
+    } else {
+        const std::vector<double>& b = box.empty() ? unitBox : box;
+        solver.problem = std::make_shared<TypedFunction>(typed, std::vector<double>{b[0], b[2]},
+                                                         std::vector<double>{b[1], b[3]});
+    }
     solver.method = solver.row->make(solver.problem.get());
     solver.print = solver.row->printingTo(stdout);
     Method& m = *solver.method;
@@ -222,6 +275,18 @@ Solver Options::build(bool report) const
     solver.settings.emplace_back("--tolerance", m.getTolerance());
     solver.settings.emplace_back("--limit", m.getIterationLimit());
     return solver;
+}
+
+const std::string& Options::function() const
+{
+    return typed;
+}
+
+std::string Options::gradientText() const
+{
+    const std::vector<double>& b = box.empty() ? unitBox : box;
+    const TypedFunction f(typed, {b[0], b[2]}, {b[1], b[3]});
+    return "df/dx = " + f.getGradientFormula(0) + "\ndf/dy = " + f.getGradientFormula(1) + "\n";
 }
 
 std::vector<double> Options::start(Problem& p) const

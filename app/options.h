@@ -3,6 +3,8 @@
 // iteration limit, and (explore and the page) the start. One parser, so that
 // all of them accept and refuse the same things the same way:
 //   --method NAME --problem NAME, from the catalogue (catalogue.h)
+//   or --function F [--box XMIN,XMAX,YMIN,YMAX], a typed function
+//   (adamopt/expressionproblem.h) on its box, by default [-1, 1]^2
 //   each parameter of the chosen method, --tolerance T --limit N [--start X,Y]
 // A parameter that the chosen method does not use is refused (status 2), not
 // ignored; a value that is not positive is ignored, as the setters ignore
@@ -27,8 +29,8 @@ struct Solver {
     std::shared_ptr<Problem> problem; // destroyed after the method
     std::unique_ptr<Method> method;
     const MethodRow* row = nullptr;
-    const LandscapeRow* landscape = nullptr;
-    Method::Observer print; // the method's progress line on standard output
+    const LandscapeRow* landscape = nullptr; // none for a typed function
+    Method::Observer print;                  // the method's progress line on standard output
     // Each parameter of the method, --tolerance and --limit, with the value
     // the method holds after the options were applied: a value that was not
     // positive is not what was given.
@@ -62,10 +64,19 @@ public:
     // Why take() or check() failed.
     const std::string& reason() const;
 
+    // The typed function, or an empty text if the landscape is the
+    // catalogue's.
+    const std::string& function() const;
+
+    // The derived df/dx and df/dy of the typed function, a line each.
+    std::string gradientText() const;
+
     // The shared options' usage lines, from the catalogue.
     static std::string sharedUsage();
 
 private:
+    Parsed takeLimit(const char* value);
+
     const char* program;
     bool acceptsStart;
     std::string method;  // the catalogue's first method unless given
@@ -77,6 +88,9 @@ private:
     };
     std::vector<Given> numbers; // parameters in the order given
     long limit = defaultLimit;
+    bool problemGiven = false;
+    std::string typed;       // --function
+    std::vector<double> box; // --box: xmin, xmax, ymin, ymax
     std::vector<double> givenStart;
     std::string error; // why take() or check() failed
 };

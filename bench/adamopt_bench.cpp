@@ -17,9 +17,11 @@
 #include "detail/floatingpointenvironment.h"
 #include <adamopt/adagradmethod.h>
 #include <adamopt/adammethod.h>
+#include <adamopt/expressionproblem.h>
 #include <adamopt/gradientdescentmethod.h>
 #include <adamopt/momentummethod.h>
 #include <adamopt/problem.h>
+#include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 
 #include <benchmark/benchmark.h>
@@ -300,8 +302,34 @@ void environmentSwitch(benchmark::State& state)
     }
 }
 
+// The typed Rastrigin's objective and gradient beside RastriginProblem's,
+// at one point: what reading the tree costs over compiled code.
+template <class P>
+void rastriginValueAndGradient(benchmark::State& state, P& problem)
+{
+    std::vector<double> x{-0.3688042831461896, -0.4301131914509987};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(problem.funmin(x));
+        benchmark::DoNotOptimize(problem.gradient(x));
+    }
+}
+
+void typedRastrigin(benchmark::State& state)
+{
+    adamopt::ExpressionProblem typed("x^2 + y^2 - cos(18*x) - cos(18*y)");
+    rastriginValueAndGradient(state, typed);
+}
+
+void compiledRastrigin(benchmark::State& state)
+{
+    adamopt::RastriginProblem compiled;
+    rastriginValueAndGradient(state, compiled);
+}
+
 } // namespace
 
+BENCHMARK(typedRastrigin);
+BENCHMARK(compiledRastrigin);
 BENCHMARK(environmentSwitch);
 BENCHMARK_CAPTURE(adamMethodSolve, printing, true)
     ->Arg(2)

@@ -75,4 +75,28 @@ foreach(case "adam|m0 m1 v0 v1 mhat0 mhat1 vhat0 vhat1" "gd|" "momentum|velocity
     message(FATAL_ERROR "the trace's last row for ${method} is '${last}'")
   endif()
 endforeach()
+# A typed function: the typed Rastrigin prints adamopt's lines; its derived
+# gradient is shown; a formula that cannot be read is a usage error with
+# its column marked, and so are --box without --function and --function
+# with --problem.
+explore(--function "x^2 + y^2 - cos(18*x) - cos(18*y)")
+if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "explore --function with the typed Rastrigin: status ${status}, or other lines\n${err}")
+endif()
+explore(--function "x^2 + y^2 - cos(18*x) - cos(18*y)" --show-gradient)
+if(NOT status STREQUAL "0" OR NOT out STREQUAL "df/dx = 2*x - -sin(18*x)*18\ndf/dy = 2*y - -sin(18*y)*18\n")
+  message(FATAL_ERROR "explore --show-gradient: status ${status}, output '${out}'")
+endif()
+explore(--function "2x + y")
+if(NOT status STREQUAL "2" OR NOT err MATCHES "column 2: an operator is missing: write 2\\*x, not 2x\n  2x \\+ y\n   \\^\n"
+   OR NOT out STREQUAL "")
+  message(FATAL_ERROR "explore --function '2x + y': status ${status}, error:\n${err}")
+endif()
+foreach(options "--box;-5,5,-5,5" "--function;x;--problem;beale" "--function;x;--box;1,0,0,1" "--function;x;--box;1,2,3"
+                "--show-gradient" "--function")
+  explore(${options})
+  if(NOT status STREQUAL "2" OR NOT err MATCHES "usage: explore")
+    message(FATAL_ERROR "explore ${options}: status ${status} (expected 2), error:\n${err}")
+  endif()
+endforeach()
 message(STATUS "explore prints adamopt's lines, reports ignored values, refuses bad options and traces")

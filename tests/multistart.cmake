@@ -47,6 +47,15 @@ if(NOT status STREQUAL "0" OR short MATCHES ", converged\n" OR NOT short MATCHES
   message(FATAL_ERROR "multistart --alpha 0.05 --limit 60 (status ${status}):\n${short}")
 endif()
 
+# A typed function has no known global minimum: the summary lists the
+# minima found. Himmelblau's function typed on [-5, 5]^2 has four, each
+# found from 40 starts with gradient descent at alpha 0.01.
+execute_process(COMMAND ${PROGRAM} --function "(x^2 + y - 11)^2 + (x + y^2 - 7)^2" --box -5,5,-5,5 --method gd
+                        --alpha 0.01 --starts 40 OUTPUT_VARIABLE typed RESULT_VARIABLE status)
+if(NOT status STREQUAL "0" OR NOT typed MATCHES "\n4 distinct minima among the 40 of 40 starts that converge")
+  message(FATAL_ERROR "multistart --function (status ${status}):\n${typed}")
+endif()
+
 string(REGEX MATCH "[^\n]+\nbest: [^\n]+\n$" summary "${out_1}")
 if(REFERENCE)
   execute_process(COMMAND ${REFERENCE} OUTPUT_VARIABLE reference RESULT_VARIABLE status)

@@ -3,6 +3,7 @@
 //
 //   explore [shared options, see app/options.h] [--start X,Y] [--path FILE]
 //           [--trace FILE] [--quiet]
+//   explore --function F [--box XMIN,XMAX,YMIN,YMAX] --show-gradient
 //   explore --list methods|landscapes
 //
 // Prints the method's progress lines (none with --quiet), then on standard
@@ -17,7 +18,9 @@
 // the method's state after it (the columns its catalogue row names), two
 // columns per vector. --list prints the catalogue's rows, one a line: "NAME
 // COLOUR LABEL" for the methods, "NAME LABEL" for the landscapes, for the
-// picture scripts. Bad options get a usage message and status 2.
+// picture scripts. --show-gradient prints the typed function's derived
+// df/dx and df/dy and runs nothing. Bad options get a usage message and
+// status 2; a formula that cannot be read is one, with its column marked.
 #include <app/options.h>
 #include <app/recording.h>
 
@@ -64,7 +67,18 @@ struct Files {
     const char* path = nullptr;
     const char* trace = nullptr;
     bool quiet = false;
+    bool showGradient = false;
 };
+
+// The typed function's derived gradient, and the exit status.
+int showGradient(const Options& options)
+{
+    if (options.function().empty()) {
+        return usage("--show-gradient goes with --function");
+    }
+    std::fputs(options.gradientText().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 // Reads the command line: -1 to go on, or the exit status (0 after --help
 // or --list, 2 after a bad option).
@@ -80,8 +94,8 @@ int parse(int argc, char** argv, Options& options, Files& files)
         if (std::strcmp(option, "--list") == 0 && i + 1 < argc) {
             return list(argv[i + 1]);
         }
-        if (std::strcmp(option, "--quiet") == 0) {
-            files.quiet = true;
+        if (std::strcmp(option, "--quiet") == 0 || std::strcmp(option, "--show-gradient") == 0) {
+            (option[2] == 'q' ? files.quiet : files.showGradient) = true;
             continue;
         }
         const Options::Parsed parsed = options.take(argc, argv, i);
@@ -97,7 +111,10 @@ int parse(int argc, char** argv, Options& options, Files& files)
         }
         (path ? files.path : files.trace) = argv[++i];
     }
-    return options.check() ? -1 : usage(options.reason());
+    if (!options.check()) {
+        return usage(options.reason());
+    }
+    return files.showGradient ? showGradient(options) : -1;
 }
 
 } // namespace

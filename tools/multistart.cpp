@@ -22,7 +22,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,10 +170,48 @@ void solveAll(std::vector<Run>& runs, const Options& choice, int threads, bool r
     }
 }
 
+// The minima a typed function's converged runs end at: the ends within a
+// hundredth of the box's width of a group's first end form one group.
+void reportMinima(const std::vector<Run>& runs, const adamopt::Problem& problem)
+{
+    struct Minimum {
+        double x, y, f;
+        int count;
+    };
+    const std::vector<double> left = problem.getLeftMargin();
+    const std::vector<double> right = problem.getRightMargin();
+    const double tolerance = 0.01 * std::max(right[0] - left[0], right[1] - left[1]);
+    std::vector<Minimum> minima;
+    int converged = 0;
+    for (const Run& run : runs) {
+        if (run.reason != adamopt::Method::StopReason::Converged) {
+            continue;
+        }
+        converged++;
+        const auto near = std::find_if(minima.begin(), minima.end(), [&run, tolerance](const Minimum& m) {
+            return std::hypot(m.x - run.end[0], m.y - run.end[1]) <= tolerance;
+        });
+        if (near == minima.end()) {
+            minima.push_back({run.end[0], run.end[1], run.value, 1});
+        } else {
+            near->count++;
+        }
+    }
+    std::stable_sort(minima.begin(), minima.end(),
+                     [](const Minimum& a, const Minimum& b) { return a.f < b.f; });
+    std::printf("%zu distinct minima among the %d of %zu starts that converge (ends within %.6g grouped):\n",
+                minima.size(), converged, runs.size(), tolerance);
+    for (const Minimum& m : minima) {
+        std::printf("  f = %.10f at (%.6f, %.6f): %d %s\n", m.f, m.x, m.y, m.count,
+                    m.count == 1 ? "start" : "starts");
+    }
+}
+
 // The table in start order, then the count of converged runs at the global
-// minimum and the best run: the lowest value wins, and of equal values the
-// first start.
-void report(const std::vector<Run>& runs, const adamopt::app::LandscapeRow& landscape)
+// minimum (for a typed function, whose global minimum is not known, the
+// minima found) and the best run: the lowest value wins, and of equal values
+// the first start.
+void report(const std::vector<Run>& runs, const adamopt::app::Solver& solver)
 {
     std::size_t best = 0;
     int global = 0;
@@ -184,11 +224,17 @@ void report(const std::vector<Run>& runs, const adamopt::app::LandscapeRow& land
         // Converged in the global minimum's basin: f is below every other
         // local minimum's value (on Rastrigin about -1.88 one basin away
         // along an axis).
-        global += adamopt::app::reachedGlobalMinimum(landscape, run.reason, run.value) ? 1 : 0;
+        if (solver.landscape != nullptr) {
+            global += adamopt::app::reachedGlobalMinimum(*solver.landscape, run.reason, run.value) ? 1 : 0;
+        }
+    }
+    if (solver.landscape != nullptr) {
+        std::printf("%d of %zu starts converge to the global minimum %s\n", global, runs.size(),
+                    solver.landscape->minimumText);
+    } else {
+        reportMinima(runs, *solver.problem);
     }
     const Run& winner = runs[best];
-    std::printf("%d of %zu starts converge to the global minimum %s\n", global, runs.size(),
-                landscape.minimumText);
     std::printf("best: start %zu, f = %.17g at (%.17g, %.17g) after %d iterations\n", best, winner.value,
                 winner.end[0], winner.end[1], winner.iterations);
 }
@@ -212,7 +258,7 @@ int main(int argc, char** argv)
         run.start = sampler.problem->getSample();
     }
     solveAll(runs, choice, options.threads, options.pathsFile != nullptr);
-    report(runs, *sampler.landscape);
+    report(runs, sampler);
     if (options.pathsFile != nullptr && !writePaths(options.pathsFile, runs)) {
         return 1;
     }

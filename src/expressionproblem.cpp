@@ -1,0 +1,72 @@
+#include "expressionproblem.h"
+#include "detail/exactness.h"
+#include "detail/formula.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace adamopt {
+
+FormulaError::FormulaError(const std::string& message, std::size_t at)
+    : std::invalid_argument(message), position(at)
+{
+}
+
+std::size_t FormulaError::getPosition() const
+{
+    return position;
+}
+
+std::string describe(const FormulaError& error, const std::string& formula)
+{
+    return "column " + std::to_string(error.getPosition() + 1) + ": " + error.what() + "\n  " + formula +
+           "\n  " + std::string(error.getPosition(), ' ') + "^\n";
+}
+
+ExpressionProblem::ExpressionProblem(const std::string& f) : ExpressionProblem(f, {-1.0, -1.0}, {1.0, 1.0}) {}
+
+ExpressionProblem::ExpressionProblem(const std::string& f, std::vector<double> left,
+                                     std::vector<double> right)
+    : Problem(2), formula(f), tree(std::make_shared<const detail::Formula>(f))
+{
+    if (left.size() != 2 || right.size() != 2) {
+        throw std::invalid_argument("ExpressionProblem: a box needs two bounds on each side");
+    }
+    for (std::size_t i = 0; i < 2; i++) {
+        if (!(left[i] <= right[i])) {
+            throw std::invalid_argument(
+                "ExpressionProblem: each left bound must be a number at most its right bound");
+        }
+    }
+    setLeftMargin(left);
+    setRightMargin(right);
+}
+
+double ExpressionProblem::funmin(std::vector<double>& x)
+{
+    tree->evaluate(x, 0, values);
+    return values[static_cast<std::size_t>(tree->root())];
+}
+
+std::vector<double> ExpressionProblem::gradient(std::vector<double>& x)
+{
+    tree->evaluate(x, 1, values);
+    return {values[static_cast<std::size_t>(tree->derivative(0))],
+            values[static_cast<std::size_t>(tree->derivative(1))]};
+}
+
+const std::string& ExpressionProblem::getFormula() const
+{
+    return formula;
+}
+
+std::string ExpressionProblem::getGradientFormula(int i) const
+{
+    if (i != 0 && i != 1) {
+        throw std::out_of_range("getGradientFormula: i is 0 (df/dx) or 1 (df/dy)");
+    }
+    return tree->text(tree->derivative(i));
+}
+
+} // namespace adamopt

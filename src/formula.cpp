@@ -1,0 +1,738 @@
+#include "detail/formula.h"
+#include "detail/exactness.h"
+#include "expressionproblem.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+namespace adamopt::detail {
+
+namespace {
+
+using Op = Formula::Op;
+using Node = Formula::Node;
+
+struct Function {
+    const char* name;
+    Op op;
+};
+
+const std::array<Function, 9> functions{{{"sin", Op::Sin},
+                                         {"cos", Op::Cos},
+                                         {"tan", Op::Tan},
+                                         {"exp", Op::Exp},
+                                         {"log", Op::Log},
+                                         {"sqrt", Op::Sqrt},
+                                         {"abs", Op::Abs},
+                                         {"sign", Op::Sign},
+                                         {"tanh", Op::Tanh}}};
+
+const char* const knownNames = "x, y, pi, e, sin, cos, tan, exp, log, sqrt, abs, sign, tanh";
+
+bool isNameStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+bool isNamePart(char c)
+{
+    return isNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Recursive descent over the text. Every nested construct (parentheses, a
+// function's argument, a sign, an exponent) passes through unary, which
+// counts the nesting, so that nesting beyond mostDepth is refused before any
+// stack runs out; chains of + - * / are loops.
+//   expression := term (('+' | '-') term)*
+//   term       := unary (('*' | '/') unary)*
+//   unary      := ('-' | '+') unary | power
+//   power      := primary (('^' | '**') unary)?
+//   primary    := number | x | y | pi | e | function '(' expression ')' | '(' expression ')'
+class Parser {
+public:
+    Parser(const std::string& text, const std::function<int(Node)>& add) : s(text), add(add) {}
+
+    int parse()
+    {
+        if (s.size() > Formula::mostCharacters) {
+            fail(Formula::mostCharacters, "the formula is too long: at most 10000 characters");
+        }
+        const int root = expression();
+        skip();
+        if (pos < s.size()) {
+            unexpected();
+        }
+        return root;
+    }
+
+private:
+    void skip()
+    {
+        while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos])) != 0) {
+            pos++;
+        }
+    }
+
+    [[noreturn]] static void fail(std::size_t at, const std::string& message)
+    {
+        throw FormulaError(message, at);
+    }
+
+    // The token at pos cannot continue the formula: say why, with a hint.
+    [[noreturn]] void unexpected()
+    {
+        const char c = s[pos];
+        if (c == ',' && pos > 0 && isDigit(s[pos - 1]) && pos + 1 < s.size() && isDigit(s[pos + 1])) {
+            fail(pos, "a decimal comma: write numbers with a point, as 0.5");
+        }
+        if (c == ')') {
+            fail(pos, "a ')' that closes nothing");
+        }
+        const bool point = c == '.' && pos + 1 < s.size() && isDigit(s[pos + 1]);
+        if (lastEnd > 0 && (isNamePart(c) || c == '(' || point)) {
+            missingOperator();
+        }
+        fail(pos, std::string("unexpected '") + c + "'");
+    }
+
+    // An operand follows the latest one with no operator between: the hint
+    // shows both, a call or a parenthesis whole.
+    [[noreturn]] void missingOperator()
+    {
+        const char c = s[pos];
+        {
+            std::size_t end = pos + 1;
+            while (end < s.size() && isNamePart(s[end])) {
+                end++;
+            }
+            // A call or a parenthesis is shown whole where it closes.
+            if (end < s.size() && (s[end] == '(' || c == '(')) {
+                const std::size_t open = c == '(' ? pos : end;
+                int level = 0;
+                for (std::size_t i = open; i < s.size(); i++) {
+                    level += s[i] == '(' ? 1 : (s[i] == ')' ? -1 : 0);
+                    if (level == 0) {
+                        end = i + 1;
+                        break;
+                    }
+                }
+            }
+            std::string message = "an operator is missing: write ";
+            message += s.substr(lastStart, lastEnd - lastStart);
+            message += "*";
+            message += s.substr(pos, end - pos);
+            message += ", not ";
+            message += s.substr(lastStart, end - lastStart);
+            fail(pos, message);
+        }
+    }
+
+    void enter()
+    {
+        if (++depth > Formula::mostDepth) {
+            fail(pos, "nested too deeply: at most 200 levels of parentheses, functions, signs and powers");
+        }
+    }
+
+    bool next(char c)
+    {
+        skip();
+        if (pos < s.size() && s[pos] == c) {
+            pos++;
+            return true;
+        }
+        return false;
+    }
+
+    int expression()
+    {
+        int left = term();
+        for (;;) {
+            skip();
+            if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
+                const Op op = s[pos++] == '+' ? Op::Add : Op::Sub;
+                left = add({op, left, term()});
+            } else {
+                return left;
+            }
+        }
+    }
+
+    int term()
+    {
+        int left = unary();
+        for (;;) {
+            skip();
+            const bool power = pos + 1 < s.size() && s[pos] == '*' && s[pos + 1] == '*';
+            if (pos < s.size() && !power && (s[pos] == '*' || s[pos] == '/')) {
+                const Op op = s[pos++] == '*' ? Op::Mul : Op::Div;
+                left = add({op, left, unary()});
+            } else {
+                return left;
+            }
+        }
+    }
+
+    int unary()
+    {
+        enter();
+        skip();
+        int result = 0;
+        if (pos < s.size() && s[pos] == '-') {
+            pos++;
+            result = add({Op::Neg, unary()});
+        } else if (pos < s.size() && s[pos] == '+') {
+            pos++;
+            result = unary();
+        } else {
+            result = power();
+        }
+        depth--;
+        return result;
+    }
+
+    int power()
+    {
+        const int base = primary();
+        skip();
+        if (pos < s.size() && (s[pos] == '^' || (s[pos] == '*' && pos + 1 < s.size() && s[pos + 1] == '*'))) {
+            pos += s[pos] == '^' ? 1 : 2;
+            return add({Op::Power, base, unary()});
+        }
+        return base;
+    }
+
+    int primary()
+    {
+        skip();
+        if (pos == s.size()) {
+            fail(pos, "the formula ends too soon: a number, x, y, a function or '(' should follow");
+        }
+        const std::size_t start = pos;
+        const char c = s[pos];
+        int result = 0;
+        if (isDigit(c) || (c == '.' && pos + 1 < s.size() && isDigit(s[pos + 1]))) {
+            result = number();
+        } else if (isNameStart(c)) {
+            while (pos < s.size() && isNamePart(s[pos])) {
+                pos++;
+            }
+            result = named(s.substr(start, pos - start), start);
+        } else if (c == '(') {
+            pos++;
+            result = expression();
+            if (!next(')')) {
+                closing(start);
+            }
+        } else {
+            unexpected();
+        }
+        lastStart = start;
+        lastEnd = pos;
+        return result;
+    }
+
+    // A ')' was expected for the '(' at open.
+    [[noreturn]] void closing(std::size_t open)
+    {
+        skip();
+        if (pos == s.size()) {
+            fail(pos, "the formula ends too soon: the '(' at column " + std::to_string(open + 1) +
+                          " is not closed");
+        }
+        unexpected();
+    }
+
+    int number()
+    {
+        const std::size_t start = pos;
+        while (pos < s.size() && isDigit(s[pos])) {
+            pos++;
+        }
+        bool integer = true;
+        if (pos < s.size() && s[pos] == '.') {
+            integer = false;
+            pos++;
+            while (pos < s.size() && isDigit(s[pos])) {
+                pos++;
+            }
+        }
+        // An exponent only where digits follow: 1e-3 is a number, 2e is 2 and e.
+        std::size_t digits = pos + 1;
+        if (digits < s.size() && (s[digits] == '+' || s[digits] == '-')) {
+            digits++;
+        }
+        if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E') && digits < s.size() && isDigit(s[digits])) {
+            integer = false;
+            pos = digits;
+            while (pos < s.size() && isDigit(s[pos])) {
+                pos++;
+            }
+        }
+        // The C locale's reading is correctly rounded whatever the process's
+        // locale.
+        std::istringstream in(s.substr(start, pos - start));
+        in.imbue(std::locale::classic());
+        double value = 0.0;
+        in >> value;
+        if (in.fail() || !std::isfinite(value)) {
+            fail(start, "the number is too large for a double");
+        }
+        lastStart = start;
+        lastEnd = pos;
+        Node node{Op::Number};
+        node.number = value;
+        node.integer = integer;
+        return add(node);
+    }
+
+    int named(const std::string& name, std::size_t start)
+    {
+        if (name == "x" || name == "y") {
+            return add({name == "x" ? Op::X : Op::Y});
+        }
+        if (name == "pi" || name == "e") {
+            Node node{Op::Number};
+            node.number = name == "pi" ? 3.141592653589793 : 2.718281828459045;
+            node.name = name == "pi" ? "pi" : "e";
+            return add(node);
+        }
+        for (const Function& f : functions) {
+            if (name == f.name) {
+                if (!next('(')) {
+                    skip();
+                    std::string message = name;
+                    message += " takes its argument in parentheses: write ";
+                    message += name;
+                    message += "(x)";
+                    fail(pos, message);
+                }
+                const std::size_t open = pos - 1;
+                const int argument = expression();
+                if (!next(')')) {
+                    closing(open);
+                }
+                return add({f.op, argument});
+            }
+        }
+        std::string message = "unknown name '";
+        message += name;
+        message += "': the known names are ";
+        message += knownNames;
+        fail(start, message);
+    }
+
+    const std::string& s;
+    const std::function<int(Node)>& add;
+    std::size_t pos = 0;
+    int depth = 0;
+    std::size_t lastStart = 0; // the latest operand's text, for hints
+    std::size_t lastEnd = 0;
+};
+
+// An integer exponent k that the language computes by multiplications:
+// a digits-only literal up to 64, or its negation.
+bool integerExponent(const std::vector<Node>& nodes, int exponent, int& k)
+{
+    const Node* e = &nodes[static_cast<std::size_t>(exponent)];
+    const bool negative = e->op == Op::Neg;
+    if (negative) {
+        e = &nodes[static_cast<std::size_t>(e->a)];
+    }
+    if (e->op != Op::Number || !e->integer || e->number > 64.0) {
+        return false;
+    }
+    k = static_cast<int>(e->number);
+    k = negative ? -k : k;
+    return true;
+}
+
+double evaluateFunction(Op op, double u)
+{
+    switch (op) {
+    case Op::Sin:
+        return std::sin(u);
+    case Op::Cos:
+        return std::cos(u);
+    case Op::Tan:
+        return std::tan(u);
+    case Op::Exp:
+        return std::exp(u);
+    case Op::Log:
+        return std::log(u);
+    case Op::Sqrt:
+        return std::sqrt(u);
+    case Op::Abs:
+        return std::fabs(u);
+    case Op::Sign:
+        return std::isnan(u) ? u : (u > 0.0 ? 1.0 : (u < 0.0 ? -1.0 : 0.0));
+    case Op::Tanh:
+        return std::tanh(u);
+    default:
+        return std::nan("");
+    }
+}
+
+const char* functionName(Op op)
+{
+    for (const Function& f : functions) {
+        if (f.op == op) {
+            return f.name;
+        }
+    }
+    return "";
+}
+
+// The shortest decimal text that reads back as value; a number not spelled
+// as digits alone keeps a point or an exponent, so it never reads back as an
+// integer exponent.
+std::string numberText(const Node& node)
+{
+    if (node.name != nullptr) {
+        return node.name;
+    }
+    std::array<char, 400> buffer{};
+    if (node.integer) {
+        std::snprintf(buffer.data(), buffer.size(), "%.0f", node.number); // digits alone, as it was written
+        return buffer.data();
+    }
+    for (int digits = 1; digits <= 17; digits++) {
+        std::snprintf(buffer.data(), buffer.size(), "%.*g", digits, node.number);
+        std::istringstream in(buffer.data());
+        in.imbue(std::locale::classic());
+        double back = 0.0;
+        in >> back;
+        if (back == node.number) {
+            break;
+        }
+    }
+    std::string text = buffer.data();
+    if (text.find_first_of(".e") == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
+// Binding strength of a node's text: 1 sums, 2 products, 3 signs, 4 powers,
+// 5 numbers, variables and calls.
+int strength(Op op)
+{
+    switch (op) {
+    case Op::Add:
+    case Op::Sub:
+        return 1;
+    case Op::Mul:
+    case Op::Div:
+        return 2;
+    case Op::Neg:
+        return 3;
+    case Op::IntPower:
+    case Op::Power:
+        return 4;
+    default:
+        return 5;
+    }
+}
+
+} // namespace
+
+Formula::Formula(const std::string& text)
+{
+    const std::function<int(Node)> adder = [this](Node node) { return add(node); };
+    Parser parser(text, adder);
+    roots[0] = parser.parse();
+    roots[1] = derive(0);
+    roots[2] = derive(1);
+    collect(0);
+    collect(1);
+}
+
+// What an evaluation needs (which = 0: f; 1: the gradient): the nodes
+// reachable from its roots, found from the last down (operands always come
+// before their node).
+void Formula::collect(int which)
+{
+    std::vector<bool> reached(nodes.size(), false);
+    for (int r = which == 0 ? 0 : 1; r <= (which == 0 ? 0 : 2); r++) {
+        reached[static_cast<std::size_t>(roots.at(static_cast<std::size_t>(r)))] = true;
+    }
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        for (const int operand : {nodes[i].a, nodes[i].b}) {
+            if (reached[i] && operand >= 0) {
+                reached[static_cast<std::size_t>(operand)] = true;
+            }
+        }
+    }
+    std::vector<int>& list = needed.at(static_cast<std::size_t>(which));
+    for (std::size_t i = 0; i < nodes.size(); i++) {
+        if (reached[i]) {
+            list.push_back(static_cast<int>(i));
+        }
+    }
+}
+
+// Appends node (a Power with an integer exponent becomes an IntPower) and
+// returns its index.
+int Formula::add(Node node)
+{
+    int k = 0;
+    if (node.op == Op::Power && integerExponent(nodes, node.b, k)) {
+        node.op = Op::IntPower;
+        node.power = k;
+    }
+    nodes.push_back(node);
+    return static_cast<int>(nodes.size()) - 1;
+}
+
+namespace {
+constexpr int zero = -1; // a derivative that is structurally 0
+constexpr int one = -2;  // and 1
+} // namespace
+
+int Formula::number(double value)
+{
+    Node n{Op::Number};
+    n.number = value;
+    n.integer = true; // every number a derivation makes is a whole one
+    return add(n);
+}
+
+// The structural simplifications: a derivative that is 0 leaves its term
+// out, a factor 1 is dropped.
+int Formula::value(int a)
+{
+    return a == one ? number(1) : a;
+}
+
+int Formula::plus(int a, int b)
+{
+    if (a == zero || b == zero) {
+        return a == zero ? b : a;
+    }
+    return add({Op::Add, value(a), value(b)});
+}
+
+int Formula::times(int a, int b)
+{
+    if (a == zero || b == zero) {
+        return zero;
+    }
+    if (a == one || b == one) {
+        return a == one ? b : a;
+    }
+    return add({Op::Mul, a, b});
+}
+
+int Formula::derive(int variable)
+{
+    std::vector<int> d(nodes.size(), zero);
+    const std::size_t count = nodes.size();
+    for (std::size_t i = 0; i < count; i++) {
+        d[i] = deriveNode(static_cast<int>(i), variable, d);
+    }
+    const int root = d[static_cast<std::size_t>(roots[0])];
+    return root == zero ? number(0) : value(root);
+}
+
+// The derivative of node i by the rule of its operation (the header lists
+// them), from its operands' derivatives in d.
+// One case per rule, as the header lists them; i is the node, variable 0 for x and 1 for y.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity,bugprone-easily-swappable-parameters)
+int Formula::deriveNode(int i, int variable, const std::vector<int>& d)
+{
+    const Node n = nodes[static_cast<std::size_t>(i)];
+    const int da = n.a >= 0 ? d[static_cast<std::size_t>(n.a)] : zero;
+    const int db = n.b >= 0 ? d[static_cast<std::size_t>(n.b)] : zero;
+    if (n.op == Op::X || n.op == Op::Y) {
+        return (n.op == Op::X) == (variable == 0) ? one : zero;
+    }
+    if (da == zero && db == zero) {
+        return zero; // a constant
+    }
+    switch (n.op) {
+    case Op::Neg:
+        return add({Op::Neg, value(da)});
+    case Op::Add:
+        return plus(da, db);
+    case Op::Sub:
+        if (db == zero) {
+            return da;
+        }
+        return da == zero ? add({Op::Neg, value(db)}) : add({Op::Sub, value(da), value(db)});
+    case Op::Mul:
+        return plus(times(da, n.b), times(n.a, db));
+    case Op::Div: {
+        if (db == zero) {
+            return add({Op::Div, value(da), n.b});
+        }
+        const int right = value(times(n.a, db));
+        const int upper = da == zero ? add({Op::Neg, right}) : add({Op::Sub, value(times(da, n.b)), right});
+        return add({Op::Div, upper, add({Op::Mul, n.b, n.b})});
+    }
+    case Op::IntPower: {
+        const int k = n.power;
+        if (k == 0) {
+            return zero;
+        }
+        const int factor = k > 0 ? number(k) : add({Op::Neg, number(-k)});
+        int reduced = n.a; // u^(k-1)
+        if (k - 1 != 1) {
+            const int e = k - 1 >= 0 ? number(k - 1) : add({Op::Neg, number(1 - k)});
+            reduced = k - 1 == 0 ? one : add({Op::Power, n.a, e});
+        }
+        return times(times(factor, reduced), da);
+    }
+    case Op::Power:
+        if (db == zero) {
+            const int reduced = add({Op::Power, n.a, add({Op::Sub, n.b, number(1)})});
+            return times(times(n.b, reduced), da);
+        }
+        if (da == zero) {
+            return times(times(i, add({Op::Log, n.a})), db);
+        }
+        return add({Op::Mul, i,
+                    add({Op::Add, value(times(db, add({Op::Log, n.a}))),
+                         add({Op::Div, value(times(n.b, da)), n.a})})});
+    case Op::Sin:
+        return times(add({Op::Cos, n.a}), da);
+    case Op::Cos:
+        return times(add({Op::Neg, add({Op::Sin, n.a})}), da);
+    case Op::Tan: {
+        const int c = add({Op::Cos, n.a});
+        return add({Op::Div, value(da), add({Op::Mul, c, c})});
+    }
+    case Op::Exp:
+        return times(i, da);
+    case Op::Log:
+        return add({Op::Div, value(da), n.a});
+    case Op::Sqrt:
+        return add({Op::Div, value(da), add({Op::Mul, number(2), i})});
+    case Op::Abs:
+        return times(add({Op::Sign, n.a}), da);
+    case Op::Tanh:
+        return times(add({Op::Sub, number(1), add({Op::Mul, i, i})}), da);
+    default: // Sign, and the leaves
+        return zero;
+    }
+}
+
+void Formula::evaluate(const std::vector<double>& point, int which, std::vector<double>& v) const
+{
+    const double x = point.at(0);
+    const double y = point.at(1);
+    v.resize(nodes.size());
+    for (const int i : needed.at(which == 0 ? 0 : 1)) {
+        const Node& n = nodes[static_cast<std::size_t>(i)];
+        const double a = n.a >= 0 ? v[static_cast<std::size_t>(n.a)] : 0.0;
+        const double b = n.b >= 0 ? v[static_cast<std::size_t>(n.b)] : 0.0;
+        double r = 0.0;
+        switch (n.op) {
+        case Op::Number:
+            r = n.number;
+            break;
+        case Op::X:
+            r = x;
+            break;
+        case Op::Y:
+            r = y;
+            break;
+        case Op::Neg:
+            r = -a;
+            break;
+        case Op::Add:
+            r = a + b;
+            break;
+        case Op::Sub:
+            r = a - b;
+            break;
+        case Op::Mul:
+            r = a * b;
+            break;
+        case Op::Div:
+            r = a / b;
+            break;
+        case Op::IntPower: {
+            const int k = n.power < 0 ? -n.power : n.power;
+            r = 1.0;
+            if (k > 0) {
+                r = a;
+                for (int j = 1; j < k; j++) {
+                    r = r * a;
+                }
+            }
+            r = n.power < 0 ? 1.0 / r : r;
+            break;
+        }
+        case Op::Power:
+            r = std::pow(a, b);
+            break;
+        default:
+            r = evaluateFunction(n.op, a);
+        }
+        v[static_cast<std::size_t>(i)] = r;
+    }
+}
+
+std::string Formula::text(int last) const
+{
+    // Each node's text once, its operands' before it; a shared operand's
+    // text is written again wherever it is used.
+    std::vector<std::string> t(static_cast<std::size_t>(last) + 1);
+    constexpr std::size_t longest = 1000000;
+    const auto wrap = [&t](int i, bool parens) {
+        const std::string& s = t[static_cast<std::size_t>(i)];
+        return parens ? "(" + s + ")" : s;
+    };
+    for (int i = 0; i <= last; i++) {
+        const Node& n = nodes[static_cast<std::size_t>(i)];
+        const int sa = n.a >= 0 ? strength(nodes[static_cast<std::size_t>(n.a)].op) : 5;
+        const int sb = n.b >= 0 ? strength(nodes[static_cast<std::size_t>(n.b)].op) : 5;
+        std::string s;
+        switch (n.op) {
+        case Op::Number:
+            s = numberText(n);
+            break;
+        case Op::X:
+            s = "x";
+            break;
+        case Op::Y:
+            s = "y";
+            break;
+        case Op::Neg:
+            s = "-" + wrap(n.a, sa < 3);
+            break;
+        case Op::Add:
+        case Op::Sub:
+            s = wrap(n.a, sa < 1) + (n.op == Op::Add ? " + " : " - ") + wrap(n.b, sb <= 1);
+            break;
+        case Op::Mul:
+        case Op::Div:
+            s = wrap(n.a, sa < 2) + (n.op == Op::Mul ? "*" : "/") + wrap(n.b, sb <= 2);
+            break;
+        case Op::IntPower:
+        case Op::Power:
+            s = wrap(n.a, sa < 5) + "^" + wrap(n.b, sb < 3);
+            break;
+        default:
+            s = std::string(functionName(n.op)) + "(" + t[static_cast<std::size_t>(n.a)] + ")";
+        }
+        if (s.size() > longest) {
+            throw std::length_error("the formula's text would be longer than 1000000 characters");
+        }
+        t[static_cast<std::size_t>(i)] = std::move(s);
+    }
+    return t[static_cast<std::size_t>(last)];
+}
+
+} // namespace adamopt::detail
