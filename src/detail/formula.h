@@ -7,6 +7,7 @@
 #define ADAMOPT_DETAIL_FORMULA_H
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,17 @@ private:
     std::array<int, 3> roots{-1, -1, -1};   // f, df/dx, df/dy
     std::array<std::vector<int>, 2> needed; // the nodes f, and the gradient, need, in order
 };
+
+// The functions of the language by name.
+struct FunctionName {
+    const char* name;
+    Formula::Op op;
+};
+const std::array<FunctionName, 9>& functionNames();
+
+// Reads text into nodes, each passed to add, which returns its index; the
+// root's index, or FormulaError (formulareader.cpp).
+int read(const std::string& text, const std::function<int(Formula::Node)>& add);
 
 } // namespace adamopt::detail
 
