@@ -95,7 +95,6 @@ export class Batches {
       page.$("legend").replaceChildren(...items);
       page.map.marks = landscape.minima;
       page.map.refresh(true);
-      page.state.batch = { kind: "multistart", outcomes };
       page.scheduleUrl();
     };
   }
@@ -116,7 +115,6 @@ export class Batches {
       page.$("sweep-summary").textContent = `${plural(list.length, "value", "values")} of α${stopped ? " (stopped by you)" : ""}: `
         + `${plural(converged.length, "run", "runs")} converged, ${list.length - converged.length} did not`;
       page.$("reason").textContent = stopped ? "α sweep stopped by you: the runs done are kept" : "α sweep done";
-      page.state.batch = { kind: "sweep", outcomes };
     };
   }
 

@@ -8,7 +8,8 @@
 //   runs      the latest run's RunData, the chosen method's first
 //   current   the latest single run's checked values, or null
 //   replay    the replayed iteration, and one asked by the address
-//   batch     the latest multi-start's or sweep's outcomes
+// (A multi-start's or a sweep's outcomes are its job's until they are shown:
+// the address re-runs them.)
 // toQuery and fromQuery are pure (web/test/logic.test.mjs tests them).
 
 export function initialState(catalogue) {
@@ -25,7 +26,6 @@ export function initialState(catalogue) {
     runs: [],
     current: null,
     replay: { at: 0, pending: null },
-    batch: null,
   };
 }
 

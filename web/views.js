@@ -33,7 +33,7 @@ export class Views {
     $("pytorch").textContent = "";
     $("download").setAttribute("aria-disabled", "true");
     page.linesView.clear();
-    Object.assign(page.state, { runs: [], batch: null });
+    page.state.runs = [];
     page.map.paths = [];
     page.map.points = [];
     page.map.marks = page.landscape().minima;
