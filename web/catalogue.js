@@ -1,6 +1,7 @@
 // The methods and landscapes the page knows, as the module hands them over
-// (the worker's "catalogue" answer): their one list is the catalogue in
-// app/catalogue.cpp, and this is the page's view of it. buildControls makes
+// (catalogue-data.js, which the build writes from the module): their one
+// list is the catalogue in app/catalogue.cpp, and this is the page's view of
+// it. buildControls makes
 // the menus, a field per parameter and a check box per method from it, so
 // that the page's HTML names no method or landscape.
 export function readCatalogue(json) {

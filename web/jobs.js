@@ -1,5 +1,5 @@
 // The page's two workers (worker.js), and what it says when one fails. The
-// helper answers questions (ask: the catalogue, the replay's state,
+// helper answers questions (ask: the replay's state,
 // the lines, the maps); the runner runs one job at a time, is made ahead of
 // the request so that its module is ready, and is terminated by Stop. A
 // worker that cannot load (worker.js, adam.js or session.js missing or

@@ -3,7 +3,8 @@
 // outcome's views and the batches, wired to the page's controls and to its
 // address. Each run, multi-start and sweep is a history entry: Back and
 // Forward bring it back. The methods, landscapes, parameters and defaults
-// come from the catalogue, which the helper worker reads from the module;
+// come from the catalogue, which the build wrote from the module
+// (catalogue-data.js), so the page is whole as soon as this module has run;
 // the main thread never loads the module itself.
 //
 // The address (state.js): method, problem, start=X,Y, each parameter of the
@@ -12,6 +13,7 @@
 // view=X,Y,HALF, and run=1 (a run), run=program (the program's fixed run),
 // run=multistart or run=sweep.
 import { Batches } from "./batches.js";
+import CATALOGUE from "./catalogue-data.js";
 import { buildControls, readCatalogue } from "./catalogue.js";
 import { MapView } from "./draw.js";
 import { Fields, MOST_STARTS } from "./fields.js";
@@ -36,30 +38,9 @@ function fail(why) {
   $("stop").setAttribute("aria-disabled", "true");
 }
 
-// The buttons work from the first moment: what is asked before the page
-// has its catalogue is done as soon as it has.
-const actions = {};
-let started = null;
-const ready = new Promise((resolve) => {
-  started = resolve;
-});
-const act = (name) => (event) => {
-  event.preventDefault();
-  ready.then(() => actions[name]());
-};
-for (const [id, name] of [["parameters", "run"], ["multistart-form", "multistart"], ["sweep-form", "sweep"]]) {
-  $(id).addEventListener("submit", act(name));
-}
-$("program").addEventListener("click", act("runProgram"));
-$("stop").addEventListener("click", act("stop"));
+start(readCatalogue(CATALOGUE), new Jobs(fail));
 
-const jobs = new Jobs(fail);
-const answer = await jobs.ask({ kind: "catalogue" }).catch(() => null);
-if (answer !== null) {
-  start(readCatalogue(answer.catalogue));
-}
-
-function start(catalogue) {
+function start(catalogue, jobs) {
   buildControls(catalogue, $);
   const startFor = (problem) => startText(defaultStart(catalogue.landscapes[problem]));
   const page = {
@@ -82,11 +63,11 @@ function start(catalogue) {
                         batches: new Batches(page) });
   const { fields, views, replay, mapControl, batches, map } = page;
 
-  // The address follows the page: replaced as the replay or the view moves,
-  // a new history entry for each run, multi-start and sweep.
+  // The address follows what the page shows (state.settings are the shown
+  // task's, not what is being typed): replaced as the replay or the view
+  // moves, a new history entry for each run, multi-start and sweep.
   let urlTimer = 0;
   const address = () => {
-    state.settings = fields.read();
     state.view.centre = map.centre();
     const link = toQuery(state, catalogue);
     $("permalink").href = link;
@@ -109,6 +90,7 @@ function start(catalogue) {
     if (values === null) {
       return null;
     }
+    state.settings = settings;
     mapControl.showLandscape();
     replay.stop();
     views.clearOutcome("running…");
@@ -217,7 +199,15 @@ function start(catalogue) {
     }
   }
 
-  Object.assign(actions, { run: () => run(), multistart: () => multistart(), sweep: () => sweep(), runProgram, stop });
+  const submit = (id, task) => $(id).addEventListener("submit", (event) => {
+    event.preventDefault();
+    task();
+  });
+  submit("parameters", () => run());
+  submit("multistart-form", () => multistart());
+  submit("sweep-form", () => sweep());
+  $("program").addEventListener("click", runProgram);
+  $("stop").addEventListener("click", stop);
   $("method").addEventListener("change", () => fields.showUsed());
   document.querySelectorAll('input[name="compare"]').forEach((box) => box.addEventListener("change", () => fields.showUsed()));
   $("problem").addEventListener("change", () => {
@@ -227,6 +217,7 @@ function start(catalogue) {
       $("start").value = startFor($("problem").value);
     }
     mapControl.showLandscape();
+    state.settings = fields.read(); // another landscape is shown, with nothing run on it
     page.scheduleUrl();
   });
   $("copy").addEventListener("click", async () => navigator.clipboard.writeText(await (await page.linesView.all()).text()));
@@ -246,5 +237,4 @@ function start(catalogue) {
   window.addEventListener("popstate", () => apply(window.location.search, false));
 
   apply(window.location.search, false);
-  started();
 }

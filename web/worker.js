@@ -5,7 +5,6 @@
 // session.js.
 //
 // Each message { id, kind, ... } gets replies carrying its id:
-//   catalogue {}: the catalogue of methods and landscapes ("catalogue").
 //   run     { runs: [options, ...] }: each run solved in turn, its path and
 //           steps sent on as they grow ("progress", at least every 200 ms)
 //           and the rest with the outcome ("run"); then "done".
@@ -80,7 +79,6 @@ const configured = {
 };
 
 const handlers = {
-  catalogue: (session, m) => postMessage({ id: m.id, kind: "catalogue", catalogue: session.catalogue() }),
   run: (session, m) => run(session, m.id, m.runs),
   batch: (session, m) => batch(session, m.id, m.runs),
 };
