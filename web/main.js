@@ -25,7 +25,7 @@ import { parseNumber } from "./numbers.js";
 import { Replay } from "./replay.js";
 import { RunData } from "./rundata.js";
 import { fromQuery, initialState, toQuery } from "./state.js";
-import { Views } from "./views.js";
+import { Views, nextTask } from "./views.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -63,9 +63,8 @@ function start(catalogue, jobs) {
                         batches: new Batches(page) });
   const { fields, views, replay, mapControl, batches, map } = page;
 
-  // The address follows what the page shows (state.settings are the shown
-  // task's, not what is being typed): replaced as the replay or the view
-  // moves, a new history entry for each run, multi-start and sweep.
+  // The address follows what the page shows (the shown task's settings, not what is being typed):
+  // replaced as the replay or the view moves, a new history entry for each run, multi-start and sweep.
   let urlTimer = 0;
   const address = () => {
     state.view.centre = map.centre();
@@ -236,5 +235,17 @@ function start(catalogue, jobs) {
   });
   window.addEventListener("popstate", () => apply(window.location.search, false));
 
-  apply(window.location.search, false);
+  // The address's fields at once (an early click runs what they say); its
+  // map, then its task, each in a task of its own, so loading never holds the page long.
+  fields.write(state.settings);
+  const asked = { ...state.view };
+  nextTask().then(() => {
+    mapControl.showLandscape();
+    if (asked.chosen) {
+      state.view.chosen = true;
+      map.setView(...asked.centre);
+      mapControl.viewChanged();
+    }
+    return nextTask();
+  }).then(() => ({ run, multistart, sweep })[state.task]?.(false));
 }
