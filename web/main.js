@@ -28,7 +28,6 @@ import { fromQuery, initialState, toQuery } from "./state.js";
 import { Views, nextTask } from "./views.js";
 
 const $ = (id) => document.getElementById(id);
-
 // A worker that could not load or failed: said on the page, in words.
 function fail(why) {
   $("page-error").hidden = false;
