@@ -2,9 +2,10 @@
 // formula's text. The harness reads it, and then: a refused formula's
 // position lies within the text (or at its end); an accepted one evaluates
 // at a few points without a sanitizer report, its derived gradient formulas
-// read back, and the read-back formulas give the gradient's values bit for
-// bit (NaN where it is NaN). A broken promise aborts, so the fuzzer keeps
-// the input.
+// read back (unless they pass the reader's limits: a derivative can be
+// longer or deeper than its formula), and the read-back formulas give the
+// gradient's values bit for bit (NaN where it is NaN). A broken promise
+// aborts, so the fuzzer keeps the input.
 #include <adamopt/expressionproblem.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,34 +34,58 @@ bool sameValue(double a, double b)
     return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
 }
 
+// A typed function as the final type that is destroyed: Problem's
+// destructor is not virtual.
+struct Typed final : adamopt::ExpressionProblem {
+    using ExpressionProblem::ExpressionProblem;
+};
+
+// The derived formula read back, or none where it passes the reader's
+// limits (a derivative can be longer or deeper than its formula); any other
+// refusal is a broken promise.
+std::optional<Typed> readBack(const std::string& text)
+{
+    try {
+        return Typed(text);
+    } catch (const adamopt::FormulaError& e) {
+        const std::string why = e.what();
+        require(why.find("too long") != std::string::npos ||
+                    why.find("nested too deeply") != std::string::npos,
+                "a derived formula reads back unless it passes the reader's limits");
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    std::optional<Typed> f;
     try {
-        adamopt::ExpressionProblem f(text);
-        std::string derived[2];
-        try {
-            derived[0] = f.getGradientFormula(0);
-            derived[1] = f.getGradientFormula(1);
-        } catch (const std::length_error&) {
-            return 0; // a derivative too long to write out is refused as documented
-        }
-        const adamopt::ExpressionProblem dx(derived[0]);
-        const adamopt::ExpressionProblem dy(derived[1]);
-        for (const double x : {0.5, -1.25, 0.0, 3.0}) {
-            std::vector<double> p{x, 0.75 - x};
-            static_cast<void>(f.funmin(p));
-            const std::vector<double> g = f.gradient(p);
-            require(g.size() == 2, "the gradient has two components");
-            adamopt::ExpressionProblem readX = dx;
-            adamopt::ExpressionProblem readY = dy;
-            require(sameValue(readX.funmin(p), g[0]) && sameValue(readY.funmin(p), g[1]),
-                    "the derived formulas read back give the gradient's values");
-        }
+        f.emplace(text);
     } catch (const adamopt::FormulaError& e) {
         require(e.getPosition() <= size, "a refusal's position lies within the text or at its end");
+        return 0;
+    }
+    std::string derived[2];
+    try {
+        derived[0] = f->getGradientFormula(0);
+        derived[1] = f->getGradientFormula(1);
+    } catch (const std::length_error&) {
+        return 0; // a derivative too long to write out is refused as documented
+    }
+    auto dx = readBack(derived[0]);
+    auto dy = readBack(derived[1]);
+    for (const double x : {0.5, -1.25, 0.0, 3.0}) {
+        std::vector<double> p{x, 0.75 - x};
+        static_cast<void>(f->funmin(p));
+        const std::vector<double> g = f->gradient(p);
+        require(g.size() == 2, "the gradient has two components");
+        require(!dx || sameValue(dx->funmin(p), g[0]),
+                "the derived df/dx read back gives the gradient's value");
+        require(!dy || sameValue(dy->funmin(p), g[1]),
+                "the derived df/dy read back gives the gradient's value");
     }
     return 0;
 }

@@ -92,7 +92,9 @@ public:
 
     // The derived df/dx (i = 0) or df/dy (i = 1) as a formula of the
     // language that reads back to the same tree (numbers in as few digits
-    // as give the same double); std::out_of_range for another i.
+    // as give the same double) where it is within the reader's limits (a
+    // derivative can be longer or deeper than its formula); std::out_of_range
+    // for another i, std::length_error past 1,000,000 characters.
     std::string getGradientFormula(int i) const;
 
 private:
