@@ -188,17 +188,9 @@ std::vector<LandscapeRow> buildLandscapeRows()
     };
 }
 
-// JSON text of s: the catalogue's strings hold no control characters.
 std::string quoted(const char* s)
 {
-    std::string out = "\"";
-    for (const char* c = s; *c != '\0'; c++) {
-        if (*c == '"' || *c == '\\') {
-            out += '\\';
-        }
-        out += *c;
-    }
-    return out + "\"";
+    return jsonString(s);
 }
 
 std::string number(double value)
@@ -308,6 +300,24 @@ double defaultTolerance()
 bool reachedGlobalMinimum(const LandscapeRow& landscape, Method::StopReason reason, double value)
 {
     return reason == Method::StopReason::Converged && value < landscape.reachedBelow;
+}
+
+std::string jsonString(const std::string& s)
+{
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            std::array<char, 8> escape{};
+            std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(c));
+            out += escape.data();
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 std::string catalogueJson()

@@ -101,6 +101,10 @@ bool reachedGlobalMinimum(const LandscapeRow& landscape, Method::StopReason reas
 // parameter defaults and state columns; numbers in 17 significant digits.
 std::string catalogueJson();
 
+// s as a JSON string: quotes and backslashes escaped, control characters as
+// \u00XX (the page's texts: the catalogue's, formulas, messages).
+std::string jsonString(const std::string& s);
+
 } // namespace adamopt::app
 
 #endif

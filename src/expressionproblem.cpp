@@ -20,8 +20,14 @@ std::size_t FormulaError::getPosition() const
 
 std::string describe(const FormulaError& error, const std::string& formula)
 {
-    return "column " + std::to_string(error.getPosition() + 1) + ": " + error.what() + "\n  " + formula +
-           "\n  " + std::string(error.getPosition(), ' ') + "^\n";
+    // Columns count characters, not bytes: a UTF-8 character's continuation
+    // bytes (10xxxxxx) add none.
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < error.getPosition() && i < formula.size(); i++) {
+        column += (static_cast<unsigned char>(formula[i]) & 0xC0U) == 0x80U ? 0 : 1;
+    }
+    return "column " + std::to_string(column + 1) + ": " + error.what() + "\n  " + formula + "\n  " +
+           std::string(column, ' ') + "^\n";
 }
 
 ExpressionProblem::ExpressionProblem(const std::string& f) : ExpressionProblem(f, {-1.0, -1.0}, {1.0, 1.0}) {}

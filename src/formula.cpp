@@ -1,15 +1,7 @@
 #include "detail/formula.h"
 #include "detail/exactness.h"
-#include "expressionproblem.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <functional>
-#include <locale>
-#include <sstream>
-#include <stdexcept>
-#include <utility>
 
 namespace adamopt::detail {
 
@@ -58,67 +50,6 @@ double evaluateFunction(Op op, double u)
         return std::tanh(u);
     default:
         return std::nan("");
-    }
-}
-
-const char* functionName(Op op)
-{
-    for (const FunctionName& f : functionNames()) {
-        if (f.op == op) {
-            return f.name;
-        }
-    }
-    return "";
-}
-
-// The shortest decimal text that reads back as value; a number not spelled
-// as digits alone keeps a point or an exponent, so it never reads back as an
-// integer exponent.
-std::string numberText(const Node& node)
-{
-    if (node.name != nullptr) {
-        return node.name;
-    }
-    std::array<char, 400> buffer{};
-    if (node.integer) {
-        std::snprintf(buffer.data(), buffer.size(), "%.0f", node.number); // digits alone, as it was written
-        return buffer.data();
-    }
-    for (int digits = 1; digits <= 17; digits++) {
-        std::snprintf(buffer.data(), buffer.size(), "%.*g", digits, node.number);
-        std::istringstream in(buffer.data());
-        in.imbue(std::locale::classic());
-        double back = 0.0;
-        in >> back;
-        if (back == node.number) {
-            break;
-        }
-    }
-    std::string text = buffer.data();
-    if (text.find_first_of(".e") == std::string::npos) {
-        text += ".0";
-    }
-    return text;
-}
-
-// Binding strength of a node's text: 1 sums, 2 products, 3 signs, 4 powers,
-// 5 numbers, variables and calls.
-int strength(Op op)
-{
-    switch (op) {
-    case Op::Add:
-    case Op::Sub:
-        return 1;
-    case Op::Mul:
-    case Op::Div:
-        return 2;
-    case Op::Neg:
-        return 3;
-    case Op::IntPower:
-    case Op::Power:
-        return 4;
-    default:
-        return 5;
     }
 }
 
@@ -357,57 +288,6 @@ void Formula::evaluate(const std::vector<double>& point, int which, std::vector<
         }
         v[static_cast<std::size_t>(i)] = r;
     }
-}
-
-std::string Formula::text(int last) const
-{
-    // Each node's text once, its operands' before it; a shared operand's
-    // text is written again wherever it is used.
-    std::vector<std::string> t(static_cast<std::size_t>(last) + 1);
-    constexpr std::size_t longest = 1000000;
-    const auto wrap = [&t](int i, bool parens) {
-        const std::string& s = t[static_cast<std::size_t>(i)];
-        return parens ? "(" + s + ")" : s;
-    };
-    for (int i = 0; i <= last; i++) {
-        const Node& n = nodes[static_cast<std::size_t>(i)];
-        const int sa = n.a >= 0 ? strength(nodes[static_cast<std::size_t>(n.a)].op) : 5;
-        const int sb = n.b >= 0 ? strength(nodes[static_cast<std::size_t>(n.b)].op) : 5;
-        std::string s;
-        switch (n.op) {
-        case Op::Number:
-            s = numberText(n);
-            break;
-        case Op::X:
-            s = "x";
-            break;
-        case Op::Y:
-            s = "y";
-            break;
-        case Op::Neg:
-            s = "-" + wrap(n.a, sa < 3);
-            break;
-        case Op::Add:
-        case Op::Sub:
-            s = wrap(n.a, sa < 1) + (n.op == Op::Add ? " + " : " - ") + wrap(n.b, sb <= 1);
-            break;
-        case Op::Mul:
-        case Op::Div:
-            s = wrap(n.a, sa < 2) + (n.op == Op::Mul ? "*" : "/") + wrap(n.b, sb <= 2);
-            break;
-        case Op::IntPower:
-        case Op::Power:
-            s = wrap(n.a, sa < 5) + "^" + wrap(n.b, sb < 3);
-            break;
-        default:
-            s = std::string(functionName(n.op)) + "(" + t[static_cast<std::size_t>(n.a)] + ")";
-        }
-        if (s.size() > longest) {
-            throw std::length_error("the formula's text would be longer than 1000000 characters");
-        }
-        t[static_cast<std::size_t>(i)] = std::move(s);
-    }
-    return t[static_cast<std::size_t>(last)];
 }
 
 } // namespace adamopt::detail

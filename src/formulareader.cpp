@@ -11,6 +11,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace adamopt::detail {
 
@@ -99,7 +100,25 @@ private:
         if (lastEnd > 0 && (isNamePart(c) || c == '(' || point)) {
             missingOperator();
         }
-        fail(pos, std::string("unexpected '") + c + "'");
+        // A character beyond ASCII is named whole (all its UTF-8 bytes), and
+        // the signs that a formula copied from print tends to hold get a hint.
+        std::size_t end = pos + 1;
+        while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0U) == 0x80U) {
+            end++;
+        }
+        const std::string character = s.substr(pos, end - pos);
+        static const std::array<std::pair<const char*, const char*>, 6> printed{{{"\u2212", "-"},
+                                                                                {"\u00d7", "*"},
+                                                                                {"\u00b7", "*"},
+                                                                                {"\u00f7", "/"},
+                                                                                {"\u00b2", "^2"},
+                                                                                {"\u00b3", "^3"}}};
+        for (const auto& [sign, ascii] : printed) {
+            if (character == sign) {
+                fail(pos, "unexpected '" + character + "': write " + ascii);
+            }
+        }
+        fail(pos, "unexpected '" + character + "'");
     }
 
     // An operand follows the latest one with no operator between: the hint

@@ -218,6 +218,12 @@ const BadCase bad[] = {
     {"1e400", 0, "too large"},
     {"x ^ ^ 2", 4, "unexpected '^'"},
     {"x # 2", 2, "unexpected '#'"},
+    // Signs copied from print: named whole (not a lone UTF-8 byte), with the
+    // ASCII to write; the offset is in bytes.
+    {"x \u2212 y", 2, "unexpected '\u2212': write -"},
+    {"2\u00d7x", 1, "unexpected '\u00d7': write *"},
+    {"x\u00b2", 1, "unexpected '\u00b2': write ^2"},
+    {"\u00e9", 0, "unexpected '\u00e9'"},
 };
 
 TEST(ExpressionProblem, BadFormulasAreRefusedAtTheirFirstBadToken)
@@ -237,6 +243,13 @@ TEST(ExpressionProblem, BadFormulasAreRefusedAtTheirFirstBadToken)
     } catch (const std::invalid_argument& e) { // FormulaError is an invalid_argument
         EXPECT_EQ(adamopt::describe(dynamic_cast<const FormulaError&>(e), "2x"),
                   "column 2: an operator is missing: write 2*x, not 2x\n  2x\n   ^\n");
+    }
+    // The message names the character whole and the caret stands under it.
+    const std::string squared = "x\u00b2 + y";
+    try {
+        ExpressionProblem f(squared);
+    } catch (const FormulaError& e) {
+        EXPECT_EQ(adamopt::describe(e, squared), "column 2: unexpected '\u00b2': write ^2\n  " + squared + "\n   ^\n");
     }
 }
 

@@ -18,6 +18,8 @@
 #include <app/catalogue.h>
 #include <app/options.h>
 #include <app/recording.h>
+#include <adamopt/expressionproblem.h>
+#include <detail/formula.h>
 
 #include <emscripten/emscripten.h>
 
@@ -120,15 +122,16 @@ EMSCRIPTEN_KEEPALIVE const char* adamFormat(double value)
     return hold(buffer);
 }
 
-// Configures a run from explore's options, separated by single spaces
-// ("--method adam --alpha 0.5 --start X,Y"). 0 on success; otherwise 2 and
-// adamError says why, as explore would have said it.
+// Configures a run from explore's options, one word a line, as explore's
+// argv has them ("--method\nadam\n--function\nx^2 + y^2"): a typed
+// function can hold spaces. 0 on success; otherwise 2 and adamError says
+// why, as explore would have said it.
 EMSCRIPTEN_KEEPALIVE int adamConfigure(const char* text)
 {
     session = Session{};
     std::vector<std::string> words;
     std::istringstream in(text);
-    for (std::string word; in >> word;) {
+    for (std::string word; std::getline(in, word);) {
         words.push_back(word);
     }
     std::vector<char*> argv;
@@ -156,6 +159,31 @@ EMSCRIPTEN_KEEPALIVE int adamConfigure(const char* text)
     session.start = session.options->start(*session.solver.problem);
     session.solver.method->setObserver(nullptr);
     return 0;
+}
+
+// A typed function read and derived, as JSON: {"gradient": [df/dx, df/dy]
+// (null where the text would pass a million characters), "python": [f's
+// body, the gradient's body]}, or {"error": the message for people, with
+// the column and the caret, "position": the 0-based offset}.
+EMSCRIPTEN_KEEPALIVE const char* adamFunction(const char* text)
+{
+    try {
+        const adamopt::ExpressionProblem function(text);
+        const adamopt::detail::Formula tree(text);
+        std::string json = "{\"gradient\":[";
+        for (int i = 0; i < 2; i++) {
+            try {
+                json += (i == 0 ? "" : ",") + adamopt::app::jsonString(function.getGradientFormula(i));
+            } catch (const std::length_error&) {
+                json += i == 0 ? "null" : ",null";
+            }
+        }
+        return hold(json + "],\"python\":[" + adamopt::app::jsonString(tree.python(0)) + "," +
+                    adamopt::app::jsonString(tree.python(1)) + "]}");
+    } catch (const adamopt::FormulaError& e) {
+        return hold("{\"error\":" + adamopt::app::jsonString(adamopt::describe(e, text)) +
+                    ",\"position\":" + std::to_string(e.getPosition()) + "}");
+    }
 }
 
 EMSCRIPTEN_KEEPALIVE const char* adamError()

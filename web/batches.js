@@ -67,7 +67,7 @@ export class Batches {
   // silently; the map colours each start by the minimum its run ends at.
   multistart(values, count) {
     const { page } = this;
-    const landscape = page.catalogue.landscapes[values.problem];
+    const { landscape } = values;
     const starts = multistartStarts(landscape, count);
     page.map.points = starts.map(([x, y]) => ({ x, y, colour: "#bbbbbb" }));
     page.map.refresh(true);
@@ -82,8 +82,11 @@ export class Batches {
       });
       page.map.points = starts.map(([x, y], i) => ({ x, y, colour: member[i] < 0 ? NOT_CONVERGED : groups[member[i]].colour }));
       const notConverged = done.length - converged.length;
+      // A typed function's global minimum is not known: the minima found are all there is to say.
+      const where = landscape.minimum === null ? `at ${plural(groups.length, "distinct minimum", "distinct minima")} (ends within a hundredth of the box grouped)`
+        : `${global} of them at the global minimum ${landscape.minimum}`;
       page.$("summary").textContent = `${plural(done.length, "start", "starts")}${stopped ? ` (stopped by you after ${done.length} of ${count})` : ""}: `
-        + `${plural(converged.length, "run", "runs")} converged, ${global} of them at the global minimum ${landscape.minimum}; `
+        + `${plural(converged.length, "run", "runs")} converged, ${where}; `
         + `${plural(notConverged, "run", "runs")} did not converge (grey)`;
       page.$("reason").textContent = stopped ? "multi-start stopped by you: the runs done are kept" : "multi-start done";
       const items = groups.map((g) => {
@@ -105,7 +108,7 @@ export class Batches {
     const alphas = alphaGrid(from, to);
     const text = (a) => ({ ...values, text: { ...values.text, alpha: String(a) } });
     const job = this.start("sweep", alphas.map((a) => optionsFor(page.catalogue, values.method, text(a))), values, alphas.length);
-    const minimum = page.catalogue.landscapes[values.problem].minimum;
+    const { minimum } = values.landscape;
     const results = (outcomes) => outcomes.map((o, i) => o && !o.error && { ...o, alpha: alphas[i] }).filter(Boolean);
     job.show = (outcomes) => this.showSweep(results(outcomes), minimum);
     job.finish = (outcomes, stopped = false) => {

@@ -20,7 +20,9 @@ export function readCatalogue(json) {
     }
   }
   const landscapes = Object.fromEntries(json.landscapes.map((l) => [l.name, l]));
-  const defaults = { method: json.methods[0].name, problem: json.landscapes[0].name };
+  landscapes.function = functionLandscape("", [-1, 1, -1, 1]);
+  const defaults = { method: json.methods[0].name, problem: json.landscapes[0].name,
+                     function: "x^2 + y^2 - cos(18*x) - cos(18*y)", box: "-1,1,-1,1" };
   for (const p of Object.values(parameters).filter((q) => !q.flag)) {
     defaults[p.name] = String(p.default);
   }
@@ -34,6 +36,14 @@ export function readCatalogue(json) {
     flags: all.filter((p) => p.flag).map((p) => p.name),
     colours: Object.fromEntries(json.methods.map((m) => [m.name, m.colour])),
   };
+}
+
+// A typed function on its box [x0, x1] x [y0, y1], as a row of the
+// catalogue: its minimum is not known, so no run is said to reach it, and
+// its map's colours are scaled to the values on the map's own grid.
+export function functionLandscape(formula, [x0, x1, y0, y1]) {
+  return { name: "function", label: "your function", title: `f(x, y) = ${formula}`, left: [x0, y0], right: [x1, y1],
+           minimum: null, reachedBelow: -Infinity, minima: [], colour: { scale: "grid" } };
 }
 
 // The label a parameter's field carries: "α, step size".

@@ -45,11 +45,21 @@ const TABLE = Uint32Array.from({ length: 1024 }, (_, k) => {
 const GREY = (255 << 24) | (128 << 16) | (128 << 8) | 128;
 
 // Where f falls on the colour bar: linear between low and high, or log10 of
-// 1 + (f - minimum) up to the highest value in view.
+// 1 + (f - minimum) up to the highest value in view. Where the minimum is
+// not known (a typed function), the lowest value on the grid stands for it,
+// and the scale's caption says so.
 function scaleFor(landscape, values) {
-  const { colour, minimum } = landscape;
+  const { colour } = landscape;
   if (colour.scale === "linear") {
     return { at: (f) => (f - colour.low) / (colour.high - colour.low), ticks: [-2, -1, 0, 1, 2, 3, 4], colour };
+  }
+  let minimum = landscape.minimum;
+  let caption;
+  if (colour.scale === "grid") {
+    minimum = values.reduce((low, f) => (f < low ? f : low), Infinity); // NaN never below
+    minimum = Number.isFinite(minimum) ? minimum : 0;
+    caption = `Colours: log₁₀(1 + f − ${Number(minimum.toPrecision(6))}), where ${Number(minimum.toPrecision(6))} is the lowest `
+      + "value of f on the map's grid (this function's minimum is not known); grey where f is not a number.";
   }
   let high = minimum + 1;
   for (const f of values) {
@@ -60,7 +70,7 @@ function scaleFor(landscape, values) {
   for (let d = 0; d <= top; d++) {
     ticks.push(d === 0 ? minimum : minimum + 10 ** d);
   }
-  return { at: (f) => Math.log10(1 + Math.max(0, f - minimum)) / top, ticks, log: true, minimum, top };
+  return { at: (f) => Math.log10(1 + Math.max(0, f - minimum)) / top, ticks, log: true, minimum, top, caption };
 }
 
 // Tick values for [low, high]: about count round numbers.
@@ -153,6 +163,7 @@ export class MapView {
     const canvas = new OffscreenCanvas(columns, rows);
     canvas.getContext("2d").putImageData(image, 0, 0);
     this.background = { canvas, view, scale };
+    return scale;
   }
 
   // Asks for the picture to be brought up to date: all of it anew with full
@@ -365,7 +376,8 @@ export class MapView {
     for (const tick of scale.ticks) {
       const t = scale.at(tick);
       if (t >= 0 && t <= 1) {
-        const label = scale.log && tick - scale.minimum >= 1000 ? `${scale.minimum}+1e${Math.round(Math.log10(tick - scale.minimum))}` : String(tick);
+        const base = Number(scale.minimum?.toPrecision(4));
+        const label = scale.log && tick - scale.minimum >= 1000 ? `${base}+1e${Math.round(Math.log10(tick - scale.minimum))}` : String(Number(tick.toPrecision(4)));
         context.fillText(label, barX + 15, MARGIN.top + (1 - t) * this.size + 4);
       }
     }

@@ -1,6 +1,9 @@
 // The run's fields: the settings written to them and read back as texts,
 // checked at once into the numbers a run takes (read as explore's strtod
-// reads them, numbers.js), and a note beside each field.
+// reads them, numbers.js), and a note beside each field. A typed function
+// is read by the module (ask: the helper worker), which derives its
+// gradient, shown under the field, or says where it cannot be read.
+import { landscapeOf, parseBox } from "./logic.js";
 import { parseNumber } from "./numbers.js";
 
 // The largest limit the page accepts: a million iterations keep 40 MB of
@@ -10,8 +13,46 @@ export const MOST_STARTS = 1000;
 const START_RANGE = 10;
 
 export class Fields {
-  constructor(catalogue, $) {
-    Object.assign(this, { catalogue, $ });
+  constructor(catalogue, $, ask) {
+    Object.assign(this, { catalogue, $, ask, typed: null });
+  }
+
+  // The landscape the fields choose now.
+  landscape() {
+    const { $ } = this;
+    return landscapeOf(this.catalogue, { problem: $("problem").value, function: $("function").value, box: $("box").value });
+  }
+
+  // The module's reading of a typed function ({ gradient, python } or
+  // { error, position }, see session.js), the latest one kept; shown under
+  // the field while it still holds that text.
+  async readFunction(formula) {
+    if (this.typed?.formula !== formula) {
+      this.typed = { formula, answer: this.ask({ kind: "function", formula }) };
+    }
+    const answer = await this.typed.answer;
+    if (this.$("function").value === formula) {
+      this.showFunction(answer, false);
+    }
+    return answer;
+  }
+
+  // The derived gradient, or the error with its column; with mark, the
+  // character where reading stopped is selected in the field.
+  showFunction(answer, mark) {
+    const { $ } = this;
+    $("function-error").hidden = !answer.error;
+    $("function-error").textContent = answer.error ?? "";
+    this.note("function", answer.error ? "cannot be read, and nothing runs:" : "", answer.error ? "error" : "");
+    $("gradient").textContent = answer.error ? "" : answer.gradient
+      .map((g, i) => `∂f/∂${"xy"[i]} = ${g ?? "(a formula longer than a million characters)"}`).join("\n");
+    if (answer.error && mark) {
+      const input = $("function");
+      // The module counts UTF-8 bytes; the field counts UTF-16 units.
+      const at = new TextDecoder().decode(new TextEncoder().encode(input.value).slice(0, answer.position)).length;
+      input.focus();
+      input.setSelectionRange(at, Math.min(at + 1, input.value.length));
+    }
   }
 
   compared() {
@@ -22,6 +63,8 @@ export class Fields {
     const { $ } = this;
     $("method").value = settings.method;
     $("problem").value = settings.problem;
+    $("function").value = settings.function;
+    $("box").value = settings.box;
     $("start").value = settings.start;
     for (const [n, text] of Object.entries(settings.text)) {
       $(n).value = text;
@@ -42,7 +85,8 @@ export class Fields {
     const { $, catalogue } = this;
     const method = $("method").value;
     return {
-      method, problem: $("problem").value, start: $("start").value.trim(),
+      method, problem: $("problem").value, function: $("function").value, box: $("box").value.trim(),
+      start: $("start").value.trim(),
       compare: this.compared().filter((m) => m !== method),
       text: Object.fromEntries(catalogue.numbers.map((n) => [n, $(n).value.trim()])),
       flags: Object.fromEntries(catalogue.flags.map((f) => [f, $(f).checked])),
@@ -69,6 +113,9 @@ export class Fields {
     for (const field of document.querySelectorAll(".field[data-for]")) {
       field.hidden = !used.has(field.dataset.for);
     }
+    for (const field of document.querySelectorAll(".field[data-problem]")) {
+      field.hidden = this.$("problem").value !== field.dataset.problem;
+    }
   }
 
   // The settings checked: the values a run takes, or null after a note
@@ -81,13 +128,19 @@ export class Fields {
     };
     const used = this.used(settings.method, settings.compare);
     const numbers = this.catalogue.numbers.filter((p) => used.has(p) || p === "tolerance");
-    for (const id of [...this.catalogue.numbers, "limit", "start", "starts"]) {
+    for (const id of [...this.catalogue.numbers, "limit", "start", "starts", "box"]) {
       this.note(id, "");
     }
     const parts = settings.start.split(",").map((s) => s.trim());
     const parsed = [...numbers.map((n) => settings.text[n]), ...parts].map(parseNumber);
     const values = { method: settings.method, problem: settings.problem, compare: settings.compare,
-                     flags: settings.flags, text: {}, number: {} };
+                     flags: settings.flags, text: {}, number: {}, landscape: landscapeOf(this.catalogue, settings) };
+    if (settings.problem === "function") {
+      Object.assign(values, { function: settings.function, box: settings.box });
+      if (parseBox(settings.box) === null) {
+        fail("box", "give XMIN,XMAX,YMIN,YMAX: four finite numbers, each minimum below its maximum");
+      }
+    }
     numbers.forEach((id, i) => {
       const text = settings.text[id];
       const value = parsed[i];

@@ -2,8 +2,30 @@
 // multistart draw, explore's options for a run, the α sweep's grid and the
 // grouping of a multi-start's ends into minima. Tested under Node.js
 // (web/test/logic.test.mjs).
+import { functionLandscape } from "./catalogue.js";
 import { GlibcRand } from "./glibc_rand.js";
+import { parseNumber } from "./numbers.js";
 import { hexFloat } from "./pytorch.js";
+
+// A typed function's box from its text "XMIN,XMAX,YMIN,YMAX" (numbers as
+// explore reads them), or null: four finite numbers, each minimum below its
+// maximum (explore also takes a box of no width; the map needs a width).
+export function parseBox(text) {
+  const box = text.split(",").map(parseNumber);
+  return box.length === 4 && box.every(Number.isFinite) && box[0] < box[1] && box[2] < box[3] ? box : null;
+}
+
+// The landscape that settings choose: the catalogue's row, or the typed
+// function's on its box ([-1, 1]^2 while the box's text is not one).
+export const landscapeOf = (catalogue, settings) => settings.problem === "function"
+  ? functionLandscape(settings.function, parseBox(settings.box) ?? [-1, 1, -1, 1])
+  : catalogue.landscapes[settings.problem];
+
+// explore's options that name the landscape: --problem, or --function and
+// --box.
+export const landscapeOptions = (values) => values.problem === "function"
+  ? ["--function", values.function, "--box", values.box]
+  : ["--problem", values.problem];
 
 // The start explore takes when none is given: the first Problem::getSample
 // after srand(100) in the landscape's box, with glibc's rand (the module's
@@ -18,11 +40,11 @@ export function multistartStarts(landscape, count) {
 
 export const startText = (point) => point.map((v) => String(v)).join(", ");
 
-// explore's options for method with these values (see fields.js): the
-// method's own parameters, the tolerance, the limit, and the start as exact
-// hex floats.
+// explore's options (its argv's words) for method with these values (see
+// fields.js): the landscape, the method's own parameters, the tolerance,
+// the limit, and the start as exact hex floats.
 export function optionsFor(catalogue, method, values, start = values.start) {
-  const words = ["--method", method, "--problem", values.problem, "--start", `${hexFloat(start[0])},${hexFloat(start[1])}`];
+  const words = ["--method", method, ...landscapeOptions(values), "--start", `${hexFloat(start[0])},${hexFloat(start[1])}`];
   for (const p of catalogue.methods[method].parameters) {
     if (catalogue.parameters[p].flag) {
       words.push(...(values.flags[p] ? [`--${p}`] : []));
@@ -31,7 +53,7 @@ export function optionsFor(catalogue, method, values, start = values.start) {
     }
   }
   words.push("--tolerance", values.text.tolerance, "--limit", String(values.limit));
-  return words.join(" ");
+  return words;
 }
 
 // The α sweep's values from `from` to `to`: eight a decade, at 10^(k/8)

@@ -7,7 +7,8 @@
 // (catalogue-data.js), so the page is whole as soon as this module has run;
 // the main thread never loads the module itself.
 //
-// The address (state.js): method, problem, start=X,Y, each parameter of the
+// The address (state.js): method, problem (with problem=function, a typed
+// function=F and box=XMIN,XMAX,YMIN,YMAX), start=X,Y, each parameter of the
 // catalogue (nesterov=1 for a flag), tolerance, limit (numbers as decimal or
 // C hex floats), compare=a,b, starts, sweep=FROM,TO, iteration=K,
 // view=X,Y,HALF, and run=1 (a run), run=program (the program's fixed run),
@@ -19,7 +20,7 @@ import { MapView } from "./draw.js";
 import { Fields, MOST_STARTS } from "./fields.js";
 import { Jobs } from "./jobs.js";
 import { LinesView } from "./lines.js";
-import { defaultStart, optionsFor, startText } from "./logic.js";
+import { defaultStart, landscapeOf, optionsFor, startText } from "./logic.js";
 import { MapControl } from "./mapcontrol.js";
 import { parseNumber } from "./numbers.js";
 import { Replay } from "./replay.js";
@@ -41,12 +42,12 @@ start(readCatalogue(CATALOGUE), new Jobs(fail));
 
 function start(catalogue, jobs) {
   buildControls(catalogue, $);
-  const startFor = (problem) => startText(defaultStart(catalogue.landscapes[problem]));
+  const startFor = (settings) => startText(defaultStart(landscapeOf(catalogue, settings)));
   const page = {
     $, catalogue, jobs,
     state: fromQuery(window.location.search, catalogue, startFor),
     map: new MapView($("map-paths"), $("map")),
-    landscape: () => catalogue.landscapes[$("problem").value],
+    landscape: () => page.fields.landscape(),
     startAt: ([x, y]) => {
       $("start").value = `${Number(x.toPrecision(6))}, ${Number(y.toPrecision(6))}`;
       run();
@@ -54,7 +55,7 @@ function start(catalogue, jobs) {
   };
   const { state } = page;
   Object.assign(page, {
-    fields: new Fields(catalogue, $),
+    fields: new Fields(catalogue, $, (message) => jobs.ask(message)),
     linesView: new LinesView($("lines"), $("lines-note"),
                              (first, values, blob) => jobs.ask({ kind: "lines", options: state.runs[0].options, first, values, blob })),
   });
@@ -81,12 +82,24 @@ function start(catalogue, jobs) {
     history[push ? "pushState" : "replaceState"](null, "", address());
   };
 
-  // Checks the fields, clears the last outcome and records the task.
-  const begin = (task, withStart, push) => {
+  // Checks the fields (a typed function read by the module first: one that
+  // cannot be read has its column marked, and nothing runs), clears the
+  // last outcome and records the task.
+  const begin = async (task, withStart, push) => {
     const settings = fields.read();
     const values = fields.check(settings, withStart);
     if (values === null) {
       return null;
+    }
+    if (values.problem === "function") {
+      const answer = await fields.readFunction(values.function).catch(() => ({ failed: true }));
+      if (answer.error) {
+        fields.showFunction(answer, true);
+      }
+      if (answer.failed || answer.error) {
+        return null;
+      }
+      values.python = answer.python;
     }
     state.settings = settings;
     mapControl.showLandscape();
@@ -97,8 +110,8 @@ function start(catalogue, jobs) {
     return values;
   };
 
-  function run(push = true) {
-    const values = begin("run", true, push);
+  async function run(push = true) {
+    const values = await begin("run", true, push);
     if (values === null) {
       return;
     }
@@ -112,20 +125,20 @@ function start(catalogue, jobs) {
     jobs.start("run", { kind: "run", runs: state.runs.map((r) => r.options) }, (message) => views.onRunMessage(message));
   }
 
-  function multistart(push = true) {
+  async function multistart(push = true) {
     const text = $("starts").value.trim();
     const count = /^[0-9]+$/.test(text) ? Number(text) : NaN;
     if (!(count >= 1 && count <= MOST_STARTS)) {
       fields.note("starts", `give a whole number from 1 to ${MOST_STARTS}`, "error");
       return;
     }
-    const values = begin("multistart", false, push);
+    const values = await begin("multistart", false, push);
     if (values !== null) {
       batches.multistart(values, count);
     }
   }
 
-  function sweep(push = true) {
+  async function sweep(push = true) {
     const [from, to] = [$("sweep-from").value.trim(), $("sweep-to").value.trim()].map(parseNumber);
     fields.note("sweep-from", "");
     fields.note("sweep-to", "");
@@ -137,7 +150,7 @@ function start(catalogue, jobs) {
       fields.note("sweep-to", "give a number from the smallest α to 12 decades above it", "error");
       return;
     }
-    const values = begin("sweep", true, push);
+    const values = await begin("sweep", true, push);
     if (values !== null) {
       batches.sweep(values, from, to);
     }
@@ -169,7 +182,7 @@ function start(catalogue, jobs) {
   // The program's fixed run: every default, the first landscape's start.
   function runProgram() {
     const { settings } = initialState(catalogue);
-    fields.write({ ...settings, start: startFor(settings.problem), starts: $("starts").value,
+    fields.write({ ...settings, start: startFor(settings), starts: $("starts").value,
                    sweep: [$("sweep-from").value, $("sweep-to").value] });
     run();
   }
@@ -208,15 +221,25 @@ function start(catalogue, jobs) {
   $("stop").addEventListener("click", stop);
   $("method").addEventListener("change", () => fields.showUsed());
   document.querySelectorAll('input[name="compare"]').forEach((box) => box.addEventListener("change", () => fields.showUsed()));
-  $("problem").addEventListener("change", () => {
-    const leaving = mapControl.shownProblem;
+  const landscapeChanged = () => {
+    const leaving = mapControl.shown;
+    fields.showUsed();
     // A start left at the old landscape's default moves to the new one's.
     if (leaving !== null && $("start").value.trim() === startFor(leaving)) {
-      $("start").value = startFor($("problem").value);
+      $("start").value = startFor(fields.read());
     }
     mapControl.showLandscape();
     state.settings = fields.read(); // another landscape is shown, with nothing run on it
     page.scheduleUrl();
+  };
+  for (const id of ["problem", "function", "box"]) {
+    $(id).addEventListener("change", landscapeChanged);
+  }
+  // The derived gradient, or where the formula cannot be read, as it is typed.
+  let typing = 0;
+  $("function").addEventListener("input", () => {
+    clearTimeout(typing);
+    typing = setTimeout(() => fields.readFunction($("function").value).catch(() => null), 150);
   });
   $("copy").addEventListener("click", async () => navigator.clipboard.writeText(await (await page.linesView.all()).text()));
   $("copy-pytorch").addEventListener("click", () => navigator.clipboard.writeText($("pytorch").textContent));
@@ -237,6 +260,9 @@ function start(catalogue, jobs) {
   // The address's fields at once (an early click runs what they say); its
   // map, then its task, each in a task of its own, so loading never holds the page long.
   fields.write(state.settings);
+  if (state.settings.problem === "function") {
+    fields.readFunction(state.settings.function).catch(() => null);
+  }
   const asked = { ...state.view };
   nextTask().then(() => {
     mapControl.showLandscape();

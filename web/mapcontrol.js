@@ -1,10 +1,15 @@
 // The map: the landscape shown, its view (zoom, pan, fit, follow, the whole
 // box), the overlay of the replayed step, the keyboard cursor, and the map's
 // events. A view a person chose (zoom, pan, a link) is left alone by runs.
+import { landscapeOptions } from "./logic.js";
+
+// What identifies a landscape: its name, or a typed function's texts.
+const landscapeKey = (s) => (s.problem === "function" ? `function ${s.box} ${s.function}` : s.problem);
+
 export class MapControl {
   constructor(page) {
     this.page = page;
-    this.shownProblem = null;
+    this.shown = null; // the settings of the landscape shown
     this.backgroundTimer = 0;
     this.lastFit = 0;
     this.cursor = null; // the keyboard's cursor, or null
@@ -22,25 +27,28 @@ export class MapControl {
     this.map.setView((l0 + r0) / 2, (l1 + r1) / 2, 0.55 * Math.max(r0 - l0, r1 - l1));
   }
 
-  // Shows the chosen landscape. Another landscape than the one shown
-  // clears every outcome of the old one (paths, basin map, legend,
-  // summaries) and stops what still runs for it.
+  // Shows the chosen landscape (a typed function: its formula on its box).
+  // Another landscape than the one shown clears every outcome of the old
+  // one (paths, basin map, legend, summaries) and stops what still runs
+  // for it.
   showLandscape() {
     const { page } = this;
-    const problem = page.$("problem").value;
-    if (problem === this.shownProblem) {
+    const settings = page.fields.read();
+    if (this.shown !== null && landscapeKey(settings) === landscapeKey(this.shown)) {
       return;
     }
-    if (this.shownProblem !== null) {
+    if (this.shown !== null) {
       page.jobs.cancel();
       page.views.clearOutcome("not run");
       page.state.task = null;
     }
     page.state.view.chosen = false;
-    this.shownProblem = problem;
+    this.shown = settings;
     this.map.background = null;
-    this.map.marks = page.catalogue.landscapes[problem].minima;
-    page.$("landscape-title").textContent = page.catalogue.landscapes[problem].title;
+    const landscape = page.landscape();
+    this.map.marks = landscape.minima;
+    page.$("landscape-title").textContent = landscape.title;
+    page.$("scale-note").textContent = "";
     this.resetView();
     this.viewChanged();
   }
@@ -52,11 +60,11 @@ export class MapControl {
     this.drawOverlay();
     clearTimeout(this.backgroundTimer);
     this.backgroundTimer = setTimeout(async () => {
-      const problem = this.shownProblem;
-      const grid = await this.page.jobs.ask({ kind: "grid", options: `--problem ${problem}`, view: this.map.view,
+      const { shown } = this;
+      const grid = await this.page.jobs.ask({ kind: "grid", options: landscapeOptions(shown), view: this.map.view,
                                               columns: this.map.size, rows: this.map.size }).catch(() => null);
-      if (problem === this.shownProblem && grid?.kind === "grid") {
-        this.map.setBackground(grid, this.page.catalogue.landscapes[problem]);
+      if (shown === this.shown && grid?.kind === "grid") {
+        this.page.$("scale-note").textContent = this.map.setBackground(grid, this.page.landscape()).caption ?? "";
         this.map.refresh(true);
       }
     }, 80);

@@ -137,16 +137,26 @@ function decades(list, extra = []) {
 
 const WIDTH = 480; // columns a series is reduced to
 
-// f - minimum against the iteration for each run (RunData),
-// log scale. Returns the frame (for the replay's cursor) and, per run, the
-// first iteration whose value is not finite (-1 for none).
-export function drawValuePlot(canvas, runs, minimum) {
+// The lowest finite value in values, or 0.
+function lowest(values) {
+  const low = values.reduce((a, v) => (v < a ? v : a), Infinity);
+  return Number.isFinite(low) ? low : 0;
+}
+
+// f - minimum against the iteration for each run (RunData), log scale;
+// where the minimum is not known (null), f less the lowest value the runs
+// reached, and the axis says so. Returns the frame (for the replay's
+// cursor) and, per run, the first iteration whose value is not finite (-1
+// for none).
+export function drawValuePlot(canvas, runs, known) {
   clear(canvas);
+  const minimum = known ?? lowest(runs.flatMap((run) => Array.from(run.summary.f[0].subarray(0, run.blocks))));
   const last = Math.max(1, ...runs.map((run) => run.count() - 1));
   const list = runs.map((run) => bands(run.summary.f, run.blocks, WIDTH, last, minimum));
   const [y0, y1] = decades(list);
   const frame = new Frame(canvas, { x0: 0, x1: last, y0, y1 });
-  frame.axes("iteration", `f − (${minimum}), log scale`);
+  frame.axes("iteration", known === null ? `f − (the lowest f reached, ${Number(minimum.toPrecision(6))}), log scale`
+    : `f − (${minimum}), log scale`);
   runs.forEach((run, r) => frame.series(list[r], run.colour));
   const notFinite = runs.map((run) => run.notFinite);
   return { frame, notFinite };
@@ -184,8 +194,9 @@ export function drawStepPlot(canvas, run, alpha) {
 
 // The sweep: for each alpha, f - minimum at the end (top) and the
 // iterations (bottom), filled where the run converged, hollow where not.
-export function drawSweep(canvas, results, minimum) {
+export function drawSweep(canvas, results, known) {
   clear(canvas);
+  const minimum = known ?? lowest(results.map((r) => r.best[2]));
   const alphas = results.map((r) => r.alpha);
   const [x0, x1] = [Math.min(...alphas), Math.max(...alphas)];
   const half = (canvas.height - 70) / 2;
@@ -193,7 +204,7 @@ export function drawSweep(canvas, results, minimum) {
   const iterations = decades([], results.map((r) => r.iterations));
   const top = new Frame(canvas, { x0, x1, y0: values[0], y1: values[1], logX: true, top: 10, height: half });
   const bottom = new Frame(canvas, { x0, x1, y0: iterations[0], y1: iterations[1], logX: true, top: half + 36, height: half });
-  top.axes("α", "f − f*");
+  top.axes("α", known === null ? `f − (the lowest final f, ${Number(minimum.toPrecision(6))})` : "f − f*");
   bottom.axes("α, log scale", "iterations");
   for (const [frame, at] of [[top, (r) => r.best[2] - minimum], [bottom, (r) => r.iterations]]) {
     const c = frame.context;

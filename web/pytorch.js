@@ -65,6 +65,72 @@ def gradient(a, b):
             (((2.0 * u1) * a) + ((2.0 * u2) * ((2.0 * a) * b))) + ((2.0 * u3) * ((3.0 * a) * b2))]`,
 };
 
+// A typed function's f and gradient, as the module writes them from its
+// tree (python: the two bodies), after helpers that give C's results where
+// Python raises: a division by zero, and the maths functions outside their
+// domain or past overflow (C's Annex F values).
+export function typedFunction(python) {
+  return `def odd(b):
+    return math.isfinite(b) and b == math.floor(b) and math.fmod(b, 2.0) != 0.0
+
+
+def div(a, b):
+    if b == 0.0:
+        return math.nan if a == 0.0 or a != a else math.copysign(math.inf, a) * math.copysign(1.0, b)
+    return a / b
+
+
+def power(a, b):
+    try:
+        return math.pow(a, b)
+    except OverflowError:
+        return -math.inf if a < 0.0 and odd(b) else math.inf
+    except ValueError:  # zero to a negative power, or a negative number to a fraction
+        if a == 0.0:
+            return math.copysign(math.inf, a) if odd(b) else math.inf
+        return math.nan
+
+
+def periodic(function):
+    return lambda a: math.nan if math.isinf(a) else function(a)
+
+
+sin, cos, tan = periodic(math.sin), periodic(math.cos), periodic(math.tan)
+tanh = math.tanh
+
+
+def exp(a):
+    try:
+        return math.exp(a)
+    except OverflowError:
+        return math.inf
+
+
+def log(a):
+    return -math.inf if a == 0.0 else math.nan if a < 0.0 else math.log(a)
+
+
+def sqrt(a):
+    return math.nan if a < 0.0 else math.sqrt(a)
+
+
+def sign(a):
+    return a if a != a else 1.0 if a > 0.0 else -1.0 if a < 0.0 else 0.0
+
+
+def f(x, y):
+${python[0]}
+
+def gradient(x, y):
+${python[1]}`;
+}
+
+// Whether a typed function's script calls the maths library (a sine, a
+// power that is not a product, ...): then Python's math and the page's
+// musl may round differently in the last place. √, abs and sign are exact
+// everywhere.
+export const callsMathsLibrary = (python) => /\b(sin|cos|tan|exp|log|tanh|power)\(/.test(python.join("\n"));
+
 const number = (x) => `float.fromhex("${hexFloat(x)}")`;
 
 // The optimiser's construction and the name its lines carry.
@@ -86,16 +152,18 @@ function optimiser(method, s) {
 
 // run: { method, problem, start: [x, y], settings: the values the run used
 // (alpha, beta1, beta2, epsilon, momentum, nesterov, decay, tolerance,
-// limit) }.
+// limit) }, and for a typed function (problem "function") its text and
+// python (the module's two bodies).
 export function pytorchScript(run) {
   const { method, problem, start, settings } = run;
+  const where = problem === "function" ? `f(x, y) = ${run.function.replace(/\s+/g, " ")}` : `the ${problem} landscape`;
   const [name, construction] = optimiser(method, settings);
   const given = Object.entries(settings)
     .filter(([k, v]) => typeof v === "number" ? !Number.isNaN(v) : method === "momentum" && k === "nesterov")
     .map(([k, v]) => `${k} = ${v}`)
     .join(", ");
   return `#!/usr/bin/env python3
-# ${name} on the ${problem} landscape from (${start[0]}, ${start[1]}),
+# ${name} on ${where} from (${start[0]}, ${start[1]}),
 # as the adamopt explorer page ran it: ${given}.
 # The same run by PyTorch's optimiser in float64, printing the page's progress
 # lines on standard output and the outcome on standard error.
@@ -114,7 +182,7 @@ torch.set_num_threads(1)
 
 
 # The landscape, with the C++ class's operands and grouping.
-${PROBLEMS[problem]}
+${problem === "function" ? typedFunction(run.python) : PROBLEMS[problem]}
 
 
 def rms(g):

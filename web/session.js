@@ -43,11 +43,18 @@ export class Session {
     return this.string(this.adam._adamFormat(value));
   }
 
-  // Configures a run from explore's option string; the refusal's words, or
-  // null.
+  // Configures a run from explore's options (an array of words, as its
+  // argv); the refusal's words, or null.
   configure(options) {
-    const status = this.withText(options, (pointer) => this.adam._adamConfigure(pointer));
+    const status = this.withText(options.join("\n"), (pointer) => this.adam._adamConfigure(pointer));
     return status === 0 ? null : this.string(this.adam._adamError());
+  }
+
+  // A typed function read and derived: { gradient: [df/dx, df/dy] (null
+  // for a text past a million characters), python: [f's body, the
+  // gradient's body] }, or { error, position } (see adamFunction).
+  function(formula) {
+    return JSON.parse(this.withText(formula, (pointer) => this.string(this.adam._adamFunction(pointer))));
   }
 
   // Solves the configured run (see adamSolve); onProgress(iteration) is

@@ -1,6 +1,7 @@
 // The page's state in one object, and its address. The settings are the
 // fields' texts as typed; the rest is what the page has computed and shows:
-//   settings  method, problem, start, compare (methods run beside), text
+//   settings  method, problem, function and box (a typed function's texts),
+//             start, compare (methods run beside), text
 //             (each number's text, tolerance included), flags, limit,
 //             starts (the multi-start's count), sweep ([from, to] texts)
 //   task      what the address re-runs: null, "run", "multistart", "sweep"
@@ -16,7 +17,8 @@ export function initialState(catalogue) {
   const { defaults } = catalogue;
   return {
     settings: {
-      method: defaults.method, problem: defaults.problem, start: "", compare: [],
+      method: defaults.method, problem: defaults.problem, function: defaults.function, box: defaults.box,
+      start: "", compare: [],
       text: Object.fromEntries(catalogue.numbers.map((n) => [n, defaults[n]])),
       flags: Object.fromEntries(catalogue.flags.map((f) => [f, false])),
       limit: defaults.limit, starts: "200", sweep: ["0.00001", "1"],
@@ -36,6 +38,10 @@ export function toQuery(state, catalogue) {
   const query = new URLSearchParams();
   query.set("method", settings.method);
   query.set("problem", settings.problem);
+  if (settings.problem === "function") {
+    query.set("function", settings.function);
+    query.set("box", settings.box);
+  }
   query.set("start", settings.start);
   for (const n of catalogue.numbers) {
     query.set(n, settings.text[n]);
@@ -64,7 +70,7 @@ export function toQuery(state, catalogue) {
 }
 
 // The state an address asks for; what it leaves out, or names wrongly
-// (an unknown method), stays as initialState has it. defaultStart(problem)
+// (an unknown method), stays as initialState has it. defaultStart(settings)
 // gives the start's text when the address has none. "run=program" is the
 // program's fixed run: the defaults, the first landscape's start.
 export function fromQuery(search, catalogue, defaultStart) {
@@ -75,6 +81,8 @@ export function fromQuery(search, catalogue, defaultStart) {
   if (run !== "program") {
     settings.method = query.get("method") in catalogue.methods ? query.get("method") : settings.method;
     settings.problem = query.get("problem") in catalogue.landscapes ? query.get("problem") : settings.problem;
+    settings.function = query.get("function") ?? settings.function;
+    settings.box = query.get("box") ?? settings.box;
     for (const n of catalogue.numbers) {
       settings.text[n] = query.get(n) ?? settings.text[n];
     }
@@ -85,7 +93,7 @@ export function fromQuery(search, catalogue, defaultStart) {
     settings.compare = (query.get("compare") ?? "").split(",").filter((m) => m in catalogue.methods);
     settings.start = query.get("start") ?? "";
   }
-  settings.start ||= defaultStart(settings.problem);
+  settings.start ||= defaultStart(settings);
   settings.starts = query.get("starts") ?? settings.starts;
   const sweep = (query.get("sweep") ?? "").split(",");
   if (sweep.length === 2) {

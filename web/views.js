@@ -2,7 +2,7 @@
 // legend, the explanation of a run that broke down, the plots with the
 // replay's cursor, the lines and the PyTorch script.
 import { drawStepPlot, drawValuePlot } from "./plots.js";
-import { pytorchScript } from "./pytorch.js";
+import { callsMathsLibrary, pytorchScript } from "./pytorch.js";
 
 export const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 // A task of its own for each part of a long outcome, so that none holds the
@@ -127,6 +127,7 @@ export class Views {
     page.replay.set(page.state.replay.pending ?? n);
     page.state.replay.pending = null;
     const script = run.settings ? pytorchScript({ method: values.method, problem: values.problem, start: run.point(0),
+                                                   function: values.function, python: values.python,
                                                    settings: { ...run.settings, ...values.flags } }) : "";
     $("pytorch").textContent = script;
     $("pytorch-note").textContent = script === "" ? "" : this.pytorchNote(values);
@@ -150,6 +151,16 @@ export class Views {
 
   pytorchNote(values) {
     const common = "Run it with python3 and PyTorch (Debian's python3-torch). It prints this page's progress lines: ";
+    if (values.problem === "function") {
+      const libm = callsMathsLibrary(values.python);
+      const formula = libm
+        ? "This formula calls the maths library (a sine, cosine, tangent, exponential, logarithm, tanh or a power that is not a product), which Python's math and this page's musl may round differently in the last place, so the lines can differ there, or more after a knife's edge."
+        : "This formula uses only +, −, ×, ÷, √, abs, sign and whole powers (written as products), which every IEEE 754 machine rounds alike, so f and its gradient are the page's to the last bit";
+      const method = values.method === "adam"
+        ? "; PyTorch's Adam groups its update differently from adamopt's, so its lines can still differ in the last digits."
+        : `, and PyTorch's ${this.page.catalogue.methods[values.method].label} rounds each operation as adamopt does: the lines are explore's byte for byte.`;
+      return `${common}${formula}${libm ? "" : method}`;
+    }
     if (values.method === "adam") {
       return `${common}PyTorch's Adam groups its update differently (√v / √(1 − β₂ᵗ) + ε as the denominator, α / (1 − β₁ᵗ) as the step), so its lines are the program's for the program's run, which the page's test checks, and can differ in the last digits, or more after a knife's edge, for other runs.`;
     }

@@ -16,7 +16,9 @@
 //           for iterations first, first + 1, ... with those values; as a
 //           Blob with blob set.
 //   grid    { options, view, columns, rows }: f on a grid over the view.
-// options is explore's option string; a refused one gets "error". A
+//   function { formula }: the typed function read and derived (session.js).
+// options is explore's options, an array of words; a refused one gets
+// "error". A
 // failure to load the module reaches the page as the worker's error event.
 importScripts("adam.js");
 
@@ -81,6 +83,7 @@ const configured = {
 const handlers = {
   run: (session, m) => run(session, m.id, m.runs),
   batch: (session, m) => batch(session, m.id, m.runs),
+  function: (session, m) => postMessage({ id: m.id, kind: "function", ...session.function(m.formula) }),
 };
 for (const [kind, answer] of Object.entries(configured)) {
   handlers[kind] = (session, m) => {

@@ -61,6 +61,15 @@ public:
     // The formula of node last in the language.
     std::string text(int last) const;
 
+    // f (which = 0) or the gradient (which = 1) as the body of a Python
+    // function of x and y with the same operations in the same order: a
+    // line t1 = ... for each subexpression used twice or nested deeply,
+    // then the return (the gradient as a list of two). Integer powers are
+    // multiplications, numbers are floats; a division, another power and
+    // each function are calls of helpers of their own names (div, power,
+    // sin, ...) that the script defines.
+    std::string python(int which) const;
+
     static constexpr std::size_t mostCharacters = 10000;
     static constexpr int mostDepth = 200;
 

@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { before, describe, test } from "node:test";
 import { readCatalogue } from "../catalogue.js";
 import { parseNumber } from "../numbers.js";
-import { alphaGrid, defaultStart, groupEnds, multistartStarts, optionsFor, startText } from "../logic.js";
+import { alphaGrid, defaultStart, groupEnds, landscapeOf, multistartStarts, optionsFor, parseBox, startText } from "../logic.js";
 import { Session } from "../session.js";
 import { fromQuery, initialState, toQuery } from "../state.js";
 import { WEB_DIR } from "./setup.mjs";
@@ -40,9 +40,11 @@ test("the page reads numbers as the module's strtod does", () => {
 describe("the catalogue as the page reads it", () => {
   test("its methods, landscapes and defaults are the classes' own", () => {
     assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad"]);
-    assert.deepEqual(Object.keys(catalogue.landscapes), ["rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale"]);
+    // The classes' landscapes, then a typed function's (the default formula is Rastrigin's).
+    assert.deepEqual(Object.keys(catalogue.landscapes), ["rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale", "function"]);
     // The headers' defaults, as the fields show them.
-    assert.deepEqual(catalogue.defaults, { method: "adam", problem: "rastrigin", alpha: "0.0001", beta1: "0.9", beta2: "0.99",
+    assert.deepEqual(catalogue.defaults, { method: "adam", problem: "rastrigin", function: "x^2 + y^2 - cos(18*x) - cos(18*y)",
+                                           box: "-1,1,-1,1", alpha: "0.0001", beta1: "0.9", beta2: "0.99",
                                            epsilon: "0.01", momentum: "0.9", decay: "0.99", tolerance: "0.001", limit: "100000" });
     assert.deepEqual(catalogue.flags, ["nesterov"]);
     assert.deepEqual(catalogue.methods.adam.state, ["m", "v", "mhat", "vhat", "sqrtvhat"]);
@@ -51,15 +53,16 @@ describe("the catalogue as the page reads it", () => {
   });
 });
 
+// The hex floats that tests/reference/glibc_rand.py's transcription of
+// srand(100) and two draws gives: the program's start.
+const fromHex = (text) => {
+  const [, sign, digits, fraction, exponent] = /^(-?)0x([0-9a-f]+)\.([0-9a-f]*)p([-+]?[0-9]+)$/.exec(text);
+  const value = parseInt(digits + fraction, 16) * 2 ** (Number(exponent) - 4 * fraction.length);
+  return sign ? -value : value;
+};
+const programStart = ["-0x1.79a7d47af34fap-2", "-0x1.b86f97ab70df2p-2"].map(fromHex);
+
 describe("starts", () => {
-  // The hex floats that tests/reference/glibc_rand.py's transcription of
-  // srand(100) and two draws gives: the program's start.
-  const fromHex = (text) => {
-    const [, sign, digits, fraction, exponent] = /^(-?)0x([0-9a-f]+)\.([0-9a-f]*)p([-+]?[0-9]+)$/.exec(text);
-    const value = parseInt(digits + fraction, 16) * 2 ** (Number(exponent) - 4 * fraction.length);
-    return sign ? -value : value;
-  };
-  const programStart = ["-0x1.79a7d47af34fap-2", "-0x1.b86f97ab70df2p-2"].map(fromHex);
   test("the default start on Rastrigin is the program's, and multistart's first", () => {
     assert.deepEqual(defaultStart(catalogue.landscapes.rastrigin), programStart);
     const starts = multistartStarts(catalogue.landscapes.rastrigin, 3);
@@ -76,10 +79,13 @@ describe("starts", () => {
 test("explore's options name the method's own parameters, a flag only when set, the start in hex", () => {
   const values = { problem: "elliptic", flags: { nesterov: true }, limit: 300, start: [0.5, -1],
                    text: { alpha: "0.01", momentum: "0.5", beta1: "0.9", tolerance: "0.001" } };
-  assert.equal(optionsFor(catalogue, "momentum", values),
+  assert.equal(optionsFor(catalogue, "momentum", values).join(" "),
                "--method momentum --problem elliptic --start 0x1.0000000000000p-1,-0x1.0000000000000p0 --alpha 0.01 --momentum 0.5 --nesterov --tolerance 0.001 --limit 300");
-  assert.equal(optionsFor(catalogue, "gd", values, [0, 0]),
+  assert.equal(optionsFor(catalogue, "gd", values, [0, 0]).join(" "),
                "--method gd --problem elliptic --start 0x0p+0,0x0p+0 --alpha 0.01 --tolerance 0.001 --limit 300");
+  // A typed function is one word, spaces and all, and carries its box.
+  assert.deepEqual(optionsFor(catalogue, "gd", { ...values, problem: "function", function: "x^2 + y", box: "-2,2,-1,3" }).slice(0, 7),
+                   ["--method", "gd", "--function", "x^2 + y", "--box", "-2,2,-1,3", "--start"]);
 });
 
 describe("the α sweep's grid", () => {
@@ -106,7 +112,7 @@ test("a multi-start's converged ends grouped into minima, the global one marked"
 });
 
 describe("the address", () => {
-  const defaultStartText = (problem) => startText(defaultStart(catalogue.landscapes[problem]));
+  const defaultStartText = (settings) => startText(defaultStart(landscapeOf(catalogue, settings)));
   test("a state's address reads back as that state", () => {
     const state = initialState(catalogue);
     Object.assign(state.settings, { method: "momentum", problem: "beale", start: "1, 2", compare: ["adam", "gd"],
@@ -122,6 +128,26 @@ describe("the address", () => {
     assert.equal(back.task, "run");
     assert.equal(back.replay.pending, 12);
     assert.deepEqual(back.view, { centre: [0.5, -0.25, 2], chosen: true });
+  });
+  test("a typed function and its box are in the address; its start is drawn in its box", () => {
+    const state = initialState(catalogue);
+    Object.assign(state.settings, { problem: "function", function: "x^2 - y^2 + y^4/4", box: "-2,2,-2,2" });
+    const query = toQuery(state, catalogue);
+    assert.match(query, /[?&]function=x%5E2\+-\+y%5E2\+%2B\+y%5E4%2F4(&|$)/);
+    const back = fromQuery(query, catalogue, defaultStartText);
+    assert.equal(back.settings.function, "x^2 - y^2 + y^4/4");
+    assert.equal(back.settings.box, "-2,2,-2,2");
+    // The [-1, 1] draw scaled to [-2, 2]: exact, a power-of-two scaling.
+    assert.equal(back.settings.start, startText(programStart.map((v) => 2 * v)));
+    // Another landscape's address does not carry the function.
+    state.settings.problem = "beale";
+    assert.doesNotMatch(toQuery(state, catalogue), /function=/);
+  });
+  test("a box is four finite numbers, each minimum below its maximum", () => {
+    assert.deepEqual(parseBox("-2,2,0x1p-1,1e1"), [-2, 2, 0.5, 10]);
+    for (const text of ["-1,1,-1", "1,-1,-1,1", "0,0,-1,1", "-1,1,-1,inf", "-1,1,-1,1,2", "a,1,-1,1"]) {
+      assert.equal(parseBox(text), null, text);
+    }
   });
   test("a multi-start and an α sweep are tasks of the address", () => {
     const state = initialState(catalogue);
@@ -140,7 +166,7 @@ describe("the address", () => {
     assert.equal(odd.settings.method, "adam");
     assert.equal(odd.settings.problem, "rastrigin");
     assert.equal(odd.settings.text.alpha, "0.5");
-    assert.equal(odd.settings.start, defaultStartText("rastrigin"));
+    assert.equal(odd.settings.start, defaultStartText({ problem: "rastrigin" }));
     assert.equal(odd.task, null);
     const program = fromQuery("?run=program&alpha=0.5&problem=beale", catalogue, defaultStartText);
     assert.equal(program.task, "run");

@@ -77,7 +77,7 @@ test("musl's sin, cos and pow are faithful along the fixed run and the compariso
                                               ...comparableRuns(session)]) {
       const p = options;
       const { x, iteration } = run(session, start, p, calls);
-      const ran = solve(session, start, Object.entries(p).map(([k, v]) => `--${k} ${hexFloat(v)}`).join(" "));
+      const ran = solve(session, start, Object.entries(p).flatMap(([k, v]) => [`--${k}`, hexFloat(v)]));
       assert.equal(iteration, ran.iterations, `${line}: the transcription and the module disagree on the iterations`);
       assert.deepEqual(x, ran.best, `${line}: they end on different points`);
     }

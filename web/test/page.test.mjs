@@ -82,10 +82,12 @@ async function view(page) {
   return link.searchParams.get("view").split(",").map(Number);
 }
 
+// explore's options for a page's query (a typed function's problem=function
+// is explore's --function and --box alone).
 const explored = (query) => {
   const options = [];
   for (const [key, value] of new URLSearchParams(query)) {
-    if (!["run", "iteration", "compare", "starts"].includes(key)) {
+    if (!["run", "iteration", "compare", "starts"].includes(key) && !(key === "problem" && value === "function")) {
       options.push(`--${key}`, ...(key === "nesterov" ? [] : [value]));
     }
   }
@@ -498,7 +500,15 @@ describe("PyTorch and links", () => {
     }
   }
   cases.push("?run=program");
-  test("the page's PyTorch script prints explore's lines, for every method on two landscapes", async () => {
+  // A typed function of the operations every machine rounds alike, the
+  // ones Python raises on among them (its helpers give C's values).
+  const typed = new URLSearchParams({ problem: "function", function: "x^2 + 3*y^2 - x*y/(1 + abs(x)) + sqrt(x^2 + y^2 + 1)",
+                                      box: "-2,2,-2,2", limit: "300", alpha: "0.01", run: "1" });
+  for (const method of ["gd", "momentum", "rmsprop"]) {
+    typed.set("method", method);
+    cases.push(`?${typed}`);
+  }
+  test("the page's PyTorch script prints explore's lines, for every method on two landscapes and a typed function", async () => {
     const scripts = [];
     for (const query of cases) {
       const page = await open(query);
@@ -526,6 +536,7 @@ json.dump(outputs, sys.__stdout__)
       const native = query === "?run=program" ? EXPECTED : explore(explored(query)).lines;
       assert.equal(outputs[i], native, query);
     });
+    assert.match(scripts.at(-1).note, /only \+, −, ×, ÷, √, abs, sign and whole powers .* byte for byte/);
     const page = await open("?problem=elliptic&alpha=0.01&limit=50&run=1");
     await settled(page);
     assert.match(await text(page, "pytorch-note"), /for the program's run, which the page's test checks, and can differ/);
@@ -635,6 +646,71 @@ json.dump(outputs, sys.__stdout__)
     await page.waitForTimeout(500);
     await page.screenshot({ path: SCREENSHOT, fullPage: true });
     await close(page, "screenshot");
+  });
+});
+
+describe("your function", () => {
+  test("the typed Rastrigin from its default start is the program's run", async () => {
+    const page = await open("?problem=function&run=1");
+    const run = await settled(page);
+    assert.equal(run.lines, EXPECTED);
+    assert.equal(await text(page, "gradient"), "∂f/∂x = 2*x - -sin(18*x)*18\n∂f/∂y = 2*y - -sin(18*y)*18");
+    await close(page, "the typed Rastrigin");
+  });
+
+  test("a typed function runs as explore runs it, compared and replayed, and its link restores it", async () => {
+    // The saddle of docs/functions.md, from beside the axis.
+    const query = new URLSearchParams({ problem: "function", function: "x^2 - y^2 + y^4/4", box: "-2,2,-2,2", method: "gd",
+                                        alpha: "0.1", tolerance: "1e-9", start: "1,1e-6", compare: "adam", iteration: "60", run: "1" });
+    const page = await open(`?${query}`);
+    const run = await settled(page);
+    const native = explore(explored(query.toString()), true);
+    assert.equal(run.lines, native.lines);
+    assert.equal(run.finalValue, native.finalValue);
+    assert.equal((await page.$$("#legend li")).length, 2);
+    await page.waitForFunction(() => document.querySelector("#state caption")?.textContent.startsWith("iteration 60:"));
+    assert.equal(await page.textContent("#state tr[data-column=gradient] td"), native.rows[59].gradient0);
+    assert.match(await text(page, "scale-note"), /lowest value of f on the map's grid \(this function's minimum is not known\)/);
+    await page.waitForTimeout(300);
+    const link = new URLSearchParams((await page.getAttribute("#permalink", "href")).slice(1));
+    assert.equal(link.get("function"), "x^2 - y^2 + y^4/4");
+    assert.equal(link.get("box"), "-2,2,-2,2");
+    const again = await open(`?${link}`);
+    assert.equal((await settled(again)).lines, run.lines);
+    assert.equal(await again.inputValue("#function"), "x^2 - y^2 + y^4/4");
+    await close(again, "a typed function's link");
+    await close(page, "a typed function");
+  });
+
+  test("a formula that cannot be read has its column marked, and nothing runs", async () => {
+    const page = await open("?problem=function&function=x%5E2 %2B 2y&method=gd");
+    await page.click("#run");
+    await page.waitForFunction(() => !document.getElementById("function-error").hidden);
+    assert.equal(await text(page, "function-error"), "column 8: an operator is missing: write 2*y, not 2y\n  x^2 + 2y\n         ^\n");
+    assert.equal(await page.getAttribute("#function", "aria-invalid"), "true");
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.getElementById("function").selectionStart]),
+                     ["function", 7]);
+    assert.equal(await text(page, "reason"), "not run");
+    assert.equal(await text(page, "lines"), "");
+    // Mended as it is typed: the error goes and the gradient shows.
+    await page.fill("#function", "x^2 + 2*y");
+    await page.waitForFunction(() => document.getElementById("function-error").hidden);
+    assert.equal(await text(page, "gradient"), "∂f/∂x = 2*x\n∂f/∂y = 2");
+    await close(page, "a bad formula");
+  });
+
+  test("a multi-start counts the distinct minima, and an α sweep runs", async () => {
+    const query = "?problem=function&function=(x%5E2 - 1)%5E2 %2B y%5E2&box=-2,2,-2,2&method=gd&alpha=0.05&starts=40";
+    const page = await open(`${query}&run=multistart`);
+    await settled(page);
+    // Two minima, (±1, 0); every start converges to one of them.
+    assert.match(await text(page, "summary"), /^40 starts: 40 runs converged, at 2 distinct minima/);
+    await page.fill("#sweep-from", "0.01");
+    await page.fill("#sweep-to", "0.1");
+    await page.click("#sweep");
+    await settled(page);
+    assert.match(await text(page, "sweep-summary"), /^9 values of α: /);
+    await close(page, "batches on a typed function");
   });
 });
 

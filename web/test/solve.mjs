@@ -3,9 +3,10 @@
 // lines out.
 import { hexFloat } from "../pytorch.js";
 
-// options: explore's option string; start: [x, y], given as exact hex floats.
-export function solve(session, start, options = "") {
-  const error = session.configure(`--start ${hexFloat(start[0])},${hexFloat(start[1])} ${options}`);
+// options: explore's options, an array of words; start: [x, y], given as
+// exact hex floats.
+export function solve(session, start, options = []) {
+  const error = session.configure(["--start", `${hexFloat(start[0])},${hexFloat(start[1])}`, ...options]);
   if (error !== null) {
     throw new Error(error);
   }

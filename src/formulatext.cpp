@@ -1,0 +1,241 @@
+// The formula's nodes written out: as a formula of the language (text) and
+// as Python (python), each with the tree's own grouping.
+#include "detail/formula.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cmath>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace adamopt::detail {
+
+namespace {
+
+using Op = Formula::Op;
+using Node = Formula::Node;
+
+const char* functionName(Op op)
+{
+    for (const FunctionName& f : functionNames()) {
+        if (f.op == op) {
+            return f.name;
+        }
+    }
+    return "";
+}
+
+// The shortest decimal text that reads back as value; a number not spelled
+// as digits alone keeps a point or an exponent, so it never reads back as an
+// integer exponent.
+std::string numberText(const Node& node)
+{
+    if (node.name != nullptr) {
+        return node.name;
+    }
+    std::array<char, 400> buffer{};
+    if (node.integer) {
+        std::snprintf(buffer.data(), buffer.size(), "%.0f", node.number); // digits alone, as it was written
+        return buffer.data();
+    }
+    for (int digits = 1; digits <= 17; digits++) {
+        std::snprintf(buffer.data(), buffer.size(), "%.*g", digits, node.number);
+        std::istringstream in(buffer.data());
+        in.imbue(std::locale::classic());
+        double back = 0.0;
+        in >> back;
+        if (back == node.number) {
+            break;
+        }
+    }
+    std::string text = buffer.data();
+    if (text.find_first_of(".e") == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
+// Binding strength of a node's text: 1 sums, 2 products, 3 signs, 4 powers,
+// 5 numbers, variables and calls.
+int strength(Op op)
+{
+    switch (op) {
+    case Op::Add:
+    case Op::Sub:
+        return 1;
+    case Op::Mul:
+    case Op::Div:
+        return 2;
+    case Op::Neg:
+        return 3;
+    case Op::IntPower:
+    case Op::Power:
+        return 4;
+    default:
+        return 5;
+    }
+}
+
+} // namespace
+
+std::string Formula::text(int last) const
+{
+    // Each node's text once, its operands' before it; a shared operand's
+    // text is written again wherever it is used.
+    std::vector<std::string> t(static_cast<std::size_t>(last) + 1);
+    constexpr std::size_t longest = 1000000;
+    const auto wrap = [&t](int i, bool parens) {
+        const std::string& s = t[static_cast<std::size_t>(i)];
+        return parens ? "(" + s + ")" : s;
+    };
+    for (int i = 0; i <= last; i++) {
+        const Node& n = nodes[static_cast<std::size_t>(i)];
+        const int sa = n.a >= 0 ? strength(nodes[static_cast<std::size_t>(n.a)].op) : 5;
+        const int sb = n.b >= 0 ? strength(nodes[static_cast<std::size_t>(n.b)].op) : 5;
+        std::string s;
+        switch (n.op) {
+        case Op::Number:
+            s = numberText(n);
+            break;
+        case Op::X:
+            s = "x";
+            break;
+        case Op::Y:
+            s = "y";
+            break;
+        case Op::Neg:
+            s = "-" + wrap(n.a, sa < 3);
+            break;
+        case Op::Add:
+        case Op::Sub:
+            s = wrap(n.a, sa < 1) + (n.op == Op::Add ? " + " : " - ") + wrap(n.b, sb <= 1);
+            break;
+        case Op::Mul:
+        case Op::Div:
+            s = wrap(n.a, sa < 2) + (n.op == Op::Mul ? "*" : "/") + wrap(n.b, sb <= 2);
+            break;
+        case Op::IntPower:
+        case Op::Power:
+            s = wrap(n.a, sa < 5) + "^" + wrap(n.b, sb < 3);
+            break;
+        default:
+            s = std::string(functionName(n.op)) + "(" + t[static_cast<std::size_t>(n.a)] + ")";
+        }
+        if (s.size() > longest) {
+            throw std::length_error("the formula's text would be longer than 1000000 characters");
+        }
+        t[static_cast<std::size_t>(i)] = std::move(s);
+    }
+    return t[static_cast<std::size_t>(last)];
+}
+
+
+std::string Formula::python(int which) const
+{
+    const std::vector<int> tops = which == 0 ? std::vector<int>{roots[0]} : std::vector<int>{roots[1], roots[2]};
+    const std::size_t count = nodes.size();
+    // The nodes needed, and how often each is an operand or returned (the
+    // base of u^k k times, since it is written k times).
+    std::vector<bool> reached(count, false);
+    std::vector<int> uses(count, 0);
+    for (const int top : tops) {
+        reached[static_cast<std::size_t>(top)] = true;
+        uses[static_cast<std::size_t>(top)]++;
+    }
+    for (std::size_t i = count; i-- > 0;) {
+        const Node& n = nodes[i];
+        if (!reached[i]) {
+            continue;
+        }
+        for (const int operand : {n.a, n.op == Op::IntPower ? -1 : n.b}) {
+            if (operand >= 0) {
+                reached[static_cast<std::size_t>(operand)] = true;
+                uses[static_cast<std::size_t>(operand)] += n.op == Op::IntPower ? std::abs(n.power) : 1;
+            }
+        }
+    }
+    // Each node's text, binding strength (as in text) and nesting depth; a
+    // node used twice, or nested past what Python's parser takes with ease,
+    // becomes a line of its own.
+    std::vector<std::string> t(count);
+    std::vector<int> strong(count, 5);
+    std::vector<int> depth(count, 0);
+    std::string body;
+    int temporaries = 0;
+    for (std::size_t i = 0; i < count; i++) {
+        if (!reached[i]) {
+            continue;
+        }
+        const Node& n = nodes[i];
+        const auto a = static_cast<std::size_t>(n.a < 0 ? 0 : n.a);
+        const auto b = static_cast<std::size_t>(n.b < 0 ? 0 : n.b);
+        const auto wrap = [&](std::size_t k, bool parens) { return parens ? "(" + t[k] + ")" : t[k]; };
+        std::string s;
+        int st = 5;
+        switch (n.op) {
+        case Op::Number:
+            s = n.name != nullptr ? std::string("math.") + n.name
+                                  : (std::isfinite(n.number) ? numberText(n) + (n.integer ? ".0" : "") : "math.inf");
+            break;
+        case Op::X:
+            s = "x";
+            break;
+        case Op::Y:
+            s = "y";
+            break;
+        case Op::Neg:
+            s = "-" + wrap(a, strong[a] < 3);
+            st = 3;
+            break;
+        case Op::Add:
+        case Op::Sub:
+            s = t[a] + (n.op == Op::Add ? " + " : " - ") + wrap(b, strong[b] <= 1);
+            st = 1;
+            break;
+        case Op::Mul:
+            s = wrap(a, strong[a] < 2) + " * " + wrap(b, strong[b] <= 2);
+            st = 2;
+            break;
+        case Op::Div:
+            s = "div(" + t[a] + ", " + t[b] + ")";
+            break;
+        case Op::IntPower: {
+            const int k = std::abs(n.power);
+            s = k == 0 ? "1.0" : wrap(a, k > 1 && strong[a] < 2);
+            for (int j = 1; j < k; j++) {
+                s += " * " + wrap(a, strong[a] <= 2);
+            }
+            st = k == 0 ? 5 : (k == 1 ? strong[a] : 2);
+            s = n.power < 0 ? "div(1.0, " + s + ")" : s;
+            st = n.power < 0 ? 5 : st;
+            break;
+        }
+        case Op::Power:
+            s = "power(" + t[a] + ", " + t[b] + ")";
+            break;
+        default:
+            s = std::string(functionName(n.op)) + "(" + t[a] + ")";
+        }
+        depth[i] = 1 + std::max(n.a < 0 ? 0 : depth[a], n.b < 0 || n.op == Op::IntPower ? 0 : depth[b]);
+        const bool leaf = n.op == Op::Number || n.op == Op::X || n.op == Op::Y;
+        if (!leaf && (uses[i] > 1 || depth[i] > 60)) {
+            const std::string name = "t" + std::to_string(++temporaries);
+            body += "    " + name + " = " + s + "\n";
+            s = name;
+            st = 5;
+            depth[i] = 0;
+        }
+        t[i] = std::move(s);
+        strong[i] = st;
+    }
+    const auto top = [&](int k) { return t[static_cast<std::size_t>(tops[static_cast<std::size_t>(k)])]; };
+    return body + "    return " + (which == 0 ? top(0) : "[" + top(0) + ", " + top(1) + "]") + "\n";
+}
+
+} // namespace adamopt::detail
