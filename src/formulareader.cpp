@@ -108,11 +108,11 @@ private:
         }
         const std::string character = s.substr(pos, end - pos);
         static const std::array<std::pair<const char*, const char*>, 6> printed{{{"\u2212", "-"},
-                                                                                {"\u00d7", "*"},
-                                                                                {"\u00b7", "*"},
-                                                                                {"\u00f7", "/"},
-                                                                                {"\u00b2", "^2"},
-                                                                                {"\u00b3", "^3"}}};
+                                                                                 {"\u00d7", "*"},
+                                                                                 {"\u00b7", "*"},
+                                                                                 {"\u00f7", "/"},
+                                                                                 {"\u00b2", "^2"},
+                                                                                 {"\u00b3", "^3"}}};
         for (const auto& [sign, ascii] : printed) {
             if (character == sign) {
                 fail(pos, "unexpected '" + character + "': write " + ascii);

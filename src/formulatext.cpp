@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
@@ -82,6 +82,81 @@ int strength(Op op)
     }
 }
 
+// How often each node that the roots tops need is written in Python: as an
+// operand (the base of u^k k times, since it is written k times) or
+// returned; 0 for the nodes not needed.
+std::vector<int> pythonUses(const std::vector<Node>& nodes, const std::vector<int>& tops)
+{
+    std::vector<int> uses(nodes.size(), 0);
+    for (const int top : tops) {
+        uses[static_cast<std::size_t>(top)]++;
+    }
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        const Node& n = nodes[i];
+        const bool power = n.op == Op::IntPower;
+        for (const int operand : {n.a, power ? -1 : n.b}) {
+            if (uses[i] > 0 && operand >= 0) {
+                uses[static_cast<std::size_t>(operand)] += power ? std::abs(n.power) : 1;
+            }
+        }
+    }
+    return uses;
+}
+
+// Node n in Python from its operands' texts t and binding strengths strong;
+// its own strength goes to st.
+std::string pythonText(const Node& n, const std::vector<std::string>& t, const std::vector<int>& strong,
+                       int& st)
+{
+    const auto a = static_cast<std::size_t>(n.a < 0 ? 0 : n.a);
+    const auto b = static_cast<std::size_t>(n.b < 0 ? 0 : n.b);
+    const auto wrap = [&t](std::size_t k, bool parens) { return parens ? "(" + t[k] + ")" : t[k]; };
+    st = 5;
+    switch (n.op) {
+    case Op::Number:
+        if (n.name != nullptr) {
+            return std::string("math.") + n.name;
+        }
+        return std::isfinite(n.number) ? numberText(n) + (n.integer ? ".0" : "") : "math.inf";
+    case Op::X:
+        return "x";
+    case Op::Y:
+        return "y";
+    case Op::Neg:
+        st = 3;
+        return "-" + wrap(a, strong[a] < 3);
+    case Op::Add:
+    case Op::Sub:
+        st = 1;
+        return t[a] + (n.op == Op::Add ? " + " : " - ") + wrap(b, strong[b] <= 1);
+    case Op::Mul:
+        st = 2;
+        return wrap(a, strong[a] < 2) + " * " + wrap(b, strong[b] <= 2);
+    case Op::Div:
+        return "div(" + t[a] + ", " + t[b] + ")";
+    case Op::IntPower: {
+        // ((u * u) * u)..., 1/(that) for a negative k, 1 for k = 0.
+        const int k = std::abs(n.power);
+        if (k == 0) {
+            return "1.0";
+        }
+        std::string s = wrap(a, k > 1 && strong[a] < 2);
+        for (int j = 1; j < k; j++) {
+            s += " * " + wrap(a, strong[a] <= 2);
+        }
+        if (n.power < 0) {
+            return "div(1.0, " + s + ")";
+        }
+        st = k == 1 ? strong[a] : 2;
+        return s;
+    }
+    case Op::Power:
+        return "power(" + t[a] + ", " + t[b] + ")";
+    default:
+        return std::string(functionName(n.op)) + "(" + t[a] + ")";
+    }
+}
+
 } // namespace
 
 std::string Formula::text(int last) const
@@ -135,106 +210,39 @@ std::string Formula::text(int last) const
     return t[static_cast<std::size_t>(last)];
 }
 
-
 std::string Formula::python(int which) const
 {
-    const std::vector<int> tops = which == 0 ? std::vector<int>{roots[0]} : std::vector<int>{roots[1], roots[2]};
-    const std::size_t count = nodes.size();
-    // The nodes needed, and how often each is an operand or returned (the
-    // base of u^k k times, since it is written k times).
-    std::vector<bool> reached(count, false);
-    std::vector<int> uses(count, 0);
-    for (const int top : tops) {
-        reached[static_cast<std::size_t>(top)] = true;
-        uses[static_cast<std::size_t>(top)]++;
-    }
-    for (std::size_t i = count; i-- > 0;) {
-        const Node& n = nodes[i];
-        if (!reached[i]) {
-            continue;
-        }
-        for (const int operand : {n.a, n.op == Op::IntPower ? -1 : n.b}) {
-            if (operand >= 0) {
-                reached[static_cast<std::size_t>(operand)] = true;
-                uses[static_cast<std::size_t>(operand)] += n.op == Op::IntPower ? std::abs(n.power) : 1;
-            }
-        }
-    }
+    const std::vector<int> tops =
+        which == 0 ? std::vector<int>{roots[0]} : std::vector<int>{roots[1], roots[2]};
+    const std::vector<int> uses = pythonUses(nodes, tops);
     // Each node's text, binding strength (as in text) and nesting depth; a
     // node used twice, or nested past what Python's parser takes with ease,
     // becomes a line of its own.
-    std::vector<std::string> t(count);
-    std::vector<int> strong(count, 5);
-    std::vector<int> depth(count, 0);
+    std::vector<std::string> t(nodes.size());
+    std::vector<int> strong(nodes.size(), 5);
+    std::vector<int> depth(nodes.size(), 0);
     std::string body;
     int temporaries = 0;
-    for (std::size_t i = 0; i < count; i++) {
-        if (!reached[i]) {
+    for (std::size_t i = 0; i < nodes.size(); i++) {
+        if (uses[i] == 0) {
             continue;
         }
         const Node& n = nodes[i];
-        const auto a = static_cast<std::size_t>(n.a < 0 ? 0 : n.a);
-        const auto b = static_cast<std::size_t>(n.b < 0 ? 0 : n.b);
-        const auto wrap = [&](std::size_t k, bool parens) { return parens ? "(" + t[k] + ")" : t[k]; };
-        std::string s;
-        int st = 5;
-        switch (n.op) {
-        case Op::Number:
-            s = n.name != nullptr ? std::string("math.") + n.name
-                                  : (std::isfinite(n.number) ? numberText(n) + (n.integer ? ".0" : "") : "math.inf");
-            break;
-        case Op::X:
-            s = "x";
-            break;
-        case Op::Y:
-            s = "y";
-            break;
-        case Op::Neg:
-            s = "-" + wrap(a, strong[a] < 3);
-            st = 3;
-            break;
-        case Op::Add:
-        case Op::Sub:
-            s = t[a] + (n.op == Op::Add ? " + " : " - ") + wrap(b, strong[b] <= 1);
-            st = 1;
-            break;
-        case Op::Mul:
-            s = wrap(a, strong[a] < 2) + " * " + wrap(b, strong[b] <= 2);
-            st = 2;
-            break;
-        case Op::Div:
-            s = "div(" + t[a] + ", " + t[b] + ")";
-            break;
-        case Op::IntPower: {
-            const int k = std::abs(n.power);
-            s = k == 0 ? "1.0" : wrap(a, k > 1 && strong[a] < 2);
-            for (int j = 1; j < k; j++) {
-                s += " * " + wrap(a, strong[a] <= 2);
-            }
-            st = k == 0 ? 5 : (k == 1 ? strong[a] : 2);
-            s = n.power < 0 ? "div(1.0, " + s + ")" : s;
-            st = n.power < 0 ? 5 : st;
-            break;
-        }
-        case Op::Power:
-            s = "power(" + t[a] + ", " + t[b] + ")";
-            break;
-        default:
-            s = std::string(functionName(n.op)) + "(" + t[a] + ")";
-        }
-        depth[i] = 1 + std::max(n.a < 0 ? 0 : depth[a], n.b < 0 || n.op == Op::IntPower ? 0 : depth[b]);
+        std::string s = pythonText(n, t, strong, strong[i]);
+        const int da = n.a < 0 ? 0 : depth[static_cast<std::size_t>(n.a)];
+        const int db = n.b < 0 || n.op == Op::IntPower ? 0 : depth[static_cast<std::size_t>(n.b)];
+        depth[i] = 1 + std::max(da, db);
         const bool leaf = n.op == Op::Number || n.op == Op::X || n.op == Op::Y;
         if (!leaf && (uses[i] > 1 || depth[i] > 60)) {
             const std::string name = "t" + std::to_string(++temporaries);
-            body += "    " + name + " = " + s + "\n";
+            body.append("    ").append(name).append(" = ").append(s).append("\n");
             s = name;
-            st = 5;
+            strong[i] = 5;
             depth[i] = 0;
         }
         t[i] = std::move(s);
-        strong[i] = st;
     }
-    const auto top = [&](int k) { return t[static_cast<std::size_t>(tops[static_cast<std::size_t>(k)])]; };
+    const auto top = [&](std::size_t k) { return t[static_cast<std::size_t>(tops[k])]; };
     return body + "    return " + (which == 0 ? top(0) : "[" + top(0) + ", " + top(1) + "]") + "\n";
 }
 

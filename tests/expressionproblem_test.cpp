@@ -249,7 +249,8 @@ TEST(ExpressionProblem, BadFormulasAreRefusedAtTheirFirstBadToken)
     try {
         ExpressionProblem f(squared);
     } catch (const FormulaError& e) {
-        EXPECT_EQ(adamopt::describe(e, squared), "column 2: unexpected '\u00b2': write ^2\n  " + squared + "\n   ^\n");
+        EXPECT_EQ(adamopt::describe(e, squared),
+                  "column 2: unexpected '\u00b2': write ^2\n  " + squared + "\n   ^\n");
     }
 }
 

@@ -15,10 +15,10 @@
 // are parsed with strtod, as explore parses them. The page builds its menus,
 // fields and legends from the catalogue (adamCatalogue), the one list of
 // methods and landscapes.
+#include <adamopt/expressionproblem.h>
 #include <app/catalogue.h>
 #include <app/options.h>
 #include <app/recording.h>
-#include <adamopt/expressionproblem.h>
 #include <detail/formula.h>
 
 #include <emscripten/emscripten.h>
