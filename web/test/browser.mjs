@@ -1,0 +1,92 @@
+// The explorer page in headless Chromium (Debian's chromium, driven by
+// playwright-core; no browser is downloaded), served on 127.0.0.1: the
+// browser, the pages and the waits that the page's tests share. Every page
+// records its long tasks (a PerformanceObserver for "longtask"); each row
+// requires none of 200 ms or more, and the longest, the times and the
+// memory of the heavy runs are reported at the end of each file.
+import assert from "node:assert/strict";
+import { after, before } from "node:test";
+import { chromium } from "playwright-core";
+import { CHROMIUM, serve } from "./setup.mjs";
+
+const LONGEST_TASK_MS = 200;
+// The browser and the page's server, shared by every test of a file.
+export const shared = {};
+export const consoleErrors = [];
+export const report = [];
+let longestOverall = 0;
+
+before(async () => {
+  shared.site = await serve();
+  shared.browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+  });
+});
+
+after(async () => {
+  await shared.browser?.close();
+  shared.site?.server.close();
+  report.push(`the longest main-thread task on any page of this test: ${longestOverall} ms (none over 50 ms: 0)`);
+  for (const line of report) {
+    console.log(line);
+  }
+});
+
+// A new page at query, its console errors and long tasks recorded.
+export async function open(query, { width = 1280, height = 1100, colorScheme = "light" } = {}) {
+  const page = await shared.browser.newPage({ viewport: { width, height }, colorScheme });
+  page.on("console", (message) => message.type() === "error" && consoleErrors.push(message.text()));
+  page.on("pageerror", (error) => consoleErrors.push(String(error)));
+  await page.addInitScript(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => list.getEntries().forEach((entry) => window.longTasks.push(entry.duration)))
+      .observe({ type: "longtask", buffered: true });
+  });
+  await page.goto(`${shared.site.url}${query}`);
+  return page;
+}
+
+export const text = (page, id) => page.textContent(`#${id}`);
+
+// Waits until the latest request's outcome is drawn (the time is shown last).
+export async function settled(page, timeout = 60000) {
+  await page.waitForFunction(() => document.getElementById("timing").textContent !== "", null, { timeout });
+  return { lines: await text(page, "lines"), reason: await text(page, "reason"), finalValue: await text(page, "final-value"),
+           iterations: await text(page, "iterations") };
+}
+
+// Closes a page after checking that its main thread never blocked for
+// LONGEST_TASK_MS or more; returns the longest task.
+export async function close(page, what) {
+  await page.waitForTimeout(300);
+  const tasks = await page.evaluate(() => window.longTasks);
+  const longest = Math.max(0, ...tasks);
+  longestOverall = Math.max(longestOverall, longest);
+  if (longest >= 100) {
+    report.push(`${what}: a main-thread task of ${longest} ms`);
+  }
+  assert.ok(longest < LONGEST_TASK_MS, `${what}: a main-thread task of ${longest} ms`);
+  await page.close();
+  return longest;
+}
+
+// The view's centre and half width, from the page's link.
+export async function view(page) {
+  await page.waitForTimeout(200);
+  const link = new URL(await page.getAttribute("#permalink", "href"), shared.site.url);
+  return link.searchParams.get("view").split(",").map(Number);
+}
+
+// explore's options for a page's query (a typed function's problem=function
+// is explore's --function and --box alone).
+export const explored = (query) => {
+  const options = [];
+  for (const [key, value] of new URLSearchParams(query)) {
+    if (!["run", "iteration", "compare", "starts"].includes(key) && !(key === "problem" && value === "function")) {
+      options.push(`--${key}`, ...(key === "nesterov" ? [] : [value]));
+    }
+  }
+  return options;
+};

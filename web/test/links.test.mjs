@@ -1,0 +1,173 @@
+// The explorer page in headless Chromium (browser.mjs): the PyTorch script
+// of a run against explore's lines, links that restore a run, a view, a
+// multi-start and a sweep, the history, a change of landscape, and the
+// screenshot of the docs. Expected values come from the native explore, from
+// PyTorch running the page's script, and from the expected file.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { close, consoleErrors, explored, open, settled, text, view } from "./browser.mjs";
+import { EXPECTED, SCREENSHOT, explore, python } from "./setup.mjs";
+
+describe("PyTorch and links", () => {
+  // Each row: the page's query (its limit keeps the run short); the script's
+  // lines must be explore's. Adam is checked on the program's run, where
+  // PyTorch's grouping of its update gives the same lines.
+  const cases = [];
+  for (const [problem, alpha] of [["rastrigin", "0.0001"], ["elliptic", "0.01"]]) {
+    for (const method of ["gd", "momentum", "momentum&nesterov=1", "rmsprop", "adagrad"]) {
+      cases.push(`?problem=${problem}&alpha=${alpha}&method=${method}&limit=300&run=1`);
+    }
+  }
+  cases.push("?run=program");
+  // A typed function of the operations every machine rounds alike, the
+  // ones Python raises on among them (its helpers give C's values).
+  const typed = new URLSearchParams({ problem: "function", function: "x^2 + 3*y^2 - x*y/(1 + abs(x)) + sqrt(x^2 + y^2 + 1)",
+                                      box: "-2,2,-2,2", limit: "300", alpha: "0.01", run: "1" });
+  for (const method of ["gd", "momentum", "rmsprop"]) {
+    typed.set("method", method);
+    cases.push(`?${typed}`);
+  }
+  test("the page's PyTorch script prints explore's lines, for every method on two landscapes and a typed function", async () => {
+    const scripts = [];
+    for (const query of cases) {
+      const page = await open(query);
+      await settled(page);
+      scripts.push({ query, script: await text(page, "pytorch"), note: await text(page, "pytorch-note") });
+      await close(page, query);
+    }
+    // One interpreter runs every script as its own __main__, each with its
+    // output captured (torch is imported once, by the first script, after it
+    // has set ATEN_CPU_CAPABILITY as each script does).
+    const driver = `import contextlib, io, json, sys
+outputs = []
+for script in json.load(sys.stdin):
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+        exec(compile(script, "run.py", "exec"), {"__name__": "__main__"})
+    outputs.append(out.getvalue())
+json.dump(outputs, sys.__stdout__)
+`;
+    const ran = await python(driver, JSON.stringify(scripts.map(({ script }) => script)));
+    assert.equal(ran.status, 0, ran.stderr);
+    const outputs = JSON.parse(ran.stdout);
+    scripts.forEach(({ query, script }, i) => {
+      assert.match(script, /os\.environ\["ATEN_CPU_CAPABILITY"\] = "default"\n\nimport torch/);
+      const native = query === "?run=program" ? EXPECTED : explore(explored(query)).lines;
+      assert.equal(outputs[i], native, query);
+    });
+    assert.match(scripts.at(-1).note, /only \+, −, ×, ÷, √, abs, sign and whole powers .* byte for byte/);
+    const page = await open("?problem=elliptic&alpha=0.01&limit=50&run=1");
+    await settled(page);
+    assert.match(await text(page, "pytorch-note"), /for the program's run, which the page's test checks, and can differ/);
+    await close(page, "Adam's note");
+  });
+
+  test("a link reproduces the run and the view", async () => {
+    const query = "?method=momentum&nesterov=1&momentum=0.8&problem=elliptic&alpha=0.01&compare=gd&limit=50&iteration=7&run=1";
+    const page = await open(query);
+    const run = await settled(page);
+    assert.equal(await text(page, "position"), "iteration 7 of 50");
+    assert.equal(await page.inputValue("#momentum"), "0.8");
+    assert.ok(await page.isChecked("#nesterov"));
+    await page.click("#zoom-in");
+    const zoomed = await view(page);
+    const link = await page.getAttribute("#permalink", "href");
+    const params = new URLSearchParams(link.slice(1));
+    for (const [key, value] of [["method", "momentum"], ["nesterov", "1"], ["compare", "gd"], ["problem", "elliptic"], ["iteration", "7"], ["run", "1"]]) {
+      assert.equal(params.get(key), value, key);
+    }
+    const again = await open(link);
+    const second = await settled(again);
+    assert.equal(second.lines, run.lines);
+    assert.equal(await text(again, "position"), "iteration 7 of 50");
+    assert.deepEqual(await view(again), zoomed);
+    assert.equal(await text(again, "state"), await text(page, "state"));
+    await close(again, "the link");
+    await close(page, "link");
+  });
+
+  test("a link holds a multi-start and an α sweep, and opens as that task", async () => {
+    const page = await open("?problem=himmelblau&method=gd&alpha=0.01&starts=30");
+    await page.click("#multistart");
+    await settled(page);
+    const summary = await text(page, "summary");
+    await page.waitForTimeout(300);
+    const link = new URLSearchParams((await page.getAttribute("#permalink", "href")).slice(1));
+    assert.equal(link.get("run"), "multistart");
+    const again = await open(`?${link}`);
+    await settled(again);
+    assert.equal(await text(again, "summary"), summary);
+    await close(again, "multi-start link");
+    await page.fill("#sweep-from", "0.1");
+    await page.fill("#sweep-to", "0.2");
+    await page.click("#sweep");
+    await settled(page);
+    const table = await text(page, "sweep-table");
+    await page.waitForTimeout(300);
+    const swept = new URLSearchParams((await page.getAttribute("#permalink", "href")).slice(1));
+    assert.equal(swept.get("run"), "sweep");
+    assert.equal(swept.get("sweep"), "0.1,0.2");
+    const third = await open(`?${swept}`);
+    await settled(third);
+    assert.equal(await text(third, "sweep-table"), table);
+    await close(third, "sweep link");
+    await close(page, "links to batches");
+  });
+
+  test("each run is a history entry: Back and Forward bring the runs back", async () => {
+    const page = await open("?run=program");
+    const first = await settled(page);
+    await page.fill("#alpha", "0.01");
+    await page.click("#run");
+    const second = await settled(page);
+    assert.notEqual(second.lines, first.lines);
+    await page.click("#multistart");
+    await settled(page);
+    // Each step waits for the entry's own fields or its cleared summary
+    // before the run it brings back.
+    const field = (id, value) => page.waitForFunction(([i, v]) => document.getElementById(i).value === v, [id, value]);
+    await page.goBack();
+    await page.waitForFunction(() => document.getElementById("summary").textContent === "");
+    assert.equal((await settled(page)).lines, second.lines);
+    await page.goBack();
+    await field("alpha", "0.0001");
+    assert.equal((await settled(page)).lines, first.lines);
+    await page.goForward();
+    await field("alpha", "0.01");
+    assert.equal((await settled(page)).lines, second.lines);
+    await close(page, "history");
+  });
+
+  test("another landscape clears the basin map and every outcome of the old one", async () => {
+    const page = await open("?problem=himmelblau&starts=20&run=multistart");
+    await settled(page);
+    assert.ok((await page.$$("#legend li")).length > 0);
+    await page.selectOption("#problem", "rastrigin");
+    assert.equal(await text(page, "summary"), "");
+    assert.equal(await text(page, "reason"), "not run");
+    assert.equal((await page.$$("#legend li")).length, 0);
+    // The map's paths layer holds no dot of the old starts: it is what a
+    // page that has run nothing on Rastrigin shows.
+    const layer = async (p) => {
+      await p.waitForTimeout(500);
+      return p.evaluate(() => document.getElementById("map-paths").toDataURL());
+    };
+    const fresh = await open("?problem=rastrigin");
+    assert.equal(await layer(page), await layer(fresh));
+    await close(fresh, "a fresh Rastrigin");
+    await close(page, "landscape switch");
+  });
+
+  test("a screenshot of a replay with Adam's state and a comparison", async () => {
+    const page = await open("?compare=gd,momentum&iteration=600&run=1");
+    await settled(page);
+    await page.click("#fit");
+    await page.waitForTimeout(500);
+    await page.screenshot({ path: SCREENSHOT, fullPage: true });
+    await close(page, "screenshot");
+  });
+});
+
+test("the pages logged no console error", () => {
+  assert.deepEqual(consoleErrors, []);
+});
