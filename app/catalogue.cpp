@@ -95,7 +95,8 @@ std::vector<MethodRow> buildMethodRows()
          {column("m", "m", &Adam::getFirstMoment), column("v", "v", &Adam::getSecondMoment),
           column("mhat", "m̂", &Adam::getCorrectedFirstMoment),
           column("vhat", "v̂", &Adam::getCorrectedSecondMoment),
-          StateColumn{"sqrtvhat", "√v̂", false, sqrtOfVhat}}},
+          StateColumn{"sqrtvhat", "√v̂", false, sqrtOfVhat}},
+         "pow"},
         {"gd",
          "gradient descent",
          "#2f7fd8",
@@ -147,7 +148,8 @@ std::vector<LandscapeRow> buildLandscapeRows()
          -1.99,
          "-2 at (0, 0)",
          {{0.0, 0.0}},
-         {false, -2.0, 4.5}},
+         {false, -2.0, 4.5},
+         "sin, cos"},
         {"elliptic",
          "elliptic bowl",
          "f(x, y) = 0.1 x² + 2 y², a narrow valley",
@@ -218,7 +220,7 @@ std::string methodJson(const MethodRow& row)
         out += "{\"name\":" + quoted(c.name) + ",\"symbol\":" + quoted(c.symbol) +
                ",\"traced\":" + (c.traced ? "true" : "false") + "}";
     }
-    return out + "]}";
+    return out + "],\"mathsLibrary\":" + quoted(row.mathsLibrary) + "}";
 }
 
 std::string landscapeJson(const LandscapeRow& row)
@@ -238,7 +240,7 @@ std::string landscapeJson(const LandscapeRow& row)
     out += row.colour.logarithmic ? R"("log"})"
                                   : R"("linear","low":)" + number(row.colour.low) + R"(,"high":)" +
                                         number(row.colour.high) + "}";
-    return out + "}";
+    return out + ",\"mathsLibrary\":" + quoted(row.mathsLibrary) + "}";
 }
 
 } // namespace

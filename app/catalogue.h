@@ -54,6 +54,10 @@ struct MethodRow {
     Method::Observer (*printingTo)(std::FILE* stream);
     std::vector<Parameter> parameters; // beside --tolerance and --limit
     std::vector<StateColumn> state;    // after the gradient and the step
+    // The maths library's functions its update calls ("pow"), or "": a run
+    // whose method and landscape call none uses only + - * / and sqrt,
+    // which every IEEE 754 machine rounds alike.
+    const char* mathsLibrary = "";
 };
 
 // How the page colours a landscape's map: linearly over [low, high], or
@@ -74,6 +78,7 @@ struct LandscapeRow {
     const char* minimumText;                   // the global minimum in words, for reports
     std::vector<std::array<double, 2>> minima; // known minima to mark, the global ones first
     ColourScale colour;
+    const char* mathsLibrary = ""; // the maths library's functions f and its gradient call ("sin, cos"), or ""
 };
 
 const std::vector<MethodRow>& methodRows();

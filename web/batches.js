@@ -6,11 +6,13 @@ import { drawSweep } from "./plots.js";
 import { plural } from "./views.js";
 
 // The colours of the minima a multi-start found: cyan for the global one,
-// these for the others in order of value, grey for a run that did not
+// these for the most visited others, one more for all the rest ("other
+// minima", a line of the legend together), grey for a run that did not
 // converge.
 const GLOBAL = "#00c8ff";
 const NOT_CONVERGED = "#8a8a8a";
 const PALETTE = ["#ff7f0e", "#d62728", "#9467bd", "#8c564b", "#e377c2", "#bcbd22", "#2ca02c", "#1f77b4", "#ffbb78", "#98df8a"];
+const OTHERS = "#f7b6d2";
 
 export class Batches {
   constructor(page) {
@@ -77,8 +79,12 @@ export class Batches {
       const converged = done.filter((o) => o.reason === "converged");
       const { groups, member } = groupEnds(landscape, outcomes);
       const global = converged.filter((o) => o.best[2] < landscape.reachedBelow).length;
-      groups.forEach((g, k) => {
-        g.colour = g.global ? GLOBAL : PALETTE[k % PALETTE.length];
+      const visited = groups.filter((g) => !g.global).sort((a, b) => b.count - a.count);
+      visited.forEach((g, k) => {
+        g.colour = k < PALETTE.length ? PALETTE[k] : OTHERS;
+      });
+      groups.filter((g) => g.global).forEach((g) => {
+        g.colour = GLOBAL;
       });
       page.map.points = starts.map(([x, y], i) => ({ x, y, colour: member[i] < 0 ? NOT_CONVERGED : groups[member[i]].colour }));
       const notConverged = done.length - converged.length;
@@ -89,12 +95,19 @@ export class Batches {
         + `${plural(converged.length, "run", "runs")} converged, ${where}; `
         + `${plural(notConverged, "run", "runs")} did not converge (grey)`;
       page.$("reason").textContent = stopped ? "multi-start stopped by you: the runs done are kept" : "multi-start done";
-      const items = groups.map((g) => {
-        const item = document.createElement("li");
-        item.style.setProperty("--swatch", g.colour);
-        item.textContent = `${plural(g.count, "start", "starts")} end at (${g.x.toPrecision(6)}, ${g.y.toPrecision(6)}), f = ${g.f.toPrecision(8)}`;
-        return item;
-      });
+      const item = (colour, words) => {
+        const li = document.createElement("li");
+        li.style.setProperty("--swatch", colour);
+        li.textContent = words;
+        return li;
+      };
+      const others = groups.filter((g) => g.colour === OTHERS);
+      const items = groups.filter((g) => g.colour !== OTHERS).map((g) => item(g.colour,
+        `${plural(g.count, "start", "starts")} end at (${g.x.toPrecision(6)}, ${g.y.toPrecision(6)}), f = ${g.f.toPrecision(8)}`));
+      if (others.length > 0) {
+        const starts = others.reduce((n, g) => n + g.count, 0);
+        items.push(item(OTHERS, `other minima (${others.length}), visited less: ${plural(starts, "start", "starts")}`));
+      }
       page.$("legend").replaceChildren(...items);
       page.map.marks = landscape.minima;
       page.map.refresh(true);

@@ -9,7 +9,7 @@ export function readCatalogue(json) {
   const parameters = {}; // by name, in the order the methods first name them
   const symbols = { gradient: "g", step: "step" };
   for (const m of json.methods) {
-    methods[m.name] = { label: m.label, colour: m.colour, line: m.line,
+    methods[m.name] = { label: m.label, colour: m.colour, line: m.line, mathsLibrary: m.mathsLibrary,
                         parameters: m.parameters.map((p) => p.name), state: m.state.map((c) => c.name) };
     for (const p of m.parameters) {
       parameters[p.name] ??= { ...p, methods: [] };

@@ -73,6 +73,9 @@ function scaleFor(landscape, values) {
   return { at: (f) => Math.log10(1 + Math.max(0, f - minimum)) / top, ticks, log: true, minimum, top, caption };
 }
 
+// A tick's value in a few characters: four digits at most, 1e5 for 100000.
+export const tickText = (v) => (Math.abs(v) >= 1e4 ? v.toExponential(0).replace("e+", "e") : String(Number(v.toPrecision(4))));
+
 // Tick values for [low, high]: about count round numbers.
 export function niceTicks(low, high, count) {
   const step = 10 ** Math.floor(Math.log10((high - low) / count));
@@ -376,9 +379,7 @@ export class MapView {
     for (const tick of scale.ticks) {
       const t = scale.at(tick);
       if (t >= 0 && t <= 1) {
-        const base = Number(scale.minimum?.toPrecision(4));
-        const label = scale.log && tick - scale.minimum >= 1000 ? `${base}+1e${Math.round(Math.log10(tick - scale.minimum))}` : String(Number(tick.toPrecision(4)));
-        context.fillText(label, barX + 15, MARGIN.top + (1 - t) * this.size + 4);
+        context.fillText(tickText(tick), barX + 15, MARGIN.top + (1 - t) * this.size + 4);
       }
     }
   }
@@ -387,8 +388,10 @@ export class MapView {
     for (const [x, y] of this.marks) {
       this.shape(context, x, y, "#00c8ff", "cross");
     }
+    // The starts' dots: a radius of 3 pixels of the screen at least, however small the map is shown.
+    const radius = 3 * Math.max(1, this.canvas.width / (this.canvas.clientWidth || this.canvas.width));
     for (const point of this.points) {
-      this.shape(context, point.x, point.y, point.colour, "dot", 2.5);
+      this.shape(context, point.x, point.y, point.colour, "dot", radius);
     }
     for (const path of this.paths) {
       if (path.count() > 0) {

@@ -4,13 +4,12 @@
 // is read by the module (ask: the helper worker), which derives its
 // gradient, shown under the field, or says where it cannot be read.
 import { landscapeOf, parseBox } from "./logic.js";
-import { parseNumber } from "./numbers.js";
+import { parseNumber, parsePair, plainText } from "./numbers.js";
 
 // The largest limit the page accepts: a million iterations keep 40 MB of
 // path and steps a run, and every view of them stays responsive.
 export const MOST_ITERATIONS = 1000000;
 export const MOST_STARTS = 1000;
-const START_RANGE = 10;
 
 export class Fields {
   constructor(catalogue, $, ask) {
@@ -85,13 +84,13 @@ export class Fields {
     const { $, catalogue } = this;
     const method = $("method").value;
     return {
-      method, problem: $("problem").value, function: $("function").value, box: $("box").value.trim(),
-      start: $("start").value.trim(),
+      method, problem: $("problem").value, function: $("function").value, box: plainText($("box").value),
+      start: plainText($("start").value),
       compare: this.compared().filter((m) => m !== method),
-      text: Object.fromEntries(catalogue.numbers.map((n) => [n, $(n).value.trim()])),
+      text: Object.fromEntries(catalogue.numbers.map((n) => [n, plainText($(n).value)])),
       flags: Object.fromEntries(catalogue.flags.map((f) => [f, $(f).checked])),
-      limit: $("limit").value.trim(), starts: $("starts").value.trim(),
-      sweep: [$("sweep-from").value.trim(), $("sweep-to").value.trim()],
+      limit: plainText($("limit").value), starts: $("starts").value.trim(),
+      sweep: [plainText($("sweep-from").value), plainText($("sweep-to").value)],
     };
   }
 
@@ -131,8 +130,7 @@ export class Fields {
     for (const id of [...this.catalogue.numbers, "limit", "start", "starts", "box"]) {
       this.note(id, "");
     }
-    const parts = settings.start.split(",").map((s) => s.trim());
-    const parsed = [...numbers.map((n) => settings.text[n]), ...parts].map(parseNumber);
+    const parsed = numbers.map((n) => parseNumber(settings.text[n]));
     const values = { method: settings.method, problem: settings.problem, compare: settings.compare,
                      flags: settings.flags, text: {}, number: {}, landscape: landscapeOf(this.catalogue, settings) };
     if (settings.problem === "function") {
@@ -154,23 +152,23 @@ export class Fields {
       values.text[id] = text;
       values.number[id] = value;
     });
-    const limit = /^[-+]?[0-9]+$/.test(settings.limit) ? Number(settings.limit) : NaN;
+    // A whole number in any form strtod reads (1e5 too); explore gets its digits.
+    const limit = parseNumber(settings.limit);
     if (settings.limit === "") {
       fail("limit", "empty: give a whole number");
     } else if (!Number.isInteger(limit)) {
-      fail("limit", "not a whole number");
+      fail("limit", "not a whole number: give digits, or a form such as 1e5");
     } else if (limit > MOST_ITERATIONS) {
       fail("limit", `out of range: at most ${MOST_ITERATIONS.toLocaleString("en")} on this page`);
     }
     values.limit = limit;
     if (withStart) {
-      const start = parsed.slice(numbers.length);
+      // Any two finite numbers, as explore takes them.
+      const start = parsePair(settings.start);
       if (settings.start === "") {
         fail("start", "empty: give x, y or click the map");
-      } else if (parts.length !== 2 || !start.every(Number.isFinite)) {
-        fail("start", "give two numbers: x, y");
-      } else if (!start.every((v) => Math.abs(v) <= START_RANGE)) {
-        fail("start", `out of range: each coordinate within [−${START_RANGE}, ${START_RANGE}]`);
+      } else if (start === null || !start.every(Number.isFinite)) {
+        fail("start", "give two finite numbers x, y with a comma or a space between, such as 0.5, -0.25");
       }
       values.start = start;
     }

@@ -5,7 +5,7 @@
 import { functionLandscape } from "./catalogue.js";
 import { GlibcRand } from "./glibc_rand.js";
 import { parseNumber } from "./numbers.js";
-import { hexFloat } from "./pytorch.js";
+import { hexFloat, mathsLibraryCalls } from "./pytorch.js";
 
 // A typed function's box from its text "XMIN,XMAX,YMIN,YMAX" (numbers as
 // explore reads them), or null: four finite numbers, each minimum below its
@@ -54,6 +54,38 @@ export function optionsFor(catalogue, method, values, start = values.start) {
   }
   words.push("--tolerance", values.text.tolerance, "--limit", String(values.limit));
   return words;
+}
+
+// Is this the program's fixed run: Adam on the first landscape with every
+// default, from the program's start?
+function isProgramRun(catalogue, method, values) {
+  const { defaults } = catalogue;
+  const start = defaultStart(catalogue.landscapes[defaults.problem]);
+  const numbers = [...catalogue.methods[method].parameters.filter((p) => !catalogue.parameters[p].flag), "tolerance"];
+  return method === defaults.method && values.problem === defaults.problem && values.limit === Number(defaults.limit)
+    && numbers.every((p) => values.number[p] === Number(defaults[p]))
+    && values.start[0] === start[0] && values.start[1] === start[1];
+}
+
+// Whether a run of method with these values prints the native program's
+// bytes, and why, from what it computes: the program's run does (every
+// faithfully rounded maths library prints it alike, as the tests prove), and
+// so does a run whose method and landscape call no maths-library function
+// (+, −, ×, ÷ and √ round alike on every IEEE 754 machine); any other may
+// differ where musl here and glibc natively round a call differently.
+export function exactness(catalogue, method, values) {
+  if (isProgramRun(catalogue, method, values)) {
+    return { native: true, why: "the program's run, which every faithfully rounded maths library prints alike" };
+  }
+  const { landscape } = values;
+  const calls = [[catalogue.methods[method].label, catalogue.methods[method].mathsLibrary],
+                 [landscape.label, values.problem === "function" ? mathsLibraryCalls(values.python) : landscape.mathsLibrary]]
+    .filter(([, names]) => names !== "");
+  if (calls.length === 0) {
+    return { native: true, why: "it uses only +, −, ×, ÷ and √, which every IEEE 754 machine rounds alike" };
+  }
+  const what = calls.map(([who, names]) => `${who} calls ${names}`).join(" and ");
+  return { native: false, why: `${what}, which this page's maths library (musl) and the native one (glibc) may round differently` };
 }
 
 // The α sweep's values from `from` to `to`: eight a decade, at 10^(k/8)

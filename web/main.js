@@ -10,7 +10,8 @@
 // The address (state.js): method, problem (with problem=function, a typed
 // function=F and box=XMIN,XMAX,YMIN,YMAX), start=X,Y, each parameter of the
 // catalogue (nesterov=1 for a flag), tolerance, limit (numbers as decimal or
-// C hex floats), compare=a,b, starts, sweep=FROM,TO, iteration=K,
+// C hex floats), compare=a,b, show=METHOD (the compared run shown below),
+// starts, sweep=FROM,TO, iteration=K,
 // view=X,Y,HALF, and run=1 (a run), run=program (the program's fixed run),
 // run=multistart or run=sweep.
 import { Batches } from "./batches.js";
@@ -48,6 +49,7 @@ function start(catalogue, jobs) {
     state: fromQuery(window.location.search, catalogue, startFor),
     map: new MapView($("map-paths"), $("map")),
     landscape: () => page.fields.landscape(),
+    shownRun: () => page.state.runs[page.state.show.at] ?? page.state.runs[0],
     startAt: ([x, y]) => {
       $("start").value = `${Number(x.toPrecision(6))}, ${Number(y.toPrecision(6))}`;
       run();
@@ -57,7 +59,7 @@ function start(catalogue, jobs) {
   Object.assign(page, {
     fields: new Fields(catalogue, $, (message) => jobs.ask(message)),
     linesView: new LinesView($("lines"), $("lines-note"),
-                             (first, values, blob) => jobs.ask({ kind: "lines", options: state.runs[0].options, first, values, blob })),
+                             (first, values, blob) => jobs.ask({ kind: "lines", options: page.shownRun().options, first, values, blob })),
   });
   Object.assign(page, { views: new Views(page), replay: new Replay(page), mapControl: new MapControl(page),
                         batches: new Batches(page) });
@@ -116,6 +118,7 @@ function start(catalogue, jobs) {
       return;
     }
     state.current = { values };
+    state.show.at = 0;
     state.runs = [values.method, ...values.compare].map((m, i) => new RunData(m, optionsFor(catalogue, m, values),
                                                                                catalogue.colours[m], i === 0 ? 2.5 : 1.5, i === 0));
     map.paths = state.runs;
@@ -191,7 +194,7 @@ function start(catalogue, jobs) {
   // its own unless push is false.
   function apply(search, push) {
     const asked = fromQuery(search, catalogue, startFor);
-    Object.assign(state, { settings: asked.settings, replay: asked.replay });
+    Object.assign(state, { settings: asked.settings, replay: asked.replay, show: asked.show });
     fields.write(state.settings);
     mapControl.showLandscape();
     if (asked.view.chosen) {
@@ -219,6 +222,11 @@ function start(catalogue, jobs) {
   submit("sweep-form", () => sweep());
   $("program").addEventListener("click", runProgram);
   $("stop").addEventListener("click", stop);
+  $("show").addEventListener("change", async () => {
+    state.show.at = Number($("show").value);
+    await views.showRun(Math.min(state.replay.at, page.shownRun().count() - 1));
+    page.scheduleUrl();
+  });
   $("method").addEventListener("change", () => fields.showUsed());
   document.querySelectorAll('input[name="compare"]').forEach((box) => box.addEventListener("change", () => fields.showUsed()));
   const landscapeChanged = () => {

@@ -106,7 +106,7 @@ export class MapControl {
 
   drawOverlay() {
     const { state } = this.page;
-    const run = state.runs[0];
+    const run = this.page.shownRun();
     const have = run && run.count() > 0;
     const at = state.replay.at;
     this.map.overlay({

@@ -24,6 +24,17 @@ export function parseNumber(whole) {
   return NaN;
 }
 
+// A field's text as explore is to read it: trimmed, and the minus sign that
+// people copy from print (U+2212, the page's own) written as "-".
+export const plainText = (text) => text.trim().replace(/\u2212/g, "-");
+
+// Two numbers as a person types a point: a comma, spaces or both between
+// them ("0.5, -0.25", "0.5 -0.25"); null unless there are two parts.
+export function parsePair(text) {
+  const parts = plainText(text).split(/\s*,\s*|\s+/);
+  return parts.length === 2 ? parts.map(parseNumber) : null;
+}
+
 // (-1)^negative * digits (hex) * 2^exponent, rounded to the nearest double.
 function hexValue(negative, digits, exponent) {
   let m = BigInt(`0x${digits}`);

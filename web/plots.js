@@ -16,7 +16,7 @@ class Frame {
   }
 
   px(x) {
-    const [a, b, v] = this.logX ? [Math.log10(this.x0), Math.log10(this.x1), Math.log10(x)] : [this.x0, this.x1, x];
+    const [a, b, v] = this.logX ? [Math.log10(this.x0), Math.log10(this.x1), Math.log10(Math.max(x, this.x0))] : [this.x0, this.x1, x];
     return this.left + (b > a ? ((v - a) / (b - a)) * (this.right - this.left) : 0);
   }
 
@@ -44,9 +44,13 @@ class Frame {
         c.fillText(`1e${d}`, this.px(10 ** d), this.bottom + 13);
       }
     } else {
+      // Thousands as k and millions as M; a tick at the right edge ends there, so it is never cut.
       for (const tick of niceTicks(this.x0, this.x1, 6)) {
-        c.fillText(this.x1 >= 1e5 ? `${tick / 1000}k` : String(tick), this.px(tick), this.bottom + 13);
+        const label = tick >= 1e6 ? `${tick / 1e6}M` : this.x1 >= 1e5 ? `${tick / 1000}k` : String(tick);
+        c.textAlign = this.px(tick) > this.right - 12 ? "right" : "center";
+        c.fillText(label, this.px(tick), this.bottom + 13);
       }
+      c.textAlign = "center";
     }
     c.fillText(xLabel, (this.left + this.right) / 2, this.bottom + 27);
     c.save();
@@ -99,14 +103,16 @@ function clear(canvas) {
 
 // A run's summary series (per block of BLOCK iterations, the least and the
 // greatest value, see RunData) reduced to width columns over the iterations
-// 0 .. last, less shift.
-function bands([lows, highs], blocks, width, last, shift = 0) {
+// 0 .. last (on a log scale from iteration 1 with logX, where the first
+// block falls in the first column), less shift.
+function bands([lows, highs], blocks, width, last, shift = 0, logX = false) {
   const low = new Float64Array(width).fill(Infinity);
   const high = new Float64Array(width).fill(-Infinity);
-  const scale = (width - 1) / Math.max(1, last);
+  const at = logX ? (i) => (Math.log10(Math.max(1, i)) / Math.log10(Math.max(2, last))) * (width - 1)
+    : (i) => i * ((width - 1) / Math.max(1, last));
   for (let b = 0; b < blocks; b++) {
     if (lows[b] <= highs[b]) {
-      const column = Math.min(width - 1, Math.round(b * BLOCK * scale));
+      const column = Math.min(width - 1, Math.round(at(b * BLOCK)));
       low[column] = Math.min(low[column], lows[b] - shift);
       high[column] = Math.max(high[column], highs[b] - shift);
     }
@@ -137,6 +143,11 @@ function decades(list, extra = []) {
 
 const WIDTH = 480; // columns a series is reduced to
 
+// A value axis's words: f less the known global minimum f* (f itself where
+// f* = 0), or, where it is not known, less the lowest value shown.
+const lessMinimum = (known, lowest, what) => (known === null ? `f − (the lowest ${what}, ${Number(lowest.toPrecision(6))})`
+  : known === 0 ? "f" : `f − f*, f* = ${known}`);
+
 // The lowest finite value in values, or 0.
 function lowest(values) {
   const low = values.reduce((a, v) => (v < a ? v : a), Infinity);
@@ -151,12 +162,17 @@ function lowest(values) {
 export function drawValuePlot(canvas, runs, known) {
   clear(canvas);
   const minimum = known ?? lowest(runs.flatMap((run) => Array.from(run.summary.f[0].subarray(0, run.blocks))));
-  const last = Math.max(1, ...runs.map((run) => run.count() - 1));
-  const list = runs.map((run) => bands(run.summary.f, run.blocks, WIDTH, last, minimum));
+  const lengths = runs.map((run) => run.count() - 1).filter((n) => n > 0);
+  const last = Math.max(1, ...lengths);
+  // Runs of very different lengths (Adam's 150 iterations beside gradient
+  // descent's 100,000) share a log iteration axis, so that each is readable.
+  const logX = last >= 100 && last > 10 * Math.min(...lengths);
+  const list = runs.map((run) => bands(run.summary.f, run.blocks, WIDTH, last, minimum, logX));
   const [y0, y1] = decades(list);
-  const frame = new Frame(canvas, { x0: 0, x1: last, y0, y1 });
-  frame.axes("iteration", known === null ? `f − (the lowest f reached, ${Number(minimum.toPrecision(6))}), log scale`
-    : `f − (${minimum}), log scale`);
+  const frame = new Frame(canvas, { x0: logX ? 1 : 0, x1: last, y0, y1, logX });
+  const [xWords, yWords] = [logX ? "iteration, log scale" : "iteration", `${lessMinimum(known, minimum, "f reached")}, log scale`];
+  frame.axes(xWords, yWords);
+  canvas.setAttribute("aria-label", `${yWords}, against the ${xWords}`);
   runs.forEach((run, r) => frame.series(list[r], run.colour));
   const notFinite = runs.map((run) => run.notFinite);
   return { frame, notFinite };
@@ -204,7 +220,7 @@ export function drawSweep(canvas, results, known) {
   const iterations = decades([], results.map((r) => r.iterations));
   const top = new Frame(canvas, { x0, x1, y0: values[0], y1: values[1], logX: true, top: 10, height: half });
   const bottom = new Frame(canvas, { x0, x1, y0: iterations[0], y1: iterations[1], logX: true, top: half + 36, height: half });
-  top.axes("α", known === null ? `f − (the lowest final f, ${Number(minimum.toPrecision(6))})` : "f − f*");
+  top.axes("α", lessMinimum(known, minimum, "final f"));
   bottom.axes("α, log scale", "iterations");
   for (const [frame, at] of [[top, (r) => r.best[2] - minimum], [bottom, (r) => r.iterations]]) {
     const c = frame.context;

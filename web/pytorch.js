@@ -125,11 +125,14 @@ def gradient(x, y):
 ${python[1]}`;
 }
 
-// Whether a typed function's script calls the maths library (a sine, a
-// power that is not a product, ...): then Python's math and the page's
-// musl may round differently in the last place. √, abs and sign are exact
-// everywhere.
-export const callsMathsLibrary = (python) => /\b(sin|cos|tan|exp|log|tanh|power)\(/.test(python.join("\n"));
+// The maths library's functions that a typed function's script calls (a
+// power that is not a product is pow), as "sin, pow", or "": √, abs and
+// sign are exact everywhere; the others Python's math, the page's musl and
+// glibc may round differently in the last place.
+export function mathsLibraryCalls(python) {
+  const names = new Set([...python.join("\n").matchAll(/\b(sin|cos|tan|exp|log|tanh|power)\(/g)].map((m) => m[1]));
+  return [...names].map((n) => (n === "power" ? "pow" : n)).join(", ");
+}
 
 const number = (x) => `float.fromhex("${hexFloat(x)}")`;
 
@@ -193,6 +196,13 @@ def rms(g):
     return math.sqrt(s / len(g))
 
 
+def shown(v):
+    """v as C's printf writes it with %20.10g: a NaN with its sign, as -nan or nan."""
+    if v != v:
+        return "%20s" % ("-nan" if math.copysign(1.0, v) < 0.0 else "nan")
+    return "%20.10g" % v
+
+
 TOLERANCE = ${number(settings.tolerance)}  # ${settings.tolerance}
 LIMIT = ${settings.limit}
 p = torch.tensor([${number(start[0])}, ${number(start[1])}], dtype=torch.float64)
@@ -204,7 +214,7 @@ while True:
     optimiser.step()
     iteration += 1
     x = p.tolist()
-    print("${name}. ITER=%4d VALUE=%20.10g" % (iteration, f(*x)))
+    print("${name}. ITER=%4d VALUE=%s" % (iteration, shown(f(*x))))
     r = rms(gradient(*x))
     if r < TOLERANCE:
         reason = "converged"

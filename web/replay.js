@@ -1,4 +1,5 @@
-// The replay of the chosen method's run: the slider, Play and the steps,
+// The replay of the shown run (the chosen method's, or a compared one's):
+// the slider, Play and the steps,
 // the point and its step on the map, the cursors on the plots, the lines'
 // highlight and the state table (explore --trace's row of the iteration,
 // recomputed from the start by the helper worker).
@@ -20,7 +21,7 @@ export class Replay {
 
   set(k) {
     const { page } = this;
-    const run = page.state.runs[0];
+    const run = page.shownRun();
     if (!run || run.count() === 0) {
       return;
     }
@@ -48,7 +49,7 @@ export class Replay {
       while (this.wanted !== null) {
         const at = this.wanted;
         this.wanted = null;
-        const answer = await page.jobs.ask({ kind: "state", options: page.state.runs[0].options, first: at, last: at });
+        const answer = await page.jobs.ask({ kind: "state", options: page.shownRun().options, first: at, last: at });
         if (answer.kind === "state" && at === page.state.replay.at) {
           this.showState(at, answer);
         }
@@ -63,7 +64,7 @@ export class Replay {
   showState(k, { columns, rows }) {
     const { page } = this;
     const caption = document.createElement("caption");
-    const [x, y] = page.state.runs[0].point(k);
+    const [x, y] = page.shownRun().point(k);
     caption.textContent = k === 0 ? `iteration 0: the start (${x}, ${y}); no step yet`
                                   : `iteration ${k}: the point (${x}, ${y}) after the step; the state that took it there`;
     const head = document.createElement("tr");
@@ -96,7 +97,7 @@ export class Replay {
       return;
     }
     const { state } = this.page;
-    const run = state.runs[0];
+    const run = this.page.shownRun();
     if (!run || run.count() < 2) {
       return;
     }

@@ -9,6 +9,8 @@
 //   runs      the latest run's RunData, the chosen method's first
 //   current   the latest single run's checked values, or null
 //   replay    the replayed iteration, and one asked by the address
+//   show      which run the replay, lines and script show (an index into
+//             runs), and the method the address asks for
 // (A multi-start's or a sweep's outcomes are its job's until they are shown:
 // the address re-runs them.)
 // toQuery and fromQuery are pure (web/test/logic.test.mjs tests them).
@@ -28,6 +30,7 @@ export function initialState(catalogue) {
     runs: [],
     current: null,
     replay: { at: 0, pending: null },
+    show: { at: 0, pending: null },
   };
 }
 
@@ -59,6 +62,9 @@ export function toQuery(state, catalogue) {
   }
   if (state.task === "run" && state.runs.length > 0) {
     query.set("iteration", String(state.replay.at));
+  }
+  if (state.task === "run" && state.show.at > 0 && state.show.at < state.runs.length) {
+    query.set("show", state.runs[state.show.at].method);
   }
   if (state.task !== null) {
     query.set("run", state.task === "run" ? "1" : state.task);
@@ -100,6 +106,7 @@ export function fromQuery(search, catalogue, defaultStart) {
     settings.sweep = sweep;
   }
   state.task = { 1: "run", program: "run", multistart: "multistart", sweep: "sweep" }[run] ?? null;
+  state.show.pending = query.get("show") in catalogue.methods ? query.get("show") : null;
   if (/^[0-9]+$/.test(query.get("iteration") ?? "")) {
     state.replay.pending = Number(query.get("iteration"));
   }

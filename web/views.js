@@ -1,8 +1,9 @@
 // What the page shows of a run: its progress as it grows, its outcome, the
 // legend, the explanation of a run that broke down, the plots with the
 // replay's cursor, the lines and the PyTorch script.
+import { exactness } from "./logic.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
-import { callsMathsLibrary, pytorchScript } from "./pytorch.js";
+import { mathsLibraryCalls, pytorchScript } from "./pytorch.js";
 
 export const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 // A task of its own for each part of a long outcome, so that none holds the
@@ -29,6 +30,7 @@ export class Views {
     }
     $("reason").textContent = reason;
     $("legend").replaceChildren();
+    $("exactness").replaceChildren();
     $("state").replaceChildren();
     $("pytorch").textContent = "";
     $("download").setAttribute("aria-disabled", "true");
@@ -116,32 +118,58 @@ export class Views {
       page.fields.showIgnored(values, run.settings);
     }
     $("progress").textContent = stopped ? "stopped by you: each run not finished keeps what was computed up to then" : "";
+    // The map shows the whole of the paths, unless a person chose its view.
+    if (!page.state.view.chosen) {
+      page.mapControl.fitPaths();
+    }
     await nextTask();
     this.explain(run, values);
-    this.showLegend();
+    this.showExactness(values);
     await nextTask();
     if (run !== page.state.runs[0]) {
       return; // a newer request replaced this run
     }
-    page.replay.setSlider(n);
-    page.replay.set(page.state.replay.pending ?? n);
-    page.state.replay.pending = null;
-    const script = run.settings ? pytorchScript({ method: values.method, problem: values.problem, start: run.point(0),
+    // The run the address asks to show, if it is one of these.
+    const asked = page.state.runs.findIndex((r) => r.method === page.state.show.pending && r.count() > 0);
+    page.state.show = { at: Math.max(0, asked), pending: null };
+    if (await this.showRun(page.state.replay.pending ?? page.shownRun().count() - 1)) {
+      page.state.replay.pending = null;
+      this.showTiming(started, heap);
+      page.scheduleUrl();
+    }
+  }
+
+  // The shown run (page.shownRun(): the chosen method's unless another is
+  // chosen under "shown below") in the replay, its lines, its state, its
+  // steps and its PyTorch script, at iteration at; the legend says which
+  // run it is. False if a newer request replaced the runs meanwhile.
+  async showRun(at) {
+    const { page } = this;
+    const { $ } = page;
+    const runs = page.state.runs;
+    const run = page.shownRun();
+    const values = page.state.current.values;
+    $("show-field").hidden = runs.length < 2;
+    $("show").replaceChildren(...runs.map((r, i) => new Option(page.catalogue.methods[r.method].label, String(i),
+                                                                 false, i === page.state.show.at)));
+    this.showLegend();
+    page.replay.setSlider(run.count() - 1);
+    page.replay.set(at);
+    const script = run.settings ? pytorchScript({ method: run.method, problem: values.problem, start: run.point(0),
                                                    function: values.function, python: values.python,
                                                    settings: { ...run.settings, ...values.flags } }) : "";
     $("pytorch").textContent = script;
-    $("pytorch-note").textContent = script === "" ? "" : this.pytorchNote(values);
+    $("pytorch-note").textContent = script === "" ? "" : this.pytorchNote(values, run.method);
     await nextTask();
     await this.drawPlots();
     await nextTask();
     await page.linesView.show(run.count() - 1, page.state.replay.at, (i) => run.f(i));
     await page.map.refresh();
-    if (run !== page.state.runs[0]) {
-      return;
+    if (runs !== page.state.runs) {
+      return false;
     }
     $("download").setAttribute("aria-disabled", "false");
-    this.showTiming(started, heap);
-    page.scheduleUrl();
+    return true;
   }
 
   showTiming(started, heap) {
@@ -149,37 +177,59 @@ export class Views {
     this.page.$("timing").textContent = `${Math.round(performance.now() - started)} ms from the request to the drawn outcome${memory}`;
   }
 
-  pytorchNote(values) {
+  pytorchNote(values, method) {
     const common = "Run it with python3 and PyTorch (Debian's python3-torch). It prints this page's progress lines: ";
     if (values.problem === "function") {
-      const libm = callsMathsLibrary(values.python);
+      const libm = mathsLibraryCalls(values.python) !== "";
       const formula = libm
         ? "This formula calls the maths library (a sine, cosine, tangent, exponential, logarithm, tanh or a power that is not a product), which Python's math and this page's musl may round differently in the last place, so the lines can differ there, or more after a knife's edge."
         : "This formula uses only +, −, ×, ÷, √, abs, sign and whole powers (written as products), which every IEEE 754 machine rounds alike, so f and its gradient are the page's to the last bit";
-      const method = values.method === "adam"
+      const update = method === "adam"
         ? "; PyTorch's Adam groups its update differently from adamopt's, so its lines can still differ in the last digits."
-        : `, and PyTorch's ${this.page.catalogue.methods[values.method].label} rounds each operation as adamopt does: the lines are explore's byte for byte.`;
-      return `${common}${formula}${libm ? "" : method}`;
+        : `, and PyTorch's ${this.page.catalogue.methods[method].label} rounds each operation as adamopt does: the lines are explore's byte for byte.`;
+      return `${common}${formula}${libm ? "" : update}`;
     }
-    if (values.method === "adam") {
+    if (method === "adam") {
       return `${common}PyTorch's Adam groups its update differently (√v / √(1 − β₂ᵗ) + ε as the denominator, α / (1 − β₁ᵗ) as the step), so its lines are the program's for the program's run, which the page's test checks, and can differ in the last digits, or more after a knife's edge, for other runs.`;
     }
-    return `${common}PyTorch's ${this.page.catalogue.methods[values.method].label} rounds each operation as adamopt does, so the lines are explore's byte for byte wherever the maths libraries agree (the page's test checks them for every method on two landscapes).`;
+    return `${common}PyTorch's ${this.page.catalogue.methods[method].label} rounds each operation as adamopt does, so the lines are explore's byte for byte wherever the maths libraries agree (the page's test checks them for every method on two landscapes).`;
   }
 
-  // A word on a run that ended in NaN, or went far.
+  // A word on a run whose value stopped being finite, said from what
+  // happened: the first such iteration, whether the value is infinite or
+  // not a number, and Adam's β that explains it.
   explain(run, values) {
-    const first = run.notFinite;
-    if (run.outcome?.reason !== "not a number" && first < 0) {
+    const first = run.notFinite < 0 ? run.count() - 1 : run.notFinite;
+    if (run.outcome?.reason !== "not a number" && run.notFinite < 0) {
       return;
     }
+    const what = Number.isNaN(run.f(first)) ? "not a number" : "infinite";
     let why = "the steps grew until the point or the value overflowed";
-    if (values.method === "adam" && values.number.beta1 >= 1) {
-      why = "with β₁ = 1 the bias correction 1 − β₁ᵗ is 0, so m̂ = m / 0 is not a number from the first step";
-    } else if (values.method === "adam" && values.number.beta2 >= 1) {
-      why = "with β₂ = 1 the bias correction 1 − β₂ᵗ is 0, so v̂ = v / 0 is not a number from the first step";
+    const adam = values.method === "adam";
+    for (const [name, symbol, moment, corrected] of [["beta1", "β₁", "m", "m̂"], ["beta2", "β₂", "v", "v̂"]]) {
+      const beta = values.number[name];
+      if (adam && beta === 1 && first === 1) {
+        why = `with ${symbol} = 1 the bias correction 1 − ${symbol}ᵗ is 0 and ${moment} stays 0, so ${corrected} = 0 / 0 is not a number from the first step`;
+        break;
+      }
+      if (adam && beta > 1) {
+        why = `with ${symbol} = ${beta} > 1 the moment ${moment} is multiplied by ${beta} each step, whatever the gradient, until it overflows; from there the point and the value cannot stay finite`;
+        break;
+      }
     }
-    this.page.$("explanation").textContent = `The value is not a number from iteration ${first < 0 ? run.count() - 1 : first} on: ${why}. The plots leave out what is not finite.`;
+    this.page.$("explanation").textContent = `The value is ${what} from iteration ${first} on: ${why}. The plots leave out what is not finite.`;
+  }
+
+  // Per run, whether its bytes are the native program's, and why.
+  showExactness(values) {
+    const { page } = this;
+    page.$("exactness").replaceChildren(...page.state.runs.map((r) => {
+      const { native, why } = exactness(page.catalogue, r.method, values);
+      const item = document.createElement("li");
+      item.textContent = `${page.catalogue.methods[r.method].label}: `
+        + `${native ? "the native program's bytes" : "may differ from the native program in the last digits"}: ${why}.`;
+      return item;
+    }));
   }
 
   showLegend() {
@@ -189,7 +239,8 @@ export class Views {
       item.style.setProperty("--swatch", run.colour);
       const n = run.count() - 1;
       const outcome = run.error ? `refused: ${run.error}` : run.outcome ? `${run.outcome.reason}, f = ${run.outcome.text[2]}` : "stopped";
-      item.textContent = `${page.catalogue.methods[run.method].label}: ${plural(n, "iteration", "iterations")}, ${outcome}`;
+      const shown = page.state.runs.length > 1 && run === page.shownRun() ? " · shown in the replay, the lines and the script" : "";
+      item.textContent = `${page.catalogue.methods[run.method].label}: ${plural(n, "iteration", "iterations")}, ${outcome}${shown}`;
       return item;
     });
     page.$("legend").replaceChildren(...items);
@@ -198,7 +249,7 @@ export class Views {
   // The two plots, each in a task of its own.
   async drawPlots() {
     const { page } = this;
-    const run = page.state.runs[0];
+    const run = page.shownRun();
     if (!run || run.count() === 0) {
       return;
     }
@@ -206,7 +257,7 @@ export class Views {
     this.plots.value = { frame };
     page.$("value-note").textContent = notFinite[0] >= 0 ? `Not finite from iteration ${notFinite[0]} on: not drawn.` : "";
     await nextTask();
-    if (run !== page.state.runs[0]) {
+    if (run !== page.shownRun()) {
       return;
     }
     const alpha = run.settings?.alpha ?? page.state.current.values.number.alpha;

@@ -19,6 +19,8 @@ describe("PyTorch and links", () => {
     }
   }
   cases.push("?run=program");
+  // A run whose value becomes NaN at iteration 5: C prints its sign (-nan).
+  cases.push("?problem=beale&method=gd&alpha=0.01&run=1");
   // A typed function of the operations every machine rounds alike, the
   // ones Python raises on among them (its helpers give C's values).
   const typed = new URLSearchParams({ problem: "function", function: "x^2 + 3*y^2 - x*y/(1 + abs(x)) + sqrt(x^2 + y^2 + 1)",
@@ -60,6 +62,27 @@ json.dump(outputs, sys.__stdout__)
     await settled(page);
     assert.match(await text(page, "pytorch-note"), /for the program's run, which the page's test checks, and can differ/);
     await close(page, "Adam's note");
+  });
+
+  test("a compared run can be shown below, and the link keeps it; runs of very different lengths share a log axis", async () => {
+    // Adam's 1,239 iterations, momentum's 153 and AdaGrad's 100,000 (explore's counts at α = 0.0001).
+    const page = await open("?compare=momentum,adagrad&run=1");
+    await settled(page);
+    assert.match(await page.getAttribute("#convergence", "aria-label"), /against the iteration, log scale$/);
+    const momentum = explore(["--method", "momentum", "--alpha", "0.0001"]);
+    await page.selectOption("#show", { label: "Momentum" });
+    await page.waitForFunction((n) => document.getElementById("position").textContent === `iteration ${n} of ${n}`, momentum.iterations);
+    assert.equal(await text(page, "lines"), momentum.lines);
+    assert.match(await text(page, "pytorch"), /torch\.optim\.SGD\(\[p\], lr=.*momentum=/);
+    assert.match(await page.textContent("#legend li:nth-child(2)"), /^Momentum: 153 iterations, .* shown in the replay, the lines and the script$/);
+    await page.waitForTimeout(300);
+    const link = new URLSearchParams((await page.getAttribute("#permalink", "href")).slice(1));
+    assert.equal(link.get("show"), "momentum");
+    const again = await open(`?${link}`);
+    assert.equal((await settled(again)).lines, momentum.lines);
+    assert.equal(await again.inputValue("#show"), "1");
+    await close(again, "a shown run's link");
+    await close(page, "a shown run");
   });
 
   test("a link reproduces the run and the view", async () => {

@@ -6,7 +6,7 @@ import { createRequire } from "node:module";
 import { join } from "node:path";
 import { before, describe, test } from "node:test";
 import { readCatalogue } from "../catalogue.js";
-import { parseNumber } from "../numbers.js";
+import { parseNumber, parsePair } from "../numbers.js";
 import { alphaGrid, defaultStart, groupEnds, landscapeOf, multistartStarts, optionsFor, parseBox, startText } from "../logic.js";
 import { Session } from "../session.js";
 import { fromQuery, initialState, toQuery } from "../state.js";
@@ -34,6 +34,15 @@ test("the page reads numbers as the module's strtod does", () => {
     if (Number.isFinite(module) || Number.isFinite(page)) {
       assert.ok(Object.is(page, module), `'${text}': the page reads ${page}, the module ${module}`);
     }
+  }
+});
+
+test("a point as a person types it: a comma or spaces between, the page's own minus sign", () => {
+  for (const [text, point] of [["0.1 -0.1", [0.1, -0.1]], ["\u22120.5, 0.2", [-0.5, 0.2]], ["20,0", [20, 0]], [" 1 ,  2 ", [1, 2]]]) {
+    assert.deepEqual(parsePair(text), point, text);
+  }
+  for (const text of ["0.5", "1, 2, 3", "", "1,,2"]) {
+    assert.equal(parsePair(text), null, text);
   }
 });
 

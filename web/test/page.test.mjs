@@ -63,13 +63,24 @@ describe("fields", () => {
     await close(page, "alpha");
   });
 
+  test("the forms a person types: the page's minus sign, a space between x and y, 1e2 as a limit, a start outside the box", async () => {
+    const page = await open("");
+    await page.fill("#start", "\u22120.5 20");
+    await page.fill("#limit", "1e2");
+    await page.click("#run");
+    const run = await settled(page);
+    assert.equal(run.lines, explore(["--start", "-0.5,20", "--limit", "100"]).lines);
+    await close(page, "a person's forms");
+  });
+
   test("bad input gets a message beside its field and nothing runs", async () => {
     const cases = [
       ["#alpha", "", /empty/],
       ["#beta1", "abc", /not a finite number/],
       ["#limit", "1000001", /out of range: at most 1,000,000/],
-      ["#start", "0.5", /two numbers/],
-      ["#start", "50, 0", /out of range/],
+      ["#start", "0.5", /two finite numbers x, y with a comma or a space between/],
+      ["#start", "1, 2, 3", /two finite numbers/],
+      ["#limit", "1.5e1.5", /not a whole number: give digits, or a form such as 1e5/],
     ];
     const page = await open("");
     for (const [field, value, message] of cases) {
@@ -175,6 +186,15 @@ describe("the learner's cases", () => {
     assert.match(await text(page, "beta1-note"), /β₁ ≥ 1/);
     assert.match(await text(page, "explanation"), /not a number from iteration 1 on: with β₁ = 1 the bias correction/);
     assert.match(await text(page, "value-note"), /Not finite from iteration 1 on/);
+    // β₁ = 1.5 is another story, told from what happened: m grows by 1.5 a
+    // step until it overflows, long after the first step.
+    await page.fill("#beta1", "1.5");
+    await page.fill("#limit", "3000");
+    await page.click("#run");
+    await page.waitForFunction(() => document.getElementById("explanation").textContent.includes("1.5"));
+    const said = await text(page, "explanation");
+    assert.match(said, /from iteration [0-9]{4} on: with β₁ = 1.5 > 1 the moment m is multiplied by 1.5 each step/);
+    assert.doesNotMatch(said, /first step/);
     await close(page, "β₁ = 1");
   });
 
@@ -193,8 +213,28 @@ describe("the learner's cases", () => {
     const words = (await text(page, "honesty")).replace(/\s+/g, " ");
     assert.doesNotMatch(words, /every line below is what the program computes/);
     assert.match(words, /can differ from the native explore in the last digits/);
+    // What the page is for comes first, before any word on maths libraries.
+    assert.equal(await page.evaluate(() => document.querySelector("header p:not([hidden])").id), "purpose");
     const longest = await close(page, "words");
     report.push(`the page's load alone: longest main-thread task ${longest} ms`);
+  });
+
+  test("each run is labelled by what it computes: the native bytes or why it may differ", async () => {
+    const cases = [
+      ["?run=program", [/^Adam: the native program's bytes: the program's run/]],
+      ["?problem=elliptic&method=gd&compare=adam&alpha=0.01&limit=50&run=1",
+       [/^Gradient descent: the native program's bytes: it uses only \+, −, ×, ÷ and √/, /^Adam: may differ .*: Adam calls pow,/]],
+      ["?problem=function&function=sin(x)*y %2B y%5E2&method=gd&limit=20&run=1", [/: may differ .*: your function calls sin,/]],
+      ["?problem=function&function=x%5E2 %2B sqrt(1 %2B y%5E2)&method=gd&limit=20&run=1", [/: the native program's bytes: it uses only/]],
+    ];
+    for (const [query, said] of cases) {
+      const page = await open(query);
+      await settled(page);
+      const items = await page.$$eval("#exactness li", (list) => list.map((li) => li.textContent));
+      assert.equal(items.length, said.length, query);
+      said.forEach((pattern, i) => assert.match(items[i], pattern, query));
+      await close(page, query);
+    }
   });
 
   test("a phone: no horizontal scroll at 390 px, the map whole", async () => {
@@ -206,6 +246,12 @@ describe("the learner's cases", () => {
     for (const id of ["run", "stop", "multistart", "play"]) {
       const box = await page.locator(`#${id}`).boundingBox();
       assert.ok(box.x + box.width <= 390, `#${id} on screen`);
+    }
+    // The state's caption and its second column are in view, not scrolled out of their box.
+    await page.waitForSelector("#state td");
+    for (const selector of ["#state caption", "#state tr[data-column] td:last-child"]) {
+      const box = await page.locator(selector).first().boundingBox();
+      assert.ok(box.x >= 0 && box.x + box.width <= 390, `${selector} spans ${box.x} to ${box.x + box.width}`);
     }
     await close(page, "390 px");
   });
@@ -379,7 +425,12 @@ describe("methods, landscapes, comparison and sweep", () => {
   test("zoom and pan: buttons, wheel, drag, keys and fit", async () => {
     const page = await open("?run=program");
     await settled(page);
+    // A run's map fits its paths (no one chose the view); "Whole box" brings the box back.
+    const fitted = await view(page);
+    assert.ok(fitted[2] < 0.1, `the program's path fills the view (half width ${fitted[2]})`);
+    await page.click("#reset-view");
     const [, , whole] = await view(page);
+    assert.equal(whole, 0.55 * 2);
     await page.click("#zoom-in");
     assert.equal((await view(page))[2], whole / 2);
     await page.click("#zoom-out");
