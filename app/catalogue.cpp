@@ -96,7 +96,20 @@ std::vector<MethodRow> buildMethodRows()
           column("mhat", "m̂", &Adam::getCorrectedFirstMoment),
           column("vhat", "v̂", &Adam::getCorrectedSecondMoment),
           StateColumn{"sqrtvhat", "√v̂", false, sqrtOfVhat}},
-         "pow"},
+         "pow",
+         {{"m", "", "((1 − {beta1})·{gradient}) + ({beta1}·{m'})",
+           "the first moment: an average of the recent gradients, keeping β₁ of the old and taking 1 − β₁ of "
+           "the new; it carries the momentum"},
+          {"v", "", "(((1 − {beta2})·{gradient})·{gradient}) + ({beta2}·{v'})",
+           "the second moment: an average of the recent squared gradients, the gradient's scale in this "
+           "coordinate"},
+          {"mhat", "", "(1 / (1 − {beta1}^{t}))·{m}",
+           "m corrected for its start at 0: early on m is too small by the factor 1 − β₁ᵗ"},
+          {"vhat", "", "(1 / (1 − {beta2}^{t}))·{v}", "v corrected likewise, by the factor 1 − β₂ᵗ"},
+          {"step", "", "({alpha}·{mhat}) / (√{vhat} + {epsilon})",
+           "the step: α·m̂ over the gradient's typical size √v̂, so about α where the gradients agree; ε keeps "
+           "the division away from 0 where v̂ is tiny"},
+          {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}},
         {"gd",
          "gradient descent",
          "#2f7fd8",
@@ -104,7 +117,10 @@ std::vector<MethodRow> buildMethodRows()
          makeMethod<Gd>,
          &Gd::printingTo,
          {number("--alpha", "α", alpha, &Gd::setAlpha, &Gd::getAlpha)},
-         {}},
+         {},
+         "",
+         {{"x", "", "{x'} + ((−{alpha})·{gradient})",
+           "the new point: a step of α times the gradient, downhill"}}},
         {"momentum",
          "momentum",
          "#2ca25f",
@@ -113,7 +129,16 @@ std::vector<MethodRow> buildMethodRows()
          &Heavy::printingTo,
          {number("--alpha", "α", alpha, &Heavy::setAlpha, &Heavy::getAlpha),
           number("--momentum", "μ", "momentum", &Heavy::setMomentum, &Heavy::getMomentum), nesterov},
-         {column("velocity", "velocity", &Heavy::getVelocity)}},
+         {column("velocity", "b", &Heavy::getVelocity)},
+         "",
+         {{"velocity", "first", "{gradient}", "the velocity b starts as the first gradient"},
+          {"velocity", "later", "({velocity'}·{momentum}) + {gradient}",
+           "the velocity b: μ of the old velocity plus the new gradient; it keeps going through flat "
+           "stretches "
+           "and damps zigzags"},
+          {"x", "plain", "{x'} + ((−{alpha})·{velocity})", "the new point: a step of α along the velocity"},
+          {"x", "nesterov", "{x'} + ((−{alpha})·({gradient} + ({momentum}·{velocity})))",
+           "the new point: Nesterov's look-ahead steps along g + μ·b"}}},
         {"rmsprop",
          "RMSProp",
          "#a35bd1",
@@ -123,7 +148,14 @@ std::vector<MethodRow> buildMethodRows()
          {number("--alpha", "α", alpha, &Rms::setAlpha, &Rms::getAlpha),
           number("--decay", "ρ", "square-average decay", &Rms::setDecay, &Rms::getDecay),
           number("--epsilon", "ε", offset, &Rms::setEpsilon, &Rms::getEpsilon)},
-         {column("squareaverage", "square average", &Rms::getSquareAverage)}},
+         {column("squareaverage", "s", &Rms::getSquareAverage)},
+         "",
+         {{"squareaverage", "", "({squareaverage'}·{decay}) + (((1 − {decay})·{gradient})·{gradient})",
+           "the square average s: an average of the recent squared gradients, the gradient's scale"},
+          {"x", "", "{x'} + (((−{alpha})·{gradient}) / (√{squareaverage} + {epsilon}))",
+           "the new point: a step of α times the gradient over its typical size √s; ε keeps the division "
+           "away "
+           "from 0"}}},
         {"adagrad",
          "AdaGrad",
          "#f08c00",
@@ -132,7 +164,12 @@ std::vector<MethodRow> buildMethodRows()
          &Ada::printingTo,
          {number("--alpha", "α", alpha, &Ada::setAlpha, &Ada::getAlpha),
           number("--epsilon", "ε", offset, &Ada::setEpsilon, &Ada::getEpsilon)},
-         {column("squaresum", "square sum", &Ada::getSquareSum)}},
+         {column("squaresum", "s", &Ada::getSquareSum)},
+         "",
+         {{"squaresum", "", "{squaresum'} + ({gradient}·{gradient})",
+           "the square sum s: every squared gradient so far, added up, so the steps only shrink"},
+          {"x", "", "{x'} + (((−{alpha})·{gradient}) / (√{squaresum} + {epsilon}))",
+           "the new point: a step of α times the gradient over √s; ε keeps the division away from 0"}}},
     };
 }
 
@@ -220,7 +257,13 @@ std::string methodJson(const MethodRow& row)
         out += "{\"name\":" + quoted(c.name) + ",\"symbol\":" + quoted(c.symbol) +
                ",\"traced\":" + (c.traced ? "true" : "false") + "}";
     }
-    return out + "],\"mathsLibrary\":" + quoted(row.mathsLibrary) + "}";
+    out += "],\"mathsLibrary\":" + quoted(row.mathsLibrary) + ",\"update\":[";
+    for (const UpdateLine& line : row.update) {
+        out += (&line == row.update.data() ? "" : ",");
+        out += "{\"quantity\":" + quoted(line.quantity) + ",\"when\":" + quoted(line.when) +
+               ",\"formula\":" + quoted(line.formula) + ",\"meaning\":" + quoted(line.meaning) + "}";
+    }
+    return out + "]}";
 }
 
 std::string landscapeJson(const LandscapeRow& row)

@@ -45,6 +45,21 @@ struct StateColumn {
     std::function<std::vector<double>(const Method&)> values;
 };
 
+// A line of a method's update, per coordinate, written as the code groups
+// it, for the page to write out with each iteration's numbers. formula
+// names values in braces: {gradient}, {step}, {x} and the state columns
+// ({m}) at this iteration, {m'} and {x'} at the previous one (the state
+// starts at 0), the parameters ({alpha}, {beta1}, ...) and {t}, the
+// iteration; operators + − · / ^ and √, parentheses, the number 1. when:
+// "" always, "first" at t = 1 only, "later" after it, "nesterov" or
+// "plain" with the flag on or off.
+struct UpdateLine {
+    const char* quantity; // the column it computes ("m", or "x", the new point)
+    const char* when;
+    const char* formula;
+    const char* meaning; // a line for learners: what the quantity is for
+};
+
 struct MethodRow {
     const char* name;     // --method's value, "adam"
     const char* label;    // "Adam"
@@ -58,6 +73,7 @@ struct MethodRow {
     // whose method and landscape call none uses only + - * / and sqrt,
     // which every IEEE 754 machine rounds alike.
     const char* mathsLibrary = "";
+    std::vector<UpdateLine> update; // its update, line by line
 };
 
 // How the page colours a landscape's map: linearly over [low, high], or
@@ -78,7 +94,8 @@ struct LandscapeRow {
     const char* minimumText;                   // the global minimum in words, for reports
     std::vector<std::array<double, 2>> minima; // known minima to mark, the global ones first
     ColourScale colour;
-    const char* mathsLibrary = ""; // the maths library's functions f and its gradient call ("sin, cos"), or ""
+    const char* mathsLibrary =
+        ""; // the maths library's functions f and its gradient call ("sin, cos"), or ""
 };
 
 const std::vector<MethodRow>& methodRows();

@@ -59,12 +59,12 @@ struct Session {
 
 Session session;
 
-// The state columns of a trace row after the point and value: the gradient,
-// the step, and every state column of the method's catalogue row (those
-// that explore --trace leaves out included).
+// The columns of a kept trace row: the point x after the step, the
+// gradient, the step, and every state column of the method's catalogue row
+// (those that explore --trace leaves out included).
 std::vector<std::string> columnNames()
 {
-    std::vector<std::string> names{"gradient", "step"};
+    std::vector<std::string> names{"x", "gradient", "step"};
     if (session.options) {
         for (const adamopt::app::StateColumn& column : session.solver.row->state) {
             names.emplace_back(column.name);
@@ -206,8 +206,9 @@ EMSCRIPTEN_KEEPALIVE const char* adamSettings()
 
 // Solves the configured run from its start. With keepPath the path and the
 // steps are kept (and reported as the run goes); with last >= first >= 0
-// the trace columns of iterations first..last are kept (iteration 0, the
-// start, has none: its row is NaN) and the run ends after iteration last.
+// the trace columns of iterations first..last are kept (iteration 0's row
+// holds the start, and NaN for the rest) and the run ends after iteration
+// last.
 // Returns the iterations taken, or -1 if nothing is configured.
 EMSCRIPTEN_KEEPALIVE int adamSolve(int keepPath, int first, int last)
 {
@@ -220,10 +221,12 @@ EMSCRIPTEN_KEEPALIVE int adamSolve(int keepPath, int first, int last)
     session.path.clear();
     session.steps.clear();
     session.rows.clear();
+    std::vector<double> start = session.start;
     if (first == 0 && last >= 0) {
         session.rows.assign(width, std::nan(""));
+        session.rows[0] = start[0];
+        session.rows[1] = start[1];
     }
-    std::vector<double> start = session.start;
     if (keepPath != 0) {
         session.path = {start[0], start[1], solver.problem->funmin(start)};
     }
@@ -239,6 +242,7 @@ EMSCRIPTEN_KEEPALIVE int adamSolve(int keepPath, int first, int last)
         }
         if (last >= 0 && iteration >= first) {
             const std::vector<double> row = adamopt::app::stateValues(solver, true);
+            session.rows.insert(session.rows.end(), point.begin(), point.begin() + 2);
             session.rows.insert(session.rows.end(), row.begin(), row.end());
         }
         return last < 0 || iteration < last;
@@ -272,7 +276,7 @@ EMSCRIPTEN_KEEPALIVE int adamRowCount()
 }
 
 // The trace columns' names, separated by spaces, two values (coordinates 0
-// and 1) each: "gradient step m v mhat vhat sqrtvhat" for Adam.
+// and 1) each: "x gradient step m v mhat vhat sqrtvhat" for Adam.
 EMSCRIPTEN_KEEPALIVE const char* adamColumns()
 {
     std::string names;

@@ -7,9 +7,9 @@
 export function readCatalogue(json) {
   const methods = {};
   const parameters = {}; // by name, in the order the methods first name them
-  const symbols = { gradient: "g", step: "step" };
+  const symbols = { x: "x", gradient: "g", step: "step" };
   for (const m of json.methods) {
-    methods[m.name] = { label: m.label, colour: m.colour, line: m.line, mathsLibrary: m.mathsLibrary,
+    methods[m.name] = { label: m.label, colour: m.colour, line: m.line, mathsLibrary: m.mathsLibrary, update: m.update,
                         parameters: m.parameters.map((p) => p.name), state: m.state.map((c) => c.name) };
     for (const p of m.parameters) {
       parameters[p.name] ??= { ...p, methods: [] };

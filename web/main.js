@@ -18,6 +18,7 @@ import { Batches } from "./batches.js";
 import CATALOGUE from "./catalogue-data.js";
 import { buildControls, readCatalogue } from "./catalogue.js";
 import { MapView } from "./draw.js";
+import { EXERCISES } from "./exercises.js";
 import { Fields, MOST_STARTS } from "./fields.js";
 import { Jobs } from "./jobs.js";
 import { LinesView } from "./lines.js";
@@ -221,6 +222,17 @@ function start(catalogue, jobs) {
   submit("multistart-form", () => multistart());
   submit("sweep-form", () => sweep());
   $("program").addEventListener("click", runProgram);
+  // Each exercise opens its address as a link would, and says what to look at.
+  $("exercise-buttons").replaceChildren(...EXERCISES.map((exercise) => {
+    const button = document.createElement("button");
+    Object.assign(button, { type: "button", textContent: exercise.title });
+    button.dataset.exercise = exercise.id;
+    button.addEventListener("click", () => {
+      apply(`?${exercise.query}`, true);
+      $("exercise-note").textContent = exercise.look;
+    });
+    return button;
+  }));
   $("stop").addEventListener("click", stop);
   $("show").addEventListener("change", async () => {
     state.show.at = Number($("show").value);

@@ -2,7 +2,10 @@
 // the slider, Play and the steps,
 // the point and its step on the map, the cursors on the plots, the lines'
 // highlight and the state table (explore --trace's row of the iteration,
-// recomputed from the start by the helper worker).
+// recomputed from the start by the helper worker), and the update written
+// out with the iteration's numbers (formulas.js).
+import { showUpdate } from "./formulas.js";
+
 export class Replay {
   constructor(page) {
     Object.assign(this, { page, playing: 0, wanted: null, busy: false });
@@ -11,6 +14,7 @@ export class Replay {
     $("back").addEventListener("click", () => this.set(page.state.replay.at - 1));
     $("forward").addEventListener("click", () => this.set(page.state.replay.at + 1));
     $("play").addEventListener("click", () => this.toggle());
+    $("formulas-coordinate").addEventListener("change", () => this.shown && this.showState(...this.shown));
   }
 
   setSlider(max) {
@@ -49,7 +53,8 @@ export class Replay {
       while (this.wanted !== null) {
         const at = this.wanted;
         this.wanted = null;
-        const answer = await page.jobs.ask({ kind: "state", options: page.shownRun().options, first: at, last: at });
+        // This iteration's row, and the one before for the update written out.
+        const answer = await page.jobs.ask({ kind: "state", options: page.shownRun().options, first: Math.max(0, at - 1), last: at });
         if (answer.kind === "state" && at === page.state.replay.at) {
           this.showState(at, answer);
         }
@@ -61,8 +66,11 @@ export class Replay {
     }
   }
 
-  showState(k, { columns, rows }) {
+  showState(k, { columns, rows, held }) {
     const { page } = this;
+    this.shown = [k, { columns, rows, held }];
+    const current = rows.at(-1);
+    showUpdate(page, k, { columns, current, previous: rows.length > 1 ? rows[0] : null, held });
     const caption = document.createElement("caption");
     const [x, y] = page.shownRun().point(k);
     caption.textContent = k === 0 ? `iteration 0: the start (${x}, ${y}); no step yet`
@@ -77,7 +85,7 @@ export class Replay {
       label.textContent = page.catalogue.symbols[name] ?? name;
       row.append(label, ...[0, 1].map((i) => {
         const cell = document.createElement("td");
-        cell.textContent = k === 0 ? "—" : rows[0][2 * c + i];
+        cell.textContent = k === 0 ? "—" : current[2 * c + i];
         return cell;
       }));
       return row;

@@ -11,7 +11,8 @@
 //   batch   { runs: [options, ...] }: each run's outcome alone ("outcome"),
 //           "progress" within a long run, then "done".
 //   state   { options, first, last }: explore --trace's columns for those
-//           iterations, as explore prints them (%.17g).
+//           iterations, as explore prints them (%.17g), the point x first,
+//           and the values the run used (held).
 //   lines   { options, first, values, blob }: the method's progress lines
 //           for iterations first, first + 1, ... with those values; as a
 //           Blob with blob set.
@@ -67,7 +68,9 @@ function batch(session, id, runs) {
 const configured = {
   state(session, { first, last }) {
     session.solve({ first, last });
-    return { kind: "state", first, ...session.state() };
+    // The values the run used, as explore prints numbers in full, for the update written out.
+    const held = Object.fromEntries(Object.entries(session.settings()).map(([name, v]) => [name, session.format(v)]));
+    return { kind: "state", first, ...session.state(), held };
   },
   lines(session, { first, values, blob }) {
     const text = session.lines(values, first);

@@ -1,11 +1,13 @@
 // The page's pure logic and its address, under Node.js without a browser:
 // the starts, explore's options, the α grid, the grouping of a multi-start's
-// ends, and the state's address read back. The catalogue is the module's.
+// ends, the state's address read back, each run's label and each method's
+// update written out. The catalogue is the module's.
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 import { before, describe, test } from "node:test";
 import { readCatalogue } from "../catalogue.js";
+import { evaluate, linesAt } from "../formulas.js";
 import { parseNumber, parsePair } from "../numbers.js";
 import { alphaGrid, defaultStart, groupEnds, landscapeOf, multistartStarts, optionsFor, parseBox, startText } from "../logic.js";
 import { Session } from "../session.js";
@@ -43,6 +45,37 @@ test("a point as a person types it: a comma or spaces between, the page's own mi
   }
   for (const text of ["0.5", "1, 2, 3", "", "1,,2"]) {
     assert.equal(parsePair(text), null, text);
+  }
+});
+
+// Each line of each method's update, as the page writes it out, redone in
+// doubles with the run's own numbers (the module's trace rows, read back
+// from their 17 digits, and the module's pow) gives the module's value bit
+// for bit: the formulas shown are the code's, grouping and all.
+describe("each method's update written out is the code's", () => {
+  for (const [method, flags] of [["adam", []], ["gd", []], ["momentum", []], ["momentum", ["--nesterov"]], ["rmsprop", []],
+                                 ["adagrad", []]]) {
+    test(`${method} ${flags.join(" ")}`, () => {
+      assert.equal(session.configure(["--method", method, "--problem", "elliptic", "--start", "0.5,-0.25", "--alpha", "0.05",
+                                      ...flags]), null);
+      session.solve({ first: 0, last: 4 });
+      const { columns, rows } = session.state();
+      const held = session.settings();
+      const cell = (k, name, i) => Number(rows[k][2 * columns.indexOf(name) + i]);
+      for (let k = 1; k <= 4; k++) {
+        const lines = linesAt(catalogue.methods[method], k, { nesterov: held.nesterov === 1 });
+        assert.ok(lines.at(-1).quantity === "x", "the last line makes the new point");
+        for (const i of [0, 1]) {
+          // The state before the first update is its start, 0.
+          const value = (name, before) => (name === "t" ? k : name in held ? held[name]
+            : before && k === 1 && name !== "x" ? 0 : cell(before ? k - 1 : k, name, i));
+          for (const line of lines) {
+            assert.equal(evaluate(line.formula, value, (a, b) => session.pow(a, b)), cell(k, line.quantity, i),
+                         `${method} at iteration ${k}, coordinate ${i}: ${line.quantity} = ${line.formula}`);
+          }
+        }
+      }
+    });
   }
 });
 

@@ -1,0 +1,23 @@
+// The explorer page's exercises, each a button: an address that sets the
+// fields and runs (state.js reads it), and what to look at. The first five
+// are the tour's (docs/tour.md, where each is also an explore command); the
+// others compare methods where the difference is worth seeing. The numbers
+// quoted are explore's for the same runs (the page's test runs each).
+export const EXERCISES = [
+  { id: "cross-a-ridge", title: "Cross a ridge", query: "alpha=0.2&run=1",
+    look: "With α = 0.2 Adam ends at x ≈ 0, one basin nearer the origin than the program's run (f = −1.8789 against −1.7578), after 188 iterations. Which α first crosses? Try smaller ones." },
+  { id: "watch-the-crawl", title: "Watch the crawl", query: "beta2=0.9&run=1",
+    look: "With β₂ = 0.9 the second moment v forgets faster, so √v̂ follows the shrinking gradient and the step stays near α for longer: 864 iterations against the program's 1,239. Compare the step plot with the program's run." },
+  { id: "right-basin", title: "Start in the right basin", query: "start=0.1,-0.1&run=1",
+    look: "From (0.1, −0.1) Adam ends at the global minimum near the origin, f = −1.99999999728: the start decides the basin." },
+  { id: "never-settle", title: "Never settle", query: "alpha=0.5&limit=2000&run=1",
+    look: "With α = 0.5 the steps never settle: the run ends on its limit of 2,000 iterations, hopping between basins. Step through the replay and watch m and v." },
+  { id: "adam-without-momentum", title: "Adam without momentum", query: "method=rmsprop&compare=adam&run=1",
+    look: "RMSProp is Adam without the first moment and its bias corrections: 1,178 iterations where Adam takes 1,239, to the same minimum. Compare their updates written out under the replay." },
+  { id: "momentum-in-a-valley", title: "Momentum in a valley", query: "problem=elliptic&method=gd&compare=momentum&alpha=0.01&run=1",
+    look: "The elliptic bowl is 20 times steeper across than along: gradient descent crawls along its floor (2,780 iterations), momentum's velocity builds up along it (223)." },
+  { id: "curved-valley", title: "A curved valley", query: "problem=rosenbrock&method=gd&compare=momentum&alpha=0.0005&run=1",
+    look: "Rosenbrock's valley bends: gradient descent follows it in 26,890 iterations, momentum in 2,578." },
+  { id: "shrinking-steps", title: "Steps that only shrink", query: "compare=adagrad&run=1",
+    look: "AdaGrad's square sum only grows, so its steps only shrink: from the program's start it is still crawling at the limit of 100,000 iterations, where Adam converged after 1,239. The value plot's iteration axis is logarithmic, so both show." },
+];

@@ -1,0 +1,132 @@
+// A method's update written out for one iteration: each line of the
+// catalogue's update (app/catalogue.cpp: the code's own grouping) as a
+// formula in symbols, then with the iteration's numbers put in, then its
+// value. Every number is the run's own, as explore --trace prints it (the
+// helper's state rows, %.17g); nothing is recomputed here. evaluate()
+// redoes a line in doubles, for the test that holds each line to the
+// module's numbers bit for bit.
+const TOKEN = /\s*(\{[a-z0-9]+'?\}|1|[−+·/^√()])/y;
+
+export function tokens(formula) {
+  const list = [];
+  TOKEN.lastIndex = 0;
+  for (let m = TOKEN.exec(formula); m !== null; m = TOKEN.exec(formula)) {
+    list.push(m[1]);
+  }
+  if (TOKEN.lastIndex !== 0 && formula.slice(TOKEN.lastIndex).trim() !== "") {
+    throw new Error(`cannot read '${formula}' from ${TOKEN.lastIndex}`);
+  }
+  return list;
+}
+
+// The lines of method's update that hold at iteration t with these flags.
+export const linesAt = (method, t, flags) => method.update.filter(({ when }) => when === ""
+  || (when === "first" && t === 1) || (when === "later" && t > 1)
+  || (when === "nesterov" && flags.nesterov) || (when === "plain" && !flags.nesterov));
+
+// A formula's tokens joined as one writes them, "((1 − β₁)·g)": spaces
+// around a binary +, − and /, none elsewhere.
+function join(parts) {
+  let text = "";
+  parts.forEach((p, i) => {
+    const afterOperand = i > 0 && !["(", "√", "+", "−", "·", "/", "^"].includes(parts[i - 1]);
+    text += ["+", "−", "/"].includes(p) && afterOperand ? ` ${p} ` : p;
+  });
+  return text;
+}
+
+// The formula with each name as word(name, previous) gives it.
+export function write(formula, word) {
+  return join(tokens(formula).map((token) => {
+    const name = /^\{([a-z0-9]+)('?)\}$/.exec(token);
+    return name ? word(name[1], name[2] === "'") : token;
+  }));
+}
+
+// The value of a formula, each name's value from value(name, previous) and
+// powers by pow: the grouping as written, each operation in doubles.
+export function evaluate(formula, value, pow) {
+  const list = tokens(formula);
+  let at = 0;
+  const peek = () => list[at];
+  const take = () => list[at++];
+  const primary = () => {
+    const token = take();
+    if (token === "(") {
+      const v = expression();
+      take(); // ")"
+      return v;
+    }
+    if (token === "√") {
+      return Math.sqrt(primary());
+    }
+    if (token === "1") {
+      return 1;
+    }
+    const [, name, previous] = /^\{([a-z0-9]+)('?)\}$/.exec(token);
+    return value(name, previous === "'");
+  };
+  const power = () => {
+    const base = primary();
+    return peek() === "^" ? (take(), pow(base, unary())) : base;
+  };
+  const unary = () => (peek() === "−" ? (take(), -unary()) : power());
+  const term = () => {
+    let v = unary();
+    while (peek() === "·" || peek() === "/") {
+      v = take() === "·" ? v * unary() : v / unary();
+    }
+    return v;
+  };
+  const expression = () => {
+    let v = term();
+    while (peek() === "+" || peek() === "−") {
+      v = take() === "+" ? v + term() : v - term();
+    }
+    return v;
+  };
+  return expression();
+}
+
+const element = (tag, text, className) => {
+  const e = document.createElement(tag);
+  e.textContent = text;
+  if (className) {
+    e.className = className;
+  }
+  return e;
+};
+
+// The shown run's update at iteration k in #formulas, for the coordinate
+// chosen beside it: columns and the rows current and previous (iteration
+// k - 1, whose x at k = 1 is the start) as the helper's state answer has
+// them, held the values the run used.
+export function showUpdate(page, k, { columns, current, previous, held }) {
+  const { $, catalogue } = page;
+  const i = Number($("formulas-coordinate").value);
+  if (k === 0) {
+    $("formulas").replaceChildren(element("p", `Iteration 0 is the start, (${current[0]}, ${current[1]}): nothing is updated yet, and the method's state starts at 0.`));
+    return;
+  }
+  const symbol = (name) => catalogue.symbols[name] ?? catalogue.parameters[name]?.symbol ?? name;
+  const word = (name, before) => `${symbol(name)}${before ? "_prev" : ""}`;
+  const cell = (row, name) => row[2 * columns.indexOf(name) + i];
+  const number = (name, before) => {
+    // At iteration 1 the state before the first update is its start, 0.
+    const text = name === "t" ? String(k) : name in held ? held[name]
+      : before && k === 1 && name !== "x" ? "0" : cell(before ? previous : current, name);
+    return text.startsWith("-") ? `(${text})` : text;
+  };
+  const method = catalogue.methods[page.shownRun().method];
+  const lines = linesAt(method, k, { nesterov: held.nesterov === "1" }).map((line) => {
+    const block = element("div", "", "update-line");
+    block.dataset.quantity = line.quantity;
+    const left = symbol(line.quantity);
+    const meaning = element("details", "");
+    meaning.append(element("summary", `what is ${left}?`), element("p", line.meaning));
+    block.append(element("code", `${left} = ${write(line.formula, word)}`), element("code", `= ${write(line.formula, number)}`),
+                 element("code", `= ${cell(current, line.quantity)}`), meaning);
+    return block;
+  });
+  $("formulas").replaceChildren(...lines);
+}
