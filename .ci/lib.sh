@@ -87,8 +87,12 @@ probe_fast_math_startup() { # the start-up code check finds set_fast_math in a -
   [ -n "$(programs_with_fast_math_startup "$probe/startup")" ] || { echo "the check missed set_fast_math" >&2; return 1; }
 }
 probe_tsan() { # ThreadSanitizer reports the data race in a probe
-  printf '%s\n' '#include <thread>' 'int shared = 0;' \
-    'int main() { std::thread t([] { shared++; }); shared++; t.join(); return shared; }' > "$probe/race.cpp"
+  # The main thread writes well after the other (a sleep is no synchronisation):
+  # two writes at the very same moment can slip past ThreadSanitizer's shadow
+  # memory, which made this probe fail about one run in five.
+  printf '%s\n' '#include <chrono>' '#include <thread>' 'int shared = 0;' \
+    'int main() { std::thread t([] { shared++; }); std::this_thread::sleep_for(std::chrono::milliseconds(100));' \
+    '  shared++; t.join(); return shared; }' > "$probe/race.cpp"
   clang++ -fsanitize=thread -g "$probe/race.cpp" -o "$probe/race"
   if TSAN_OPTIONS=halt_on_error=1 "$probe/race" 2> "$probe/race.log" ||
      ! grep -q 'WARNING: ThreadSanitizer: data race' "$probe/race.log"; then

@@ -314,6 +314,17 @@ describe("multi-start as a basin map", () => {
       await close(page, query);
     });
   }
+
+  test("many minima: the most visited in colours of their own, the rest in one line of the legend", async () => {
+    const page = await open("?starts=200&run=multistart");
+    await settled(page);
+    const items = await page.$$eval("#legend li", (list) => list.map((li) => [li.textContent, li.style.getPropertyValue("--swatch")]));
+    // Rastrigin's square holds dozens of minima; the global one and ten others have colours, then one line.
+    assert.equal(items.length, 12);
+    assert.match(items.at(-1)[0], /^other minima \(\d+\), visited less: \d+ starts$/);
+    assert.equal(new Set(items.map(([, colour]) => colour)).size, 12);
+    await close(page, "many minima");
+  });
 });
 
 describe("exercises", () => {
