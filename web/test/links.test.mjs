@@ -70,11 +70,11 @@ json.dump(outputs, sys.__stdout__)
     await settled(page);
     assert.match(await page.getAttribute("#convergence", "aria-label"), /against the iteration, log scale$/);
     const momentum = explore(["--method", "momentum", "--alpha", "0.0001"]);
-    await page.selectOption("#show", { label: "Momentum" });
+    await page.selectOption("#show", { label: "momentum" });
     await page.waitForFunction((n) => document.getElementById("position").textContent === `iteration ${n} of ${n}`, momentum.iterations);
     assert.equal(await text(page, "lines"), momentum.lines);
     assert.match(await text(page, "pytorch"), /torch\.optim\.SGD\(\[p\], lr=.*momentum=/);
-    assert.match(await page.textContent("#legend li:nth-child(2)"), /^Momentum: 153 iterations, .* shown in the replay, the lines and the script$/);
+    assert.match(await page.textContent("#legend li:nth-child(2)"), /^momentum: 153 iterations, .* shown in the replay, the lines and the script$/);
     await page.waitForTimeout(300);
     const link = new URLSearchParams((await page.getAttribute("#permalink", "href")).slice(1));
     assert.equal(link.get("show"), "momentum");
