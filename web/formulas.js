@@ -9,12 +9,13 @@ const TOKEN = /\s*(\{[a-z0-9]+'?\}|1|[−+·/^√()])/y;
 
 export function tokens(formula) {
   const list = [];
-  TOKEN.lastIndex = 0;
-  for (let m = TOKEN.exec(formula); m !== null; m = TOKEN.exec(formula)) {
+  for (let at = 0; formula.slice(at).trim() !== ""; at = TOKEN.lastIndex) {
+    TOKEN.lastIndex = at;
+    const m = TOKEN.exec(formula);
+    if (m === null) {
+      throw new Error(`cannot read '${formula}' from ${at}`);
+    }
     list.push(m[1]);
-  }
-  if (TOKEN.lastIndex !== 0 && formula.slice(TOKEN.lastIndex).trim() !== "") {
-    throw new Error(`cannot read '${formula}' from ${TOKEN.lastIndex}`);
   }
   return list;
 }
