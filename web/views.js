@@ -140,7 +140,7 @@ export class Views {
   }
 
   // The shown run (page.shownRun(): the chosen method's unless another is
-  // chosen under "shown below") in the replay, its lines, its state, its
+  // chosen as "the run shown") in the replay, its lines, its state, its
   // steps and its PyTorch script, at iteration at; the legend says which
   // run it is. False if a newer request replaced the runs meanwhile.
   async showRun(at) {
