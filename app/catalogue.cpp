@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace adamopt::app {
 
@@ -23,18 +24,29 @@ namespace {
 // destructor is not virtual, so the object is destroyed as what it is.
 template <class P>
 struct Owned final : P {
+    using P::P;
 };
 
+// A class whose constructor takes the maths library gets it; the others
+// call none.
 template <class P>
-std::shared_ptr<Problem> makeLandscape()
+std::shared_ptr<Problem> makeLandscape(Maths maths)
 {
-    return std::make_shared<Owned<P>>();
+    if constexpr (std::is_constructible_v<P, Maths>) {
+        return std::make_shared<Owned<P>>(maths);
+    } else {
+        return std::make_shared<Owned<P>>();
+    }
 }
 
 template <class M>
-std::unique_ptr<Method> makeMethod(Problem* p)
+std::unique_ptr<Method> makeMethod(Problem* p, Maths maths)
 {
-    return std::make_unique<M>(p);
+    if constexpr (std::is_constructible_v<M, Problem*, Maths>) {
+        return std::make_unique<M>(p, maths);
+    } else {
+        return std::make_unique<M>(p);
+    }
 }
 
 template <class M>
@@ -268,7 +280,7 @@ std::string methodJson(const MethodRow& row)
 
 std::string landscapeJson(const LandscapeRow& row)
 {
-    const std::shared_ptr<Problem> problem = row.make();
+    const std::shared_ptr<Problem> problem = row.make(Maths::System);
     const std::vector<double> left = problem->getLeftMargin();
     const std::vector<double> right = problem->getRightMargin();
     std::string out = "{\"name\":" + quoted(row.name) + ",\"label\":" + quoted(row.label) +
@@ -332,14 +344,14 @@ const Parameter* findParameter(const MethodRow& method, const std::string& optio
 
 double defaultValue(const MethodRow& method, const Parameter& parameter)
 {
-    const std::shared_ptr<Problem> problem = landscapeRows().front().make();
-    return parameter.get(*method.make(problem.get()));
+    const std::shared_ptr<Problem> problem = landscapeRows().front().make(Maths::System);
+    return parameter.get(*method.make(problem.get(), Maths::System));
 }
 
 double defaultTolerance()
 {
-    const std::shared_ptr<Problem> problem = landscapeRows().front().make();
-    return methodRows().front().make(problem.get())->getTolerance();
+    const std::shared_ptr<Problem> problem = landscapeRows().front().make(Maths::System);
+    return methodRows().front().make(problem.get(), Maths::System)->getTolerance();
 }
 
 bool reachedGlobalMinimum(const LandscapeRow& landscape, Method::StopReason reason, double value)

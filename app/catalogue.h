@@ -13,6 +13,7 @@
 #define ADAMOPT_APP_CATALOGUE_H
 
 #include <adamopt/method.h>
+#include <adamopt/portablemaths.h>
 #include <adamopt/problem.h>
 
 #include <array>
@@ -65,7 +66,8 @@ struct MethodRow {
     const char* label;    // "Adam"
     const char* colour;   // its colour on the page and in the pictures
     const char* lineName; // "ADAM", the start of its progress line
-    std::function<std::unique_ptr<Method>(Problem*)> make;
+    // A new method on the problem, with pow from that maths library.
+    std::function<std::unique_ptr<Method>(Problem*, Maths)> make;
     Method::Observer (*printingTo)(std::FILE* stream);
     std::vector<Parameter> parameters; // beside --tolerance and --limit
     std::vector<StateColumn> state;    // after the gradient and the step
@@ -88,7 +90,7 @@ struct LandscapeRow {
     const char* name;  // --problem's value, "rastrigin"
     const char* label; // the menu's words
     const char* title; // the formula, for the map's title
-    std::shared_ptr<Problem> (*make)();
+    std::shared_ptr<Problem> (*make)(Maths); // with sin and cos from that maths library
     double minimum;                            // the global minimum's value
     double reachedBelow;                       // a converged run ending below this reached it
     const char* minimumText;                   // the global minimum in words, for reports

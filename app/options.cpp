@@ -122,7 +122,10 @@ std::string Options::sharedUsage()
     }
     text +=
         "  --function F [--box XMIN,XMAX,YMIN,YMAX]: a function of x and y typed as a formula, on its box\n"
-        "    (default -1,1,-1,1), in place of --problem; see adamopt/expressionproblem.h\n";
+        "    (default -1,1,-1,1), in place of --problem; see adamopt/expressionproblem.h\n"
+        "  --maths system|portable: sin, cos and pow from the system's maths library (default)\n"
+        "    or adamopt::portable's, the same bits on every machine (a typed function's are always\n"
+        "    portable); see docs/reproducibility.md\n";
     text += "  --tolerance T: RMS gradient to stop below (" + formatNumber(defaultTolerance()) +
             ")  --limit N: most iterations (" + std::to_string(defaultLimit) + ")\n" +
             "  A parameter the method does not use is refused; one that is not positive is\n"
@@ -145,7 +148,7 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     }
     const bool known = parameter != nullptr || option == "--method" || option == "--problem" ||
                        option == "--function" || option == "--box" || option == "--limit" ||
-                       option == "--tolerance" || (option == "--start" && acceptsStart);
+                       option == "--tolerance" || option == "--maths" || (option == "--start" && acceptsStart);
     if (!known) {
         return Parsed::NotMine;
     }
@@ -168,6 +171,13 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         }
     } else if (option == "--limit") {
         return takeLimit(value);
+    } else if (option == "--maths") {
+        const std::string name = value;
+        if (name != "system" && name != "portable") {
+            error = "--maths takes system or portable, not '" + name + "'";
+            return Parsed::Bad;
+        }
+        maths = name == "portable" ? Maths::Portable : Maths::System;
     } else if (option == "--start") {
         if (!parseNumbers(value, 2, givenStart)) {
             error = "--start takes X,Y, two finite numbers";
@@ -244,13 +254,13 @@ Solver Options::build(bool report) const
     solver.row = findMethod(method);
     if (typed.empty()) {
         solver.landscape = findLandscape(problem);
-        solver.problem = solver.landscape->make();
+        solver.problem = solver.landscape->make(maths);
     } else {
         const std::vector<double>& b = box.empty() ? unitBox : box;
         solver.problem = std::make_shared<TypedFunction>(typed, std::vector<double>{b[0], b[2]},
                                                          std::vector<double>{b[1], b[3]});
     }
-    solver.method = solver.row->make(solver.problem.get());
+    solver.method = solver.row->make(solver.problem.get(), maths);
     solver.print = solver.row->printingTo(stdout);
     Method& m = *solver.method;
     m.setIterationLimit(static_cast<int>(limit));

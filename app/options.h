@@ -6,6 +6,8 @@
 //   or --function F [--box XMIN,XMAX,YMIN,YMAX], a typed function
 //   (adamopt/expressionproblem.h) on its box, by default [-1, 1]^2
 //   each parameter of the chosen method, --tolerance T --limit N [--start X,Y]
+//   --maths system|portable: the maths library of the landscape's sin and
+//   cos and the method's pow (adamopt/portablemaths.h), system by default
 // A parameter that the chosen method does not use is refused (status 2), not
 // ignored; a value that is not positive is ignored, as the setters ignore
 // it, and the program says so. Numbers are decimal or C hex floats.
@@ -92,6 +94,7 @@ private:
     std::string typed;       // --function
     std::vector<double> box; // --box: xmin, xmax, ymin, ymax
     std::vector<double> givenStart;
+    Maths maths = Maths::System; // --maths
     std::string error; // why take() or check() failed
 };
 

@@ -204,7 +204,7 @@ void checkMethod(FuzzInput& in, ScriptedProblem& problem)
 {
     const auto& rows = adamopt::app::methodRows();
     const auto& row = rows[static_cast<std::size_t>(in.integer(0, static_cast<int>(rows.size()) - 1))];
-    const std::unique_ptr<adamopt::Method> owned = row.make(&problem);
+    const std::unique_ptr<adamopt::Method> owned = row.make(&problem, adamopt::Maths::System);
     adamopt::Method& method = *owned;
     for (const adamopt::app::Parameter& parameter : row.parameters) {
         checkSetter(method, parameter, in.number());

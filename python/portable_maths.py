@@ -279,6 +279,7 @@ PH_WORDS = (
 # END CONSTANTS
 
 _INF = math.inf
+_NAN = math.nan  # the same quiet NaN on every machine, where a result is invalid
 _SPLITTER = 134217729.0  # 2^27 + 1
 
 
@@ -462,7 +463,7 @@ def sin(x):
     if x != x or abs(x) < 2.0 ** -27:
         return x
     if abs(x) == _INF:
-        return x - x
+        return _NAN
     return _sin_cos_pairs(x)[0][0]
 
 
@@ -472,7 +473,7 @@ def cos(x):
     if abs(x) < 2.0 ** -27:
         return 1.0
     if abs(x) == _INF:
-        return x - x
+        return _NAN
     return _sin_cos_pairs(x)[1][0]
 
 
@@ -480,7 +481,7 @@ def tan(x):
     if x != x or abs(x) < 2.0 ** -27:
         return x
     if abs(x) == _INF:
-        return x - x
+        return _NAN
     (sh, sl), (ch, cl) = _sin_cos_pairs(x)
     return _divide(sh, sl, ch, cl)
 
@@ -504,7 +505,7 @@ def log(x):
     if x == 0.0:
         return -_INF
     if x < 0.0:
-        return x - x if x == -_INF else (x - x) / (x - x)
+        return _NAN
     return _log_pair(x)[0]
 
 
@@ -516,11 +517,13 @@ def _pow_special(x, y):
     """pow's value where x or y is 0, 1, an infinity or a NaN, or None."""
     if y == 0.0 or x == 1.0:
         return 1.0
-    if x != x or y != y:
-        return x + y
+    if x != x:
+        return x
+    if y != y:
+        return y
     if x == 0.0:
         if y < 0.0:
-            return 1.0 / x if _odd_integer(y) else _INF
+            return math.copysign(_INF, x) if _odd_integer(y) else _INF
         return x if _odd_integer(y) else 0.0
     if abs(y) == _INF:
         if x == -1.0:
@@ -539,7 +542,7 @@ def pow(x, y):
     sign = 1.0
     if x < 0.0:
         if math.floor(y) != y:
-            return (x - x) / (x - x)
+            return _NAN
         sign = -1.0 if _odd_integer(y) else 1.0
     lh, ll = _log_pair(abs(x))
     zh = y * lh

@@ -5,7 +5,17 @@
 
 namespace adamopt {
 
-AdamMethod::AdamMethod(Problem* p) : Method(p, printingTo(stdout))
+namespace {
+
+double systemPow(double x, double y)
+{
+    return std::pow(x, y);
+}
+
+} // namespace
+
+AdamMethod::AdamMethod(Problem* p, Maths maths)
+    : Method(p, printingTo(stdout)), power(maths == Maths::Portable ? portable::pow : systemPow)
 {
     const std::size_t n = builtDimension();
     m.resize(n, 0.0);
@@ -94,8 +104,8 @@ void AdamMethod::step(int t, const std::vector<double>& g, std::vector<double>& 
     const auto tt = static_cast<double>(t);
     // The bias corrections depend on t alone, so each is computed once per
     // iteration and applied to every coordinate.
-    const double firstCorrection = 1.0 / (1.0 - std::pow(beta1, tt));
-    const double secondCorrection = 1.0 / (1.0 - std::pow(beta2, tt));
+    const double firstCorrection = 1.0 / (1.0 - power(beta1, tt));
+    const double secondCorrection = 1.0 / (1.0 - power(beta2, tt));
     for (std::size_t i = 0; i < n; i++) {
         m[i] = ((1.0 - beta1) * g[i]) + (beta1 * m[i]);
         v[i] = (((1.0 - beta2) * g[i]) * g[i]) + (beta2 * v[i]);

@@ -16,6 +16,7 @@
 #define ADAMOPT_ADAMMETHOD_H
 
 #include "method.h"
+#include "portablemaths.h"
 #include "problem.h"
 
 #include <cstddef>
@@ -28,7 +29,9 @@ class AdamMethod : public Method {
 public:
     // Borrows p, which must outlive the method and stay at its address; a
     // null p throws std::invalid_argument. Parameters start at their defaults.
-    explicit AdamMethod(Problem* p);
+    // pow comes from the system's maths library (the program's) or from
+    // adamopt::portable.
+    explicit AdamMethod(Problem* p, Maths maths = Maths::System);
 
     // Each setter stores a value greater than zero and silently ignores any
     // other (zero, negative, NaN). There is no upper limit: a decay of 1 or
@@ -68,6 +71,7 @@ private:
     double beta1 = 0.9;
     double beta2 = 0.99;
     double epsilon = 0.01;
+    double (*power)(double, double);
 };
 
 } // namespace adamopt

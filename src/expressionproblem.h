@@ -14,8 +14,11 @@
 // own, nothing reassociated or rewritten. A power whose exponent is an
 // integer literal k (digits only, 0 <= k <= 64) or its negation is computed
 // by multiplications from the left, ((u*u)*u)..., and 1/(that) for -k, with
-// u^0 = 1; any other power is pow. So "x^2 + y^2 - cos(18*x) - cos(18*y)"
-// computes what RastriginProblem computes, bit for bit.
+// u^0 = 1; any other power is pow. The functions and pow are
+// adamopt::portable's (portablemaths.h), so that a formula gives the same
+// bits on every machine; sqrt and abs are exact or correctly rounded
+// everywhere. So "x^2 + y^2 - cos(18*x) - cos(18*y)" computes what
+// RastriginProblem(Maths::Portable) computes, bit for bit.
 //
 // The gradient is derived from the tree by these rules (u, v the operands,
 // du, dv their derivatives), simplifying only structural zeros and ones (a

@@ -1,5 +1,6 @@
 #include "detail/formula.h"
 #include "detail/exactness.h"
+#include "portablemaths.h"
 
 #include <cmath>
 
@@ -27,19 +28,21 @@ bool integerExponent(const std::vector<Node>& nodes, int exponent, int& k)
     return true;
 }
 
+// The functions come from adamopt::portable, so that a typed function gives
+// the same bits on every machine, in the page and in the PyTorch script.
 double evaluateFunction(Op op, double u)
 {
     switch (op) {
     case Op::Sin:
-        return std::sin(u);
+        return portable::sin(u);
     case Op::Cos:
-        return std::cos(u);
+        return portable::cos(u);
     case Op::Tan:
-        return std::tan(u);
+        return portable::tan(u);
     case Op::Exp:
-        return std::exp(u);
+        return portable::exp(u);
     case Op::Log:
-        return std::log(u);
+        return portable::log(u);
     case Op::Sqrt:
         return std::sqrt(u);
     case Op::Abs:
@@ -47,7 +50,7 @@ double evaluateFunction(Op op, double u)
     case Op::Sign:
         return std::isnan(u) ? u : (u > 0.0 ? 1.0 : (u < 0.0 ? -1.0 : 0.0));
     case Op::Tanh:
-        return std::tanh(u);
+        return portable::tanh(u);
     default:
         return std::nan("");
     }
@@ -281,7 +284,7 @@ void Formula::evaluate(const std::vector<double>& point, int which, std::vector<
             break;
         }
         case Op::Power:
-            r = std::pow(a, b);
+            r = portable::pow(a, b);
             break;
         default:
             r = evaluateFunction(n.op, a);

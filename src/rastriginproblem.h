@@ -5,6 +5,7 @@
 #ifndef ADAMOPT_RASTRIGINPROBLEM_H
 #define ADAMOPT_RASTRIGINPROBLEM_H
 
+#include "portablemaths.h"
 #include "problem.h"
 
 #include <vector>
@@ -13,8 +14,9 @@ namespace adamopt {
 
 class RastriginProblem : public Problem {
 public:
-    // Dimension 2, bounds {-1, -1} and {1, 1}.
-    RastriginProblem();
+    // Dimension 2, bounds {-1, -1} and {1, 1}; sin and cos from the system's
+    // maths library (the program's) or from adamopt::portable.
+    explicit RastriginProblem(Maths maths = Maths::System);
 
     // f = ((a*a + b*b) - cos(18a)) - cos(18b), with a = x[0], b = x[1].
     // Throws std::out_of_range if x has fewer than two coordinates.
@@ -23,6 +25,10 @@ public:
     // {(a + a) + sin(18a) * 18, (b + b) + sin(18b) * 18}.
     // Throws std::out_of_range if x has fewer than two coordinates.
     std::vector<double> gradient(std::vector<double>& x) override;
+
+private:
+    double (*sine)(double);
+    double (*cosine)(double);
 };
 
 } // namespace adamopt

@@ -36,7 +36,7 @@ TEST(Catalogue, EachLandscapeRowBuildsItsProblemInItsBox)
         const LandscapeRow& row = adamopt::app::landscapeRows()[i];
         SCOPED_TRACE(row.name);
         EXPECT_EQ(std::string(row.name), boxes[i].name);
-        const auto problem = row.make();
+        const auto problem = row.make(adamopt::Maths::System);
         EXPECT_EQ(problem->getDimension(), 2);
         EXPECT_EQ(problem->getLeftMargin(), boxes[i].left);
         EXPECT_EQ(problem->getRightMargin(), boxes[i].right);
@@ -54,7 +54,7 @@ TEST(Catalogue, KnownMinimaHaveTheRowsMinimumValue)
 {
     for (const LandscapeRow& row : adamopt::app::landscapeRows()) {
         SCOPED_TRACE(row.name);
-        const auto problem = row.make();
+        const auto problem = row.make(adamopt::Maths::System);
         ASSERT_FALSE(row.minima.empty());
         for (std::size_t i = 0; i < row.minima.size(); i++) {
             Vector point{row.minima[i][0], row.minima[i][1]};

@@ -1,6 +1,6 @@
 // A function typed as a formula: the language's precedence and grouping,
-// its integer powers, the typed Rastrigin against RastriginProblem bit for
-// bit, the derived gradients against derivatives worked by hand, the derived
+// its integer powers, the typed Rastrigin against RastriginProblem (with
+// the portable maths a formula always uses) bit for bit, the derived gradients against derivatives worked by hand, the derived
 // formulas read back, the errors with their columns, and the limits.
 // tests/reference/formula.py checks the derivatives against sympy's and
 // the values of `formulaValues` below with its own reading of the language.
@@ -83,12 +83,13 @@ TEST(ExpressionProblem, IntegerPowersAreMultiplicationsFromTheLeft)
     }
 }
 
-// The typed Rastrigin computes what RastriginProblem computes, its value and
-// its derived gradient, bit for bit, near and far from the square.
+// The typed Rastrigin computes what RastriginProblem with the portable maths
+// computes, its value and its derived gradient, bit for bit, near and far
+// from the square.
 TEST(ExpressionProblem, TypedRastriginIsRastriginProblem)
 {
     ExpressionProblem typed("x^2 + y^2 - cos(18*x) - cos(18*y)");
-    adamopt::RastriginProblem rastrigin;
+    adamopt::RastriginProblem rastrigin(adamopt::Maths::Portable);
     EXPECT_EQ(typed.getDimension(), 2);
     EXPECT_EQ(typed.getLeftMargin(), (Vector{-1.0, -1.0}));
     EXPECT_EQ(typed.getRightMargin(), (Vector{1.0, 1.0}));

@@ -52,7 +52,7 @@ TEST(Methods, NullProblemAndNullStreamAreRejected)
 {
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
-        EXPECT_THROW(k.make(nullptr), std::invalid_argument);
+        EXPECT_THROW(k.make(nullptr, adamopt::Maths::System), std::invalid_argument);
         EXPECT_THROW(k.printingTo(nullptr), std::invalid_argument);
     }
 }
@@ -70,7 +70,7 @@ TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
         EXPECT_EQ(k.lineName, lineNames[i]);
         StubProblem problem(2);
         problem.value = -1.5;
-        const auto method = k.make(&problem);
+        const auto method = k.make(&problem, adamopt::Maths::System);
         testing::internal::CaptureStdout();
         method->Solve();
         const std::string line = std::string(k.lineName) + ". ITER=   1 VALUE=                -1.5\n";
@@ -116,7 +116,7 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
         ASSERT_NE(parameter, nullptr);
         EXPECT_EQ(adamopt::app::defaultValue(*row, *parameter), c.initial);
         StubProblem problem(2);
-        const auto method = row->make(&problem);
+        const auto method = row->make(&problem, adamopt::Maths::System);
         EXPECT_EQ(parameter->get(*method), c.initial);
         for (const double ignored : {0.0, -0.0, -1.0, nan}) {
             parameter->set(*method, ignored);
@@ -126,7 +126,7 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
         EXPECT_EQ(parameter->get(*method), 1.5);
         // Bound to its own method's class: another's is refused.
         const auto* other = adamopt::app::findMethod(std::string(c.method) == "gd" ? "adam" : "gd");
-        const auto stranger = other->make(&problem);
+        const auto stranger = other->make(&problem, adamopt::Maths::System);
         EXPECT_THROW(parameter->set(*stranger, 1.5), std::bad_cast);
     }
     StubProblem problem(2);
@@ -280,7 +280,7 @@ TEST(Methods, StepAndGradientDescribeEveryIteration)
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
         adamopt::RastriginProblem problem;
-        const auto method = k.make(&problem);
+        const auto method = k.make(&problem, adamopt::Maths::System);
         Vector before{0.3, -0.7};
         int checked = 0;
         method->setObserver([&](int, double, const Vector& after) {
@@ -304,7 +304,7 @@ TEST(Methods, StateIsZeroedForEveryRun)
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
         adamopt::RastriginProblem problem;
-        const auto method = k.make(&problem);
+        const auto method = k.make(&problem, adamopt::Maths::System);
         method->setObserver(nullptr);
         method->setIterationLimit(30);
         method->Solve({0.3, -0.7});
