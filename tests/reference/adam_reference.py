@@ -18,6 +18,9 @@ its own, so nothing here can be fused.
                the host's, each result checked to be one of the two doubles
                around the exact value; the counts go to standard error, and
                the script fails if any result is not
+  portable-faithful
+               the same check of python/portable_maths.py, the twin of
+               adamopt::portable (explore --maths portable)
   faithful-other, faithful-down, faithful-up, faithful-random --seed N
                at every call, of the two doubles around the exact value: the
                one that is not the correctly rounded one, the lower, the
@@ -123,11 +126,14 @@ class CorrectLibm:
 
 
 class HostFaithfulLibm:
-    """The host's libm, each result checked against the faithful pair."""
+    """The host's libm (or another library: label names it), each result
+    checked against the faithful pair."""
 
-    def __init__(self):
+    def __init__(self, library=math, label="host libm"):
         from faithful import FaithfulPairs
         self.pairs = FaithfulPairs()
+        self.library = library
+        self.label = label
         self.counts = {"nearest": 0, "other": 0, "unfaithful": 0}
         self.failed = False
 
@@ -144,17 +150,17 @@ class HostFaithfulLibm:
         return host
 
     def sin(self, x):
-        return self._checked("sin", math.sin(x), x)
+        return self._checked("sin", self.library.sin(x), x)
 
     def cos(self, x):
-        return self._checked("cos", math.cos(x), x)
+        return self._checked("cos", self.library.cos(x), x)
 
     def pow(self, x, y):
-        return self._checked("pow", math.pow(x, y), x, y)
+        return self._checked("pow", self.library.pow(x, y), x, y)
 
     def report(self, out):
         c = self.counts
-        out.write("host libm faithful at %d of %d calls: %d correctly rounded, %d the other neighbour, "
+        out.write(self.label + " faithful at %d of %d calls: %d correctly rounded, %d the other neighbour, "
                   "%d neither\n" % (c["nearest"] + c["other"], sum(c.values()), c["nearest"], c["other"],
                                      c["unfaithful"]))
 
@@ -331,12 +337,16 @@ def choose_libm(args):
         return CorrectLibm(), args
     if name == ["host-faithful"]:
         return HostFaithfulLibm(), args
+    if name == ["portable-faithful"]:
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
+        import portable_maths
+        return HostFaithfulLibm(portable_maths, "portable maths"), args
     from faithful import FaithfulLibm
     if name in (["faithful-other"], ["faithful-down"], ["faithful-up"]):
         return FaithfulLibm(name[0][len("faithful-"):]), args
     if name == ["faithful-random"] and args[:1] == ["--seed"] and len(args) >= 2:
         return FaithfulLibm("random", int(args[1])), args[2:]
-    sys.exit("--libm takes host, correct, host-faithful, faithful-other, faithful-down, faithful-up "
+    sys.exit("--libm takes host, correct, host-faithful, portable-faithful, faithful-other, faithful-down, faithful-up "
              "or faithful-random --seed N")
 
 
