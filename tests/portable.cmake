@@ -60,7 +60,8 @@ if(python_with_gmpy2)
   set_tests_properties(portable-faithful_libm_prints_the_expected_output PROPERTIES LABELS reference)
 endif()
 
-# explore --maths portable prints the program's lines.
+# explore --maths portable prints the program's lines (and its summary on
+# standard error).
 add_test(NAME explore_with_portable_maths_prints_the_program_run
-         COMMAND ${CMAKE_COMMAND} -DEXPECTED=${expected} "-DRUN=${emulator};$<TARGET_FILE:explore>;--maths;portable;--quiet"
+         COMMAND ${CMAKE_COMMAND} -DEXPECTED=${expected} -DALLOW_STDERR=ON "-DRUN=${emulator};$<TARGET_FILE:explore>;--maths;portable"
                  -P ${compare})
