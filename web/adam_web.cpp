@@ -91,21 +91,22 @@ EMSCRIPTEN_KEEPALIVE double adamParse(const char* text)
     return end != text && *end == '\0' ? value : std::nan("");
 }
 
-// The module's own maths library (musl's sin, cos and pow, compiled in), for
-// the test that checks it is faithful at every argument a run uses.
+// The maths every run of the page computes with (adamopt::portable, as
+// explore --maths portable), for the test that checks it is faithful at
+// every argument a run uses.
 EMSCRIPTEN_KEEPALIVE double adamSin(double x)
 {
-    return std::sin(x);
+    return adamopt::portable::sin(x);
 }
 
 EMSCRIPTEN_KEEPALIVE double adamCos(double x)
 {
-    return std::cos(x);
+    return adamopt::portable::cos(x);
 }
 
 EMSCRIPTEN_KEEPALIVE double adamPow(double x, double y)
 {
-    return std::pow(x, y);
+    return adamopt::portable::pow(x, y);
 }
 
 // The catalogue of methods and landscapes as JSON.
@@ -124,12 +125,14 @@ EMSCRIPTEN_KEEPALIVE const char* adamFormat(double value)
 
 // Configures a run from explore's options, one word a line, as explore's
 // argv has them ("--method\nadam\n--function\nx^2 + y^2"): a typed
-// function can hold spaces. 0 on success; otherwise 2 and adamError says
-// why, as explore would have said it.
+// function can hold spaces. Every run computes with the portable maths, as
+// explore --maths portable does, so that it is the same bytes on every
+// machine. 0 on success; otherwise 2 and adamError says why, as explore
+// would have said it.
 EMSCRIPTEN_KEEPALIVE int adamConfigure(const char* text)
 {
     session = Session{};
-    std::vector<std::string> words;
+    std::vector<std::string> words{"--maths", "portable"};
     std::istringstream in(text);
     for (std::string word; std::getline(in, word);) {
         words.push_back(word);

@@ -67,12 +67,14 @@ function isProgramRun(catalogue, method, values) {
     && values.start[0] === start[0] && values.start[1] === start[1];
 }
 
-// Whether a run of method with these values prints the native program's
-// bytes, and why, from what it computes: the program's run does (every
-// faithfully rounded maths library prints it alike, as the tests prove), and
-// so does a run whose method and landscape call no maths-library function
-// (+, −, ×, ÷ and √ round alike on every IEEE 754 machine); any other may
-// differ where musl here and glibc natively round a call differently.
+// Every run of the page computes with the portable maths, so it is
+// explore --maths portable's bytes on every machine. Whether it is also the
+// plain native explore's bytes, and why, from what it computes: the
+// program's run is (every faithfully rounded maths library prints it alike,
+// as the tests prove), and so is a run whose method and landscape call no
+// maths function (+, −, ×, ÷ and √ round alike on every IEEE 754 machine);
+// any other may differ where the system's maths library rounds a call
+// differently.
 export function exactness(catalogue, method, values) {
   if (isProgramRun(catalogue, method, values)) {
     return { native: true, why: "the program's run, which every faithfully rounded maths library prints alike" };
@@ -85,7 +87,7 @@ export function exactness(catalogue, method, values) {
     return { native: true, why: "it uses only +, −, ×, ÷ and √, which every IEEE 754 machine rounds alike" };
   }
   const what = calls.map(([who, names]) => `${who} calls ${names}`).join(" and ");
-  return { native: false, why: `${what}, which this page's maths library (musl) and the native one (glibc) may round differently` };
+  return { native: false, why: `${what}, computed with the portable maths (the same bytes on every machine), which the system's maths library of a plain explore may round differently` };
 }
 
 // The α sweep's values from `from` to `to`: eight a decade, at 10^(k/8)

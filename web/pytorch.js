@@ -21,11 +21,11 @@ export function hexFloat(x) {
 // Each landscape's f and gradient, as the C++ problem writes them.
 const PROBLEMS = {
   rastrigin: `def f(a, b):
-    return ((a * a + b * b) - math.cos(18.0 * a)) - math.cos(18.0 * b)
+    return ((a * a + b * b) - portable.cos(18.0 * a)) - portable.cos(18.0 * b)
 
 
 def gradient(a, b):
-    return [(a + a) + math.sin(18.0 * a) * 18.0, (b + b) + math.sin(18.0 * b) * 18.0]`,
+    return [(a + a) + portable.sin(18.0 * a) * 18.0, (b + b) + portable.sin(18.0 * b) * 18.0]`,
   elliptic: `def f(a, b):
     return (0.1 * (a * a)) + (2.0 * (b * b))
 
@@ -65,49 +65,35 @@ def gradient(a, b):
             (((2.0 * u1) * a) + ((2.0 * u2) * ((2.0 * a) * b))) + ((2.0 * u3) * ((3.0 * a) * b2))]`,
 };
 
+// adamopt's portable maths (python/portable_maths.py, whose text is
+// twin), as a module named portable inside the script: the functions the
+// page's runs compute with, the same bits in Python.
+export function portableModule(twin) {
+  if (twin.includes("\'\'\'")) {
+    throw new Error("the portable maths' text cannot be embedded in a raw string");
+  }
+  return `# adamopt's portable maths (python/portable_maths.py): sin, cos, tan, exp, log,
+# pow, tanh and atan from + - * / alone, the same bits as the page's.
+import types  # noqa: E402
+
+portable = types.ModuleType("portable_maths")
+exec(r\'\'\'${twin}\'\'\', portable.__dict__)`;
+}
+
 // A typed function's f and gradient, as the module writes them from its
 // tree (python: the two bodies), after helpers that give C's results where
-// Python raises: a division by zero, and the maths functions outside their
-// domain or past overflow (C's Annex F values).
+// Python raises (a division by zero, a root of a negative number); its
+// functions and powers are the portable maths' (portableModule), as the
+// page's.
 export function typedFunction(python) {
-  return `def odd(b):
-    return math.isfinite(b) and b == math.floor(b) and math.fmod(b, 2.0) != 0.0
-
-
-def div(a, b):
+  return `def div(a, b):
     if b == 0.0:
         return math.nan if a == 0.0 or a != a else math.copysign(math.inf, a) * math.copysign(1.0, b)
     return a / b
 
 
-def power(a, b):
-    try:
-        return math.pow(a, b)
-    except OverflowError:
-        return -math.inf if a < 0.0 and odd(b) else math.inf
-    except ValueError:  # zero to a negative power, or a negative number to a fraction
-        if a == 0.0:
-            return math.copysign(math.inf, a) if odd(b) else math.inf
-        return math.nan
-
-
-def periodic(function):
-    return lambda a: math.nan if math.isinf(a) else function(a)
-
-
-sin, cos, tan = periodic(math.sin), periodic(math.cos), periodic(math.tan)
-tanh = math.tanh
-
-
-def exp(a):
-    try:
-        return math.exp(a)
-    except OverflowError:
-        return math.inf
-
-
-def log(a):
-    return -math.inf if a == 0.0 else math.nan if a < 0.0 else math.log(a)
+sin, cos, tan, exp, log, tanh = portable.sin, portable.cos, portable.tan, portable.exp, portable.log, portable.tanh
+power = portable.pow
 
 
 def sqrt(a):
@@ -125,10 +111,9 @@ def gradient(x, y):
 ${python[1]}`;
 }
 
-// The maths library's functions that a typed function's script calls (a
-// power that is not a product is pow), as "sin, pow", or "": √, abs and
-// sign are exact everywhere; the others Python's math, the page's musl and
-// glibc may round differently in the last place.
+// The maths functions that a typed function calls (a power that is not a
+// product is pow), as "sin, pow", or "": √, abs and sign are exact
+// everywhere, the others come from the portable maths.
 export function mathsLibraryCalls(python) {
   const names = new Set([...python.join("\n").matchAll(/\b(sin|cos|tan|exp|log|tanh|power)\(/g)].map((m) => m[1]));
   return [...names].map((n) => (n === "power" ? "pow" : n)).join(", ");
@@ -156,8 +141,8 @@ function optimiser(method, s) {
 // run: { method, problem, start: [x, y], settings: the values the run used
 // (alpha, beta1, beta2, epsilon, momentum, nesterov, decay, tolerance,
 // limit) }, and for a typed function (problem "function") its text and
-// python (the module's two bodies).
-export function pytorchScript(run) {
+// python (the module's two bodies); twin: python/portable_maths.py's text.
+export function pytorchScript(run, twin) {
   const { method, problem, start, settings } = run;
   const where = problem === "function" ? `f(x, y) = ${run.function.replace(/\s+/g, " ")}` : `the ${problem} landscape`;
   const [name, construction] = optimiser(method, settings);
@@ -182,6 +167,8 @@ os.environ["ATEN_CPU_CAPABILITY"] = "default"
 import torch  # noqa: E402
 
 torch.set_num_threads(1)
+
+${portableModule(twin)}
 
 
 # The landscape, with the C++ class's operands and grouping.

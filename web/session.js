@@ -123,7 +123,7 @@ export class Session {
     return this.adam.HEAPU8.length;
   }
 
-  // The module's own maths library (musl's sin, cos and pow, compiled in).
+  // The maths every run computes with: adamopt::portable's sin, cos and pow.
   sin(x) {
     return this.adam._adamSin(x);
   }

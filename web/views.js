@@ -3,7 +3,8 @@
 // replay's cursor, the lines and the PyTorch script.
 import { exactness } from "./logic.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
-import { mathsLibraryCalls, pytorchScript } from "./pytorch.js";
+import portableMaths from "./portable-maths-python.js";
+import { pytorchScript } from "./pytorch.js";
 
 export const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 // A task of its own for each part of a long outcome, so that none holds the
@@ -157,7 +158,7 @@ export class Views {
     page.replay.set(at);
     const script = run.settings ? pytorchScript({ method: run.method, problem: values.problem, start: run.point(0),
                                                    function: values.function, python: values.python,
-                                                   settings: { ...run.settings, ...values.flags } }) : "";
+                                                   settings: { ...run.settings, ...values.flags } }, portableMaths) : "";
     $("pytorch").textContent = script;
     $("pytorch-note").textContent = script === "" ? "" : this.pytorchNote(values, run.method);
     await nextTask();
@@ -178,21 +179,12 @@ export class Views {
   }
 
   pytorchNote(values, method) {
-    const common = "Run it with python3 and PyTorch (Debian's python3-torch). It prints this page's progress lines: ";
-    if (values.problem === "function") {
-      const libm = mathsLibraryCalls(values.python) !== "";
-      const formula = libm
-        ? "This formula calls the maths library (a sine, cosine, tangent, exponential, logarithm, tanh or a power that is not a product), which Python's math and this page's musl may round differently in the last place, so the lines can differ there, or more after a knife's edge."
-        : "This formula uses only +, −, ×, ÷, √, abs, sign and whole powers (written as products), which every IEEE 754 machine rounds alike, so f and its gradient are the page's to the last bit";
-      const update = method === "adam"
-        ? "; PyTorch's Adam groups its update differently from adamopt's, so its lines can still differ in the last digits."
-        : `, and PyTorch's ${this.page.catalogue.methods[method].label} rounds each operation as adamopt does: the lines are explore's byte for byte.`;
-      return `${common}${formula}${libm ? "" : update}`;
-    }
+    const common = "Run it with python3 and PyTorch (Debian's python3-torch). It prints this page's progress lines: "
+      + "the script carries adamopt's portable maths, so f and its gradient are the page's to the last bit";
     if (method === "adam") {
-      return `${common}PyTorch's Adam groups its update differently (√v / √(1 − β₂ᵗ) + ε as the denominator, α / (1 − β₁ᵗ) as the step), so its lines are the program's for the program's run, which the page's test checks, and can differ in the last digits, or more after a knife's edge, for other runs.`;
+      return `${common}, but PyTorch's Adam groups its update differently (√v / √(1 − β₂ᵗ) + ε as the denominator, α / (1 − β₁ᵗ) as the step, its powers from Python's maths library), so its lines are the program's for the program's run, which the page's test checks, and can differ in the last digits, or more after a knife's edge, for other runs.`;
     }
-    return `${common}PyTorch's ${this.page.catalogue.methods[method].label} rounds each operation as adamopt does, so the lines are explore's byte for byte wherever the maths libraries agree (the page's test checks them for every method on two landscapes).`;
+    return `${common}, and PyTorch's ${this.page.catalogue.methods[method].label} rounds each operation as adamopt does: the lines are the page's byte for byte (the page's test checks them for every method but Adam, on three landscapes and typed functions).`;
   }
 
   // A word on a run whose value stopped being finite, said from what
@@ -227,7 +219,7 @@ export class Views {
       const { native, why } = exactness(page.catalogue, r.method, values);
       const item = document.createElement("li");
       item.textContent = `${page.catalogue.methods[r.method].label}: `
-        + `${native ? "the native program's bytes" : "may differ from the native program in the last digits"}: ${why}.`;
+        + `${native ? "the native program's bytes" : "explore --maths portable's bytes, which may differ from a plain explore in the last digits"}: ${why}.`;
       return item;
     }));
   }

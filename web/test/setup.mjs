@@ -45,10 +45,10 @@ export function serve() {
   });
 }
 
-// multistart's table for the given options: each start's final value and
-// stop reason.
+// multistart's table for the given options (with the page's portable
+// maths): each start's final value and stop reason.
 export function multistartRuns(options) {
-  const run = spawnSync(MULTISTART, options, { encoding: "utf8", maxBuffer: 1 << 26 });
+  const run = spawnSync(MULTISTART, ["--maths", "portable", ...options], { encoding: "utf8", maxBuffer: 1 << 26 });
   if (run.status !== 0) {
     throw new Error(`multistart ${options.join(" ")}: status ${run.status}\n${run.stderr}`);
   }
@@ -56,11 +56,13 @@ export function multistartRuns(options) {
 }
 
 // explore's progress lines, outcome and (with trace) its trace rows, each a
-// map from column name to the text explore printed.
+// map from column name to the text explore printed. The page computes every
+// run with the portable maths, so explore is asked for them too.
 export function explore(options, trace = false) {
   const folder = trace ? mkdtempSync(join(tmpdir(), "adamopt-trace-")) : null;
   const file = trace ? join(folder, "trace.txt") : null;
-  const run = spawnSync(EXPLORE, [...options, ...(trace ? ["--trace", file] : [])], { encoding: "utf8", maxBuffer: 1 << 28 });
+  const run = spawnSync(EXPLORE, ["--maths", "portable", ...options, ...(trace ? ["--trace", file] : [])],
+                        { encoding: "utf8", maxBuffer: 1 << 28 });
   if (run.status !== 0) {
     throw new Error(`explore ${options.join(" ")}: status ${run.status}\n${run.stderr}`);
   }

@@ -1,8 +1,8 @@
-// The module's maths library (musl's sin, cos and pow, compiled in) is
-// faithful at every argument that the fixed run and the page's comparison
-// runs use: each run is redone here in JavaScript (doubles, each operation
-// rounded on its own, Math.sqrt correctly rounded) with the module's sin, cos
-// and pow, must end where the module's own run ends, and every call's
+// The maths the module's runs compute with (adamopt::portable's sin, cos and
+// pow, as explore --maths portable) is faithful at every argument that the
+// fixed run and the page's comparison runs use: each run is redone here in
+// JavaScript (doubles, each operation rounded on its own, Math.sqrt
+// correctly rounded) with the module's sin, cos and pow, must end where the module's own run ends, and every call's
 // arguments and result go to tests/reference/check_libm_calls.py, which
 // certifies the two faithful doubles with MPFR and counts how many results
 // are correctly rounded and how many the other neighbour.
@@ -69,7 +69,7 @@ function comparableRuns(session) {
     });
 }
 
-test("musl's sin, cos and pow are faithful along the fixed run and the comparison runs", (t) => {
+test("the portable sin, cos and pow are faithful along the fixed run and the comparison runs", (t) => {
   return createAdamModule().then((adam) => {
     const session = new Session(adam);
     const calls = [];
