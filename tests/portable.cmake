@@ -8,9 +8,6 @@ target_link_libraries(portable_hashes PRIVATE adamopt::adamopt)
 
 # Each function's results at a million arguments (portable_arguments.h) are
 # faithful, certified by MPFR's directed rounding (Debian: libmpfr-dev).
-find_path(MPFR_INCLUDE_DIR mpfr.h)
-find_library(MPFR_LIBRARY mpfr)
-find_library(GMP_LIBRARY gmp)
 if(MPFR_INCLUDE_DIR AND MPFR_LIBRARY AND GMP_LIBRARY)
   add_executable(portable_faithful portable_faithful.cpp)
   target_include_directories(portable_faithful PRIVATE ${MPFR_INCLUDE_DIR})

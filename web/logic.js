@@ -74,17 +74,22 @@ function isProgramRun(catalogue, method, values) {
 // as the tests prove), and so is a run whose method and landscape call no
 // maths function (+, −, ×, ÷ and √ round alike on every IEEE 754 machine);
 // any other may differ where the system's maths library rounds a call
-// differently.
+// differently. A typed function computes with the portable maths natively
+// too, so its calls never make a difference.
 export function exactness(catalogue, method, values) {
   if (isProgramRun(catalogue, method, values)) {
     return { native: true, why: "the program's run, which every faithfully rounded maths library prints alike" };
   }
   const { landscape } = values;
+  const typed = values.problem === "function";
   const calls = [[catalogue.methods[method].label, catalogue.methods[method].mathsLibrary],
-                 [landscape.label, values.problem === "function" ? mathsLibraryCalls(values.python) : landscape.mathsLibrary]]
+                 [landscape.label, typed ? "" : landscape.mathsLibrary]]
     .filter(([, names]) => names !== "");
   if (calls.length === 0) {
-    return { native: true, why: "it uses only +, −, ×, ÷ and √, which every IEEE 754 machine rounds alike" };
+    const portable = typed ? mathsLibraryCalls(values.python) : "";
+    return { native: true, why: portable === ""
+      ? "it uses only +, −, ×, ÷ and √, which every IEEE 754 machine rounds alike"
+      : `your function's ${portable} come from the portable maths natively too, and the rest is +, −, ×, ÷ and √, which every IEEE 754 machine rounds alike` };
   }
   const what = calls.map(([who, names]) => `${who} calls ${names}`).join(" and ");
   return { native: false, why: `${what}, computed with the portable maths (the same bytes on every machine), which the system's maths library of a plain explore may round differently` };

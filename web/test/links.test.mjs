@@ -21,9 +21,11 @@ describe("PyTorch and links", () => {
   cases.push("?run=program");
   // A run whose value becomes NaN at iteration 5: C prints its sign (-nan).
   cases.push("?problem=beale&method=gd&alpha=0.01&run=1");
-  // A typed function of the operations every machine rounds alike, the
-  // ones Python raises on among them (its helpers give C's values).
-  const typed = new URLSearchParams({ problem: "function", function: "x^2 + 3*y^2 - x*y/(1 + abs(x)) + sqrt(x^2 + y^2 + 1)",
+  // A typed function with maths functions and a power (the script's
+  // portable twin computes them as the page does) and the operations Python
+  // raises on (its helpers give C's values).
+  const typed = new URLSearchParams({ problem: "function",
+                                      function: "x^2 + 3*y^2 - x*y/(1 + abs(x)) + sqrt(x^2 + y^2 + 1) + sin(3*x)*exp(y/4) + abs(y)^1.5",
                                       box: "-2,2,-2,2", limit: "300", alpha: "0.01", run: "1" });
   for (const method of ["gd", "momentum", "rmsprop"]) {
     typed.set("method", method);
@@ -57,7 +59,7 @@ json.dump(outputs, sys.__stdout__)
       const native = query === "?run=program" ? EXPECTED : explore(explored(query)).lines;
       assert.equal(outputs[i], native, query);
     });
-    assert.match(scripts.at(-1).note, /only \+, −, ×, ÷, √, abs, sign and whole powers .* byte for byte/);
+    assert.match(scripts.at(-1).note, /carries adamopt's portable maths, so f and its gradient are the page's to the last bit, .* the lines are the page's byte for byte/);
     const page = await open("?problem=elliptic&alpha=0.01&limit=50&run=1");
     await settled(page);
     assert.match(await text(page, "pytorch-note"), /for the program's run, which the page's test checks, and can differ/);

@@ -25,9 +25,9 @@ describe("the program's run and the proved runs", () => {
   });
 
   // Runs that every faithfully rounded libm prints alike (comparable-runs.txt
-  // says how that is proved), so glibc's libm natively and musl's in
-  // WebAssembly must agree on them. Each line is explore's options; the page
-  // gets the same values through its query.
+  // says how that is proved): the page's portable maths and explore's give
+  // them alike. Each line is explore's options; the page gets the same values
+  // through its query.
   const comparable = readFileSync(new URL("comparable-runs.txt", import.meta.url), "utf8")
     .split("\n")
     .filter((line) => line.startsWith("--"))
@@ -115,6 +115,9 @@ describe("the learner's cases", () => {
     const all = readFileSync(await download.path(), "utf8");
     assert.equal(all.split("\n").length - 1, 1000000);
     assert.ok(all.endsWith(window), "the window holds the download's last lines");
+    // A chaotic run (glibc's and musl's maths part at line 322): the page's
+    // portable maths give explore --maths portable's million lines.
+    assert.equal(all, explore(["--alpha", "0.5", "--limit", "1000000"]).lines);
     // The page's JavaScript heap and the array buffers it holds (the run's
     // path and steps live there), after a collection.
     const client = await page.context().newCDPSession(page);
@@ -126,6 +129,16 @@ describe("the learner's cases", () => {
     const longest = await close(page, "α = 0.5, limit 1,000,000");
     report.push(`α = 0.5, 1,000,000 iterations: ${shown} ms to the drawn outcome; longest main-thread task ${longest} ms`
                 + ` (0: none over 50 ms); page heap and buffers ${heap.toFixed(1)} MB after the download, the run's module ${module} MB`);
+  });
+
+  test("α = 10, as a student tries it: explore --maths portable's 100,000 lines and end", async () => {
+    const page = await open("?alpha=10&run=1");
+    const run = await settled(page);
+    const native = explore(["--alpha", "10"]);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+    assert.equal(readFileSync(await download.path(), "utf8"), native.lines);
+    assert.equal(run.finalValue, native.finalValue);
+    await close(page, "α = 10");
   });
 
   test("α = 0.0000005, limit 1,000,000: converges at 167,662 with a drawn plot and every control back", async () => {
@@ -212,7 +225,8 @@ describe("the learner's cases", () => {
     const page = await open("");
     const words = (await text(page, "honesty")).replace(/\s+/g, " ");
     assert.doesNotMatch(words, /every line below is what the program computes/);
-    assert.match(words, /can differ from the native explore in the last digits/);
+    assert.match(words, /each run is explore --maths portable's bytes, on any machine and in any browser/);
+    assert.match(words, /can differ from the plain native explore in the last digits/);
     // What the page is for comes first, before any word on maths libraries.
     assert.equal(await page.evaluate(() => document.querySelector("header p:not([hidden])").id), "purpose");
     const longest = await close(page, "words");
