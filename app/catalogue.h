@@ -87,10 +87,10 @@ struct ColourScale {
 };
 
 struct LandscapeRow {
-    const char* name;  // --problem's value, "rastrigin"
-    const char* label; // the menu's words
-    const char* title; // the formula, for the map's title
-    std::shared_ptr<Problem> (*make)(Maths); // with sin and cos from that maths library
+    const char* name;                          // --problem's value, "rastrigin"
+    const char* label;                         // the menu's words
+    const char* title;                         // the formula, for the map's title
+    std::shared_ptr<Problem> (*make)(Maths);   // with sin and cos from that maths library
     double minimum;                            // the global minimum's value
     double reachedBelow;                       // a converged run ending below this reached it
     const char* minimumText;                   // the global minimum in words, for reports

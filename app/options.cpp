@@ -148,7 +148,8 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     }
     const bool known = parameter != nullptr || option == "--method" || option == "--problem" ||
                        option == "--function" || option == "--box" || option == "--limit" ||
-                       option == "--tolerance" || option == "--maths" || (option == "--start" && acceptsStart);
+                       option == "--tolerance" || option == "--maths" ||
+                       (option == "--start" && acceptsStart);
     if (!known) {
         return Parsed::NotMine;
     }
@@ -172,12 +173,7 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     } else if (option == "--limit") {
         return takeLimit(value);
     } else if (option == "--maths") {
-        const std::string name = value;
-        if (name != "system" && name != "portable") {
-            error = "--maths takes system or portable, not '" + name + "'";
-            return Parsed::Bad;
-        }
-        maths = name == "portable" ? Maths::Portable : Maths::System;
+        return takeMaths(value);
     } else if (option == "--start") {
         if (!parseNumbers(value, 2, givenStart)) {
             error = "--start takes X,Y, two finite numbers";
@@ -191,6 +187,16 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         }
         numbers.push_back({option, value, number});
     }
+    return Parsed::Taken;
+}
+
+Options::Parsed Options::takeMaths(const std::string& name)
+{
+    if (name != "system" && name != "portable") {
+        error = "--maths takes system or portable, not '" + name + "'";
+        return Parsed::Bad;
+    }
+    maths = name == "portable" ? Maths::Portable : Maths::System;
     return Parsed::Taken;
 }
 

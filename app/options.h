@@ -78,6 +78,7 @@ public:
 
 private:
     Parsed takeLimit(const char* value);
+    Parsed takeMaths(const std::string& name);
 
     const char* program;
     bool acceptsStart;
@@ -95,7 +96,7 @@ private:
     std::vector<double> box; // --box: xmin, xmax, ymin, ymax
     std::vector<double> givenStart;
     Maths maths = Maths::System; // --maths
-    std::string error; // why take() or check() failed
+    std::string error;           // why take() or check() failed
 };
 
 } // namespace adamopt::app

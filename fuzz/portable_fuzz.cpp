@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double r = f.call(a.x, a.y);
     const portable_mpfr::Verdict v = portable_mpfr::check(f.name, a, r);
     if (v == portable_mpfr::Verdict::NotFaithful || v == portable_mpfr::Verdict::Undecided) {
-        std::fprintf(stderr, "%s(%a, %a) = %a is not faithful (or not decided by MPFR)\n", f.name, a.x, a.y, r);
+        std::fprintf(stderr, "%s(%a, %a) = %a is not faithful (or not decided by MPFR)\n", f.name, a.x, a.y,
+                     r);
         std::abort();
     }
     return 0;

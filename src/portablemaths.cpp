@@ -2,7 +2,9 @@
 #include "detail/exactness.h"
 #include "detail/portableconstants.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -67,27 +69,22 @@ Pair fastTwoSum(double a, double b)
 }
 
 // Horner, the highest coefficient first.
-template <int n>
-double polynomial(double t, const double (&c)[n])
+template <std::size_t n>
+double polynomial(double t, const std::array<double, n>& c)
 {
     double value = c[n - 1];
-    for (int i = n - 2; i >= 0; i--) {
+    for (std::size_t i = n - 1; i-- > 0;) {
         value = value * t + c[i];
     }
     return value;
 }
 
-// y * 2^k, rounded once.
-double scale(double y, long long k)
+// Entry i of a table of pairs (hi, lo, hi, lo, ...).
+template <std::size_t n>
+Pair pairAt(const std::array<double, n>& table, long long i)
 {
-    const int e = static_cast<int>(k);
-    if (e > 1000) {
-        return (y * two(e - 1000)) * two(1000);
-    }
-    if (e < -1000) {
-        return (y * two(e + 1000)) * two(-1000);
-    }
-    return y * two(e);
+    const auto k = static_cast<std::size_t>(i);
+    return {table[k + k], table[k + k + 1]};
 }
 
 // (nh + nl) / (dh + dl), rounded once at the end.
@@ -104,11 +101,26 @@ struct Power {
     Pair value;
 };
 
+// 2^k (hi + lo), rounded: hi + lo once, then the scaling once (exact unless
+// the result is subnormal or overflows).
+double scaled(const Power& p)
+{
+    const double y = p.value.hi + p.value.lo;
+    const auto e = static_cast<int>(p.k);
+    if (e > 1000) {
+        return (y * two(e - 1000)) * two(1000);
+    }
+    if (e < -1000) {
+        return (y * two(e + 1000)) * two(-1000);
+    }
+    return y * two(e);
+}
+
 Power expParts(double zh, double zl)
 {
     const auto n = static_cast<long long>(std::floor(zh * EXP_SPLIT[0] + 0.5));
-    const auto j = static_cast<int>(static_cast<unsigned long long>(n) & 127U);
-    const double nf = static_cast<double>(n);
+    const auto j = static_cast<long long>(static_cast<unsigned long long>(n) & 127U);
+    const auto nf = static_cast<double>(n);
     // r = z - n ln2/128, |r| <= ln2/256, as r.hi + r.lo
     const double t1 = zh - nf * EXP_SPLIT[1];
     Pair r = twoSum(t1, -(nf * EXP_SPLIT[2]));
@@ -117,8 +129,9 @@ Power expParts(double zh, double zl)
     const double q = r.hi * r.hi;
     const double pl = r.lo + ((q * 0.5 + r.hi * r.lo) + (q * r.hi) * polynomial(r.hi, EXP_POLY));
     // e^z / 2^k = T (1 + p), T = 2^(j/128) = th + tl
-    const double th = EXP_TABLE[2 * j];
-    const double tl = EXP_TABLE[2 * j + 1];
+    const Pair t = pairAt(EXP_TABLE, j);
+    const double th = t.hi;
+    const double tl = t.lo;
     const Pair a = twoProduct(th, r.hi);
     const Pair s = twoSum(th, a.hi);
     const double lo = ((s.lo + a.lo) + (th * pl + tl)) + tl * (r.hi + pl);
@@ -135,8 +148,8 @@ Pair logPair(double x)
         e = e - 1;
     }
     // m = F + f, F = j/128, |f| <= 2^-8; u = f/F = uh + ul
-    const auto j = static_cast<int>(std::floor(m * 128.0 + 0.5));
-    const double bigF = j / 128.0;
+    const auto j = static_cast<long long>(std::floor(m * 128.0 + 0.5));
+    const double bigF = static_cast<double>(j) / 128.0;
     const double f = m - bigF;
     const double uh = f / bigF;
     const Pair p = twoProduct(uh, bigF);
@@ -144,12 +157,13 @@ Pair logPair(double x)
     const Pair square = twoProduct(uh, uh);
     // log x = e ln2 + log F + u - u^2/2 + u^3 P(u)
     const double ef = e;
-    const Pair s1 = twoSum(ef * LOG_LN2[0], LOG_TABLE[2 * (j - 90)]);
+    const Pair logF = pairAt(LOG_TABLE, j - 90);
+    const Pair s1 = twoSum(ef * LOG_LN2[0], logF.hi);
     const Pair s2 = twoSum(s1.hi, uh);
     const Pair s3 = twoSum(s2.hi, -0.5 * square.hi);
     const double tail = (uh * square.hi) * polynomial(uh, LOG_POLY);
-    const double lo = ((s1.lo + s2.lo) + s3.lo) +
-                      ((ef * LOG_LN2[1] + LOG_TABLE[2 * (j - 90) + 1]) + ((ul - 0.5 * square.lo) - uh * ul)) + tail;
+    const double lo =
+        ((s1.lo + s2.lo) + s3.lo) + ((ef * LOG_LN2[1] + logF.lo) + ((ul - 0.5 * square.lo) - uh * ul)) + tail;
     return fastTwoSum(s3.hi, lo);
 }
 
@@ -161,12 +175,16 @@ struct Reduced {
 
 // The 192 fraction bits and the 6 integer bits of a * 32/pi, as 32-bit
 // words, least significant first.
-using Words = std::uint32_t[7];
+using Words = std::array<std::uint32_t, 7>;
 
 // 32 bits of floor(32/pi * 2^1216) from bit low (>= 0) up.
 std::uint32_t tableBits(int low)
 {
-    const auto word = [](int i) -> std::uint64_t { return i <= 38 ? PH_WORDS[38 - i] : 0U; };
+    const auto word = [](int i) -> std::uint64_t {
+        return i < static_cast<int>(PH_WORDS.size())
+                   ? PH_WORDS[PH_WORDS.size() - 1 - static_cast<std::size_t>(i)]
+                   : 0U;
+    };
     const int w = low / 32;
     const int offset = low % 32;
     return static_cast<std::uint32_t>(((word(w + 1) << 32 | word(w)) >> offset) & 0xFFFFFFFFU);
@@ -177,7 +195,7 @@ std::uint64_t fractionBits(const Words& f, int low, int count)
 {
     std::uint64_t value = 0;
     for (int b = low + count - 1; b >= low; b--) {
-        value = (value << 1) | ((f[b / 32] >> (b % 32)) & 1U);
+        value = (value << 1) | ((f[static_cast<std::size_t>(b / 32)] >> (b % 32)) & 1U);
     }
     return value;
 }
@@ -194,15 +212,15 @@ Reduced payneHanek(double a)
     const auto mantissa = static_cast<std::uint64_t>(std::ldexp(m, 53));
     const int shift = 1216 - (e - 53);
     Words window{};
-    for (int i = 0; i < 7; i++) {
-        window[i] = tableBits(shift - 192 + 32 * i);
+    for (std::size_t i = 0; i < window.size(); i++) {
+        window[i] = tableBits(shift - 192 + 32 * static_cast<int>(i));
     }
     window[6] &= 63U;
-    const std::uint64_t half[2] = {mantissa & 0xFFFFFFFFU, mantissa >> 32};
+    const std::array<std::uint64_t, 2> half{mantissa & 0xFFFFFFFFU, mantissa >> 32};
     Words product{};
-    for (int h = 0; h < 2; h++) {
+    for (std::size_t h = 0; h < half.size(); h++) {
         std::uint64_t carry = 0;
-        for (int i = 0; i + h < 7; i++) {
+        for (std::size_t i = 0; i + h < product.size(); i++) {
             const std::uint64_t t = half[h] * window[i] + product[i + h] + carry;
             product[i + h] = static_cast<std::uint32_t>(t);
             carry = t >> 32;
@@ -212,7 +230,7 @@ Reduced payneHanek(double a)
     const bool negative = (product[5] >> 31) != 0U;
     Words fraction{};
     std::uint64_t carry = 1;
-    for (int i = 0; i < 6; i++) {
+    for (std::size_t i = 0; i < 6; i++) {
         // 2^192 - fraction, by two's complement, when rounding up to n + 1
         const std::uint64_t word = negative ? (~product[i] & 0xFFFFFFFFU) + carry : product[i];
         fraction[i] = static_cast<std::uint32_t>(word);
@@ -220,13 +238,14 @@ Reduced payneHanek(double a)
     }
     n = negative ? n + 1 : n;
     int length = 192;
-    while (length > 0 && ((fraction[(length - 1) / 32] >> ((length - 1) % 32)) & 1U) == 0U) {
+    while (length > 0 && fractionBits(fraction, length - 1, 1) == 0U) {
         length--;
     }
     const int top = length > 53 ? length - 53 : 0;
     const int below = top > 53 ? top - 53 : 0;
     const double fh = std::ldexp(static_cast<double>(fractionBits(fraction, top, length - top)), top - 192);
-    const double fl = std::ldexp(static_cast<double>(fractionBits(fraction, below, top - below)), below - 192);
+    const double fl =
+        std::ldexp(static_cast<double>(fractionBits(fraction, below, top - below)), below - 192);
     const Pair p = twoProduct(fh, TRIG_SPLIT[4]);
     const Pair r = fastTwoSum(p.hi, p.lo + (fh * TRIG_SPLIT[5] + fl * TRIG_SPLIT[4]));
     return {n, negative ? negated(r) : r};
@@ -240,7 +259,7 @@ Reduced reduce(double x)
     Reduced result{};
     if (a < 1024.0) {
         const auto n = static_cast<long long>(std::floor(a * TRIG_SPLIT[0] + 0.5));
-        const double nf = static_cast<double>(n);
+        const auto nf = static_cast<double>(n);
         const double t1 = a - nf * TRIG_SPLIT[1];
         const Pair h = twoSum(t1, -(nf * TRIG_SPLIT[2]));
         const Pair h2 = twoSum(h.hi, -(nf * TRIG_SPLIT[3]));
@@ -269,14 +288,16 @@ SineCosine sineCosine(double x)
     const double rh = reduced.r.hi;
     const double rl = reduced.r.lo;
     const auto bits = static_cast<unsigned long long>(reduced.n);
-    const auto j = static_cast<int>(bits & 15U);
+    const auto j = static_cast<long long>(bits & 15U);
     const double z = rh * rh;
     const double sp = rl + (rh * z) * polynomial(z, SIN_POLY); // sin r - rh
     const double cp = z * polynomial(z, COS_POLY) - rh * rl;   // cos r - 1
-    const double sh = TRIG_TABLE[4 * j];
-    const double sl = TRIG_TABLE[4 * j + 1];
-    const double ch = TRIG_TABLE[4 * j + 2];
-    const double cl = TRIG_TABLE[4 * j + 3];
+    const Pair sinJ = pairAt(TRIG_TABLE, j + j);
+    const Pair cosJ = pairAt(TRIG_TABLE, j + j + 1);
+    const double sh = sinJ.hi;
+    const double sl = sinJ.lo;
+    const double ch = cosJ.hi;
+    const double cl = cosJ.lo;
     const Pair a = twoProduct(ch, rh);
     const Pair s = twoSum(sh, a.hi);
     const Pair sine = fastTwoSum(s.hi, (((s.lo + a.lo) + sl) + (sh * cp + ch * sp)) + cl * rh);
@@ -300,6 +321,15 @@ bool oddInteger(double y)
     return std::fabs(y) < 0x1p53 && std::floor(y) == y && std::floor(y * 0.5) != y * 0.5;
 }
 
+// pow(+-0, y) for a y neither 0 nor NaN.
+double powOfZero(double x, double y)
+{
+    if (y < 0.0) {
+        return oddInteger(y) ? std::copysign(infinity, x) : infinity;
+    }
+    return oddInteger(y) ? x : 0.0;
+}
+
 // pow where x or y is 0, 1, an infinity or a NaN; false otherwise.
 bool powSpecial(double x, double y, double& result)
 {
@@ -308,11 +338,7 @@ bool powSpecial(double x, double y, double& result)
     } else if (std::isnan(x) || std::isnan(y)) {
         result = std::isnan(x) ? x : y;
     } else if (x == 0.0) {
-        if (y < 0.0) {
-            result = oddInteger(y) ? std::copysign(infinity, x) : infinity;
-        } else {
-            result = oddInteger(y) ? x : 0.0;
-        }
+        result = powOfZero(x, y);
     } else if (std::isinf(y)) {
         result = x == -1.0 ? 1.0 : ((std::fabs(x) < 1.0) == (y < 0.0) ? infinity : 0.0);
     } else if (std::isinf(x)) {
@@ -328,8 +354,8 @@ bool powSpecial(double x, double y, double& result)
 //     atan x = atan c + atan u,  u = (x - c) / (1 + x c),  |u| <= 1/64.
 Pair atanPair(double xh, double xl)
 {
-    const auto j = static_cast<int>(std::floor(xh * 32.0 + 0.5));
-    const double c = j / 32.0;
+    const auto j = static_cast<long long>(std::floor(xh * 32.0 + 0.5));
+    const double c = static_cast<double>(j) / 32.0;
     const Pair num = twoSum(xh - c, xl);
     const Pair p = twoProduct(xh, c);
     const Pair d = twoSum(1.0, p.hi);
@@ -338,8 +364,9 @@ Pair atanPair(double xh, double xl)
     const Pair q = twoProduct(uh, d.hi);
     const double ul = ((((num.hi - q.hi) - q.lo) + num.lo) - uh * dl) / d.hi;
     const double z = uh * uh;
-    const Pair s = twoSum(ATAN_TABLE[2 * j], uh);
-    const double lo = ((s.lo + ATAN_TABLE[2 * j + 1]) + ul) + (uh * z) * polynomial(z, ATAN_POLY);
+    const Pair atanC = pairAt(ATAN_TABLE, j);
+    const Pair s = twoSum(atanC.hi, uh);
+    const double lo = ((s.lo + atanC.lo) + ul) + (uh * z) * polynomial(z, ATAN_POLY);
     return fastTwoSum(s.hi, lo);
 }
 
@@ -396,8 +423,7 @@ double exp(double x)
     if (std::fabs(x) < 0x1p-60) {
         return 1.0 + x;
     }
-    const Power p = expParts(x, 0.0);
-    return scale(p.value.hi + p.value.lo, p.k);
+    return scaled(expParts(x, 0.0));
 }
 
 double log(double x)
@@ -438,8 +464,7 @@ double pow(double x, double y)
     }
     const Pair p = twoProduct(y, l.hi);
     const Pair z = fastTwoSum(p.hi, p.lo + y * l.lo);
-    const Power e = expParts(z.hi, z.lo);
-    return sign * scale(e.value.hi + e.value.lo, e.k);
+    return sign * scaled(expParts(z.hi, z.lo));
 }
 
 double tanh(double x)
@@ -473,9 +498,10 @@ double atan(double x)
     if (a < 0x1p-27) {
         return x;
     }
+    const Pair halfPi = pairAt(ATAN_TABLE, 33);
     double t = 0.0;
     if (a > 0x1p60) {
-        t = ATAN_TABLE[66];
+        t = halfPi.hi;
     } else if (a <= 1.0) {
         t = atanPair(a, 0.0).hi;
     } else {
@@ -483,8 +509,8 @@ double atan(double x)
         const double yh = 1.0 / a;
         const Pair p = twoProduct(yh, a);
         const Pair r = atanPair(yh, ((1.0 - p.hi) - p.lo) / a);
-        const Pair s = twoSum(ATAN_TABLE[66], -r.hi);
-        t = s.hi + ((s.lo + ATAN_TABLE[67]) - r.lo);
+        const Pair s = twoSum(halfPi.hi, -r.hi);
+        t = s.hi + ((s.lo + halfPi.lo) - r.lo);
     }
     return x > 0.0 ? t : -t;
 }

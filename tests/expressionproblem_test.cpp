@@ -1,7 +1,8 @@
 // A function typed as a formula: the language's precedence and grouping,
-// its integer powers, the typed Rastrigin against RastriginProblem (with
-// the portable maths a formula always uses) bit for bit, the derived gradients against derivatives worked by hand, the derived
-// formulas read back, the errors with their columns, and the limits.
+// its integer powers, the typed Rastrigin against RastriginProblem (with the
+// portable maths a formula always uses) bit for bit, the derived gradients
+// against derivatives worked by hand, the derived formulas read back, the
+// errors with their columns, and the limits.
 // tests/reference/formula.py checks the derivatives against sympy's and
 // the values of `formulaValues` below with its own reading of the language.
 #include <adamopt/expressionproblem.h>

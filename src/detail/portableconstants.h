@@ -3,16 +3,19 @@
 #ifndef ADAMOPT_DETAIL_PORTABLECONSTANTS_H
 #define ADAMOPT_DETAIL_PORTABLECONSTANTS_H
 
+#include <array>
 #include <cstdint>
 
 namespace adamopt::portable::detail {
 
+// The generator's layout, three values a line:
+// clang-format off
 // 128/ln2; ln2/128 as C1 (35 bits) + C2
-constexpr double EXP_SPLIT[3] = {
+constexpr std::array<double, 3> EXP_SPLIT = {
     0x1.71547652b82fep+7, 0x1.62e42fefc0000p-8, -0x1.c610ca86c3899p-44,
 };
 // 2^(j/128), j = 0..127, as hi, lo
-constexpr double EXP_TABLE[256] = {
+constexpr std::array<double, 256> EXP_TABLE = {
     0x1.0000000000000p+0, 0x0.0p+0, 0x1.0163da9fb3335p+0,
     0x1.b61299ab8cdb7p-54, 0x1.02c9a3e778061p+0, -0x1.19083535b085dp-56,
     0x1.04315e86e7f85p+0, -0x1.0a31c1977c96ep-54, 0x1.059b0d3158574p+0,
@@ -101,16 +104,16 @@ constexpr double EXP_TABLE[256] = {
     0x1.2eb74966579e7p-57,
 };
 // e^r - 1 - r - r^2/2 = r^3 P(r), |r| <= 1.01 ln2/256; error 2^-72.6 of e^r - 1
-constexpr double EXP_POLY[5] = {
+constexpr std::array<double, 5> EXP_POLY = {
     0x1.5555555555555p-3, 0x1.5555555555517p-5, 0x1.11111111110f5p-7,
     0x1.6c16c567c457fp-10, 0x1.a01a052a7b6a1p-13,
 };
 // ln2 as hi (42 bits, so that e * hi is exact) + lo
-constexpr double LOG_LN2[2] = {
+constexpr std::array<double, 2> LOG_LN2 = {
     0x1.62e42fefa3800p-1, 0x1.ef35793c76730p-45,
 };
 // log(j/128), j = 90..181, as hi, lo
-constexpr double LOG_TABLE[184] = {
+constexpr std::array<double, 184> LOG_TABLE = {
     -0x1.68ac83e9c6a14p-2, -0x1.a64eadd740178p-58, -0x1.5d5bddf595f30p-2,
     0x1.6541148cbb8a2p-56, -0x1.522ae0738a3d8p-2, 0x1.8f7e9b38a6979p-57,
     -0x1.4718dc271c41bp-2, -0x1.8fb4c14c56eefp-60, -0x1.3c25277333184p-2,
@@ -175,18 +178,18 @@ constexpr double LOG_TABLE[184] = {
     0x1.7b7af915300e5p-57,
 };
 // log(1 + u) - u + u^2/2 = u^3 P(u), |u| <= 1.01 * 2^-8 * 128/90; error 2^-69.5 of log(1 + u)
-constexpr double LOG_POLY[9] = {
+constexpr std::array<double, 9> LOG_POLY = {
     0x1.5555555555555p-2, -0x1.0000000000000p-2, 0x1.999999999999ap-3,
     -0x1.5555555555581p-3, 0x1.24924924924bbp-3, -0x1.fffffff66b8bbp-4,
     0x1.c71c71be44a3ap-4, -0x1.999fca55973d2p-4, 0x1.7462ce1ae6b40p-4,
 };
 // 32/pi; pi/32 as P1 (39 bits) + P2 (39 bits) + P3; pi/32 as hi, lo
-constexpr double TRIG_SPLIT[6] = {
+constexpr std::array<double, 6> TRIG_SPLIT = {
     0x1.45f306dc9c883p+3, 0x1.921fb54444000p-4, -0x1.2e7b967674000p-44,
     0x1.8a2e03707344ap-85, 0x1.921fb54442d18p-4, 0x1.1a62633145c07p-58,
 };
 // sin(j pi/32) as hi, lo, then cos(j pi/32) as hi, lo, j = 0..15
-constexpr double TRIG_TABLE[64] = {
+constexpr std::array<double, 64> TRIG_TABLE = {
     0x0.0p+0, 0x0.0p+0, 0x1.0000000000000p+0,
     0x0.0p+0, 0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60,
     0x1.fd88da3d12526p-1, -0x1.87df6378811c7p-55, 0x1.8f8b83c69a60bp-3,
@@ -211,17 +214,17 @@ constexpr double TRIG_TABLE[64] = {
     -0x1.e2718d26ed688p-60,
 };
 // sin r - r = r^3 P(r^2), |r| <= 1.01 pi/64; error 2^-64.3 of sin r
-constexpr double SIN_POLY[4] = {
+constexpr std::array<double, 4> SIN_POLY = {
     -0x1.5555555555555p-3, 0x1.11111111110dbp-7, -0x1.a01a019971e64p-13,
     0x1.71d9ff0ffa2bap-19,
 };
 // cos r - 1 = r^2 P(r^2), |r| <= 1.01 pi/64; error 2^-70.4 of cos r
-constexpr double COS_POLY[4] = {
+constexpr std::array<double, 4> COS_POLY = {
     -0x1.0000000000000p-1, 0x1.55555555554c2p-5, -0x1.6c16c162ef9eep-10,
     0x1.a01430221d637p-16,
 };
 // atan(j/32), j = 0..32, as hi, lo; then pi/2 as hi, lo
-constexpr double ATAN_TABLE[68] = {
+constexpr std::array<double, 68> ATAN_TABLE = {
     0x0.0p+0, 0x0.0p+0, 0x1.ffd55bba97625p-6,
     -0x1.5ec431444912cp-60, 0x1.ff55bb72cfdeap-5, -0x1.c934d86d23f1dp-60,
     0x1.7ee182602f10fp-4, -0x1.cfb654c0c3d98p-58, 0x1.fd5ba9aac2f6ep-4,
@@ -247,12 +250,12 @@ constexpr double ATAN_TABLE[68] = {
     0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54,
 };
 // atan u - u = u^3 P(u^2), |u| <= 1.01/64; error 2^-66.6 of atan u
-constexpr double ATAN_POLY[5] = {
+constexpr std::array<double, 5> ATAN_POLY = {
     -0x1.5555555555555p-2, 0x1.9999999999999p-3, -0x1.249249248a1fdp-3,
     0x1.c71c6efa39f6fp-4, -0x1.742ae361c4c1fp-4,
 };
 // floor(32/pi * 2^1216) in 32-bit words, most significant first
-constexpr std::uint32_t PH_WORDS[39] = {
+constexpr std::array<std::uint32_t, 39> PH_WORDS = {
     0x0000000a, 0x2f9836e4, 0xe441529f, 0xc2757d1f, 0x534ddc0d, 0xb6295993,
     0xc439041f, 0xe5163abd, 0xebbc561b, 0x7246e3a4, 0x24dd2e00, 0x6492eea0,
     0x9d1921cf, 0xe1deb1cb, 0x129a73ee, 0x88235f52, 0xebb4484e, 0x99c7026b,
@@ -261,6 +264,7 @@ constexpr std::uint32_t PH_WORDS[39] = {
     0xe5fea2d7, 0x527bac7e, 0xbe5f17b3, 0xd0739f78, 0xa5292ea6, 0xbfb5fb11,
     0xf8d5d085, 0x6033046f, 0xc7b6babf,
 };
+// clang-format on
 
 } // namespace adamopt::portable::detail
 

@@ -57,7 +57,7 @@ describe("what the page says of a run", () => {
       ["?run=program", [/^Adam: the native program's bytes: the program's run/]],
       ["?problem=elliptic&method=gd&compare=adam&alpha=0.01&limit=50&run=1",
        [/^gradient descent: the native program's bytes: it uses only \+, −, ×, ÷ and √/, /^Adam: explore --maths portable's bytes, which may differ .*: Adam calls pow,/]],
-      ["?problem=function&function=sin(x)*y %2B y%5E2&method=gd&limit=20&run=1", [/: the native program's bytes: your function's sin come from the portable maths natively too/]],
+      ["?problem=function&function=sin(x)*y %2B y%5E2&method=gd&limit=20&run=1", [/: the native program's bytes: your function's sin, cos come from the portable maths natively too/]],
       ["?problem=rastrigin&method=gd&limit=20&run=1", [/: explore --maths portable's bytes, .*: Rastrigin-like, 18 cycles calls sin, cos, computed with the portable maths/]],
       ["?problem=function&function=x%5E2 %2B sqrt(1 %2B y%5E2)&method=gd&limit=20&run=1", [/: the native program's bytes: it uses only/]],
     ];
