@@ -3,6 +3,7 @@
 #include "detail/portableconstants.h"
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,13 @@
 // Each function keeps a value the rounding would lose as a pair hi + lo
 // (hi the rounded value, lo the rest), with the error-free steps below, until
 // one last addition rounds it. python/portable_maths.py is the same code.
+
+// The error-free steps need each double operation rounded to double at once;
+// x87 arithmetic (FLT_EVAL_METHOD 2) rounds to extended precision first.
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
+#error "the portable maths need FLT_EVAL_METHOD 0 (on 32-bit x86: -msse2 -mfpmath=sse)"
+#endif
+
 namespace adamopt::portable {
 
 namespace {
@@ -36,7 +44,7 @@ double two(int k) // 2^k, exactly, for -1022 <= k <= 1023
     return std::ldexp(1.0, k);
 }
 
-// Veltkamp: a = hi + lo, each of at most 26 bits.
+// Veltkamp: a = hi + lo, each of at most 26 bits (|a| below 2^995).
 Pair split(double a)
 {
     const double t = 134217729.0 * a; // 2^27 + 1
