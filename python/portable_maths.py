@@ -1,9 +1,10 @@
 """portable_maths: sin, cos, tan, exp, log, pow, tanh and atan that give the
 same bits on every machine.
 
-The twin of adamopt::portable (src/portablemaths.cpp): the same algorithms,
-the same constants and the same order of operations, in Python floats, which
-are IEEE 754 doubles with each + - * / and sqrt rounded to nearest on its own.
+The twin of adamopt::portable (src/portablemaths.cpp, src/portabletrig.cpp,
+src/detail/pairarithmetic.h): the same algorithms, the same constants and
+the same order of operations, in Python floats, which are IEEE 754 doubles
+with each + - * / and sqrt rounded to nearest on its own.
 Every finite result is faithful: one of the two doubles around the exact
 value, and the exact value itself where it is a double. docs/reproducibility.md
 gives each function's error bound and how it was obtained.

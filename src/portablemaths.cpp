@@ -1,107 +1,19 @@
 #include "portablemaths.h"
 #include "detail/exactness.h"
+#include "detail/pairarithmetic.h"
 #include "detail/portableconstants.h"
 
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <limits>
 
-// Each function keeps a value the rounding would lose as a pair hi + lo
-// (hi the rounded value, lo the rest), with the error-free steps below, until
-// one last addition rounds it. python/portable_maths.py is the same code.
-
-// The error-free steps need each double operation rounded to double at once;
-// x87 arithmetic (FLT_EVAL_METHOD 2) rounds to extended precision first.
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
-#error "the portable maths need FLT_EVAL_METHOD 0 (on 32-bit x86: -msse2 -mfpmath=sse)"
-#endif
-
+// exp, log, pow, tanh and atan of adamopt::portable (sin, cos and tan are in
+// portabletrig.cpp), each from the error-free steps of pairarithmetic.h.
 namespace adamopt::portable {
 
 namespace {
 
 using namespace detail;
-
-constexpr double infinity = std::numeric_limits<double>::infinity();
-// The same quiet NaN on every machine, where a result is invalid.
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-
-struct Pair {
-    double hi;
-    double lo;
-};
-
-Pair negated(Pair p)
-{
-    return {-p.hi, -p.lo};
-}
-
-double two(int k) // 2^k, exactly, for -1022 <= k <= 1023
-{
-    return std::ldexp(1.0, k);
-}
-
-// Veltkamp: a = hi + lo, each of at most 26 bits (|a| below 2^995).
-Pair split(double a)
-{
-    const double t = 134217729.0 * a; // 2^27 + 1
-    const double hi = t - (t - a);
-    return {hi, a - hi};
-}
-
-// Dekker: hi + lo == a * b exactly, without a fused multiply-add.
-Pair twoProduct(double a, double b)
-{
-    const double p = a * b;
-    const Pair x = split(a);
-    const Pair y = split(b);
-    return {p, (((x.hi * y.hi - p) + x.hi * y.lo) + x.lo * y.hi) + x.lo * y.lo};
-}
-
-// Knuth: hi + lo == a + b exactly.
-Pair twoSum(double a, double b)
-{
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// hi + lo == a + b exactly when |a| >= |b| or a == 0.
-Pair fastTwoSum(double a, double b)
-{
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-// Horner, the highest coefficient first.
-template <std::size_t n>
-double polynomial(double t, const std::array<double, n>& c)
-{
-    double value = c[n - 1];
-    for (std::size_t i = n - 1; i-- > 0;) {
-        value = value * t + c[i];
-    }
-    return value;
-}
-
-// Entry i of a table of pairs (hi, lo, hi, lo, ...).
-template <std::size_t n>
-Pair pairAt(const std::array<double, n>& table, long long i)
-{
-    const auto k = static_cast<std::size_t>(i);
-    return {table[k + k], table[k + k + 1]};
-}
-
-// (nh + nl) / (dh + dl), rounded once at the end.
-double divide(double nh, double nl, double dh, double dl)
-{
-    const double q = nh / dh;
-    const Pair p = twoProduct(q, dh);
-    return q + ((((nh - p.hi) - p.lo) + nl) - q * dl) / dh;
-}
 
 // e^(zh + zl) = 2^k (hi + lo), for |zh| < 746.
 struct Power {
@@ -175,155 +87,6 @@ Pair logPair(double x)
     return fastTwoSum(s3.hi, lo);
 }
 
-// x = n pi/32 + r.
-struct Reduced {
-    long long n;
-    Pair r;
-};
-
-// The 192 fraction bits and the 6 integer bits of a * 32/pi, as 32-bit
-// words, least significant first.
-using Words = std::array<std::uint32_t, 7>;
-
-// 32 bits of floor(32/pi * 2^1216) from bit low (>= 0) up.
-std::uint32_t tableBits(int low)
-{
-    const auto word = [](int i) -> std::uint64_t {
-        return i < static_cast<int>(PH_WORDS.size())
-                   ? PH_WORDS[PH_WORDS.size() - 1 - static_cast<std::size_t>(i)]
-                   : 0U;
-    };
-    const int w = low / 32;
-    const int offset = low % 32;
-    return static_cast<std::uint32_t>(((word(w + 1) << 32 | word(w)) >> offset) & 0xFFFFFFFFU);
-}
-
-// Bits [low, low + count) of the 192-bit fraction, count <= 53.
-std::uint64_t fractionBits(const Words& f, int low, int count)
-{
-    std::uint64_t value = 0;
-    for (int b = low + count - 1; b >= low; b--) {
-        value = (value << 1) | ((f[static_cast<std::size_t>(b / 32)] >> (b % 32)) & 1U);
-    }
-    return value;
-}
-
-// Payne and Hanek's reduction for finite a >= 1024: a = mantissa 2^(e-53),
-// and a * 32/pi = mantissa * T * 2^-shift with T = floor(32/pi * 2^1216).
-// T's bits below 2^(shift-192) move the result by less than 2^-139, those
-// above 2^(shift+6) by multiples of 64: the product of the 198 between and
-// the mantissa, exact in integers, gives n mod 64 and r.
-Reduced payneHanek(double a)
-{
-    int e = 0;
-    const double m = std::frexp(a, &e);
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(m, 53));
-    const int shift = 1216 - (e - 53);
-    Words window{};
-    for (std::size_t i = 0; i < window.size(); i++) {
-        window[i] = tableBits(shift - 192 + 32 * static_cast<int>(i));
-    }
-    window[6] &= 63U;
-    const std::array<std::uint64_t, 2> half{mantissa & 0xFFFFFFFFU, mantissa >> 32};
-    Words product{};
-    for (std::size_t h = 0; h < half.size(); h++) {
-        std::uint64_t carry = 0;
-        for (std::size_t i = 0; i + h < product.size(); i++) {
-            const std::uint64_t t = half[h] * window[i] + product[i + h] + carry;
-            product[i + h] = static_cast<std::uint32_t>(t);
-            carry = t >> 32;
-        }
-    }
-    long long n = product[6] & 63U;
-    const bool negative = (product[5] >> 31) != 0U;
-    Words fraction{};
-    std::uint64_t carry = 1;
-    for (std::size_t i = 0; i < 6; i++) {
-        // 2^192 - fraction, by two's complement, when rounding up to n + 1
-        const std::uint64_t word = negative ? (~product[i] & 0xFFFFFFFFU) + carry : product[i];
-        fraction[i] = static_cast<std::uint32_t>(word);
-        carry = word >> 32;
-    }
-    n = negative ? n + 1 : n;
-    int length = 192;
-    while (length > 0 && fractionBits(fraction, length - 1, 1) == 0U) {
-        length--;
-    }
-    const int top = length > 53 ? length - 53 : 0;
-    const int below = top > 53 ? top - 53 : 0;
-    const double fh = std::ldexp(static_cast<double>(fractionBits(fraction, top, length - top)), top - 192);
-    const double fl =
-        std::ldexp(static_cast<double>(fractionBits(fraction, below, top - below)), below - 192);
-    const Pair p = twoProduct(fh, TRIG_SPLIT[4]);
-    const Pair r = fastTwoSum(p.hi, p.lo + (fh * TRIG_SPLIT[5] + fl * TRIG_SPLIT[4]));
-    return {n, negative ? negated(r) : r};
-}
-
-// Cody and Waite's reduction below 1024, with pi/32 in three parts (the
-// first two of 39 bits, so that n times each is exact for n < 2^14).
-Reduced reduce(double x)
-{
-    const double a = std::fabs(x);
-    Reduced result{};
-    if (a < 1024.0) {
-        const auto n = static_cast<long long>(std::floor(a * TRIG_SPLIT[0] + 0.5));
-        const auto nf = static_cast<double>(n);
-        const double t1 = a - nf * TRIG_SPLIT[1];
-        const Pair h = twoSum(t1, -(nf * TRIG_SPLIT[2]));
-        const Pair h2 = twoSum(h.hi, -(nf * TRIG_SPLIT[3]));
-        result = {n, fastTwoSum(h2.hi, h.lo + h2.lo)};
-    } else {
-        result = payneHanek(a);
-    }
-    if (x < 0.0) {
-        return {-result.n, negated(result.r)};
-    }
-    return result;
-}
-
-struct SineCosine {
-    Pair sine;
-    Pair cosine;
-};
-
-// sin x and cos x for finite |x| >= 2^-27: x = n pi/32 + r, and with
-// theta = j pi/32 + r (j = n mod 16) and S, C the sine and cosine of j pi/32,
-//     sin theta = S cos r + C sin r,  cos theta = C cos r - S sin r;
-// the quadrant (n div 16 mod 4) turns theta's into x's.
-SineCosine sineCosine(double x)
-{
-    const Reduced reduced = reduce(x);
-    const double rh = reduced.r.hi;
-    const double rl = reduced.r.lo;
-    const auto bits = static_cast<unsigned long long>(reduced.n);
-    const auto j = static_cast<long long>(bits & 15U);
-    const double z = rh * rh;
-    const double sp = rl + (rh * z) * polynomial(z, SIN_POLY); // sin r - rh
-    const double cp = z * polynomial(z, COS_POLY) - rh * rl;   // cos r - 1
-    const Pair sinJ = pairAt(TRIG_TABLE, j + j);
-    const Pair cosJ = pairAt(TRIG_TABLE, j + j + 1);
-    const double sh = sinJ.hi;
-    const double sl = sinJ.lo;
-    const double ch = cosJ.hi;
-    const double cl = cosJ.lo;
-    const Pair a = twoProduct(ch, rh);
-    const Pair s = twoSum(sh, a.hi);
-    const Pair sine = fastTwoSum(s.hi, (((s.lo + a.lo) + sl) + (sh * cp + ch * sp)) + cl * rh);
-    const Pair b = twoProduct(sh, rh);
-    const Pair c = twoSum(ch, -b.hi);
-    const Pair cosine = fastTwoSum(c.hi, (((c.lo - b.lo) + cl) + (ch * cp - sh * sp)) - sl * rh);
-    switch ((bits >> 4) & 3U) {
-    case 0:
-        return {sine, cosine};
-    case 1:
-        return {cosine, negated(sine)};
-    case 2:
-        return {negated(sine), negated(cosine)};
-    default:
-        return {negated(cosine), sine};
-    }
-}
-
 bool oddInteger(double y)
 {
     return std::fabs(y) < 0x1p53 && std::floor(y) == y && std::floor(y * 0.5) != y * 0.5;
@@ -379,43 +142,6 @@ Pair atanPair(double xh, double xl)
 }
 
 } // namespace
-
-double sin(double x)
-{
-    if (std::isnan(x) || std::fabs(x) < 0x1p-27) {
-        return x;
-    }
-    if (std::isinf(x)) {
-        return notANumber;
-    }
-    return sineCosine(x).sine.hi;
-}
-
-double cos(double x)
-{
-    if (std::isnan(x)) {
-        return x;
-    }
-    if (std::fabs(x) < 0x1p-27) {
-        return 1.0;
-    }
-    if (std::isinf(x)) {
-        return notANumber;
-    }
-    return sineCosine(x).cosine.hi;
-}
-
-double tan(double x)
-{
-    if (std::isnan(x) || std::fabs(x) < 0x1p-27) {
-        return x;
-    }
-    if (std::isinf(x)) {
-        return notANumber;
-    }
-    const SineCosine v = sineCosine(x);
-    return divide(v.sine.hi, v.sine.lo, v.cosine.hi, v.cosine.lo);
-}
 
 double exp(double x)
 {

@@ -20,7 +20,8 @@ foreach(compiler g++ clang++)
     string(REPLACE ";" "" tag "${compiler}${level}")
     set(binary ${WORK_DIR}/${tag})
     execute_process(COMMAND ${found} -std=c++17 ${level} ${EXACT_FLAGS} -I${WORK_DIR}/include -I${SOURCE_DIR}/src
-                            ${SOURCE_DIR}/tests/portable_hashes.cpp ${SOURCE_DIR}/src/portablemaths.cpp -o ${binary}
+                            ${SOURCE_DIR}/tests/portable_hashes.cpp ${SOURCE_DIR}/src/portablemaths.cpp
+                            ${SOURCE_DIR}/src/portabletrig.cpp -o ${binary}
                     RESULT_VARIABLE status ERROR_VARIABLE err)
     if(NOT status STREQUAL "0")
       message(FATAL_ERROR "${compiler} ${level} failed:\n${err}")
