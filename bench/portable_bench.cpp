@@ -48,34 +48,6 @@ void binary(benchmark::State& state, double (*f)(double, double))
     state.SetItemsProcessed(state.iterations() * static_cast<long>(x.size()));
 }
 
-double systemSin(double x)
-{
-    return std::sin(x);
-}
-double systemCos(double x)
-{
-    return std::cos(x);
-}
-double systemTan(double x)
-{
-    return std::tan(x);
-}
-double systemExp(double x)
-{
-    return std::exp(x);
-}
-double systemLog(double x)
-{
-    return std::log(x);
-}
-double systemTanh(double x)
-{
-    return std::tanh(x);
-}
-double systemAtan(double x)
-{
-    return std::atan(x);
-}
 double systemPow(double x, double y)
 {
     return std::pow(x, y);
@@ -105,13 +77,15 @@ struct Unary {
 // pointer alike.
 const int registered = [] {
     namespace p = adamopt::portable;
-    const std::array<Unary, 7> unaries{{{"sin", systemSin, p::sin, -18.0, 18.0},
-                                        {"cos", systemCos, p::cos, -18.0, 18.0},
-                                        {"tan", systemTan, p::tan, -1.5, 1.5},
-                                        {"exp", systemExp, p::exp, -10.0, 10.0},
-                                        {"log", systemLog, p::log, 0.01, 100.0},
-                                        {"tanh", systemTanh, p::tanh, -5.0, 5.0},
-                                        {"atan", systemAtan, p::atan, -10.0, 10.0}}};
+    const std::array<Unary, 7> unaries{{
+        {"sin", [](double x) { return std::sin(x); }, p::sin, -18.0, 18.0},
+        {"cos", [](double x) { return std::cos(x); }, p::cos, -18.0, 18.0},
+        {"tan", [](double x) { return std::tan(x); }, p::tan, -1.5, 1.5},
+        {"exp", [](double x) { return std::exp(x); }, p::exp, -10.0, 10.0},
+        {"log", [](double x) { return std::log(x); }, p::log, 0.01, 100.0},
+        {"tanh", [](double x) { return std::tanh(x); }, p::tanh, -5.0, 5.0},
+        {"atan", [](double x) { return std::atan(x); }, p::atan, -10.0, 10.0},
+    }};
     for (const Unary& u : unaries) {
         benchmark::RegisterBenchmark((std::string("system_") + u.name).c_str(),
                                      [u](benchmark::State& s) { unary(s, u.system, u.low, u.high); });
@@ -122,6 +96,7 @@ const int registered = [] {
     benchmark::RegisterBenchmark("portable_pow", [](benchmark::State& s) { binary(s, p::pow); });
     return 0;
 }();
+
 } // namespace
 
 BENCHMARK_CAPTURE(fixedRun, system, adamopt::Maths::System)->Unit(benchmark::kMicrosecond);

@@ -567,9 +567,9 @@ def tanh(x):
         return 1.0 if x > 0.0 else -1.0
     # tanh a = E / (E + 2), E = e^(2a) - 1
     k, h, l = _exp_parts(a + a, 0.0)
-    two = _two(k)
-    s, e = _two_sum(h * two, -1.0)
-    eh, el = _fast_two_sum(s, e + l * two)
+    two_to_k = _two(k)
+    s, e = _two_sum(h * two_to_k, -1.0)
+    eh, el = _fast_two_sum(s, e + l * two_to_k)
     dh, e = _two_sum(eh, 2.0)
     t = _divide(eh, el, dh, e + el)
     return t if x > 0.0 else -t

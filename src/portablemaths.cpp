@@ -215,9 +215,9 @@ double tanh(double x)
     }
     // tanh a = E / (E + 2), E = e^(2a) - 1
     const Power p = expParts(a + a, 0.0);
-    const double scaled = two(static_cast<int>(p.k));
-    const Pair s = twoSum(p.value.hi * scaled, -1.0);
-    const Pair big = fastTwoSum(s.hi, s.lo + p.value.lo * scaled);
+    const double twoToK = two(static_cast<int>(p.k));
+    const Pair s = twoSum(p.value.hi * twoToK, -1.0);
+    const Pair big = fastTwoSum(s.hi, s.lo + p.value.lo * twoToK);
     const Pair d = twoSum(big.hi, 2.0);
     const double t = divide(big.hi, big.lo, d.hi, d.lo + big.lo);
     return x > 0.0 ? t : -t;

@@ -5,9 +5,9 @@ Reads lines "NAME ARG [ARG] RESULT" on standard input (sin, cos or pow; every
 number a C hex float, as JavaScript's test of the page's module writes what
 its sin, cos and pow, the portable maths, returned along the runs),
 certifies each call's pair of faithful doubles with MPFR's directed rounding
-(certified.py), and prints
-how many results are correctly rounded, how many the other neighbour and how
-many neither; fails if any is neither, or if a call cannot be certified.
+(certified.py), and prints how many results are correctly rounded, how many
+the other neighbour and how many neither; fails if any is neither, or if a
+call cannot be certified.
 """
 import os
 import sys
