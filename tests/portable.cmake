@@ -41,10 +41,11 @@ if(Python3_FOUND)
                    $<TARGET_FILE:portable_hashes> 100000)
 endif()
 if(python_with_gmpy2 AND python_with_mpmath)
-  # Both sources hold the constants the generator prints.
+  # Both sources hold the constants the generator prints. It reads the
+  # sources alone, whatever the build, so it is labelled portable: CI runs it once.
   add_test(NAME portable_maths_constants_are_the_generators
            COMMAND ${python_with_gmpy2} ${PROJECT_SOURCE_DIR}/scripts/portable-maths-constants.py --check)
-  set_tests_properties(portable_maths_constants_are_the_generators PROPERTIES LABELS reference)
+  set_tests_properties(portable_maths_constants_are_the_generators PROPERTIES LABELS portable)
 endif()
 if(python_with_gmpy2)
   # Along the fixed run, every sin, cos and pow of the twin (the same bits as
