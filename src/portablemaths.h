@@ -1,7 +1,7 @@
 // Portable maths: sin, cos, tan, exp, log, pow, tanh and atan that give the
 // same bits on every IEEE 754 machine, whatever its maths library.
 //
-// Each is computed from + - * /, and exact operations only (scaling by powers
+// Each is computed from + - * / and exact operations only (scaling by powers
 // of two, frexp, floor, integer arithmetic), each operation rounded on its
 // own and grouped as written, with constants printed by
 // scripts/portable-maths-constants.py. No maths-library call, no fused
@@ -19,8 +19,8 @@
 // returns x's when both are NaN); an invalid result (sin(inf), log(-1),
 // pow(-8, 1/3.)) is the quiet NaN of numeric_limits, the same bits on every
 // machine. Floating-point exception flags are not part of the contract.
-// Results are not always the correctly rounded ones,
-// so they can differ from glibc's in the last place.
+// Results are not always the correctly rounded ones, so they can differ from
+// glibc's in the last place.
 //
 // The functions read and write no state: any thread may call them.
 #ifndef ADAMOPT_PORTABLEMATHS_H
