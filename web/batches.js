@@ -2,6 +2,7 @@
 // the α sweep (its plot and table). Each is one job of the runner; a reply
 // updates what is shown, and Stop keeps the runs done.
 import { alphaGrid, groupEnds, multistartStarts, optionsFor } from "./logic.js";
+import { grouped } from "./numbers.js";
 import { drawSweep } from "./plots.js";
 import { plural } from "./views.js";
 
@@ -30,7 +31,7 @@ export class Batches {
       job.outcomes[message.index] = { error: message.error };
     }
     const done = job.outcomes.filter(Boolean).length;
-    page.$("progress").textContent = `${done} of ${job.total} runs done` + (message.kind === "progress" ? `; run ${message.index + 1} at iteration ${message.iteration.toLocaleString("en")}` : "");
+    page.$("progress").textContent = `${done} of ${job.total} runs done` + (message.kind === "progress" ? `; run ${message.index + 1} at iteration ${grouped(message.iteration)}` : "");
     if (message.kind === "done") {
       job.ended = true;
       job.finish(job.outcomes);

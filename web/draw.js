@@ -48,7 +48,7 @@ const GREY = (255 << 24) | (128 << 16) | (128 << 8) | 128;
 // 1 + (f - minimum) up to the highest value in view. Where the minimum is
 // not known (a typed function), the lowest value on the grid stands for it,
 // and the scale's caption says so.
-function scaleFor(landscape, values) {
+function scaleFor(landscape, { lowest, highest }) {
   const { colour } = landscape;
   if (colour.scale === "linear") {
     return { at: (f) => (f - colour.low) / (colour.high - colour.low), ticks: [-2, -1, 0, 1, 2, 3, 4], colour };
@@ -56,15 +56,11 @@ function scaleFor(landscape, values) {
   let minimum = landscape.minimum;
   let caption;
   if (colour.scale === "grid") {
-    minimum = values.reduce((low, f) => (f < low ? f : low), Infinity); // NaN never below
-    minimum = Number.isFinite(minimum) ? minimum : 0;
+    minimum = Number.isFinite(lowest) ? lowest : 0;
     caption = `Colours: log₁₀(1 + f − ${Number(minimum.toPrecision(6))}), where ${Number(minimum.toPrecision(6))} is the lowest `
       + "value of f on the map's grid (this function's minimum is not known); grey where f is not a number.";
   }
-  let high = minimum + 1;
-  for (const f of values) {
-    high = Number.isFinite(f) && f > high ? f : high;
-  }
+  const high = Math.max(minimum + 1, highest);
   const top = Math.log10(1 + (high - minimum));
   const ticks = [];
   for (let d = 0; d <= top; d++) {
@@ -93,7 +89,7 @@ export class MapView {
     this.overlayCanvas = overlayCanvas;
     this.size = pathsCanvas.height - MARGIN.top - MARGIN.bottom;
     this.view = { x0: -1.1, x1: 1.1, y0: -1.1, y1: 1.1 };
-    this.background = null; // { image, view }
+    this.background = null; // { canvas, view, scale }: see backgroundFrom
     this.paths = []; // RunData: { x(i), y(i), count(), colour, width }
     this.points = []; // basin map: { x, y, colour }
     this.marks = []; // known minima
@@ -153,20 +149,28 @@ export class MapView {
     this.setView((lx + hx) / 2, (ly + hy) / 2, half);
   }
 
-  // The background from a grid of f over a view, as colours.
-  setBackground(grid, landscape) {
+  // The background from a grid of f over a view, as colours: { canvas,
+  // view, scale }. The pixels are coloured a few milliseconds at a time, so
+  // that a large grid never holds the page.
+  async backgroundFrom(grid, landscape) {
     const { view, columns, rows, values } = grid;
-    const scale = scaleFor(landscape, values);
+    const scale = scaleFor(landscape, grid);
     const image = new ImageData(columns, rows);
     const words = new Uint32Array(image.data.buffer);
-    for (let k = 0; k < values.length; k++) {
-      const t = scale.at(values[k]);
-      words[k] = t >= 0 ? TABLE[Math.round(Math.min(1, t) * 1023)] : t < 0 ? TABLE[0] : GREY;
+    let started = performance.now();
+    for (let row = 0; row < rows; row++) {
+      if (performance.now() - started >= SLICE_MS) {
+        await later();
+        started = performance.now();
+      }
+      for (let k = row * columns; k < (row + 1) * columns; k++) {
+        const t = scale.at(values[k]);
+        words[k] = t >= 0 ? TABLE[Math.round(Math.min(1, t) * 1023)] : t < 0 ? TABLE[0] : GREY;
+      }
     }
     const canvas = new OffscreenCanvas(columns, rows);
     canvas.getContext("2d").putImageData(image, 0, 0);
-    this.background = { canvas, view, scale };
-    return scale;
+    return { canvas, view, scale };
   }
 
   // Asks for the picture to be brought up to date: all of it anew with full

@@ -4,7 +4,7 @@
 // is read by the module (ask: the helper worker), which derives its
 // gradient, shown under the field, or says where it cannot be read.
 import { landscapeOf, parseBox } from "./logic.js";
-import { parseNumber, parsePair, plainText } from "./numbers.js";
+import { grouped, parseNumber, parsePair, plainText } from "./numbers.js";
 
 // The largest limit the page accepts: a million iterations keep 40 MB of
 // path and steps a run, and every view of them stays responsive.
@@ -159,7 +159,7 @@ export class Fields {
     } else if (!Number.isInteger(limit)) {
       fail("limit", "not a whole number: give digits, or a form such as 1e5");
     } else if (limit > MOST_ITERATIONS) {
-      fail("limit", `out of range: at most ${MOST_ITERATIONS.toLocaleString("en")} on this page`);
+      fail("limit", `out of range: at most ${grouped(MOST_ITERATIONS)} on this page`);
     }
     values.limit = limit;
     if (withStart) {

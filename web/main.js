@@ -118,6 +118,7 @@ function start(catalogue, jobs) {
     if (values === null) {
       return;
     }
+    await nextTask(); // the cleared outcome and the runs' start, each a task of its own
     state.current = { values };
     state.show.at = 0;
     state.runs = [values.method, ...values.compare].map((m, i) => new RunData(m, optionsFor(catalogue, m, values),

@@ -11,6 +11,7 @@ export class MapControl {
     this.page = page;
     this.shown = null; // the settings of the landscape shown
     this.backgroundTimer = 0;
+    this.backgroundsAsked = 0;
     this.lastFit = 0;
     this.cursor = null; // the keyboard's cursor, or null
     this.drag = null;
@@ -61,11 +62,17 @@ export class MapControl {
     clearTimeout(this.backgroundTimer);
     this.backgroundTimer = setTimeout(async () => {
       const { shown } = this;
+      const asked = ++this.backgroundsAsked; // only the latest request's background is shown
       const grid = await this.page.jobs.ask({ kind: "grid", options: landscapeOptions(shown), view: this.map.view,
                                               columns: this.map.size, rows: this.map.size }).catch(() => null);
-      if (shown === this.shown && grid?.kind === "grid") {
-        this.page.$("scale-note").textContent = this.map.setBackground(grid, this.page.landscape()).caption ?? "";
-        this.map.refresh(true);
+      const current = () => shown === this.shown && asked === this.backgroundsAsked;
+      if (current() && grid?.kind === "grid") {
+        const background = await this.map.backgroundFrom(grid, this.page.landscape());
+        if (current()) {
+          this.map.background = background;
+          this.page.$("scale-note").textContent = background.scale.caption ?? "";
+          this.map.refresh(true);
+        }
       }
     }, 80);
     this.page.scheduleUrl();

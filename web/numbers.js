@@ -24,6 +24,11 @@ export function parseNumber(whole) {
   return NaN;
 }
 
+// A whole number with its thousands grouped ("1,000,000"), as the page writes
+// counts. Written out rather than by toLocaleString, whose first call in a
+// page loads the locale data and holds the main thread for about 100 ms.
+export const grouped = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ",");
+
 // A field's text as explore is to read it: trimmed, and the minus sign that
 // people copy from print (U+2212, the page's own) written as "-".
 export const plainText = (text) => text.trim().replace(/\u2212/g, "-");

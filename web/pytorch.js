@@ -9,12 +9,14 @@ export function hexFloat(x) {
   if (x === 0) {
     return Object.is(x, -0) ? "-0x0p+0" : "0x0p+0";
   }
+  // The two 32-bit halves, rather than one BigInt: a page's first BigInt
+  // operations cost it tens of milliseconds.
   const view = new DataView(new ArrayBuffer(8));
   view.setFloat64(0, x);
-  const bits = view.getBigUint64(0);
-  const sign = bits >> 63n ? "-" : "";
-  const exponent = Number((bits >> 52n) & 0x7ffn);
-  const mantissa = (bits & 0xfffffffffffffn).toString(16).padStart(13, "0");
+  const high = view.getUint32(0);
+  const sign = high >>> 31 ? "-" : "";
+  const exponent = (high >>> 20) & 0x7ff;
+  const mantissa = (high & 0xfffff).toString(16).padStart(5, "0") + view.getUint32(4).toString(16).padStart(8, "0");
   return exponent === 0 ? `${sign}0x0.${mantissa}p-1022` : `${sign}0x1.${mantissa}p${exponent - 1023}`;
 }
 

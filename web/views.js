@@ -2,6 +2,7 @@
 // legend, the explanation of a run that broke down, the plots with the
 // replay's cursor, the lines and the PyTorch script.
 import { exactness } from "./logic.js";
+import { grouped } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
 import portableMaths from "./portable-maths-python.js";
 import { pytorchScript } from "./pytorch.js";
@@ -41,9 +42,11 @@ export class Views {
     page.map.points = [];
     page.map.marks = page.landscape().minima;
     this.plots = { value: null, steps: null };
+    // Setting a canvas's width clears it, and unlike clearRect does not
+    // create the drawing context of a canvas never drawn on.
     for (const id of ["convergence", "steps", "convergence-cursor", "steps-cursor"]) {
       const canvas = $(id);
-      canvas.getContext("2d").clearRect(0, 0, canvas.width, canvas.height);
+      canvas.width = canvas.width;
     }
     page.replay.setSlider(0);
   }
@@ -80,7 +83,7 @@ export class Views {
     page.mapControl.followPaths(run);
     this.redrawSoon();
     const which = runs.length > 1 ? `${page.catalogue.methods[run.method].label}, run ${message.index + 1} of ${runs.length}: ` : "";
-    page.$("progress").textContent = `${which}iteration ${message.iteration.toLocaleString("en")} reached`;
+    page.$("progress").textContent = `${which}iteration ${grouped(message.iteration)} reached`;
     if (message.kind === "run") {
       run.outcome = message.outcome;
       run.settings = message.settings;

@@ -16,7 +16,8 @@
 //   lines   { options, first, values, blob }: the method's progress lines
 //           for iterations first, first + 1, ... with those values; as a
 //           Blob with blob set.
-//   grid    { options, view, columns, rows }: f on a grid over the view.
+//   grid    { options, view, columns, rows }: f on a grid over the view, with
+//           its lowest value and its highest finite one.
 //   function { formula }: the typed function read and derived (session.js).
 // options is explore's options, an array of words; a refused one gets
 // "error". A
@@ -79,7 +80,15 @@ const configured = {
   },
   grid(session, { view, columns, rows }) {
     const values = session.grid(view, columns, rows);
-    return { kind: "grid", view, columns, rows, values, transfer: [values.buffer] };
+    // The lowest value (NaN never below) and the highest finite one, found
+    // here so that the page's thread need not scan the grid for its scale.
+    let lowest = Infinity;
+    let highest = -Infinity;
+    for (const f of values) {
+      lowest = f < lowest ? f : lowest;
+      highest = Number.isFinite(f) && f > highest ? f : highest;
+    }
+    return { kind: "grid", view, columns, rows, values, lowest, highest, transfer: [values.buffer] };
   },
 };
 

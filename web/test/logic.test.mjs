@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { before, describe, test } from "node:test";
 import { readCatalogue } from "../catalogue.js";
 import { evaluate, linesAt } from "../formulas.js";
-import { parseNumber, parsePair } from "../numbers.js";
+import { grouped, parseNumber, parsePair } from "../numbers.js";
 import { alphaGrid, defaultStart, groupEnds, landscapeOf, multistartStarts, optionsFor, parseBox, startText } from "../logic.js";
 import { Session } from "../session.js";
 import { fromQuery, initialState, toQuery } from "../state.js";
@@ -45,6 +45,14 @@ test("a point as a person types it: a comma or spaces between, the page's own mi
   }
   for (const text of ["0.5", "1, 2, 3", "", "1,,2"]) {
     assert.equal(parsePair(text), null, text);
+  }
+});
+
+// The groupings written by hand, as English prints counts.
+test("a count with its thousands grouped", () => {
+  for (const [n, text] of [[0, "0"], [999, "999"], [1000, "1,000"], [20000, "20,000"], [123456, "123,456"],
+                           [1000000, "1,000,000"], [1234567, "1,234,567"]]) {
+    assert.equal(grouped(n), text, String(n));
   }
 });
 

@@ -26,6 +26,19 @@ for (const [what, path] of [["the page (build-web)", join(WEB_DIR, "index.html")
   }
 }
 
+// Chromium's options for the tests and the benchmark: no sandbox (CI runs
+// as root), no GPU, nothing fetched from outside.
+export const CHROMIUM_ARGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                              "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+
+// A page's init script: records in window.longTasks the duration of each
+// main-thread task of 50 ms or more (a PerformanceObserver for "longtask").
+export function recordLongTasks() {
+  window.longTasks = [];
+  new PerformanceObserver((list) => list.getEntries().forEach((entry) => window.longTasks.push(entry.duration)))
+    .observe({ type: "longtask", buffered: true });
+}
+
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
 
 // Serves WEB_DIR on 127.0.0.1 at a free port; resolves to its base URL.

@@ -1,0 +1,81 @@
+// The explorer page's benchmark: how long its main thread is held and how
+// often a long run shows its progress, in headless Chromium, each case
+// repeated; the median and the worst of each, against the targets in
+// BENCHMARKS.md. Wall-clock times, which another busy process stretches:
+// run it on a quiet machine, after the README's two builds.
+//
+//   node bench.mjs [--repeat N]      (npm run bench; N = 5 unless given)
+//
+// It reports; it fails only if a page cannot be measured.
+import { chromium } from "playwright-core";
+import { CHROMIUM, CHROMIUM_ARGS, recordLongTasks, serve } from "./setup.mjs";
+
+const TARGET_MS = 200; // no main-thread task this long, no longer wait between two progress updates
+
+const repeatAt = process.argv.indexOf("--repeat");
+const repeat = repeatAt > 0 ? Number(process.argv[repeatAt + 1]) : 5;
+if (!(Number.isInteger(repeat) && repeat >= 1)) {
+  console.error("usage: node bench.mjs [--repeat N], N a whole number from 1");
+  process.exit(2);
+}
+
+const site = await serve();
+const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
+const drawn = (page) => page.waitForFunction(() => document.getElementById("timing").textContent !== "", null,
+                                             { timeout: 120000 });
+const longestTask = async (page) => {
+  await page.waitForTimeout(300);
+  return Math.max(0, ...(await page.evaluate(() => window.longTasks)));
+};
+
+// Each case: the page's address, and what it measures of that page.
+const cases = {
+  "the page's load alone": ["", async (page) => {
+    await page.waitForTimeout(1500);
+    return { "longest main-thread task": await longestTask(page) };
+  }],
+  "the program's run, load included": ["?run=program", async (page) => {
+    await drawn(page);
+    return { "longest main-thread task": await longestTask(page) };
+  }],
+  "α = 0.5, 1,000,000 iterations": ["?alpha=0.5&limit=1000000&run=1", async (page) => {
+    await drawn(page);
+    return { "longest main-thread task": await longestTask(page) };
+  }],
+  "five methods of 1,000,000 iterations from one start": ["?alpha=0.5&limit=1000000&compare=gd,momentum,rmsprop,adagrad",
+    async (page) => {
+      await page.evaluate(() => {
+        window.changes = [];
+        new MutationObserver(() => window.changes.push(performance.now()))
+          .observe(document.getElementById("progress"), { childList: true, characterData: true, subtree: true });
+      });
+      await page.click("#run");
+      await drawn(page);
+      const changes = await page.evaluate(() => window.changes);
+      const gaps = changes.slice(1).map((t, i) => t - changes[i]);
+      return { "longest main-thread task": await longestTask(page),
+               "longest wait between two progress updates": Math.round(Math.max(...gaps)) };
+    }],
+};
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+console.log(`${repeat} runs of each case; target: under ${TARGET_MS} ms (on the median)`);
+for (const [name, [query, measure]] of Object.entries(cases)) {
+  const samples = {};
+  for (let r = 0; r < repeat; r++) {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 1100 } });
+    await page.addInitScript(recordLongTasks);
+    await page.goto(`${site.url}${query}`);
+    for (const [what, ms] of Object.entries(await measure(page))) {
+      (samples[what] ??= []).push(ms);
+    }
+    await page.close();
+  }
+  for (const [what, values] of Object.entries(samples)) {
+    const m = median(values);
+    console.log(`${name}: ${what}: median ${m} ms, worst ${Math.max(...values)} ms`
+                + ` (${values.join(", ")}): ${m < TARGET_MS ? "met" : "MISSED"}`);
+  }
+}
+await browser.close();
+site.server.close();
