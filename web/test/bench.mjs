@@ -8,7 +8,7 @@
 //
 // It reports; it fails only if a page cannot be measured.
 import { chromium } from "playwright-core";
-import { CHROMIUM, CHROMIUM_ARGS, recordLongTasks, serve } from "./setup.mjs";
+import { CHROMIUM, CHROMIUM_ARGS, drawn as shown, longestTask, recordLongTasks, serve } from "./setup.mjs";
 
 const TARGET_MS = 200; // no main-thread task this long, no longer wait between two progress updates
 
@@ -21,12 +21,7 @@ if (!(Number.isInteger(repeat) && repeat >= 1)) {
 
 const site = await serve();
 const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
-const drawn = (page) => page.waitForFunction(() => document.getElementById("timing").textContent !== "", null,
-                                             { timeout: 120000 });
-const longestTask = async (page) => {
-  await page.waitForTimeout(300);
-  return Math.max(0, ...(await page.evaluate(() => window.longTasks)));
-};
+const drawn = (page) => shown(page, 120000);
 
 // Each case: the page's address, and what it measures of that page.
 const cases = {
@@ -59,7 +54,7 @@ const cases = {
 };
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
-console.log(`${repeat} runs of each case; target: under ${TARGET_MS} ms (on the median)`);
+console.log(`${repeat} ${repeat === 1 ? "run" : "runs"} of each case; target: under ${TARGET_MS} ms (on the median)`);
 for (const [name, [query, measure]] of Object.entries(cases)) {
   const samples = {};
   for (let r = 0; r < repeat; r++) {

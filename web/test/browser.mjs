@@ -8,7 +8,7 @@
 // the page's benchmark (bench.mjs), measured on repeated runs.
 import { after, before } from "node:test";
 import { chromium } from "playwright-core";
-import { CHROMIUM, CHROMIUM_ARGS, recordLongTasks, serve } from "./setup.mjs";
+import { CHROMIUM, CHROMIUM_ARGS, drawn, longestTask, recordLongTasks, serve } from "./setup.mjs";
 
 // The browser and the page's server, shared by every test of a file.
 export const shared = {};
@@ -42,9 +42,9 @@ export async function open(query, { width = 1280, height = 1100, colorScheme = "
 
 export const text = (page, id) => page.textContent(`#${id}`);
 
-// Waits until the latest request's outcome is drawn (the time is shown last).
+// Waits until the outcome is drawn; returns what the page shows of it.
 export async function settled(page, timeout = 60000) {
-  await page.waitForFunction(() => document.getElementById("timing").textContent !== "", null, { timeout });
+  await drawn(page, timeout);
   return { lines: await text(page, "lines"), reason: await text(page, "reason"), finalValue: await text(page, "final-value"),
            iterations: await text(page, "iterations") };
 }
@@ -52,9 +52,7 @@ export async function settled(page, timeout = 60000) {
 // Closes a page; returns its longest main-thread task (reported from
 // 100 ms on).
 export async function close(page, what) {
-  await page.waitForTimeout(300);
-  const tasks = await page.evaluate(() => window.longTasks);
-  const longest = Math.max(0, ...tasks);
+  const longest = await longestTask(page);
   longestOverall = Math.max(longestOverall, longest);
   if (longest >= 100) {
     report.push(`${what}: a main-thread task of ${longest} ms`);

@@ -39,6 +39,18 @@ export function recordLongTasks() {
     .observe({ type: "longtask", buffered: true });
 }
 
+// Waits until a page's latest request's outcome is drawn (the time is shown
+// last).
+export const drawn = (page, timeout = 60000) =>
+  page.waitForFunction(() => document.getElementById("timing").textContent !== "", null, { timeout });
+
+// The longest main-thread task a page has recorded (0 if none of 50 ms),
+// once what it was doing has settled.
+export async function longestTask(page) {
+  await page.waitForTimeout(300);
+  return Math.max(0, ...(await page.evaluate(() => window.longTasks)));
+}
+
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
 
 // Serves WEB_DIR on 127.0.0.1 at a free port; resolves to its base URL.
