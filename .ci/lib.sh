@@ -2,20 +2,48 @@
 # function, and the probes that show each check finds what it looks for.
 # Sourced by .ci/run, not run; it expects $root, $expected and $probe.
 
-summary=()
+# Each finished row leaves its summary line in a file named by its lane and
+# its place there, so that rows run in a background lane (a subshell) count
+# too, and the summary lists them in a fixed order: the main lane's rows,
+# then the background lane's.
+results=$probe/results
+mkdir -p "$results"
+lane=a rows_in_lane=0
 row() { # row NAME: starts a matrix row
+  rows_in_lane=$((rows_in_lane + 1))
+  printf -v slot '%s%02d' "$lane" "$rows_in_lane"
   echo
   echo "== $1"
   started=$SECONDS
 }
 passed() { # passed NAME DETAIL: records a finished row
-  summary+=("$(printf '%-44s passed in %4ds  %s' "$1" $((SECONDS - started)) "$2")")
+  printf '%-44s passed in %4ds  %s\n' "$1" $((SECONDS - started)) "$2" > "$results/$slot"
+}
+# in_background FUNCTION: runs FUNCTION's rows as lane b, beside the main
+# lane, its output kept in a file until finish_background shows it.
+in_background() {
+  (lane=b rows_in_lane=0; "$1") > "$probe/lane-b.log" 2>&1 &
+  background=$!
+}
+finish_background() { # waits for lane b; shows its output; fails if it failed
+  local status=0
+  wait "$background" || status=$?
+  echo
+  echo "== the background lane's rows, as they ran"
+  cat "$probe/lane-b.log"
+  return $status
+}
+summary() { # the summary: one line a row, in the lanes' order
+  cat "$results"/*
 }
 same_output() { # same_output [EMULATOR...] PROGRAM: the fixed run prints the expected file
   "$@" | cmp - "$expected"
 }
-test_count() { # test_count DIR: ctest's count of the tests in a build
-  ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p'
+test_count() { # test_count DIR [CTEST OPTION...]: ctest's count of the tests in a build (those selected)
+  ctest --test-dir "$@" -N | sed -n 's/^Total Tests: //p'
+}
+labels_regex() { # labels_regex a,b: the whole labels a and b as a ctest regular expression
+  echo "^(${1//,/|})\$"
 }
 project_objects() { # project_objects DIR: the object files the project compiled in a build
   find "$1" -path '*/CMakeFiles/*.dir/*.o' -not -path '*/googletest-build/*' | sort
@@ -43,27 +71,33 @@ no_fast_math_startup() { # DIR: fails if any linked program of the build sets fl
   fi
 }
 
-# build_and_test DIR GENERATOR CONFIG LEFT_OUT ENVIRONMENT EMULATOR [CMAKE OPTION...]
+# build_and_test DIR GENERATOR CONFIG TESTS ENVIRONMENT EMULATOR TARGETS [CMAKE OPTION...]
 #   configures DIR with the generator and the options (CONFIG as the build
-#   type, or as the configuration of a multi-config generator), builds it on
-#   both cores, runs its tests but those whose labels LEFT_OUT names
-#   ("consumer,peer": comma-separated; empty for none) with the variables of
-#   ENVIRONMENT set ("A=1 B=2"), and checks that the program (through
-#   EMULATOR, if any) prints the expected file.
+#   type, or as the configuration of a multi-config generator), builds
+#   TARGETS (space-separated; empty for all) on both cores, runs the tests
+#   TESTS selects by label ("-consumer,peer": all but those; "+flags": only
+#   those; empty: all) with the variables of ENVIRONMENT set ("A=1 B=2"), and
+#   checks that the program (through EMULATOR, if any) prints the expected
+#   file.
 build_and_test() {
-  local dir=$1 generator=$2 config=$3 left_out=$4 environment=$5 emulator=$6
-  shift 6
-  local build_config=() test_config=() configure=(-DCMAKE_BUILD_TYPE="$config") exclude=()
+  local dir=$1 generator=$2 config=$3 tests=$4 environment=$5 emulator=$6 targets=$7
+  shift 7
+  local build_config=() test_config=() configure=(-DCMAKE_BUILD_TYPE="$config") select=() target_options=()
   if [ "$generator" = "Ninja Multi-Config" ]; then
     build_config=(--config "$config")
     test_config=(-C "$config")
     configure=()
   fi
-  [ -z "$left_out" ] || exclude=(--label-exclude "${left_out//,/|}")
+  case "$tests" in
+    -*) select=(--label-exclude "$(labels_regex "${tests#-}")") ;;
+    +*) select=(--label-regex "$(labels_regex "${tests#+}")") ;;
+  esac
+  # shellcheck disable=SC2206
+  [ -z "$targets" ] || target_options=(--target $targets)
   cmake -S . -B "$dir" -G "$generator" "${configure[@]}" "$@"
-  cmake --build "$dir" --parallel 2 "${build_config[@]}"
+  cmake --build "$dir" --parallel 2 "${build_config[@]}" "${target_options[@]}"
   # shellcheck disable=SC2086
-  env $environment ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 "${test_config[@]}" "${exclude[@]}"
+  env $environment ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 "${test_config[@]}" "${select[@]}"
   local program=("$dir/adamopt")
   [ ! -e "$dir/$config/adamopt" ] || program=("$dir/$config/adamopt")
   # shellcheck disable=SC2086

@@ -5,6 +5,8 @@
 // Two stacked canvases: the lower holds the background and the paths, drawn
 // in slices of a few milliseconds so that no path, however long, blocks the
 // page; the upper holds what the replay moves, redrawn alone.
+import { colourScale, fitView, linearAxis, niceTicks, numberText, spacing, squareView, tickLabels } from "./scales.js";
+
 export const MARGIN = { left: 44, right: 70, top: 12, bottom: 36 };
 const STOPS = ["#440154", "#3b528b", "#21908d", "#5dc963", "#fde725"];
 const SLICE_MS = 8; // drawing time before the page gets the thread back
@@ -43,6 +45,8 @@ const TABLE = Uint32Array.from({ length: 1024 }, (_, k) => {
   return (255 << 24) | (b << 16) | (g << 8) | r;
 });
 const GREY = (255 << 24) | (128 << 16) | (128 << 8) | 128;
+const LINE = (255 << 24) | (255 << 16) | (255 << 8) | 255; // a contour line, white
+const CONTOURS = 8; // bands of the colour scale between contour lines
 
 // Where f falls on the colour bar: linear between low and high, or log10 of
 // 1 + (f - minimum) up to the highest value in view. Where the minimum is
@@ -51,7 +55,14 @@ const GREY = (255 << 24) | (128 << 16) | (128 << 8) | 128;
 function scaleFor(landscape, { lowest, highest }) {
   const { colour } = landscape;
   if (colour.scale === "linear") {
-    return { at: (f) => (f - colour.low) / (colour.high - colour.low), ticks: [-2, -1, 0, 1, 2, 3, 4], colour };
+    // The colours span the values in view, so that a zoomed view is never
+    // one flat colour; the landscape's own range where the view has none.
+    const inView = Number.isFinite(lowest) && Number.isFinite(highest) && lowest < highest;
+    const [low, high] = inView ? [lowest, highest] : [colour.low, colour.high];
+    const ticks = niceTicks(low, high, 6);
+    const caption = `Colours: f from ${numberText(low, 6)} (dark) to ${numberText(high, 6)} (bright), the lowest and `
+      + "highest values of f in this view.";
+    return { at: (f) => spacing(low, f, low, high), ticks, colour, caption };
   }
   let minimum = landscape.minimum;
   let caption;
@@ -60,27 +71,8 @@ function scaleFor(landscape, { lowest, highest }) {
     caption = `Colours: log₁₀(1 + f − ${Number(minimum.toPrecision(6))}), where ${Number(minimum.toPrecision(6))} is the lowest `
       + "value of f on the map's grid (this function's minimum is not known); grey where f is not a number.";
   }
-  const high = Math.max(minimum + 1, highest);
-  const top = Math.log10(1 + (high - minimum));
-  const ticks = [];
-  for (let d = 0; d <= top; d++) {
-    ticks.push(d === 0 ? minimum : minimum + 10 ** d);
-  }
-  return { at: (f) => Math.log10(1 + Math.max(0, f - minimum)) / top, ticks, log: true, minimum, top, caption };
-}
-
-// A tick's value in a few characters: four digits at most, 1e5 for 100000.
-export const tickText = (v) => (Math.abs(v) >= 1e4 ? v.toExponential(0).replace("e+", "e") : String(Number(v.toPrecision(4))));
-
-// Tick values for [low, high]: about count round numbers.
-export function niceTicks(low, high, count) {
-  const step = 10 ** Math.floor(Math.log10((high - low) / count));
-  const multiple = [1, 2, 5, 10].find((m) => (high - low) / (step * m) <= count) * step;
-  const ticks = [];
-  for (let t = Math.ceil(low / multiple) * multiple; t <= high; t += multiple) {
-    ticks.push(Math.abs(t) < multiple * 1e-9 ? 0 : Number(t.toPrecision(12)));
-  }
-  return ticks;
+  const { at, ticks, top } = colourScale(minimum, highest);
+  return { at, ticks, log: true, minimum, top, caption };
 }
 
 export class MapView {
@@ -89,7 +81,8 @@ export class MapView {
     this.overlayCanvas = overlayCanvas;
     this.size = pathsCanvas.height - MARGIN.top - MARGIN.bottom;
     this.view = { x0: -1.1, x1: 1.1, y0: -1.1, y1: 1.1 };
-    this.background = null; // { canvas, view, scale }: see backgroundFrom
+    this.background = null; // { canvas, contoured, view, scale }: see backgroundFrom
+    this.contours = false; // whether the contour lines are drawn
     this.paths = []; // RunData: { x(i), y(i), count(), colour, width }
     this.points = []; // basin map: { x, y, colour }
     this.marks = []; // known minima
@@ -120,15 +113,15 @@ export class MapView {
     return x >= x0 && x <= x1 && y >= y0 && y <= y1;
   }
 
-  // A square view centred at (cx, cy), half as wide as given.
+  // A square view centred at (cx, cy), half as wide as given, within what
+  // the doubles can draw (see squareView).
   setView(cx, cy, half) {
-    const h = Math.min(1e6, Math.max(1e-9, half));
-    this.view = { x0: cx - h, x1: cx + h, y0: cy - h, y1: cy + h };
+    this.view = squareView(cx, cy, half, this.view);
   }
 
   centre() {
     const { x0, x1, y0, y1 } = this.view;
-    return [(x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2];
+    return [x0 / 2 + x1 / 2, y0 / 2 + y1 / 2, x1 / 2 - x0 / 2];
   }
 
   zoom(factor, around) {
@@ -144,19 +137,22 @@ export class MapView {
   }
 
   // The smallest view, with a margin, that holds the box [lx, hx] x [ly, hy].
-  fit([lx, hx, ly, hy]) {
-    const half = Math.max(hx - lx, hy - ly, 1e-6) * 0.55;
-    this.setView((lx + hx) / 2, (ly + hy) / 2, half);
+  fit(bounds) {
+    this.view = fitView(bounds, this.view);
   }
 
-  // The background from a grid of f over a view, as colours: { canvas,
-  // view, scale }. The pixels are coloured a few milliseconds at a time, so
-  // that a large grid never holds the page.
+  // The background from a grid of f over a view, as colours, without and
+  // with contour lines: { canvas, contoured, view, scale }. The pixels are
+  // coloured a few milliseconds at a time, so that a large grid never holds
+  // the page.
   async backgroundFrom(grid, landscape) {
     const { view, columns, rows, values } = grid;
     const scale = scaleFor(landscape, grid);
     const image = new ImageData(columns, rows);
     const words = new Uint32Array(image.data.buffer);
+    // Each pixel's band of the colour scale, for the contour lines: CONTOURS
+    // equal bands of t, 255 where f is not a number.
+    const band = new Uint8Array(columns * rows);
     let started = performance.now();
     for (let row = 0; row < rows; row++) {
       if (performance.now() - started >= SLICE_MS) {
@@ -166,11 +162,29 @@ export class MapView {
       for (let k = row * columns; k < (row + 1) * columns; k++) {
         const t = scale.at(values[k]);
         words[k] = t >= 0 ? TABLE[Math.round(Math.min(1, t) * 1023)] : t < 0 ? TABLE[0] : GREY;
+        band[k] = t >= 0 ? Math.min(CONTOURS - 1, Math.floor(t * CONTOURS)) : t < 0 ? 0 : 255;
       }
     }
     const canvas = new OffscreenCanvas(columns, rows);
     canvas.getContext("2d").putImageData(image, 0, 0);
-    return { canvas, view, scale };
+    // The same picture with a contour line where a pixel's band differs from
+    // its right or lower neighbour's: the levels of f at t = 1/8, 2/8, ...
+    for (let row = 0; row < rows; row++) {
+      if (performance.now() - started >= SLICE_MS) {
+        await later();
+        started = performance.now();
+      }
+      for (let k = row * columns; k < (row + 1) * columns; k++) {
+        const right = k % columns < columns - 1 ? band[k + 1] : band[k];
+        const below = row < rows - 1 ? band[k + columns] : band[k];
+        if ((right !== band[k] || below !== band[k]) && band[k] !== 255 && right !== 255 && below !== 255) {
+          words[k] = LINE;
+        }
+      }
+    }
+    const contoured = new OffscreenCanvas(columns, rows);
+    contoured.getContext("2d").putImageData(image, 0, 0);
+    return { canvas, contoured, view, scale };
   }
 
   // Asks for the picture to be brought up to date: all of it anew with full
@@ -206,7 +220,8 @@ export class MapView {
       context.fillStyle = "#808080";
       context.fillRect(MARGIN.left, MARGIN.top, this.size, this.size);
       if (this.background) {
-        const { canvas, view } = this.background;
+        const { view } = this.background;
+        const canvas = this.contours ? this.background.contoured : this.background.canvas;
         const [ax, ay] = this.toPixel(view.x0, view.y1);
         const [bx, by] = this.toPixel(view.x1, view.y0);
         context.imageSmoothingEnabled = false;
@@ -352,21 +367,35 @@ export class MapView {
     return end;
   }
 
+  // The axes' ticks and names. Labels that would not fit beside the map
+  // (a view a millionth wide at 3.4e12, say) are offsets from a base that
+  // the axis' name gives.
   axes(context) {
     context.fillStyle = themeColour("--fg");
     context.font = "12px sans-serif";
     const { x0, x1, y0, y1 } = this.view;
+    const name = (letter, base) => (base === 0 ? letter : `${letter} − ${numberText(base, 17)}`);
+    const across = linearAxis(x0, x1, this.size, { charWidth: 7 });
+    const up = linearAxis(y0, y1, this.size, { along: false, room: 6 });
     context.textAlign = "center";
-    for (const tick of niceTicks(x0, x1, 5)) {
-      context.fillText(String(tick), this.toPixel(tick, 0)[0], MARGIN.top + this.size + 16);
-    }
+    across.ticks.forEach((tick, i) => {
+      const at = Math.min(this.size + MARGIN.left, this.toPixel(tick, 0)[0]);
+      context.textAlign = at > MARGIN.left + this.size - 20 ? "right" : at < MARGIN.left + 20 ? "left" : "center";
+      context.fillText(across.labels[i], at, MARGIN.top + this.size + 16);
+    });
     context.textAlign = "right";
-    for (const tick of niceTicks(y0, y1, 5)) {
-      context.fillText(String(tick), MARGIN.left - 4, this.toPixel(0, tick)[1] + 4);
-    }
+    up.ticks.forEach((tick, i) => {
+      context.fillText(up.labels[i], MARGIN.left - 4, this.toPixel(0, tick)[1] + 4);
+    });
     context.textAlign = "center";
-    context.fillText("x", MARGIN.left + this.size / 2, MARGIN.top + this.size + 32);
-    context.fillText("y", 10, MARGIN.top + this.size / 2);
+    context.fillText(name("x", across.base), MARGIN.left + this.size / 2, MARGIN.top + this.size + 32);
+    context.save();
+    context.translate(10, MARGIN.top + this.size / 2);
+    if (up.base !== 0) {
+      context.rotate(-Math.PI / 2);
+    }
+    context.fillText(name("y", up.base), 0, 0);
+    context.restore();
     if (!this.background) {
       return;
     }
@@ -380,12 +409,11 @@ export class MapView {
     }
     context.fillStyle = themeColour("--fg");
     context.textAlign = "left";
-    for (const tick of scale.ticks) {
-      const t = scale.at(tick);
-      if (t >= 0 && t <= 1) {
-        context.fillText(tickText(tick), barX + 15, MARGIN.top + (1 - t) * this.size + 4);
-      }
-    }
+    const shown = scale.ticks.filter((tick) => scale.at(tick) >= 0 && scale.at(tick) <= 1);
+    const labels = tickLabels(shown);
+    shown.forEach((tick, i) => {
+      context.fillText(labels[i], barX + 15, MARGIN.top + (1 - scale.at(tick)) * this.size + 4);
+    });
   }
 
   markers(context) {

@@ -27,7 +27,7 @@ import { MapControl } from "./mapcontrol.js";
 import { parseNumber } from "./numbers.js";
 import { Replay } from "./replay.js";
 import { RunData } from "./rundata.js";
-import { fromQuery, initialState, toQuery } from "./state.js";
+import { PRESETS, fromQuery, initialState, toQuery } from "./state.js";
 import { Views, nextTask } from "./views.js";
 
 const $ = (id) => document.getElementById(id);
@@ -79,10 +79,37 @@ function start(catalogue, jobs) {
     clearTimeout(urlTimer);
     urlTimer = setTimeout(() => history.replaceState(null, "", address()), 150);
   };
+  // A new history entry only for another request: the same run again (the
+  // replayed iteration and the view aside) replaces its entry.
+  const request = (search) => {
+    const query = new URLSearchParams(search);
+    query.delete("iteration");
+    query.delete("view");
+    return query.toString();
+  };
   const remember = (task, push) => {
     state.task = task;
     clearTimeout(urlTimer);
-    history[push ? "pushState" : "replaceState"](null, "", address());
+    const link = address();
+    const again = request(link) === request(window.location.search);
+    history[push && !again ? "pushState" : "replaceState"](null, "", link);
+  };
+  // The map's contour lines, on or off.
+  const showContours = (on) => {
+    state.contours = on;
+    $("contours").checked = on;
+    map.contours = on;
+    map.refresh(true);
+  };
+  $("contours").addEventListener("change", () => {
+    showContours($("contours").checked);
+    page.scheduleUrl();
+  });
+  // The exercise's note, or none (an address without an exercise).
+  const showExercise = (id) => {
+    const exercise = EXERCISES.find((e) => e.id === id) ?? null;
+    state.exercise = exercise?.id ?? null;
+    $("exercise-note").textContent = exercise?.look ?? "";
   };
 
   // Checks the fields (a typed function read by the module first: one that
@@ -122,7 +149,7 @@ function start(catalogue, jobs) {
     state.current = { values };
     state.show.at = 0;
     state.runs = [values.method, ...values.compare].map((m, i) => new RunData(m, optionsFor(catalogue, m, values),
-                                                                               catalogue.colours[m], i === 0 ? 2.5 : 1.5, i === 0));
+                                                                               catalogue.colours[m], i === 0 ? 2.5 : 1.5, true));
     map.paths = state.runs;
     map.refresh(true);
     mapControl.drawOverlay();
@@ -186,6 +213,7 @@ function start(catalogue, jobs) {
 
   // The program's fixed run: every default, the first landscape's start.
   function runProgram() {
+    showExercise(null);
     const { settings } = initialState(catalogue);
     fields.write({ ...settings, start: startFor(settings), starts: $("starts").value,
                    sweep: [$("sweep-from").value, $("sweep-to").value] });
@@ -197,6 +225,8 @@ function start(catalogue, jobs) {
   function apply(search, push) {
     const asked = fromQuery(search, catalogue, startFor);
     Object.assign(state, { settings: asked.settings, replay: asked.replay, show: asked.show });
+    showExercise(asked.exercise);
+    showContours(asked.contours);
     fields.write(state.settings);
     mapControl.showLandscape();
     if (asked.view.chosen) {
@@ -215,8 +245,10 @@ function start(catalogue, jobs) {
     }
   }
 
+  // A request of a person's own leaves the exercise behind.
   const submit = (id, task) => $(id).addEventListener("submit", (event) => {
     event.preventDefault();
+    showExercise(null);
     task();
   });
   submit("parameters", () => run());
@@ -228,12 +260,21 @@ function start(catalogue, jobs) {
     const button = document.createElement("button");
     Object.assign(button, { type: "button", textContent: exercise.title });
     button.dataset.exercise = exercise.id;
-    button.addEventListener("click", () => {
-      apply(`?${exercise.query}`, true);
-      $("exercise-note").textContent = exercise.look;
-    });
+    button.addEventListener("click", () => apply(`?${exercise.query}&exercise=${exercise.id}`, true));
     return button;
   }));
+  // The usual Adam settings in the fields (not run: Run runs them), and
+  // which defaults are whose.
+  const { torch } = PRESETS;
+  const settingsText = (text) => Object.entries(text).map(([n, v]) => `${catalogue.parameters[n]?.symbol ?? n} = ${v}`).join(", ");
+  const programDefaults = Object.fromEntries(Object.keys(torch.text).map((n) => [n, catalogue.defaults[n]]));
+  $("defaults-note").textContent = `The fields start at this program's own defaults (${settingsText(programDefaults)}), `
+    + `which its fixed run uses; the usual Adam settings, PyTorch's and the paper's, are ${settingsText(torch.text)}.`;
+  $("preset-torch").addEventListener("click", () => {
+    const settings = fields.read();
+    fields.write({ ...settings, method: torch.method, text: { ...settings.text, ...torch.text } });
+    showExercise(null);
+  });
   $("stop").addEventListener("click", stop);
   $("show").addEventListener("change", async () => {
     state.show.at = Number($("show").value);
@@ -250,7 +291,12 @@ function start(catalogue, jobs) {
       $("start").value = startFor(fields.read());
     }
     mapControl.showLandscape();
+    showExercise(null);
     state.settings = fields.read(); // another landscape is shown, with nothing run on it
+    // A typed function shows its derived gradient at once, not only once typed in.
+    if (state.settings.problem === "function") {
+      fields.readFunction(state.settings.function).catch(() => null);
+    }
     page.scheduleUrl();
   };
   for (const id of ["problem", "function", "box"]) {
@@ -281,6 +327,8 @@ function start(catalogue, jobs) {
   // The address's fields at once (an early click runs what they say); its
   // map, then its task, each in a task of its own, so loading never holds the page long.
   fields.write(state.settings);
+  showExercise(state.exercise);
+  showContours(state.contours);
   if (state.settings.problem === "function") {
     fields.readFunction(state.settings.function).catch(() => null);
   }

@@ -2,6 +2,7 @@
 // box), the overlay of the replayed step, the keyboard cursor, and the map's
 // events. A view a person chose (zoom, pan, a link) is left alone by runs.
 import { landscapeOptions } from "./logic.js";
+import { parsePair } from "./numbers.js";
 
 // What identifies a landscape: its name, or a typed function's texts.
 const landscapeKey = (s) => (s.problem === "function" ? `function ${s.box} ${s.function}` : s.problem);
@@ -40,6 +41,8 @@ export class MapControl {
     }
     if (this.shown !== null) {
       page.jobs.cancel();
+      // The old landscape's settings go too, so that its start is not drawn on the new map.
+      page.state.current = null;
       page.views.clearOutcome("not run");
       page.state.task = null;
     }
@@ -116,8 +119,10 @@ export class MapControl {
     const run = this.page.shownRun();
     const have = run && run.count() > 0;
     const at = state.replay.at;
+    // Before a run, the start that the field holds.
+    const typed = parsePair(this.page.$("start").value);
     this.map.overlay({
-      start: have ? run.point(0) : state.current?.values.start,
+      start: have ? run.point(0) : state.current?.values.start ?? (typed?.every(Number.isFinite) ? typed : undefined),
       current: have && at > 0 ? run.point(at) : undefined,
       previous: have && at > 0 ? run.point(at - 1) : undefined,
       cursor: this.cursor,

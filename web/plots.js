@@ -2,8 +2,9 @@
 // iteration, the step against the iteration, and the alpha sweep. Each
 // reduces its series to one minimum and maximum per pixel column first, so a
 // million iterations cost what a few hundred do.
-import { niceTicks, themeColour } from "./draw.js";
+import { themeColour } from "./draw.js";
 import { BLOCK } from "./rundata.js";
+import { decadeRange, decadeTicks, niceTicks } from "./scales.js";
 
 const FLOOR = 1e-17; // what a zero is drawn as on a log axis
 
@@ -33,14 +34,13 @@ class Frame {
     c.font = "11px sans-serif";
     c.strokeRect(this.left, this.top, this.right - this.left, this.bottom - this.top);
     c.textAlign = "right";
-    const [a, b] = [Math.log10(this.y0), Math.log10(this.y1)];
-    const every = Math.max(1, Math.ceil((b - a) / 6));
-    for (let d = Math.ceil(a); d <= b; d += every) {
+    const rows = Math.max(1, Math.floor((this.bottom - this.top) / 14));
+    for (const d of decadeTicks(Math.log10(this.y0), Math.log10(this.y1), Math.min(6, rows))) {
       c.fillText(`1e${d}`, this.left - 4, this.py(10 ** d) + 4);
     }
     c.textAlign = "center";
     if (this.logX) {
-      for (let d = Math.ceil(Math.log10(this.x0)); d <= Math.log10(this.x1); d++) {
+      for (const d of decadeTicks(Math.log10(this.x0), Math.log10(this.x1), 8)) {
         c.fillText(`1e${d}`, this.px(10 ** d), this.bottom + 13);
       }
     } else {
@@ -60,24 +60,32 @@ class Frame {
     c.restore();
   }
 
-  // One series's bands, from bands(): drawn from each pixel column's least
-  // to its greatest value.
-  series({ low, high }, colour) {
+  // One series's bands, from bands() or valueBands(): each pixel column
+  // drawn from the value it was entered with (where known) over its least
+  // and greatest to the value it was left with, so that the line between two
+  // columns joins consecutive iterations and shows no rise that did not
+  // happen.
+  series({ low, high, first, last }, colour) {
     const c = this.context;
     c.strokeStyle = colour;
     c.lineWidth = 1.5;
     c.beginPath();
-    let first = true;
+    let started = false;
+    const clamp = (v) => this.py(Math.min(v, 1e300));
     for (let column = 0; column < low.length; column++) {
       if (low[column] <= high[column]) {
         const x = this.left + (column / Math.max(1, low.length - 1)) * (this.right - this.left);
-        const [a, b] = [this.py(Math.min(high[column], 1e300)), this.py(low[column])];
-        if (first) {
-          c.moveTo(x, b);
-          first = false;
+        const [enter, leave] = first ? [first[column], last[column]] : [low[column], high[column]];
+        const path = enter >= high[column] || leave <= low[column] ? [enter, high[column], low[column], leave]
+          : [enter, low[column], high[column], leave];
+        for (const v of path) {
+          if (started) {
+            c.lineTo(x, clamp(v));
+          } else {
+            c.moveTo(x, clamp(v));
+            started = true;
+          }
         }
-        c.lineTo(x, b);
-        c.lineTo(x, a);
       }
     }
     c.stroke();
@@ -120,24 +128,71 @@ function bands([lows, highs], blocks, width, last, shift = 0, logX = false) {
   return { low, high };
 }
 
-// The decades that hold the bands' finite values (those at or below zero
-// drawn at the floor).
-function decades(list, extra = []) {
-  let [low, high] = [Infinity, -Infinity];
-  const take = (v) => {
+// A run's values less shift reduced to width columns, as bands() does, with
+// each column's first and last finite values in the order of the
+// iterations: a block of the summary that falls in one column counts whole,
+// one that spans several (the first iterations on a log axis) is read value
+// by value, so every iteration there has its own place.
+export function valueBands(run, width, last, shift, logX) {
+  const low = new Float64Array(width).fill(Infinity);
+  const high = new Float64Array(width).fill(-Infinity);
+  const first = new Float64Array(width).fill(NaN);
+  const end = new Float64Array(width).fill(NaN);
+  const at = logX ? (i) => Math.round((Math.log10(Math.max(1, i)) / Math.log10(Math.max(2, last))) * (width - 1))
+    : (i) => Math.round(i * ((width - 1) / Math.max(1, last)));
+  const [lows, highs] = run.summary.f;
+  const count = Math.min(run.count(), last + 1);
+  const take = (column, v) => {
     if (Number.isFinite(v)) {
-      [low, high] = [Math.min(low, Math.max(v, FLOOR)), Math.max(high, v)];
+      if (Number.isNaN(first[column])) {
+        first[column] = v;
+      }
+      end[column] = v;
     }
   };
+  for (let b = 0; b * BLOCK < count; b++) {
+    const [i0, i1] = [b * BLOCK, Math.min(count, (b + 1) * BLOCK) - 1];
+    const [c0, c1] = [Math.min(width - 1, at(i0)), Math.min(width - 1, at(i1))];
+    if (c0 === c1) {
+      if (lows[b] <= highs[b]) {
+        low[c0] = Math.min(low[c0], lows[b] - shift);
+        high[c0] = Math.max(high[c0], highs[b] - shift);
+        take(c0, run.f(i0) - shift);
+        take(c0, run.f(i1) - shift);
+      }
+    } else {
+      for (let i = i0; i <= i1; i++) {
+        const [column, v] = [Math.min(width - 1, at(i)), run.f(i) - shift];
+        if (Number.isFinite(v)) {
+          low[column] = Math.min(low[column], v);
+          high[column] = Math.max(high[column], v);
+          take(column, v);
+        }
+      }
+    }
+  }
+  // A column whose ends were not finite is entered and left at its extremes.
+  for (let column = 0; column < width; column++) {
+    first[column] = Number.isNaN(first[column]) ? high[column] : first[column];
+    end[column] = Number.isNaN(end[column]) ? low[column] : end[column];
+  }
+  return { low, high, first, last: end };
+}
+
+// The decades that hold the bands' finite values (those at or below zero
+// drawn at the floor), as [10^a, 10^b] within the doubles' range.
+function decades(list, extra = []) {
+  const values = [...extra];
   for (const band of list) {
-    band.low.forEach(take);
-    band.high.forEach(take);
+    for (const side of [band.low, band.high]) {
+      for (const v of side) {
+        if (Number.isFinite(v)) {
+          values.push(v);
+        }
+      }
+    }
   }
-  extra.forEach(take);
-  if (!(low <= high)) {
-    return [1e-3, 1];
-  }
-  const [a, b] = [Math.floor(Math.log10(low)), Math.floor(Math.log10(high)) + 1];
+  const [a, b] = decadeRange(values, FLOOR);
   return [10 ** a, 10 ** b];
 }
 
@@ -167,7 +222,7 @@ export function drawValuePlot(canvas, runs, known) {
   // Runs of very different lengths (Adam's 150 iterations beside gradient
   // descent's 100,000) share a log iteration axis, so that each is readable.
   const logX = last >= 100 && last > 10 * Math.min(...lengths);
-  const list = runs.map((run) => bands(run.summary.f, run.blocks, WIDTH, last, minimum, logX));
+  const list = runs.map((run) => valueBands(run, WIDTH, last, minimum, logX));
   const [y0, y1] = decades(list);
   const frame = new Frame(canvas, { x0: logX ? 1 : 0, x1: last, y0, y1, logX });
   const [xWords, yWords] = [logX ? "iteration, log scale" : "iteration", `${lessMinimum(known, minimum, "f reached")}, log scale`];
@@ -192,6 +247,12 @@ export function drawStepPlot(canvas, run, alpha) {
   frame.series(list[0], themeColour("--first"));
   frame.series(list[1], themeColour("--second"));
   const c = frame.context;
+  if (!list.some(({ low, high }) => low.some((v, i) => v <= high[i]))) {
+    c.fillStyle = themeColour("--fg");
+    c.textAlign = "center";
+    c.fillText(count < 1 ? "no step yet: the run has only its start" : "no step of this run is finite: nothing to draw",
+               (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+  }
   c.strokeStyle = themeColour("--fg");
   c.beginPath();
   c.moveTo(frame.left, frame.py(alpha));

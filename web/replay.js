@@ -93,6 +93,17 @@ export class Replay {
     page.$("state").replaceChildren(caption, head, ...body);
   }
 
+  // Nothing replayed: no position, no state, no update written out (the
+  // outcome it showed was cleared).
+  clear() {
+    this.stop();
+    this.shown = null;
+    this.wanted = null;
+    this.page.state.replay.at = 0;
+    this.page.$("position").textContent = "iteration 0 of 0";
+    this.page.$("formulas").replaceChildren();
+  }
+
   stop() {
     clearInterval(this.playing);
     this.playing = 0;

@@ -11,9 +11,18 @@
 //   replay    the replayed iteration, and one asked by the address
 //   show      which run the replay, lines and script show (an index into
 //             runs), and the method the address asks for
+//   exercise  the exercise whose note is shown (its id), or null
+//   contours  whether the map draws its contour lines
 // (A multi-start's or a sweep's outcomes are its job's until they are shown:
 // the address re-runs them.)
 // toQuery and fromQuery are pure (web/test/logic.test.mjs tests them).
+
+// Sets of parameters a button (and preset=NAME in an address) puts in the
+// fields: PyTorch's Adam defaults (torch.optim.Adam: lr, betas, eps), the
+// usual ones, beside this program's own.
+export const PRESETS = {
+  torch: { method: "adam", text: { alpha: "0.001", beta1: "0.9", beta2: "0.999", epsilon: "1e-8" } },
+};
 
 export function initialState(catalogue) {
   const { defaults } = catalogue;
@@ -31,6 +40,8 @@ export function initialState(catalogue) {
     current: null,
     replay: { at: 0, pending: null },
     show: { at: 0, pending: null },
+    exercise: null,
+    contours: false,
   };
 }
 
@@ -69,6 +80,12 @@ export function toQuery(state, catalogue) {
   if (state.task !== null) {
     query.set("run", state.task === "run" ? "1" : state.task);
   }
+  if (state.exercise !== null) {
+    query.set("exercise", state.exercise);
+  }
+  if (state.contours) {
+    query.set("contours", "1");
+  }
   if (state.view.centre !== null) {
     query.set("view", state.view.centre.map((v) => Number(v.toPrecision(6))).join(","));
   }
@@ -87,6 +104,10 @@ export function fromQuery(search, catalogue, defaultStart) {
   if (run !== "program") {
     settings.method = query.get("method") in catalogue.methods ? query.get("method") : settings.method;
     settings.problem = query.get("problem") in catalogue.landscapes ? query.get("problem") : settings.problem;
+    // A formula in the address is the landscape to show, whether or not it says problem=function.
+    if (query.has("function") && !query.has("problem")) {
+      settings.problem = "function";
+    }
     settings.function = query.get("function") ?? settings.function;
     settings.box = query.get("box") ?? settings.box;
     for (const n of catalogue.numbers) {
@@ -98,6 +119,11 @@ export function fromQuery(search, catalogue, defaultStart) {
     settings.limit = query.get("limit") ?? settings.limit;
     settings.compare = (query.get("compare") ?? "").split(",").filter((m) => m in catalogue.methods);
     settings.start = query.get("start") ?? "";
+    const preset = PRESETS[query.get("preset")];
+    if (preset) {
+      settings.method = preset.method;
+      Object.assign(settings.text, preset.text);
+    }
   }
   settings.start ||= defaultStart(settings);
   settings.starts = query.get("starts") ?? settings.starts;
@@ -110,6 +136,8 @@ export function fromQuery(search, catalogue, defaultStart) {
   if (/^[0-9]+$/.test(query.get("iteration") ?? "")) {
     state.replay.pending = Number(query.get("iteration"));
   }
+  state.contours = query.get("contours") === "1";
+  state.exercise = /^[a-z0-9-]+$/.test(query.get("exercise") ?? "") ? query.get("exercise") : null;
   const view = (query.get("view") ?? "").split(",").map(Number);
   if (view.length === 3 && view.every(Number.isFinite) && view[2] > 0) {
     state.view = { centre: view, chosen: true };

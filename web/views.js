@@ -48,7 +48,9 @@ export class Views {
       const canvas = $(id);
       canvas.width = canvas.width;
     }
+    page.replay.clear();
     page.replay.setSlider(0);
+    page.mapControl.drawOverlay();
   }
 
   // The map brought up to date in a task of its own, at most ten times a
@@ -107,6 +109,11 @@ export class Views {
     page.jobs.cancel();
     this.setBusy(false);
     if (run.error) {
+      return;
+    }
+    if (n < 0) {
+      $("reason").textContent = "stopped by you before the start was computed: nothing to show";
+      this.showLegend();
       return;
     }
     $("iterations").textContent = String(n);
@@ -235,7 +242,9 @@ export class Views {
       const n = run.count() - 1;
       const outcome = run.error ? `refused: ${run.error}` : run.outcome ? `${run.outcome.reason}, f = ${run.outcome.text[2]}` : "stopped";
       const shown = page.state.runs.length > 1 && run === page.shownRun() ? " · shown in the replay, the lines and the script" : "";
-      item.textContent = `${page.catalogue.methods[run.method].label}: ${plural(n, "iteration", "iterations")}, ${outcome}${shown}`;
+      // A run stopped before the worker sent its start has no iteration at all.
+      const done = n < 0 ? "stopped before it started" : `${plural(n, "iteration", "iterations")}, ${outcome}`;
+      item.textContent = `${page.catalogue.methods[run.method].label}: ${run.error && n < 0 ? outcome : done}${shown}`;
       return item;
     });
     page.$("legend").replaceChildren(...items);

@@ -183,6 +183,64 @@ json.dump(outputs, sys.__stdout__)
     await close(page, "landscape switch");
   });
 
+  test("another landscape after a run leaves no marker, position or update of the old run", async () => {
+    const page = await open("?run=program");
+    await settled(page);
+    await page.selectOption("#problem", "elliptic");
+    assert.equal(await text(page, "position"), "iteration 0 of 0");
+    assert.equal(await text(page, "formulas"), "");
+    // The overlay holds what a page that has run nothing on the elliptic bowl shows: its start's circle.
+    const overlay = async (p) => {
+      await p.waitForTimeout(500);
+      return p.evaluate(() => document.getElementById("map").toDataURL());
+    };
+    const fresh = await open("?problem=elliptic");
+    assert.equal(await overlay(page), await overlay(fresh));
+    // And that circle is drawn: the overlay is not empty before any run.
+    const blank = await fresh.evaluate(() => {
+      const canvas = document.getElementById("map");
+      return canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data.every((v) => v === 0);
+    });
+    assert.equal(blank, false);
+    await close(fresh, "a fresh elliptic bowl");
+    await close(page, "landscape switch after a run");
+  });
+
+  test("an exercise's note goes with its address: shared, and gone after Back", async () => {
+    const page = await open("?run=program");
+    await settled(page);
+    await page.click('[data-exercise="cross-a-ridge"]');
+    await settled(page);
+    const note = await text(page, "exercise-note");
+    assert.notEqual(note, "");
+    const link = await page.getAttribute("#permalink", "href");
+    assert.match(link, /[?&]exercise=cross-a-ridge(&|$)/);
+    await page.goBack();
+    await page.waitForFunction(() => document.getElementById("alpha").value === "0.0001");
+    assert.equal(await text(page, "exercise-note"), "");
+    const shared = await open(link);
+    await settled(shared);
+    assert.equal(await text(shared, "exercise-note"), note);
+    await close(shared, "a shared exercise");
+    await close(page, "exercise and Back");
+  });
+
+  test("the same run asked for again replaces its history entry", async () => {
+    const page = await open("?run=program");
+    await settled(page);
+    const entries = await page.evaluate(() => history.length);
+    for (let i = 0; i < 3; i++) {
+      await page.click("#run");
+      await settled(page);
+    }
+    assert.equal(await page.evaluate(() => history.length), entries);
+    await page.fill("#alpha", "0.01");
+    await page.click("#run");
+    await settled(page);
+    assert.equal(await page.evaluate(() => history.length), entries + 1);
+    await close(page, "repeated runs");
+  });
+
   test("a screenshot of a replay with Adam's state and a comparison", async () => {
     const page = await open("?compare=gd,momentum&iteration=600&run=1");
     await settled(page);

@@ -173,11 +173,26 @@ describe("the address", () => {
     state.runs = [{}];
     state.replay.at = 12;
     state.view.centre = [0.5, -0.25, 2];
+    Object.assign(state, { exercise: "cross-a-ridge", contours: true });
     const back = fromQuery(toQuery(state, catalogue), catalogue, defaultStartText);
     assert.deepEqual(back.settings, state.settings);
     assert.equal(back.task, "run");
     assert.equal(back.replay.pending, 12);
     assert.deepEqual(back.view, { centre: [0.5, -0.25, 2], chosen: true });
+    assert.equal(back.exercise, "cross-a-ridge");
+    assert.equal(back.contours, true);
+  });
+  test("a formula without problem=function selects it; preset=torch sets PyTorch's Adam", () => {
+    const typed = fromQuery("?function=x%5E2", catalogue, defaultStartText);
+    assert.equal(typed.settings.problem, "function");
+    assert.equal(typed.settings.function, "x^2");
+    assert.equal(fromQuery("?function=x%5E2&problem=beale", catalogue, defaultStartText).settings.problem, "beale");
+    // torch.optim.Adam's defaults: lr=1e-3, betas=(0.9, 0.999), eps=1e-8 (its documentation).
+    const torch = fromQuery("?method=gd&preset=torch", catalogue, defaultStartText);
+    assert.equal(torch.settings.method, "adam");
+    assert.deepEqual([torch.settings.text.alpha, torch.settings.text.beta1, torch.settings.text.beta2, torch.settings.text.epsilon],
+                     ["0.001", "0.9", "0.999", "1e-8"]);
+    assert.equal(fromQuery("?exercise=a%20b", catalogue, defaultStartText).exercise, null);
   });
   test("a typed function and its box are in the address; its start is drawn in its box", () => {
     const state = initialState(catalogue);

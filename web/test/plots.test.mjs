@@ -1,0 +1,60 @@
+// The value plot's columns under Node.js: what each pixel column holds of a
+// run, in the order of its iterations, so that the line drawn through them
+// rises only where the run's value rose. The runs are written here by hand.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { valueBands } from "../plots.js";
+import { RunData } from "../rundata.js";
+
+// A run whose values are fs, at points that do not matter here.
+function runOf(fs) {
+  const run = new RunData("gd", [], "#000000", 1, false);
+  const path = new Float64Array(3 * fs.length);
+  fs.forEach((f, i) => {
+    path[3 * i + 2] = f;
+  });
+  run.append(0, path, new Float64Array(2 * fs.length));
+  return run;
+}
+
+// The points the series draws, column by column: entered, lowest and
+// highest, left (as plots.js's series draws them).
+function drawn({ low, high, first, last }) {
+  const points = [];
+  for (let c = 0; c < low.length; c++) {
+    if (low[c] <= high[c]) {
+      points.push(first[c], ...(first[c] >= high[c] || last[c] <= low[c] ? [high[c], low[c]] : [low[c], high[c]]), last[c]);
+    }
+  }
+  return points;
+}
+
+test("a falling value is drawn falling on both iteration axes", () => {
+  const fs = Array.from({ length: 100 }, (_, i) => 2 ** -i); // 1, 1/2, 1/4, ...
+  for (const logX of [false, true]) {
+    for (const width of [480, 37]) {
+      const points = drawn(valueBands(runOf(fs), width, 99, 0, logX));
+      for (let i = 1; i < points.length; i++) {
+        assert.ok(points[i] <= points[i - 1], `log ${logX}, ${width} columns: ${points[i - 1]} then ${points[i]}`);
+      }
+    }
+  }
+});
+
+test("an overshoot within the first block shows on the log axis", () => {
+  // Falls to 0.31, rises to 2.0 at iterations 9 to 15, then falls again.
+  const fs = Array.from({ length: 200 }, (_, i) => (i >= 9 && i <= 15 ? 0.31 + (i - 8) * 0.24 : 1 / (i + 1)));
+  const { high } = valueBands(runOf(fs), 480, 199, 0, true);
+  const peaks = Array.from(high).filter((v) => v >= 1.99);
+  assert.ok(peaks.length >= 1, "the rise to 2.0 is in some column");
+  const points = drawn(valueBands(runOf(fs), 480, 199, 0, true));
+  const rises = points.filter((v, i) => i > 0 && v > points[i - 1]).length;
+  assert.ok(rises >= 1 && rises <= 8, `${rises} rises drawn`);
+});
+
+test("values that are not finite leave their columns out", () => {
+  const fs = [1, 0.5, Infinity, NaN, 0.25, 1e308, -Infinity];
+  const { low, high } = valueBands(runOf(fs), 7, 6, 0, false);
+  assert.deepEqual(Array.from(low), [1, 0.5, Infinity, Infinity, 0.25, 1e308, Infinity]);
+  assert.deepEqual(Array.from(high), [1, 0.5, -Infinity, -Infinity, 0.25, 1e308, -Infinity]);
+});
