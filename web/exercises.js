@@ -21,3 +21,10 @@ export const EXERCISES = [
   { id: "shrinking-steps", title: "Steps that only shrink", query: "compare=adagrad&run=1",
     look: "AdaGrad's square sum only grows, so its steps only shrink: from the program's start it is still crawling at the limit of 100,000 iterations, where Adam converged after 1,239. The value plot's iteration axis is logarithmic, so both show." },
 ];
+
+// Lessons: exercises in an order to present, one step each
+// (lesson=NAME&step=K in the address, K from 1). The tour is every exercise,
+// in the order above.
+export const LESSONS = {
+  tour: { title: "A tour", steps: EXERCISES.map((e) => e.id) },
+};

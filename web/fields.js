@@ -3,7 +3,7 @@
 // reads them, numbers.js), and a note beside each field. A typed function
 // is read by the module (ask: the helper worker), which derives its
 // gradient, shown under the field, or says where it cannot be read.
-import { landscapeOf, parseBox } from "./logic.js";
+import { landscapeOf, parseBox, parseCompared, splitCompared } from "./logic.js";
 import { grouped, parseNumber, parsePair, plainText } from "./numbers.js";
 
 // The largest limit the page accepts: a million iterations keep 40 MB of
@@ -54,8 +54,16 @@ export class Fields {
     }
   }
 
+  // The compared runs' texts: the methods ticked, then those typed with
+  // parameters of their own.
   compared() {
-    return [...document.querySelectorAll('input[name="compare"]:checked')].map((box) => box.value);
+    return [...[...document.querySelectorAll('input[name="compare"]:checked')].map((box) => box.value),
+            ...splitCompared(this.$("compare-with").value)];
+  }
+
+  // The methods of the compared runs that can be read.
+  comparedMethods(compare) {
+    return compare.map((text) => parseCompared(text, this.catalogue).method).filter(Boolean);
   }
 
   write(settings) {
@@ -77,6 +85,7 @@ export class Fields {
     document.querySelectorAll('input[name="compare"]').forEach((box) => {
       box.checked = settings.compare.includes(box.value);
     });
+    $("compare-with").value = settings.compare.filter((text) => text.includes("(")).join(", ");
     this.showUsed();
   }
 
@@ -103,7 +112,7 @@ export class Fields {
 
   // The parameters the chosen method and the compared ones use.
   used(method, others) {
-    return new Set([method, ...others].flatMap((m) => this.catalogue.methods[m].parameters));
+    return new Set([method, ...this.comparedMethods(others)].flatMap((m) => this.catalogue.methods[m].parameters));
   }
 
   // Shows the fields of the chosen method and of the compared ones.
@@ -127,11 +136,17 @@ export class Fields {
     };
     const used = this.used(settings.method, settings.compare);
     const numbers = this.catalogue.numbers.filter((p) => used.has(p) || p === "tolerance");
-    for (const id of [...this.catalogue.numbers, "limit", "start", "starts", "box"]) {
+    for (const id of [...this.catalogue.numbers, "limit", "start", "starts", "box", "compare-with"]) {
       this.note(id, "");
     }
+    // Each compared run, with the parameters it has of its own.
+    const compared = settings.compare.map((text) => parseCompared(text, this.catalogue));
+    const bad = compared.find((c) => c.error);
+    if (bad) {
+      fail("compare-with", `${bad.error}; write runs as gd(alpha=0.3), momentum(alpha=0.1;momentum=0.5)`);
+    }
     const parsed = numbers.map((n) => parseNumber(settings.text[n]));
-    const values = { method: settings.method, problem: settings.problem, compare: settings.compare,
+    const values = { method: settings.method, problem: settings.problem, compare: compared.filter((c) => !c.error),
                      flags: settings.flags, text: {}, number: {}, landscape: landscapeOf(this.catalogue, settings) };
     if (settings.problem === "function") {
       Object.assign(values, { function: settings.function, box: settings.box });

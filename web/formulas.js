@@ -5,6 +5,8 @@
 // helper's state rows, %.17g); nothing is recomputed here. evaluate()
 // redoes a line in doubles, for the test that holds each line to the
 // module's numbers bit for bit.
+import { readable } from "./numbers.js";
+
 const TOKEN = /\s*(\{[a-z0-9]+'?\}|1|[−+·/^√()])/y;
 
 export function tokens(formula) {
@@ -114,8 +116,9 @@ export function showUpdate(page, k, { columns, current, previous, held }) {
   const cell = (row, name) => row[2 * columns.indexOf(name) + i];
   const number = (name, before) => {
     // At iteration 1 the state before the first update is its start, 0.
-    const text = name === "t" ? String(k) : name in held ? held[name]
+    const full = name === "t" ? String(k) : name in held ? held[name]
       : before && k === 1 && name !== "x" ? "0" : cell(before ? previous : current, name);
+    const text = readable(full, page.state.digits);
     return text.startsWith("-") ? `(${text})` : text;
   };
   const method = catalogue.methods[page.shownRun().method];
@@ -126,7 +129,7 @@ export function showUpdate(page, k, { columns, current, previous, held }) {
     const meaning = element("details", "");
     meaning.append(element("summary", `what is ${left}?`), element("p", line.meaning));
     block.append(element("code", `${left} = ${write(line.formula, word)}`), element("code", `= ${write(line.formula, number)}`),
-                 element("code", `= ${cell(current, line.quantity)}`), meaning);
+                 element("code", `= ${readable(cell(current, line.quantity), page.state.digits)}`), meaning);
     return block;
   });
   $("formulas").replaceChildren(...lines);

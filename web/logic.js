@@ -56,6 +56,59 @@ export function optionsFor(catalogue, method, values, start = values.start) {
   return words;
 }
 
+// A compared run as the address and the field write it: a method's name,
+// alone or with its own parameters, "gd(alpha=0.3;momentum=0.5)". Returns
+// { method, overrides } (overrides: each parameter's text, "1" or "0" for a
+// flag), or { error } saying what is wrong.
+export function parseCompared(text, catalogue) {
+  const match = /^\s*([a-z0-9_-]+)\s*(?:\((.*)\))?\s*$/.exec(text);
+  if (!match || !(match[1] in catalogue.methods)) {
+    return { error: `'${text.trim()}' is not a method, or a method with (NAME=VALUE;...) after it` };
+  }
+  const method = match[1];
+  const overrides = {};
+  for (const pair of (match[2] ?? "").split(";").filter((p) => p.trim() !== "")) {
+    const [name, value, ...rest] = pair.split("=").map((t) => t.trim());
+    if (rest.length > 0 || value === undefined || value === "") {
+      return { error: `'${pair.trim()}' is not NAME=VALUE` };
+    }
+    if (!catalogue.methods[method].parameters.includes(name)) {
+      return { error: `${catalogue.methods[method].label} has no parameter '${name}'` };
+    }
+    if (catalogue.parameters[name].flag ? !["0", "1"].includes(value) : !Number.isFinite(parseNumber(value))) {
+      return { error: `${name}=${value}: give ${catalogue.parameters[name].flag ? "1 or 0" : "a finite number"}` };
+    }
+    overrides[name] = value;
+  }
+  return { method, overrides };
+}
+
+// The compared runs' texts, "gd(alpha=0.3), gd(alpha=0.45)": split at the
+// commas outside parentheses.
+export const splitCompared = (text) => (text.match(/[^,(]+(\([^)]*\))?[^,]*/g) ?? []).map((t) => t.trim()).filter(Boolean);
+
+// The values of a compared run: the form's, with its own parameters put in.
+export function withOverrides(values, overrides) {
+  const text = { ...values.text };
+  const number = { ...values.number };
+  const flags = { ...values.flags };
+  for (const [name, value] of Object.entries(overrides)) {
+    if (name in flags) {
+      flags[name] = value === "1";
+    } else {
+      text[name] = value;
+      number[name] = parseNumber(value);
+    }
+  }
+  return { ...values, text, number, flags };
+}
+
+// A run's label: its method's, with the parameters it has of its own.
+export const runLabel = (catalogue, method, overrides = {}) => {
+  const own = Object.entries(overrides).map(([n, v]) => `${catalogue.parameters[n].symbol || n} = ${v}`);
+  return own.length === 0 ? catalogue.methods[method].label : `${catalogue.methods[method].label} (${own.join(", ")})`;
+};
+
 // Is this the program's fixed run: Adam on the first landscape with every
 // default, from the program's start?
 function isProgramRun(catalogue, method, values) {

@@ -18,11 +18,11 @@ import { Batches } from "./batches.js";
 import CATALOGUE from "./catalogue-data.js";
 import { buildControls, readCatalogue } from "./catalogue.js";
 import { MapView } from "./draw.js";
-import { EXERCISES } from "./exercises.js";
+import { EXERCISES, LESSONS } from "./exercises.js";
 import { Fields, MOST_STARTS } from "./fields.js";
 import { Jobs } from "./jobs.js";
 import { LinesView } from "./lines.js";
-import { defaultStart, landscapeOf, optionsFor, startText } from "./logic.js";
+import { defaultStart, landscapeOf, optionsFor, runLabel, startText, withOverrides } from "./logic.js";
 import { MapControl } from "./mapcontrol.js";
 import { parseNumber } from "./numbers.js";
 import { Replay } from "./replay.js";
@@ -39,6 +39,10 @@ function fail(why) {
   $("progress").textContent = "";
   $("stop").setAttribute("aria-disabled", "true");
 }
+
+// Colours for a method's second and later runs in one comparison, apart
+// from the catalogue's five methods' colours.
+const SPARE_COLOURS = ["#17becf", "#bcbd22", "#e377c2", "#6b4226", "#1a1a1a"];
 
 start(readCatalogue(CATALOGUE), new Jobs(fail));
 
@@ -105,12 +109,75 @@ function start(catalogue, jobs) {
     showContours($("contours").checked);
     page.scheduleUrl();
   });
-  // The exercise's note, or none (an address without an exercise).
-  const showExercise = (id) => {
-    const exercise = EXERCISES.find((e) => e.id === id) ?? null;
-    state.exercise = exercise?.id ?? null;
-    $("exercise-note").textContent = exercise?.look ?? "";
+  // The digits the state, the update and the legend show (the lines, the
+  // download and the script keep all).
+  const showDigits = (digits) => {
+    state.digits = digits;
+    $("digits").value = digits === null ? "" : String(digits);
+    if (replay.shown) {
+      replay.showState(...replay.shown);
+    }
+    if (state.runs.length > 0) {
+      views.showLegend();
+    }
   };
+  $("digits").addEventListener("change", () => {
+    showDigits($("digits").value === "" ? null : Number($("digits").value));
+    page.scheduleUrl();
+  });
+  // The lesson's step: its exercise's note, where it is in the lesson, and
+  // Previous and Next; none for an address without a lesson.
+  const showLesson = (lesson) => {
+    const steps = LESSONS[lesson?.name]?.steps ?? [];
+    const k = lesson?.step ?? 0;
+    const exercise = k >= 1 && k <= steps.length ? EXERCISES.find((e) => e.id === steps[k - 1]) : null;
+    state.lesson = exercise ? { name: lesson.name, step: k } : null;
+    $("exercise-note").textContent = exercise?.look ?? "";
+    $("lesson-bar").hidden = !exercise;
+    if (exercise) {
+      $("lesson-position").textContent = `${LESSONS[lesson.name].title}, step ${k} of ${steps.length}: ${exercise.title}`;
+      $("lesson-previous").disabled = k === 1;
+      $("lesson-next").disabled = k === steps.length;
+    }
+  };
+  // Opens step k of a lesson as its link would, still presenting if so.
+  const goToStep = (name, k, push = true) => {
+    const exercise = EXERCISES.find((e) => e.id === LESSONS[name].steps[k - 1]);
+    apply(`?${exercise.query}&lesson=${name}&step=${k}${state.present ? "&present=1" : ""}`, push);
+  };
+  const stepBy = (delta) => {
+    const { lesson } = state;
+    if (lesson !== null && lesson.step + delta >= 1 && lesson.step + delta <= LESSONS[lesson.name].steps.length) {
+      goToStep(lesson.name, lesson.step + delta);
+    }
+  };
+  $("lesson-previous").addEventListener("click", () => stepBy(-1));
+  $("lesson-next").addEventListener("click", () => stepBy(1));
+  // The arrow keys step through a lesson, unless they are a field's, the
+  // slider's or the map's own.
+  document.addEventListener("keydown", (event) => {
+    const own = event.target.closest?.("input, select, textarea, [role=application]");
+    if (!own && !event.altKey && !event.ctrlKey && !event.metaKey && ["ArrowLeft", "ArrowRight"].includes(event.key)
+        && state.lesson !== null) {
+      event.preventDefault();
+      stepBy(event.key === "ArrowRight" ? 1 : -1);
+    } else if (event.key === "Escape" && state.present) {
+      showPresenting(false);
+      page.scheduleUrl();
+    }
+  });
+  // Presenting: the map and the plots fill the screen, with large text, the
+  // lesson's note below.
+  const showPresenting = (on) => {
+    state.present = on;
+    document.body.classList.toggle("presenting", on);
+    $("present").textContent = on ? "Leave presenting" : "Present";
+    $("present").setAttribute("aria-pressed", String(on));
+  };
+  $("present").addEventListener("click", () => {
+    showPresenting(!state.present);
+    page.scheduleUrl();
+  });
 
   // Checks the fields (a typed function read by the module first: one that
   // cannot be read has its column marked, and nothing runs), clears the
@@ -148,8 +215,18 @@ function start(catalogue, jobs) {
     await nextTask(); // the cleared outcome and the runs' start, each a task of its own
     state.current = { values };
     state.show.at = 0;
-    state.runs = [values.method, ...values.compare].map((m, i) => new RunData(m, optionsFor(catalogue, m, values),
-                                                                               catalogue.colours[m], i === 0 ? 2.5 : 1.5, true));
+    // The chosen method's run, then the compared ones, each with its own
+    // parameters put in; a method's second run gets a colour of its own.
+    const entries = [{ method: values.method, overrides: {} }, ...values.compare];
+    const taken = new Set();
+    let spare = 0;
+    state.runs = entries.map(({ method, overrides }, i) => {
+      const own = withOverrides(values, overrides);
+      const colour = taken.has(method) ? SPARE_COLOURS[spare++ % SPARE_COLOURS.length] : catalogue.colours[method];
+      taken.add(method);
+      const run = new RunData(method, optionsFor(catalogue, method, own), colour, i === 0 ? 2.5 : 1.5, true);
+      return Object.assign(run, { label: runLabel(catalogue, method, overrides), values: own });
+    });
     map.paths = state.runs;
     map.refresh(true);
     mapControl.drawOverlay();
@@ -213,7 +290,7 @@ function start(catalogue, jobs) {
 
   // The program's fixed run: every default, the first landscape's start.
   function runProgram() {
-    showExercise(null);
+    showLesson(null);
     const { settings } = initialState(catalogue);
     fields.write({ ...settings, start: startFor(settings), starts: $("starts").value,
                    sweep: [$("sweep-from").value, $("sweep-to").value] });
@@ -225,8 +302,10 @@ function start(catalogue, jobs) {
   function apply(search, push) {
     const asked = fromQuery(search, catalogue, startFor);
     Object.assign(state, { settings: asked.settings, replay: asked.replay, show: asked.show });
-    showExercise(asked.exercise);
+    showLesson(asked.lesson);
+    showPresenting(asked.present);
     showContours(asked.contours);
+    showDigits(asked.digits);
     fields.write(state.settings);
     mapControl.showLandscape();
     if (asked.view.chosen) {
@@ -248,19 +327,20 @@ function start(catalogue, jobs) {
   // A request of a person's own leaves the exercise behind.
   const submit = (id, task) => $(id).addEventListener("submit", (event) => {
     event.preventDefault();
-    showExercise(null);
+    showLesson(null);
     task();
   });
   submit("parameters", () => run());
   submit("multistart-form", () => multistart());
   submit("sweep-form", () => sweep());
   $("program").addEventListener("click", runProgram);
-  // Each exercise opens its address as a link would, and says what to look at.
+  // Each exercise opens its address as a link would, as its step of the
+  // tour, and says what to look at.
   $("exercise-buttons").replaceChildren(...EXERCISES.map((exercise) => {
     const button = document.createElement("button");
     Object.assign(button, { type: "button", textContent: exercise.title });
     button.dataset.exercise = exercise.id;
-    button.addEventListener("click", () => apply(`?${exercise.query}&exercise=${exercise.id}`, true));
+    button.addEventListener("click", () => goToStep("tour", LESSONS.tour.steps.indexOf(exercise.id) + 1));
     return button;
   }));
   // The usual Adam settings in the fields (not run: Run runs them), and
@@ -273,7 +353,7 @@ function start(catalogue, jobs) {
   $("preset-torch").addEventListener("click", () => {
     const settings = fields.read();
     fields.write({ ...settings, method: torch.method, text: { ...settings.text, ...torch.text } });
-    showExercise(null);
+    showLesson(null);
   });
   $("stop").addEventListener("click", stop);
   $("show").addEventListener("change", async () => {
@@ -283,6 +363,7 @@ function start(catalogue, jobs) {
   });
   $("method").addEventListener("change", () => fields.showUsed());
   document.querySelectorAll('input[name="compare"]').forEach((box) => box.addEventListener("change", () => fields.showUsed()));
+  $("compare-with").addEventListener("change", () => fields.showUsed());
   const landscapeChanged = () => {
     const leaving = mapControl.shown;
     fields.showUsed();
@@ -291,7 +372,7 @@ function start(catalogue, jobs) {
       $("start").value = startFor(fields.read());
     }
     mapControl.showLandscape();
-    showExercise(null);
+    showLesson(null);
     state.settings = fields.read(); // another landscape is shown, with nothing run on it
     // A typed function shows its derived gradient at once, not only once typed in.
     if (state.settings.problem === "function") {
@@ -327,8 +408,10 @@ function start(catalogue, jobs) {
   // The address's fields at once (an early click runs what they say); its
   // map, then its task, each in a task of its own, so loading never holds the page long.
   fields.write(state.settings);
-  showExercise(state.exercise);
+  showLesson(state.lesson);
+  showPresenting(state.present);
   showContours(state.contours);
+  showDigits(state.digits);
   if (state.settings.problem === "function") {
     fields.readFunction(state.settings.function).catch(() => null);
   }
@@ -341,5 +424,13 @@ function start(catalogue, jobs) {
       mapControl.viewChanged();
     }
     return nextTask();
-  }).then(() => ({ run, multistart, sweep })[state.task]?.(false));
+  }).then(() => {
+    // An address that names a lesson's step and nothing to run, as a teacher
+    // writes it (?lesson=tour&step=2), opens that step.
+    if (state.lesson !== null && state.task === null) {
+      goToStep(state.lesson.name, state.lesson.step, false);
+    } else {
+      ({ run, multistart, sweep })[state.task]?.(false);
+    }
+  });
 }

@@ -67,3 +67,12 @@ function hexValue(negative, digits, exponent) {
   const value = Number(m) * 2 ** Math.max(exponent, -1074) * 2 ** Math.min(0, exponent + 1074);
   return sign * value;
 }
+
+// A number's text cut to digits significant digits, for reading (the state
+// table, the update written out, the legend); the text itself where digits
+// is null or the text is not a finite number. The lines, the download and the
+// PyTorch script keep every digit.
+export function readable(text, digits) {
+  const value = Number(text);
+  return digits && text !== "" && Number.isFinite(value) ? String(Number(value.toPrecision(digits))) : text;
+}

@@ -5,6 +5,7 @@
 // recomputed from the start by the helper worker), and the update written
 // out with the iteration's numbers (formulas.js).
 import { showUpdate } from "./formulas.js";
+import { readable } from "./numbers.js";
 
 export class Replay {
   constructor(page) {
@@ -85,7 +86,7 @@ export class Replay {
       label.textContent = page.catalogue.symbols[name] ?? name;
       row.append(label, ...[0, 1].map((i) => {
         const cell = document.createElement("td");
-        cell.textContent = k === 0 ? "—" : current[2 * c + i];
+        cell.textContent = k === 0 ? "—" : readable(current[2 * c + i], page.state.digits);
         return cell;
       }));
       return row;

@@ -1,7 +1,8 @@
 // The page's state in one object, and its address. The settings are the
 // fields' texts as typed; the rest is what the page has computed and shows:
 //   settings  method, problem, function and box (a typed function's texts),
-//             start, compare (methods run beside), text
+//             start, compare (runs beside: a method, or a method with
+//             parameters of its own, "gd(alpha=0.3)"), text
 //             (each number's text, tolerance included), flags, limit,
 //             starts (the multi-start's count), sweep ([from, to] texts)
 //   task      what the address re-runs: null, "run", "multistart", "sweep"
@@ -10,12 +11,17 @@
 //   current   the latest single run's checked values, or null
 //   replay    the replayed iteration, and one asked by the address
 //   show      which run the replay, lines and script show (an index into
-//             runs), and the method the address asks for
-//   exercise  the exercise whose note is shown (its id), or null
+//             runs), and the run the address asks for (a method, or a place:
+//             0 the chosen method's, 1... the compared ones in order)
+//   lesson    the lesson and its step shown ({ name, step }, step from 1), or null
+//   present   whether the page is shown for presenting
 //   contours  whether the map draws its contour lines
+//   digits    the significant digits the state, update and legend show, or
+//             null for all
 // (A multi-start's or a sweep's outcomes are its job's until they are shown:
 // the address re-runs them.)
 // toQuery and fromQuery are pure (web/test/logic.test.mjs tests them).
+import { parseCompared, splitCompared } from "./logic.js";
 
 // Sets of parameters a button (and preset=NAME in an address) puts in the
 // fields: PyTorch's Adam defaults (torch.optim.Adam: lr, betas, eps), the
@@ -40,8 +46,10 @@ export function initialState(catalogue) {
     current: null,
     replay: { at: 0, pending: null },
     show: { at: 0, pending: null },
-    exercise: null,
+    lesson: null,
+    present: false,
     contours: false,
+    digits: null,
   };
 }
 
@@ -74,17 +82,26 @@ export function toQuery(state, catalogue) {
   if (state.task === "run" && state.runs.length > 0) {
     query.set("iteration", String(state.replay.at));
   }
+  // The run shown below: by its method where that names one run, else by its place.
   if (state.task === "run" && state.show.at > 0 && state.show.at < state.runs.length) {
-    query.set("show", state.runs[state.show.at].method);
+    const { method } = state.runs[state.show.at];
+    query.set("show", state.runs.filter((r) => r.method === method).length === 1 ? method : String(state.show.at));
   }
   if (state.task !== null) {
     query.set("run", state.task === "run" ? "1" : state.task);
   }
-  if (state.exercise !== null) {
-    query.set("exercise", state.exercise);
+  if (state.lesson !== null) {
+    query.set("lesson", state.lesson.name);
+    query.set("step", String(state.lesson.step));
+  }
+  if (state.present) {
+    query.set("present", "1");
   }
   if (state.contours) {
     query.set("contours", "1");
+  }
+  if (state.digits !== null) {
+    query.set("digits", String(state.digits));
   }
   if (state.view.centre !== null) {
     query.set("view", state.view.centre.map((v) => Number(v.toPrecision(6))).join(","));
@@ -117,7 +134,7 @@ export function fromQuery(search, catalogue, defaultStart) {
       settings.flags[f] = query.get(f) === "1";
     }
     settings.limit = query.get("limit") ?? settings.limit;
-    settings.compare = (query.get("compare") ?? "").split(",").filter((m) => m in catalogue.methods);
+    settings.compare = splitCompared(query.get("compare") ?? "").filter((text) => !parseCompared(text, catalogue).error);
     settings.start = query.get("start") ?? "";
     const preset = PRESETS[query.get("preset")];
     if (preset) {
@@ -132,12 +149,17 @@ export function fromQuery(search, catalogue, defaultStart) {
     settings.sweep = sweep;
   }
   state.task = { 1: "run", program: "run", multistart: "multistart", sweep: "sweep" }[run] ?? null;
-  state.show.pending = query.get("show") in catalogue.methods ? query.get("show") : null;
+  const show = query.get("show") ?? "";
+  state.show.pending = show in catalogue.methods || /^[0-9]+$/.test(show) ? show : null;
   if (/^[0-9]+$/.test(query.get("iteration") ?? "")) {
     state.replay.pending = Number(query.get("iteration"));
   }
   state.contours = query.get("contours") === "1";
-  state.exercise = /^[a-z0-9-]+$/.test(query.get("exercise") ?? "") ? query.get("exercise") : null;
+  const digits = Number(query.get("digits"));
+  state.digits = Number.isInteger(digits) && digits >= 1 && digits <= 17 ? digits : null;
+  const [lesson, step] = [query.get("lesson") ?? "", query.get("step") ?? "1"];
+  state.lesson = /^[a-z0-9-]+$/.test(lesson) && /^[1-9][0-9]*$/.test(step) ? { name: lesson, step: Number(step) } : null;
+  state.present = query.get("present") === "1";
   const view = (query.get("view") ?? "").split(",").map(Number);
   if (view.length === 3 && view.every(Number.isFinite) && view[2] > 0) {
     state.view = { centre: view, chosen: true };

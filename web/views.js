@@ -2,7 +2,7 @@
 // legend, the explanation of a run that broke down, the plots with the
 // replay's cursor, the lines and the PyTorch script.
 import { exactness } from "./logic.js";
-import { grouped } from "./numbers.js";
+import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
 import portableMaths from "./portable-maths-python.js";
 import { pytorchScript } from "./pytorch.js";
@@ -84,7 +84,7 @@ export class Views {
     run.finished = message.kind === "run";
     page.mapControl.followPaths(run);
     this.redrawSoon();
-    const which = runs.length > 1 ? `${page.catalogue.methods[run.method].label}, run ${message.index + 1} of ${runs.length}: ` : "";
+    const which = runs.length > 1 ? `${run.label}, run ${message.index + 1} of ${runs.length}: ` : "";
     page.$("progress").textContent = `${which}iteration ${grouped(message.iteration)} reached`;
     if (message.kind === "run") {
       run.outcome = message.outcome;
@@ -141,7 +141,9 @@ export class Views {
       return; // a newer request replaced this run
     }
     // The run the address asks to show, if it is one of these.
-    const asked = page.state.runs.findIndex((r) => r.method === page.state.show.pending && r.count() > 0);
+    // (by its method, or by its place: 0 the chosen method's run, 1... the compared ones)
+    const { pending } = page.state.show;
+    const asked = page.state.runs.findIndex((r, i) => (r.method === pending || String(i) === pending) && r.count() > 0);
     page.state.show = { at: Math.max(0, asked), pending: null };
     if (await this.showRun(page.state.replay.pending ?? page.shownRun().count() - 1)) {
       page.state.replay.pending = null;
@@ -161,14 +163,14 @@ export class Views {
     const run = page.shownRun();
     const values = page.state.current.values;
     $("show-field").hidden = runs.length < 2;
-    $("show").replaceChildren(...runs.map((r, i) => new Option(page.catalogue.methods[r.method].label, String(i),
+    $("show").replaceChildren(...runs.map((r, i) => new Option(r.label, String(i),
                                                                  false, i === page.state.show.at)));
     this.showLegend();
     page.replay.setSlider(run.count() - 1);
     page.replay.set(at);
     const script = run.settings ? pytorchScript({ method: run.method, problem: values.problem, start: run.point(0),
                                                    function: values.function, python: values.python,
-                                                   settings: { ...run.settings, ...values.flags } }, portableMaths) : "";
+                                                   settings: { ...run.settings, ...(run.values ?? values).flags } }, portableMaths) : "";
     $("pytorch").textContent = script;
     $("pytorch-note").textContent = script === "" ? "" : this.pytorchNote(values, run.method);
     await nextTask();
@@ -226,9 +228,9 @@ export class Views {
   showExactness(values) {
     const { page } = this;
     page.$("exactness").replaceChildren(...page.state.runs.map((r) => {
-      const { native, why } = exactness(page.catalogue, r.method, values);
+      const { native, why } = exactness(page.catalogue, r.method, r.values ?? values);
       const item = document.createElement("li");
-      item.textContent = `${page.catalogue.methods[r.method].label}: `
+      item.textContent = `${r.label}: `
         + `${native ? "the native program's bytes" : "explore --maths portable's bytes, which may differ from a plain explore in the last digits"}: ${why}.`;
       return item;
     }));
@@ -240,11 +242,12 @@ export class Views {
       const item = document.createElement("li");
       item.style.setProperty("--swatch", run.colour);
       const n = run.count() - 1;
-      const outcome = run.error ? `refused: ${run.error}` : run.outcome ? `${run.outcome.reason}, f = ${run.outcome.text[2]}` : "stopped";
+      const outcome = run.error ? `refused: ${run.error}`
+        : run.outcome ? `${run.outcome.reason}, f = ${readable(run.outcome.text[2], page.state.digits)}` : "stopped";
       const shown = page.state.runs.length > 1 && run === page.shownRun() ? " · shown in the replay, the lines and the script" : "";
       // A run stopped before the worker sent its start has no iteration at all.
       const done = n < 0 ? "stopped before it started" : `${plural(n, "iteration", "iterations")}, ${outcome}`;
-      item.textContent = `${page.catalogue.methods[run.method].label}: ${run.error && n < 0 ? outcome : done}${shown}`;
+      item.textContent = `${run.label}: ${run.error && n < 0 ? outcome : done}${shown}`;
       return item;
     });
     page.$("legend").replaceChildren(...items);

@@ -214,7 +214,7 @@ json.dump(outputs, sys.__stdout__)
     const note = await text(page, "exercise-note");
     assert.notEqual(note, "");
     const link = await page.getAttribute("#permalink", "href");
-    assert.match(link, /[?&]exercise=cross-a-ridge(&|$)/);
+    assert.match(link, /[?&]lesson=tour&step=1(&|$)/);
     await page.goBack();
     await page.waitForFunction(() => document.getElementById("alpha").value === "0.0001");
     assert.equal(await text(page, "exercise-note"), "");

@@ -9,7 +9,8 @@ import { before, describe, test } from "node:test";
 import { readCatalogue } from "../catalogue.js";
 import { evaluate, linesAt } from "../formulas.js";
 import { grouped, parseNumber, parsePair } from "../numbers.js";
-import { alphaGrid, defaultStart, groupEnds, landscapeOf, multistartStarts, optionsFor, parseBox, startText } from "../logic.js";
+import { alphaGrid, defaultStart, groupEnds, landscapeOf, multistartStarts, optionsFor, parseBox, parseCompared, runLabel,
+         splitCompared, startText, withOverrides } from "../logic.js";
 import { Session } from "../session.js";
 import { fromQuery, initialState, toQuery } from "../state.js";
 import { WEB_DIR } from "./setup.mjs";
@@ -161,6 +162,29 @@ test("a multi-start's converged ends grouped into minima, the global one marked"
   assert.deepEqual(member, [1, 0, -1, 0, -1, -1]);
 });
 
+// Compared runs as a teacher types them, each case written by hand.
+test("a compared run is a method, alone or with parameters of its own", () => {
+  assert.deepEqual(splitCompared("gd(alpha=0.3), gd(alpha=0.45;momentum=0.5),adam"),
+                   ["gd(alpha=0.3)", "gd(alpha=0.45;momentum=0.5)", "adam"]);
+  for (const [text, read] of [
+    ["gd", { method: "gd", overrides: {} }],
+    ["gd(alpha=0.3)", { method: "gd", overrides: { alpha: "0.3" } }],
+    [" momentum( alpha = 1e-2 ; nesterov=1 ) ", { method: "momentum", overrides: { alpha: "1e-2", nesterov: "1" } }],
+    ["adam()", { method: "adam", overrides: {} }],
+  ]) {
+    assert.deepEqual(parseCompared(text, catalogue), read, text);
+  }
+  for (const [text, error] of [["newton", /not a method/], ["gd(beta1=0.5)", /Gradient descent has no parameter 'beta1'/i],
+                               ["gd(alpha)", /not NAME=VALUE/], ["gd(alpha=x)", /give a finite number/],
+                               ["momentum(nesterov=2)", /give 1 or 0/], ["gd(alpha=0.3", /not a method/]]) {
+    assert.match(parseCompared(text, catalogue).error ?? "", error, text);
+  }
+  assert.equal(runLabel(catalogue, "gd", { alpha: "0.3" }), `${catalogue.methods.gd.label} (α = 0.3)`);
+  const values = { text: { alpha: "0.1" }, number: { alpha: 0.1 }, flags: { nesterov: false } };
+  assert.deepEqual(withOverrides(values, { alpha: "0.3", nesterov: "1" }),
+                   { text: { alpha: "0.3" }, number: { alpha: 0.3 }, flags: { nesterov: true } });
+});
+
 describe("the address", () => {
   const defaultStartText = (settings) => startText(defaultStart(landscapeOf(catalogue, settings)));
   test("a state's address reads back as that state", () => {
@@ -173,14 +197,16 @@ describe("the address", () => {
     state.runs = [{}];
     state.replay.at = 12;
     state.view.centre = [0.5, -0.25, 2];
-    Object.assign(state, { exercise: "cross-a-ridge", contours: true });
+    Object.assign(state, { lesson: { name: "tour", step: 3 }, present: true, contours: true, digits: 4 });
     const back = fromQuery(toQuery(state, catalogue), catalogue, defaultStartText);
     assert.deepEqual(back.settings, state.settings);
     assert.equal(back.task, "run");
     assert.equal(back.replay.pending, 12);
     assert.deepEqual(back.view, { centre: [0.5, -0.25, 2], chosen: true });
-    assert.equal(back.exercise, "cross-a-ridge");
+    assert.deepEqual(back.lesson, { name: "tour", step: 3 });
+    assert.equal(back.present, true);
     assert.equal(back.contours, true);
+    assert.equal(back.digits, 4);
   });
   test("a formula without problem=function selects it; preset=torch sets PyTorch's Adam", () => {
     const typed = fromQuery("?function=x%5E2", catalogue, defaultStartText);
@@ -192,7 +218,13 @@ describe("the address", () => {
     assert.equal(torch.settings.method, "adam");
     assert.deepEqual([torch.settings.text.alpha, torch.settings.text.beta1, torch.settings.text.beta2, torch.settings.text.epsilon],
                      ["0.001", "0.9", "0.999", "1e-8"]);
-    assert.equal(fromQuery("?exercise=a%20b", catalogue, defaultStartText).exercise, null);
+    assert.equal(fromQuery("?lesson=a%20b&step=1", catalogue, defaultStartText).lesson, null);
+    assert.equal(fromQuery("?lesson=tour&step=0", catalogue, defaultStartText).lesson, null);
+    assert.equal(fromQuery("?digits=18", catalogue, defaultStartText).digits, null);
+    // Compared runs with parameters of their own, and the run shown by its place.
+    const compared = fromQuery("?method=gd&compare=gd(alpha%3D0.3),newton,gd(alpha%3D0.45)&show=2", catalogue, defaultStartText);
+    assert.deepEqual(compared.settings.compare, ["gd(alpha=0.3)", "gd(alpha=0.45)"]);
+    assert.equal(compared.show.pending, "2");
   });
   test("a typed function and its box are in the address; its start is drawn in its box", () => {
     const state = initialState(catalogue);

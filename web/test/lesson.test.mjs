@@ -1,0 +1,119 @@
+// What a teacher presents with, in headless Chromium (browser.mjs): one
+// method at several parameter sets on one map, PyTorch's Adam defaults,
+// contour lines, fewer digits, a lesson presented. Expected lines come from the native explore
+// and the expected file.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { EXERCISES, LESSONS } from "../exercises.js";
+import { close, consoleErrors, open, settled, text } from "./browser.mjs";
+import { readFileSync } from "node:fs";
+import { EXPECTED, explore } from "./setup.mjs";
+
+describe("a teacher's comparisons and settings", () => {
+  test("one method at three step sizes: each run is explore's, labelled by what differs", async () => {
+    const base = "problem=elliptic&method=gd&alpha=0.01&limit=300";
+    const compare = encodeURIComponent("gd(alpha=0.3),gd(alpha=0.45)");
+    for (const [show, alpha] of [["0", "0.01"], ["1", "0.3"], ["2", "0.45"]]) {
+      const page = await open(`?${base}&compare=${compare}&show=${show}&run=1`);
+      const run = await settled(page);
+      const native = explore(["--problem", "elliptic", "--method", "gd", "--alpha", alpha, "--limit", "300"]);
+      assert.equal(run.lines, native.lines, `the run with α = ${alpha}`);
+      const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
+      assert.equal(legend.length, 3);
+      assert.match(legend[1], /\(α = 0\.3\)/);
+      assert.match(legend[2], /\(α = 0\.45\)/);
+      // The address keeps the runs and which is shown (by its place: the method names three).
+      const link = new URL(await page.getAttribute("#permalink", "href"), "http://x");
+      assert.equal(link.searchParams.get("compare"), "gd(alpha=0.3),gd(alpha=0.45)");
+      assert.equal(link.searchParams.get("show"), show === "0" ? null : show);
+      await close(page, `three step sizes, run ${show} shown`);
+    }
+  });
+
+  test("a compared run with a parameter its method lacks is refused beside the field", async () => {
+    const page = await open("?method=gd");
+    await page.fill("#compare-with", "gd(beta1=0.5)");
+    await page.click("#run");
+    assert.match(await text(page, "compare-with-note"), /has no parameter 'beta1'/);
+    assert.equal(await text(page, "reason"), "not run");
+    await close(page, "a bad compared run");
+  });
+
+  test("PyTorch's Adam defaults in the fields, and which defaults are the program's", async () => {
+    const page = await open("?method=gd");
+    assert.match(await text(page, "defaults-note"), /own defaults \(α = 0\.0001, β₁ = 0\.9, β₂ = 0\.99, ε = 0\.01\)/);
+    await page.click("#preset-torch");
+    const fields = await page.$$eval(["#method", "#alpha", "#beta1", "#beta2", "#epsilon"].join(","),
+                                     (list) => list.map((f) => f.value));
+    assert.deepEqual(fields, ["adam", "0.001", "0.9", "0.999", "1e-8"]);
+    await close(page, "PyTorch's defaults");
+  });
+
+  test("contour lines are drawn on the map when asked, and the address keeps them", async () => {
+    const page = await open("?problem=elliptic");
+    const picture = async () => {
+      await page.waitForTimeout(800);
+      return page.evaluate(() => document.getElementById("map-paths").toDataURL());
+    };
+    const plain = await picture();
+    await page.check("#contours");
+    const lined = await picture();
+    assert.notEqual(lined, plain);
+    await page.waitForTimeout(300);
+    assert.match(await page.getAttribute("#permalink", "href"), /[?&]contours=1(&|$)/);
+    await page.uncheck("#contours");
+    assert.equal(await picture(), plain);
+    await close(page, "contours");
+  });
+
+  test("digits=4 shortens the state, the update and the legend, never the lines or the download", async () => {
+    const page = await open("?run=program&iteration=500&digits=4");
+    const run = await settled(page);
+    assert.equal(run.lines, EXPECTED);
+    await page.waitForFunction(() => document.querySelector("#state caption")?.textContent.startsWith("iteration 500:"));
+    const cells = await page.$$eval("#state td", (list) => list.map((c) => c.textContent));
+    assert.ok(cells.length > 0 && cells.every((c) => c.replace(/^-|e.*$|\./g, "").replace(/^0+/, "").length <= 4), cells.join(" "));
+    // β₁ as the run held it, 0.90000000000000002 in 17 digits, reads 0.9.
+    assert.match(await text(page, "formulas"), /\(0\.9·/);
+    assert.doesNotMatch(await text(page, "formulas"), /0\.90000000000000002/);
+    assert.match(await text(page, "legend"), /f = -1\.758/);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+    assert.equal(readFileSync(await download.path(), "utf8"), EXPECTED);
+    await page.selectOption("#digits", "");
+    await page.waitForFunction(() => /0\.90000000000000002/.test(document.getElementById("formulas").textContent));
+    await close(page, "digits");
+  });
+
+  test("a lesson steps with Next, Previous and the arrow keys, presented full screen", async () => {
+    const page = await open("?lesson=tour&step=1&present=1");
+    await settled(page);
+    const steps = LESSONS.tour.steps.map((id) => EXERCISES.find((e) => e.id === id));
+    const at = async (k) => {
+      await page.waitForFunction((want) => new URL(document.getElementById("permalink").href).searchParams.get("step") === want,
+                                 String(k));
+      await settled(page);
+      assert.equal(await text(page, "exercise-note"), steps[k - 1].look);
+      assert.match(await text(page, "lesson-position"), new RegExp(`step ${k} of ${steps.length}`));
+    };
+    await at(1);
+    assert.equal(await page.evaluate(() => document.body.classList.contains("presenting")), true);
+    assert.equal(await page.isVisible("#parameters"), false, "the form is hidden while presenting");
+    await page.keyboard.press("ArrowRight");
+    await at(2);
+    await page.click("#lesson-next");
+    await at(3);
+    await page.keyboard.press("ArrowLeft");
+    await at(2);
+    await page.click("#lesson-previous");
+    await at(1);
+    assert.equal(await page.isDisabled("#lesson-previous"), true);
+    await page.click("#present");
+    assert.equal(await page.evaluate(() => document.body.classList.contains("presenting")), false);
+    assert.equal(await page.isVisible("#parameters"), true);
+    await close(page, "a lesson presented");
+  });
+
+  test("no console error", () => {
+    assert.deepEqual(consoleErrors, []);
+  });
+});
