@@ -140,8 +140,11 @@ export class Batches {
     if (list.length === 0) {
       return;
     }
+    // The sweep takes the value plot's place (a sweep has no single run to plot).
     page.$("sweep-plot").hidden = false;
     page.$("sweep-details").hidden = false;
+    page.$("convergence").parentElement.hidden = true;
+    page.$("value-heading").textContent = "Final value and iterations against α";
     drawSweep(page.$("sweep-plot"), list, minimum);
     const head = document.createElement("tr");
     head.innerHTML = "<th>α</th><th>iterations</th><th>final value</th><th>outcome</th>";

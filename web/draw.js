@@ -458,9 +458,20 @@ export class MapView {
     }
   }
 
+  // The whole picture and the overlay drawn anew onto other canvases (a
+  // figure's: see figure.js), the view's own left as they are.
+  async drawInto(canvas, overlayCanvas) {
+    const copy = Object.assign(Object.create(MapView.prototype), this,
+                               { canvas, overlayCanvas, busy: null, want: false, wantFull: false, layer: null });
+    await copy.refresh(true);
+    copy.overlay({ ...this.shownOverlay, cursor: undefined });
+  }
+
   // The overlay: the start, the replay's point with its step as an arrow
-  // from the point before, and the keyboard cursor.
-  overlay({ start, current, previous, cursor }) {
+  // from the point before, the other runs' points at the same iteration (a
+  // dot of the run's colour), and the keyboard cursor.
+  overlay({ start, current, previous, others = [], cursor }) {
+    this.shownOverlay = { start, current, previous, others, cursor };
     const context = this.overlayCanvas.getContext("2d");
     context.clearRect(0, 0, this.overlayCanvas.width, this.overlayCanvas.height);
     context.save();
@@ -472,6 +483,10 @@ export class MapView {
     }
     if (previous && current) {
       this.arrow(context, previous, current);
+    }
+    for (const { point, colour } of others) {
+      this.shape(context, point[0], point[1], colour, "dot", 5);
+      this.shape(context, point[0], point[1], "#000000", "circle", 5);
     }
     if (current) {
       this.shape(context, current[0], current[1], "#ffffff", "dot", 5);

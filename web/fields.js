@@ -160,7 +160,9 @@ export class Fields {
       if (text === "") {
         fail(id, "empty: give a number");
       } else if (!Number.isFinite(value)) {
-        fail(id, "not a finite number");
+        // A decimal comma, as many countries write one, is the likeliest slip.
+        fail(id, /^\s*[+-]?\d*,\d+\s*$/.test(text) ? `not a finite number: write decimals with a point, ${text.trim().replace(",", ".")}`
+          : "not a finite number");
       } else if ((id === "beta1" || id === "beta2") && value >= 1) {
         this.note(id, `${id === "beta1" ? "β₁" : "β₂"} ≥ 1: 1 − βᵗ is not positive, so the bias correction divides by zero or flips the sign`, "warn");
       }
@@ -191,16 +193,23 @@ export class Fields {
   }
 
   // Says beside each field whose value the setter ignored what the run used.
+  // Marks each field whose value the run did not take (not positive: the
+  // default instead); returns what it said, as phrases.
   showIgnored(values, held) {
     const { catalogue } = this;
     const numbers = catalogue.methods[values.method].parameters.filter((p) => !catalogue.parameters[p].flag);
+    const said = [];
     for (const p of [...numbers, "tolerance"]) {
       if (held[p] !== values.number[p]) {
         this.note(p, `ignored: not positive; the run used ${held[p]}`, "ignored");
+        said.push(`The run used ${p === "tolerance" ? "the tolerance" : catalogue.parameters[p]?.symbol ?? p} = ${held[p]}: `
+                  + `${values.text[p]} is not positive`);
       }
     }
     if (held.limit !== values.limit) {
       this.note("limit", `ignored: not positive; the run used ${held.limit}`, "ignored");
+      said.push(`The run used the iteration limit ${held.limit}: ${values.limit} is not positive`);
     }
+    return said;
   }
 }

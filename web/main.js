@@ -178,6 +178,11 @@ function start(catalogue, jobs) {
     showPresenting(!state.present);
     page.scheduleUrl();
   });
+  // The map and the plots as figures for slides.
+  for (const button of document.querySelectorAll("[data-figure]")) {
+    button.addEventListener("click", () => views.saveFigure(button.dataset.figure, button.dataset.format,
+                                                             button.parentElement.querySelector(".note")));
+  }
 
   // Checks the fields (a typed function read by the module first: one that
   // cannot be read has its column marked, and nothing runs), clears the
@@ -349,7 +354,10 @@ function start(catalogue, jobs) {
   const settingsText = (text) => Object.entries(text).map(([n, v]) => `${catalogue.parameters[n]?.symbol ?? n} = ${v}`).join(", ");
   const programDefaults = Object.fromEntries(Object.keys(torch.text).map((n) => [n, catalogue.defaults[n]]));
   $("defaults-note").textContent = `The fields start at this program's own defaults (${settingsText(programDefaults)}), `
-    + `which its fixed run uses; the usual Adam settings, PyTorch's and the paper's, are ${settingsText(torch.text)}.`;
+    + `which its fixed run uses; the usual Adam settings, PyTorch's and the paper's, are ${settingsText(torch.text)}. `
+    + "“The program's run” puts every field back to those defaults, with the start that the command-line adamopt "
+    + "draws (its generator seeded with 100), and runs: Adam on the Rastrigin landscape, whose lines are the program's, "
+    + "byte for byte.";
   $("preset-torch").addEventListener("click", () => {
     const settings = fields.read();
     fields.write({ ...settings, method: torch.method, text: { ...settings.text, ...torch.text } });

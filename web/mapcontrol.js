@@ -125,6 +125,10 @@ export class MapControl {
       start: have ? run.point(0) : state.current?.values.start ?? (typed?.every(Number.isFinite) ? typed : undefined),
       current: have && at > 0 ? run.point(at) : undefined,
       previous: have && at > 0 ? run.point(at - 1) : undefined,
+      // The other runs at the replay's iteration (at their end once they have ended).
+      others: have && at > 0 ? state.runs.filter((other) => other !== run && other.count() > 0)
+        .map((other) => ({ point: other.point(Math.min(this.page.replay.clock, other.count() - 1)), colour: other.colour }))
+        : [],
       cursor: this.cursor,
     });
   }

@@ -8,12 +8,18 @@ import { decadeRange, decadeTicks, niceTicks } from "./scales.js";
 
 const FLOOR = 1e-17; // what a zero is drawn as on a log axis
 
+// How much larger than its pixels a canvas's text is drawn: as much as the
+// canvas is shown smaller than it is drawn (on a phone), up to 1.6 times,
+// so that the text reads at about its size on a wide screen.
+const textScale = (canvas) => Math.min(1.6, Math.max(1, canvas.width / (canvas.clientWidth || canvas.width)));
+
 // A frame with its scales: x linear (or log10 with logX), y log10.
 class Frame {
   constructor(canvas, { x0, x1, y0, y1, top = 10, height, logX = false }) {
     this.context = canvas.getContext("2d");
-    Object.assign(this, { left: 62, right: canvas.width - 12, top, x0, x1, y0, y1, logX });
-    this.bottom = top + (height ?? canvas.height - top - 34);
+    const s = textScale(canvas);
+    Object.assign(this, { s, left: Math.round(40 + 22 * s), right: canvas.width - 12, top, x0, x1, y0, y1, logX });
+    this.bottom = top + (height ?? canvas.height - top - Math.round(34 * s));
   }
 
   px(x) {
@@ -31,30 +37,33 @@ class Frame {
     const c = this.context;
     c.strokeStyle = themeColour("--grid");
     c.fillStyle = themeColour("--fg");
-    c.font = "11px sans-serif";
+    const { s } = this;
+    c.font = `${Math.round(11 * s)}px sans-serif`;
     c.strokeRect(this.left, this.top, this.right - this.left, this.bottom - this.top);
     c.textAlign = "right";
-    const rows = Math.max(1, Math.floor((this.bottom - this.top) / 14));
+    const rows = Math.max(1, Math.floor((this.bottom - this.top) / (14 * s)));
     for (const d of decadeTicks(Math.log10(this.y0), Math.log10(this.y1), Math.min(6, rows))) {
-      c.fillText(`1e${d}`, this.left - 4, this.py(10 ** d) + 4);
+      c.fillText(`1e${d}`, this.left - 4, this.py(10 ** d) + 4 * s);
     }
     c.textAlign = "center";
     if (this.logX) {
-      for (const d of decadeTicks(Math.log10(this.x0), Math.log10(this.x1), 8)) {
-        c.fillText(`1e${d}`, this.px(10 ** d), this.bottom + 13);
+      for (const d of decadeTicks(Math.log10(this.x0), Math.log10(this.x1), Math.round(8 / s))) {
+        c.fillText(`1e${d}`, this.px(10 ** d), this.bottom + 13 * s);
       }
     } else {
       // Thousands as k and millions as M; a tick at the right edge ends there, so it is never cut.
-      for (const tick of niceTicks(this.x0, this.x1, 6)) {
+      for (const tick of niceTicks(this.x0, this.x1, Math.round(6 / s))) {
         const label = tick >= 1e6 ? `${tick / 1e6}M` : this.x1 >= 1e5 ? `${tick / 1000}k` : String(tick);
         c.textAlign = this.px(tick) > this.right - 12 ? "right" : "center";
-        c.fillText(label, this.px(tick), this.bottom + 13);
+        c.fillText(label, this.px(tick), this.bottom + 13 * s);
       }
       c.textAlign = "center";
     }
-    c.fillText(xLabel, (this.left + this.right) / 2, this.bottom + 27);
+    if (xLabel) {
+      c.fillText(xLabel, (this.left + this.right) / 2, this.bottom + 27 * s);
+    }
     c.save();
-    c.translate(11, (this.top + this.bottom) / 2);
+    c.translate(11 * s, (this.top + this.bottom) / 2);
     c.rotate(-Math.PI / 2);
     c.fillText(yLabel, 0, 0);
     c.restore();
@@ -270,33 +279,50 @@ export function drawStepPlot(canvas, run, alpha) {
 }
 
 // The sweep: for each alpha, f - minimum at the end (top) and the
-// iterations (bottom), filled where the run converged, hollow where not.
+// iterations (bottom), filled where the run converged, hollow where not, a
+// red ring on the top edge where the final value is not finite; a key says
+// which is which.
 export function drawSweep(canvas, results, known) {
   clear(canvas);
   const minimum = known ?? lowest(results.map((r) => r.best[2]));
   const alphas = results.map((r) => r.alpha);
   const [x0, x1] = [Math.min(...alphas), Math.max(...alphas)];
-  const half = (canvas.height - 70) / 2;
+  const half = (canvas.height - 90) / 2;
   const values = decades([], results.map((r) => r.best[2] - minimum));
   const iterations = decades([], results.map((r) => r.iterations));
-  const top = new Frame(canvas, { x0, x1, y0: values[0], y1: values[1], logX: true, top: 10, height: half });
-  const bottom = new Frame(canvas, { x0, x1, y0: iterations[0], y1: iterations[1], logX: true, top: half + 36, height: half });
-  top.axes("α", lessMinimum(known, minimum, "final f"));
+  const top = new Frame(canvas, { x0, x1, y0: values[0], y1: values[1], logX: true, top: 24, height: half });
+  const bottom = new Frame(canvas, { x0, x1, y0: iterations[0], y1: iterations[1], logX: true, top: half + 50, height: half });
+  top.axes("", lessMinimum(known, minimum, "final f"));
   bottom.axes("α, log scale", "iterations");
+  const red = "#d62728";
+  const mark = (c, px, py, kind) => {
+    c.beginPath();
+    c.arc(px, py, 3, 0, 2 * Math.PI);
+    if (kind === "converged") {
+      c.fillStyle = themeColour("--first");
+      c.fill();
+    } else {
+      c.strokeStyle = kind === "not finite" ? red : themeColour("--fg");
+      c.stroke();
+    }
+  };
   for (const [frame, at] of [[top, (r) => r.best[2] - minimum], [bottom, (r) => r.iterations]]) {
-    const c = frame.context;
     for (const r of results) {
       const y = at(r);
-      const [px, py] = [frame.px(r.alpha), Number.isFinite(y) ? frame.py(y) : frame.top];
-      c.beginPath();
-      c.arc(px, py, 3, 0, 2 * Math.PI);
-      if (r.reason === "converged") {
-        c.fillStyle = themeColour("--first");
-        c.fill();
-      } else {
-        c.strokeStyle = Number.isFinite(y) ? themeColour("--fg") : "#d62728";
-        c.stroke();
-      }
+      const kind = r.reason === "converged" ? "converged" : Number.isFinite(r.best[2]) ? "other" : "not finite";
+      mark(frame.context, frame.px(r.alpha), Number.isFinite(y) ? frame.py(y) : frame.top, kind);
     }
+  }
+  // The key, above the top frame.
+  const c = top.context;
+  c.font = "11px sans-serif";
+  c.textAlign = "left";
+  let x = top.left;
+  for (const [kind, words] of [["converged", "converged"], ["other", "stopped otherwise"],
+                               ["not finite", "final value not finite (drawn on the top edge)"]]) {
+    mark(c, x + 3, 12, kind);
+    c.fillStyle = themeColour("--fg");
+    c.fillText(words, x + 10, 16);
+    x += 18 + words.length * 6;
   }
 }

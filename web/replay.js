@@ -9,7 +9,7 @@ import { readable } from "./numbers.js";
 
 export class Replay {
   constructor(page) {
-    Object.assign(this, { page, playing: 0, wanted: null, busy: false });
+    Object.assign(this, { page, playing: 0, wanted: null, busy: false, clock: 0 });
     const $ = page.$;
     $("slider").addEventListener("input", () => this.set(Number($("slider").value)));
     $("back").addEventListener("click", () => this.set(page.state.replay.at - 1));
@@ -24,6 +24,14 @@ export class Replay {
     slider.value = String(Math.min(this.page.state.replay.at, max));
   }
 
+  // The iterations of the longest run (every run's marker moves with the
+  // replay, and stays at its end once its run has ended).
+  longest() {
+    return Math.max(0, ...this.page.state.runs.map((run) => run.count() - 1));
+  }
+
+  // Shows iteration k: the shown run's (at most its last), and every other
+  // run's (at most the longest run's last).
   set(k) {
     const { page } = this;
     const run = page.shownRun();
@@ -32,8 +40,10 @@ export class Replay {
     }
     const at = Math.max(0, Math.min(run.count() - 1, Math.round(k)));
     page.state.replay.at = at;
+    this.clock = Math.max(at, Math.min(this.longest(), Math.round(k)));
     page.$("slider").value = String(at);
-    page.$("position").textContent = `iteration ${at} of ${run.count() - 1}`;
+    page.$("position").textContent = `iteration ${at} of ${run.count() - 1}`
+      + (this.clock > at ? `; the other runs at iteration ${this.clock}` : "");
     page.mapControl.drawOverlay();
     page.views.drawCursors();
     page.linesView.highlight(at);
@@ -101,6 +111,7 @@ export class Replay {
     this.shown = null;
     this.wanted = null;
     this.page.state.replay.at = 0;
+    this.clock = 0;
     this.page.$("position").textContent = "iteration 0 of 0";
     this.page.$("formulas").replaceChildren();
   }
@@ -111,24 +122,31 @@ export class Replay {
     this.page.$("play").textContent = "Play";
   }
 
+  // Play moves every run's marker at once, the longest run's end reached in
+  // about 24 s at the normal speed (600 frames of 40 ms), a quarter as fast
+  // or four times as fast at the others; an iteration a frame at most, for
+  // a short run, at normal speed.
   toggle() {
     if (this.playing) {
       this.stop();
       return;
     }
-    const { state } = this.page;
     const run = this.page.shownRun();
-    if (!run || run.count() < 2) {
+    const last = this.longest();
+    if (!run || last < 1) {
       return;
     }
-    if (state.replay.at >= run.count() - 1) {
+    if ((this.clock ?? 0) >= last) {
       this.set(0);
     }
-    const stride = Math.max(1, Math.ceil((run.count() - 1) / 600));
+    const stride = Math.max(1, Math.ceil(last / 600));
+    let position = this.clock ?? 0;
     this.page.$("play").textContent = "Pause";
     this.playing = setInterval(() => {
-      this.set(state.replay.at + stride);
-      if (state.replay.at >= run.count() - 1) {
+      // From where the slider was put, if it was moved meanwhile.
+      position = (Math.abs(position - this.clock) < 1 ? position : this.clock) + stride * Number(this.page.$("speed").value || 1);
+      this.set(Math.min(last, position));
+      if (this.clock >= last) {
         this.stop();
       }
     }, 40);

@@ -1,6 +1,8 @@
 // What the page shows of a run: its progress as it grows, its outcome, the
 // legend, the explanation of a run that broke down, the plots with the
 // replay's cursor, the lines and the PyTorch script.
+import { themeColour } from "./draw.js";
+import { pngFigure, save, SvgCanvas, svgFigure } from "./figure.js";
 import { exactness } from "./logic.js";
 import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
@@ -31,6 +33,7 @@ export class Views {
       $(id).textContent = "";
     }
     $("reason").textContent = reason;
+    this.ignored = [];
     $("legend").replaceChildren();
     $("exactness").replaceChildren();
     $("state").replaceChildren();
@@ -48,6 +51,18 @@ export class Views {
       const canvas = $(id);
       canvas.width = canvas.width;
     }
+    // What each plot will show, where it will be.
+    for (const [id, words] of [["convergence", "f against the iteration, for every run, once a run starts"],
+                               ["steps", "the shown run's step against the iteration, once a run starts"]]) {
+      const canvas = $(id);
+      const context = canvas.getContext("2d");
+      Object.assign(context, { fillStyle: themeColour("--muted"), font: "14px sans-serif", textAlign: "center" });
+      context.fillText(words, canvas.width / 2, canvas.height / 2);
+    }
+    $("sweep-plot").hidden = true;
+    $("sweep-details").hidden = true;
+    $("convergence").parentElement.hidden = false;
+    $("value-heading").textContent = "Value against iteration";
     page.replay.clear();
     page.replay.setSlider(0);
     page.mapControl.drawOverlay();
@@ -126,7 +141,7 @@ export class Views {
       $("reason").textContent = run.outcome.reason;
       $("final-point").textContent = `${run.outcome.text[0]}, ${run.outcome.text[1]}`;
       $("final-value").textContent = run.outcome.text[2];
-      page.fields.showIgnored(values, run.settings);
+      this.ignored = page.fields.showIgnored(values, run.settings);
     }
     $("progress").textContent = stopped ? "stopped by you: each run not finished keeps what was computed up to then" : "";
     // The map shows the whole of the paths, unless a person chose its view.
@@ -135,6 +150,7 @@ export class Views {
     }
     await nextTask();
     this.explain(run, values);
+    this.remark(run, values);
     this.showExactness(values);
     await nextTask();
     if (run !== page.state.runs[0]) {
@@ -224,6 +240,24 @@ export class Views {
     this.page.$("explanation").textContent = `The value is ${what} from iteration ${first} on: ${why}. The plots leave out what is not finite.`;
   }
 
+  // What a learner could misread in an outcome: a value of a field that the
+  // run did not take, and a convergence at once (the stopping rule sees a
+  // flat landscape, which a plateau is too).
+  remark(run, values) {
+    const said = [...(run.outcome ? this.ignored ?? [] : [])];
+    const n = run.count() - 1;
+    if (run.outcome?.reason === "converged" && n <= 2) {
+      said.push(`Converged after ${plural(n, "iteration", "iterations")}: the stopping rule saw the root mean square of the `
+                + `gradient below the tolerance, ${run.settings?.tolerance ?? values.number.tolerance}, at the point reached; `
+                + "that says the landscape is flat there, as it is on a plateau, not that the point is a minimum");
+    }
+    if (said.length) {
+      const before = this.page.$("explanation").textContent;
+      const words = said.map((s) => `${s}.`).join(" ");
+      this.page.$("explanation").textContent = before ? `${before} ${words}` : words;
+    }
+  }
+
   // Per run, whether its bytes are the native program's, and why.
   showExactness(values) {
     const { page } = this;
@@ -253,6 +287,17 @@ export class Views {
     page.$("legend").replaceChildren(...items);
   }
 
+  // The value plot of every run on a canvas (the page's, or a figure's).
+  drawValue(canvas) {
+    return drawValuePlot(canvas, this.page.state.runs, this.page.landscape().minimum);
+  }
+
+  // The step plot of the shown run on a canvas.
+  drawSteps(canvas) {
+    const run = this.page.shownRun();
+    return drawStepPlot(canvas, run, run.settings?.alpha ?? this.page.state.current.values.number.alpha);
+  }
+
   // The two plots, each in a task of its own.
   async drawPlots() {
     const { page } = this;
@@ -260,16 +305,50 @@ export class Views {
     if (!run || run.count() === 0) {
       return;
     }
-    const { frame, notFinite } = drawValuePlot(page.$("convergence"), page.state.runs, page.landscape().minimum);
+    const { frame, notFinite } = this.drawValue(page.$("convergence"));
     this.plots.value = { frame };
     page.$("value-note").textContent = notFinite[0] >= 0 ? `Not finite from iteration ${notFinite[0]} on: not drawn.` : "";
     await nextTask();
     if (run !== page.shownRun()) {
       return;
     }
-    const alpha = run.settings?.alpha ?? page.state.current.values.number.alpha;
-    this.plots.steps = { frame: drawStepPlot(page.$("steps"), run, alpha) };
+    this.plots.steps = { frame: this.drawSteps(page.$("steps")) };
     this.drawCursors();
+  }
+
+  // The map or a plot (kind: "map", "value" or "steps") saved as a PNG or
+  // an SVG (format; note: where to say why not), with the runs' legend below (the shown run's alone for
+  // the step plot) and, for the map, what its colours mean.
+  async saveFigure(kind, format, note) {
+    const { page } = this;
+    const run = page.shownRun();
+    if (kind !== "map" && (!run || run.count() === 0)) {
+      note.textContent = "Nothing to save yet: run first.";
+      return;
+    }
+    note.textContent = "";
+    const words = [...page.$("legend").children].map((item) => item.textContent);
+    const legend = page.state.runs.map((r, i) => ({ colour: r.colour, text: words[i] ?? r.label }))
+      .filter((_, i) => kind !== "steps" || page.state.runs[i] === run);
+    if (kind === "map" && page.$("scale-note").textContent) {
+      legend.push({ colour: null, text: page.$("scale-note").textContent });
+    }
+    const background = { bg: themeColour("--bg"), fg: themeColour("--fg") };
+    const ids = { map: ["map-paths", "map"], value: ["convergence", "convergence-cursor"], steps: ["steps", "steps-cursor"] }[kind];
+    const name = `adamopt-${kind}.${format}`;
+    if (format === "png") {
+      save(name, await pngFigure(ids.map((id) => page.$(id)), legend, background));
+      return;
+    }
+    const { width, height } = page.$(ids[0]);
+    const [base, over] = ["a", "b"].map((prefix) => new SvgCanvas(width, height, prefix));
+    if (kind === "map") {
+      await page.map.drawInto(base, over);
+    } else {
+      const drawn = kind === "value" ? this.drawValue(base).frame : this.drawSteps(base);
+      drawn.cursor(page.state.replay.at, over.getContext("2d"));
+    }
+    save(name, new Blob([svgFigure([base, over], legend, background)], { type: "image/svg+xml" }));
   }
 
   // The replay's cursor on each plot, drawn on the canvas laid over it.

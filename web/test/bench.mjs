@@ -10,7 +10,8 @@
 import { chromium } from "playwright-core";
 import { CHROMIUM, CHROMIUM_ARGS, drawn as shown, longestTask, recordLongTasks, serve } from "./setup.mjs";
 
-const TARGET_MS = 200; // no main-thread task this long, no longer wait between two progress updates
+// No main-thread task this long (goal: half of it), no longer wait between two progress updates.
+const TARGETS = { "longest main-thread task": 100, "longest wait between two progress updates": 200 };
 
 const repeatAt = process.argv.indexOf("--repeat");
 const repeat = repeatAt > 0 ? Number(process.argv[repeatAt + 1]) : 5;
@@ -37,6 +38,23 @@ const cases = {
     await drawn(page);
     return { "longest main-thread task": await longestTask(page) };
   }],
+  // The hostile runs: a value that overflows past 1e308 to NaN, a path
+  // escaping to 3e12, a box 1e300 wide shown whole.
+  "gradient descent overflowing (elliptic, α = 1)": ["?method=gd&problem=elliptic&alpha=1&run=1", async (page) => {
+    await drawn(page);
+    return { "longest main-thread task": await longestTask(page) };
+  }],
+  "a path escaping to 3e12": [`?problem=function&function=${encodeURIComponent("x^2 - y^2")}&box=-2,2,-2,2&start=1,0.001`
+    + "&alpha=0.1&limit=200&method=gd&run=1", async (page) => {
+    await drawn(page);
+    return { "longest main-thread task": await longestTask(page) };
+  }],
+  "a box 1e300 wide, shown whole": ["?problem=function&box=-1e300,1e300,-1,1", async (page) => {
+    await page.waitForTimeout(1000);
+    await page.click("#reset-view");
+    await page.waitForTimeout(1000);
+    return { "longest main-thread task": await longestTask(page) };
+  }],
   "five methods of 1,000,000 iterations from one start": ["?alpha=0.5&limit=1000000&compare=gd,momentum,rmsprop,adagrad",
     async (page) => {
       await page.evaluate(() => {
@@ -54,7 +72,8 @@ const cases = {
 };
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
-console.log(`${repeat} ${repeat === 1 ? "run" : "runs"} of each case; target: under ${TARGET_MS} ms (on the median)`);
+console.log(`${repeat} ${repeat === 1 ? "run" : "runs"} of each case; targets, on the median: `
+            + Object.entries(TARGETS).map(([what, ms]) => `${what} under ${ms} ms`).join(", "));
 for (const [name, [query, measure]] of Object.entries(cases)) {
   const samples = {};
   for (let r = 0; r < repeat; r++) {
@@ -69,7 +88,7 @@ for (const [name, [query, measure]] of Object.entries(cases)) {
   for (const [what, values] of Object.entries(samples)) {
     const m = median(values);
     console.log(`${name}: ${what}: median ${m} ms, worst ${Math.max(...values)} ms`
-                + ` (${values.join(", ")}): ${m < TARGET_MS ? "met" : "MISSED"}`);
+                + ` (${values.join(", ")}): ${m < TARGETS[what] ? "met" : "MISSED"}`);
   }
 }
 await browser.close();

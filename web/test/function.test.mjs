@@ -15,6 +15,19 @@ describe("your function", () => {
     await close(page, "the typed Rastrigin");
   });
 
+  test("a run that converges at once on a plateau says what the stopping rule saw", async () => {
+    // exp(1000 x) at x = -0.5: the gradient, 1000 e^-500, is far below the tolerance.
+    const query = new URLSearchParams({ problem: "function", function: "exp(x*1000)", method: "gd", start: "-0.5,0", run: "1" });
+    const page = await open(`?${query}`);
+    const run = await settled(page);
+    const native = explore(explored(query.toString()));
+    assert.equal(run.reason, native.reason);
+    assert.equal(run.iterations, String(native.iterations));
+    assert.match(await text(page, "explanation"), new RegExp(`^Converged after ${native.iterations} iterations?: the stopping rule `
+      + "saw the root mean square of the gradient below the tolerance, 0\\.001, .*not that the point is a minimum\\.$"));
+    await close(page, "a plateau");
+  });
+
   test("a typed function runs as explore runs it, compared and replayed, and its link restores it", async () => {
     // The saddle of docs/functions.md, from beside the axis.
     const query = new URLSearchParams({ problem: "function", function: "x^2 - y^2 + y^4/4", box: "-2,2,-2,2", method: "gd",

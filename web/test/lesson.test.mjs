@@ -51,9 +51,17 @@ describe("a teacher's comparisons and settings", () => {
 
   test("contour lines are drawn on the map when asked, and the address keeps them", async () => {
     const page = await open("?problem=elliptic");
+    // The map once it has stopped changing (its background comes from a worker).
     const picture = async () => {
-      await page.waitForTimeout(800);
-      return page.evaluate(() => document.getElementById("map-paths").toDataURL());
+      let last = null;
+      for (;;) {
+        await page.waitForTimeout(500);
+        const now = await page.evaluate(() => document.getElementById("map-paths").toDataURL());
+        if (now === last) {
+          return now;
+        }
+        last = now;
+      }
     };
     const plain = await picture();
     await page.check("#contours");
@@ -111,6 +119,72 @@ describe("a teacher's comparisons and settings", () => {
     assert.equal(await page.evaluate(() => document.body.classList.contains("presenting")), false);
     assert.equal(await page.isVisible("#parameters"), true);
     await close(page, "a lesson presented");
+  });
+
+  test("Play moves every run's marker at once, to the longest run's end, at the speed chosen", async () => {
+    // Adam stops long before gradient descent's 300 iterations at this α.
+    const page = await open(`?problem=elliptic&method=adam&alpha=0.1&limit=300&compare=${encodeURIComponent("gd(alpha=0.01)")}&run=1`);
+    await settled(page);
+    const native = explore(["--problem", "elliptic", "--method", "adam", "--alpha", "0.1", "--limit", "300"]);
+    const longest = explore(["--problem", "elliptic", "--method", "gd", "--alpha", "0.01", "--limit", "300"]).iterations;
+    assert.ok(native.iterations < longest, `${native.iterations} < ${longest}`);
+    await page.selectOption("#speed", "4");
+    await page.click("#play");
+    await page.waitForFunction(() => document.getElementById("play").textContent === "Play", null, { timeout: 30000 });
+    assert.equal(await text(page, "position"),
+                 `iteration ${native.iterations} of ${native.iterations}; the other runs at iteration ${longest}`);
+    // The compared run's marker, a dot of its colour, is on the overlay.
+    const colour = await page.$$eval("#legend li", (items) => getComputedStyle(items[1]).getPropertyValue("--swatch").trim());
+    const pixels = await page.evaluate((hex) => {
+      const canvas = document.getElementById("map");
+      const rgb = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      let n = 0;
+      for (let k = 0; k < data.length; k += 4) {
+        n += data[k] === rgb[0] && data[k + 1] === rgb[1] && data[k + 2] === rgb[2] ? 1 : 0;
+      }
+      return n;
+    }, colour);
+    assert.ok(pixels > 10, `pixels of the compared run's marker: ${pixels}`);
+    await close(page, "Play with a compared run");
+  });
+
+  test("the map and the plots are saved as a valid PNG and a valid SVG with the axes and the legend", async () => {
+    const page = await open(`?problem=elliptic&method=gd&alpha=0.01&limit=300&compare=${encodeURIComponent("gd(alpha=0.3)")}&run=1`);
+    await settled(page);
+    await page.waitForTimeout(500);
+    const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
+    const saved = async (figure, format) => {
+      const [download] = await Promise.all([page.waitForEvent("download"),
+        page.click(`[data-figure="${figure}"][data-format="${format}"]`)]);
+      assert.equal(download.suggestedFilename(), `adamopt-${figure}.${format}`);
+      return readFileSync(await download.path());
+    };
+    for (const figure of ["map", "value", "steps"]) {
+      const png = await saved(figure, "png");
+      // The PNG signature, then the IHDR chunk with the canvas's width.
+      assert.deepEqual([...png.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10], figure);
+      assert.equal(png.toString("latin1", 12, 16), "IHDR");
+      assert.equal(png.readUInt32BE(16), 554);
+      const svg = (await saved(figure, "svg")).toString("utf8");
+      // Parsed by the browser's XML parser: well formed, an svg root, with paths and the words of the axes and legend.
+      const read = await page.evaluate((text) => {
+        const doc = new DOMParser().parseFromString(text, "image/svg+xml");
+        return { error: doc.querySelector("parsererror")?.textContent ?? null, root: doc.documentElement.localName,
+                 paths: doc.querySelectorAll("path").length, words: [...doc.querySelectorAll("text")].map((t) => t.textContent) };
+      }, svg);
+      assert.equal(read.error, null, figure);
+      assert.equal(read.root, "svg");
+      assert.ok(read.paths > 3, `${figure}: ${read.paths} paths`);
+      const words = read.words.join(" ");
+      const axis = { map: "x", value: "iteration", steps: "|step|, log scale" }[figure];
+      assert.ok(read.words.includes(axis), `${figure}: no axis named ${axis}`);
+      const runs = figure === "steps" ? [legend[0]] : legend;
+      for (const line of runs) {
+        assert.ok(words.replace(/ /g, "").includes(line.replace(/ /g, "")), `${figure}: legend line ${line} missing`);
+      }
+    }
+    await close(page, "figures");
   });
 
   test("no console error", () => {

@@ -60,6 +60,8 @@ describe("fields", () => {
       assert.equal(run.lines === first.lines, same, `alpha = ${alpha}`);
     }
     assert.match(await text(page, "alpha-note"), /ignored: not positive; the run used 0\.0001/);
+    // Said where the run is reported too, not only beside the field.
+    assert.match(await text(page, "explanation"), /The run used α = 0\.0001: 0 is not positive\./);
     await close(page, "alpha");
   });
 
@@ -76,7 +78,8 @@ describe("fields", () => {
   test("bad input gets a message beside its field and nothing runs", async () => {
     const cases = [
       ["#alpha", "", /empty/],
-      ["#beta1", "abc", /not a finite number/],
+      ["#beta1", "abc", /not a finite number$/],
+      ["#alpha", "1,5", /not a finite number: write decimals with a point, 1\.5/],
       ["#limit", "1000001", /out of range: at most 1,000,000/],
       ["#start", "0.5", /two finite numbers x, y with a comma or a space between/],
       ["#start", "1, 2, 3", /two finite numbers/],
@@ -429,6 +432,12 @@ describe("methods, landscapes, comparison and sweep", () => {
       assert.deepEqual([iterations, value, reason], [String(native.iterations), native.finalValue, native.reason], `α = ${alpha}`);
     }
     assert.match(await text(page, "sweep-summary"), /^9 values of α: \d+ runs? converged, \d+ did not$/);
+    // The sweep takes the value plot's place, and gives it back to the next run.
+    const shown = () => page.evaluate(() => ["convergence", "sweep-plot"].map((id) => document.getElementById(id).checkVisibility()));
+    assert.deepEqual(await shown(), [false, true]);
+    await page.click("#run");
+    await settled(page);
+    assert.deepEqual(await shown(), [true, false]);
     await close(page, "sweep");
   });
 
