@@ -2,16 +2,14 @@
 # function, and the probes that show each check finds what it looks for.
 # Sourced by .ci/run, not run; it expects $root, $expected and $probe.
 
-# Each finished row leaves its summary line in a file named by its lane and
-# its place there, so that rows run in a background lane (a subshell) count
-# too, and the summary lists them in a fixed order: the main lane's rows,
-# then the background lane's.
+# Each finished row leaves its summary line in a file named by its place in
+# the run; the summary lists them in that order.
 results=$probe/results
 mkdir -p "$results"
-lane=a rows_in_lane=0
+rows_done=0
 row() { # row NAME: starts a matrix row
-  rows_in_lane=$((rows_in_lane + 1))
-  printf -v slot '%s%02d' "$lane" "$rows_in_lane"
+  rows_done=$((rows_done + 1))
+  printf -v slot '%02d' "$rows_done"
   echo
   echo "== $1"
   started=$SECONDS
@@ -19,21 +17,7 @@ row() { # row NAME: starts a matrix row
 passed() { # passed NAME DETAIL: records a finished row
   printf '%-44s passed in %4ds  %s\n' "$1" $((SECONDS - started)) "$2" > "$results/$slot"
 }
-# in_background FUNCTION: runs FUNCTION's rows as lane b, beside the main
-# lane, its output kept in a file until finish_background shows it.
-in_background() {
-  (lane=b rows_in_lane=0; "$1") > "$probe/lane-b.log" 2>&1 &
-  background=$!
-}
-finish_background() { # waits for lane b; shows its output; fails if it failed
-  local status=0
-  wait "$background" || status=$?
-  echo
-  echo "== the background lane's rows, as they ran"
-  cat "$probe/lane-b.log"
-  return $status
-}
-summary() { # the summary: one line a row, in the lanes' order
+summary() { # the summary: one line a row, in the run's order
   cat "$results"/*
 }
 same_output() { # same_output [EMULATOR...] PROGRAM: the fixed run prints the expected file

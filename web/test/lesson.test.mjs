@@ -51,26 +51,22 @@ describe("a teacher's comparisons and settings", () => {
 
   test("contour lines are drawn on the map when asked, and the address keeps them", async () => {
     const page = await open("?problem=elliptic");
-    // The map once it has stopped changing (its background comes from a worker).
-    const picture = async () => {
-      let last = null;
-      for (;;) {
-        await page.waitForTimeout(500);
-        const now = await page.evaluate(() => document.getElementById("map-paths").toDataURL());
-        if (now === last) {
-          return now;
-        }
-        last = now;
-      }
-    };
-    const plain = await picture();
+    // The map once its background (from a worker) is drawn and has stopped changing.
+    const map = () => document.getElementById("map-paths").toDataURL();
+    const seen = [];
+    while (seen.length < 3 || new Set(seen.slice(-3)).size > 1) {
+      await page.waitForTimeout(600);
+      seen.push(await page.evaluate(map));
+    }
+    const plain = seen.at(-1);
     await page.check("#contours");
-    const lined = await picture();
-    assert.notEqual(lined, plain);
+    await page.waitForFunction((before) => document.getElementById("map-paths").toDataURL() !== before, plain,
+                               { polling: 200, timeout: 30000 });
     await page.waitForTimeout(300);
     assert.match(await page.getAttribute("#permalink", "href"), /[?&]contours=1(&|$)/);
     await page.uncheck("#contours");
-    assert.equal(await picture(), plain);
+    await page.waitForFunction((before) => document.getElementById("map-paths").toDataURL() === before, plain,
+                               { polling: 200, timeout: 30000 });
     await close(page, "contours");
   });
 

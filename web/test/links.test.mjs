@@ -1,71 +1,13 @@
-// The explorer page in headless Chromium (browser.mjs): the PyTorch script
-// of a run against explore's lines, links that restore a run, a view, a
+// The explorer page in headless Chromium (browser.mjs): links that restore a run, a view, a
 // multi-start and a sweep, the history, a change of landscape, and the
-// screenshot of the docs. Expected values come from the native explore, from
-// PyTorch running the page's script, and from the expected file.
+// screenshot of the docs. Expected values come from the native explore and
+// from the expected file.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { close, consoleErrors, explored, open, settled, text, view } from "./browser.mjs";
-import { EXPECTED, SCREENSHOT, explore, python } from "./setup.mjs";
+import { close, consoleErrors, open, settled, text, view } from "./browser.mjs";
+import { SCREENSHOT, explore } from "./setup.mjs";
 
-describe("PyTorch and links", () => {
-  // Each row: the page's query (its limit keeps the run short); the script's
-  // lines must be explore's. Adam is checked on the program's run, where
-  // PyTorch's grouping of its update gives the same lines.
-  const cases = [];
-  for (const [problem, alpha] of [["rastrigin", "0.0001"], ["elliptic", "0.01"]]) {
-    for (const method of ["gd", "momentum", "momentum&nesterov=1", "rmsprop", "adagrad"]) {
-      cases.push(`?problem=${problem}&alpha=${alpha}&method=${method}&limit=300&run=1`);
-    }
-  }
-  cases.push("?run=program");
-  // A run whose value becomes NaN at iteration 5: C prints its sign (-nan).
-  cases.push("?problem=beale&method=gd&alpha=0.01&run=1");
-  // A typed function with maths functions and a power (the script's
-  // portable twin computes them as the page does) and the operations Python
-  // raises on (its helpers give C's values).
-  const typed = new URLSearchParams({ problem: "function",
-                                      function: "x^2 + 3*y^2 - x*y/(1 + abs(x)) + sqrt(x^2 + y^2 + 1) + sin(3*x)*exp(y/4) + abs(y)^1.5",
-                                      box: "-2,2,-2,2", limit: "300", alpha: "0.01", run: "1" });
-  for (const method of ["gd", "momentum", "rmsprop"]) {
-    typed.set("method", method);
-    cases.push(`?${typed}`);
-  }
-  test("the page's PyTorch script prints explore's lines, for every method on two landscapes and a typed function", async () => {
-    const scripts = [];
-    for (const query of cases) {
-      const page = await open(query);
-      await settled(page);
-      scripts.push({ query, script: await text(page, "pytorch"), note: await text(page, "pytorch-note") });
-      await close(page, query);
-    }
-    // One interpreter runs every script as its own __main__, each with its
-    // output captured (torch is imported once, by the first script, after it
-    // has set ATEN_CPU_CAPABILITY as each script does).
-    const driver = `import contextlib, io, json, sys
-outputs = []
-for script in json.load(sys.stdin):
-    out = io.StringIO()
-    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
-        exec(compile(script, "run.py", "exec"), {"__name__": "__main__"})
-    outputs.append(out.getvalue())
-json.dump(outputs, sys.__stdout__)
-`;
-    const ran = await python(driver, JSON.stringify(scripts.map(({ script }) => script)));
-    assert.equal(ran.status, 0, ran.stderr);
-    const outputs = JSON.parse(ran.stdout);
-    scripts.forEach(({ query, script }, i) => {
-      assert.match(script, /os\.environ\["ATEN_CPU_CAPABILITY"\] = "default"\n\nimport torch/);
-      const native = query === "?run=program" ? EXPECTED : explore(explored(query)).lines;
-      assert.equal(outputs[i], native, query);
-    });
-    assert.match(scripts.at(-1).note, /carries adamopt's portable maths, so f and its gradient are the page's to the last bit, .* the lines are the page's byte for byte/);
-    const page = await open("?problem=elliptic&alpha=0.01&limit=50&run=1");
-    await settled(page);
-    assert.match(await text(page, "pytorch-note"), /for the program's run, which the page's test checks, and can differ/);
-    await close(page, "Adam's note");
-  });
-
+describe("links and history", () => {
   test("a compared run can be shown below, and the link keeps it; runs of very different lengths share a log axis", async () => {
     // Adam's 1,239 iterations, momentum's 153 and AdaGrad's 100,000 (explore's counts at α = 0.0001).
     const page = await open("?compare=momentum,adagrad&run=1");

@@ -1,0 +1,76 @@
+// The page's PyTorch script in headless Chromium (browser.mjs) and Debian's
+// python3-torch: for every method on two landscapes and typed functions, the
+// script's lines against explore's. Expected values come from the native
+// explore, from PyTorch running the page's script, and from the expected file.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { close, consoleErrors, explored, open, settled, text } from "./browser.mjs";
+import { EXPECTED, explore, python } from "./setup.mjs";
+
+describe("the PyTorch script", () => {
+  // Each row: the page's query (its limit keeps the run short); the script's
+  // lines must be explore's. Adam is checked on the program's run, where
+  // PyTorch's grouping of its update gives the same lines.
+  const cases = [];
+  for (const [problem, alpha] of [["rastrigin", "0.0001"], ["elliptic", "0.01"]]) {
+    for (const method of ["gd", "momentum", "momentum&nesterov=1", "rmsprop", "adagrad"]) {
+      cases.push(`?problem=${problem}&alpha=${alpha}&method=${method}&limit=300&run=1`);
+    }
+  }
+  cases.push("?run=program");
+  // A run whose value becomes NaN at iteration 5: C prints its sign (-nan).
+  cases.push("?problem=beale&method=gd&alpha=0.01&run=1");
+  // A typed function with maths functions and a power (the script's
+  // portable twin computes them as the page does) and the operations Python
+  // raises on (its helpers give C's values).
+  const typed = new URLSearchParams({ problem: "function",
+                                      function: "x^2 + 3*y^2 - x*y/(1 + abs(x)) + sqrt(x^2 + y^2 + 1) + sin(3*x)*exp(y/4) + abs(y)^1.5",
+                                      box: "-2,2,-2,2", limit: "300", alpha: "0.01", run: "1" });
+  for (const method of ["gd", "momentum", "rmsprop"]) {
+    typed.set("method", method);
+    cases.push(`?${typed}`);
+  }
+  test("the page's PyTorch script prints explore's lines, for every method on two landscapes and a typed function", async () => {
+    // The pages a few at a time: each waits on its worker most of its time.
+    const scripts = [];
+    for (let first = 0; first < cases.length; first += 3) {
+      scripts.push(...await Promise.all(cases.slice(first, first + 3).map(async (query) => {
+        const page = await open(query);
+        await settled(page);
+        const shown = { query, script: await text(page, "pytorch"), note: await text(page, "pytorch-note") };
+        await close(page, query);
+        return shown;
+      })));
+    }
+    // One interpreter runs every script as its own __main__, each with its
+    // output captured (torch is imported once, by the first script, after it
+    // has set ATEN_CPU_CAPABILITY as each script does).
+    const driver = `import contextlib, io, json, sys
+outputs = []
+for script in json.load(sys.stdin):
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+        exec(compile(script, "run.py", "exec"), {"__name__": "__main__"})
+    outputs.append(out.getvalue())
+json.dump(outputs, sys.__stdout__)
+`;
+    const ran = await python(driver, JSON.stringify(scripts.map(({ script }) => script)));
+    assert.equal(ran.status, 0, ran.stderr);
+    const outputs = JSON.parse(ran.stdout);
+    scripts.forEach(({ query, script }, i) => {
+      assert.match(script, /os\.environ\["ATEN_CPU_CAPABILITY"\] = "default"\n\nimport torch/);
+      const native = query === "?run=program" ? EXPECTED : explore(explored(query)).lines;
+      assert.equal(outputs[i], native, query);
+    });
+    assert.match(scripts.at(-1).note, /carries adamopt's portable maths, so f and its gradient are the page's to the last bit, .* the lines are the page's byte for byte/);
+    const page = await open("?problem=elliptic&alpha=0.01&limit=50&run=1");
+    await settled(page);
+    assert.match(await text(page, "pytorch-note"), /for the program's run, which the page's test checks, and can differ/);
+    await close(page, "Adam's note");
+  });
+
+});
+
+test("the pages logged no console error", () => {
+  assert.deepEqual(consoleErrors, []);
+});
