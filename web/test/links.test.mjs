@@ -16,6 +16,9 @@ describe("links and history", () => {
     const momentum = explore(["--method", "momentum", "--alpha", "0.0001"]);
     await page.selectOption("#show", { label: "momentum" });
     await page.waitForFunction((n) => document.getElementById("position").textContent === `iteration ${n} of ${n}`, momentum.iterations);
+    // The lines come from the worker after the replay has moved: waited for, they must be momentum's.
+    await page.waitForFunction((want) => document.getElementById("lines").textContent === want, momentum.lines,
+                               { polling: 200, timeout: 30000 }).catch(() => {});
     assert.equal(await text(page, "lines"), momentum.lines);
     assert.match(await text(page, "pytorch"), /torch\.optim\.SGD\(\[p\], lr=.*momentum=/);
     assert.match(await page.textContent("#legend li:nth-child(2)"), /^momentum: 153 iterations, .* shown in the replay, the lines and the script$/);
