@@ -17,8 +17,9 @@ describe("links and history", () => {
     await page.selectOption("#show", { label: "momentum" });
     await page.waitForFunction((n) => document.getElementById("position").textContent === `iteration ${n} of ${n}`, momentum.iterations);
     // The lines come from the worker after the replay has moved: waited for, they must be momentum's.
-    await page.waitForFunction((want) => document.getElementById("lines").textContent === want, momentum.lines,
-                               { polling: 200, timeout: 30000 }).catch(() => {});
+    for (const until = Date.now() + 30000; (await text(page, "lines")) !== momentum.lines && Date.now() < until;) {
+      await page.waitForTimeout(200);
+    }
     assert.equal(await text(page, "lines"), momentum.lines);
     assert.match(await text(page, "pytorch"), /torch\.optim\.SGD\(\[p\], lr=.*momentum=/);
     assert.match(await page.textContent("#legend li:nth-child(2)"), /^momentum: 153 iterations, .* shown in the replay, the lines and the script$/);
