@@ -116,20 +116,21 @@ class SvgContext {
     }
   }
 
-  fillRect(x, y, w, h) {
+  // A rectangle filled or stroked (paint), the path being built kept.
+  paintRect(x, y, w, h, paint) {
     const saved = this.path;
     this.beginPath();
     this.rect(x, y, w, h);
-    this.fill();
+    this[paint]();
     this.path = saved;
   }
 
+  fillRect(x, y, w, h) {
+    this.paintRect(x, y, w, h, "fill");
+  }
+
   strokeRect(x, y, w, h) {
-    const saved = this.path;
-    this.beginPath();
-    this.rect(x, y, w, h);
-    this.stroke();
-    this.path = saved;
+    this.paintRect(x, y, w, h, "stroke");
   }
 
   // Clearing is the overlay's fresh start: a figure holds one drawing, so
