@@ -7,8 +7,12 @@
 // page; the upper holds what the replay moves, redrawn alone.
 import { colourScale, fitView, linearAxis, niceTicks, numberText, spacing, squareView, tickLabels } from "./scales.js";
 
+function rgb(hex) {
+  return [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+}
+
 export const MARGIN = { left: 44, right: 70, top: 12, bottom: 36 };
-const STOPS = ["#440154", "#3b528b", "#21908d", "#5dc963", "#fde725"];
+const STOPS = ["#440154", "#3b528b", "#21908d", "#5dc963", "#fde725"].map(rgb);
 const SLICE_MS = 8; // drawing time before the page gets the thread back
 // A path is drawn as lines for its first LINES steps, until they are INK
 // pixels long, and again for its last TAIL steps (up to INK / 4 pixels) once
@@ -26,24 +30,23 @@ export const later = () => globalThis.scheduler?.postTask
 
 export const themeColour = (name) => getComputedStyle(document.documentElement).getPropertyValue(name).trim();
 
-function rgb(hex) {
-  return [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
-}
 
 // The palette's colour at t in [0, 1], linear between the stops.
 export function palette(t) {
   const u = Math.min(1, Math.max(0, t)) * (STOPS.length - 1);
   const i = Math.min(STOPS.length - 2, Math.floor(u));
-  const [a, b] = [rgb(STOPS[i]), rgb(STOPS[i + 1])];
+  const [a, b] = [STOPS[i], STOPS[i + 1]];
   return a.map((c, k) => Math.round(c + (b[k] - c) * (u - i)));
 }
 
 // The palette in 1024 steps as RGBA words (little-endian, as ImageData's
-// bytes read on every machine that runs a browser), for the many pixels.
-const TABLE = Uint32Array.from({ length: 1024 }, (_, k) => {
+// bytes read on every machine that runs a browser), for the many pixels;
+// made with the first background, not while the page loads.
+let table = null;
+const paletteTable = () => (table ??= Uint32Array.from({ length: 1024 }, (_, k) => {
   const [r, g, b] = palette(k / 1023);
   return (255 << 24) | (b << 16) | (g << 8) | r;
-});
+}));
 const GREY = (255 << 24) | (128 << 16) | (128 << 8) | 128;
 const LINE = (255 << 24) | (255 << 16) | (255 << 8) | 255; // a contour line, white
 const CONTOURS = 8; // bands of the colour scale between contour lines
@@ -153,6 +156,7 @@ export class MapView {
     // Each pixel's band of the colour scale, for the contour lines: CONTOURS
     // equal bands of t, 255 where f is not a number.
     const band = new Uint8Array(columns * rows);
+    const TABLE = paletteTable();
     let started = performance.now();
     for (let row = 0; row < rows; row++) {
       if (performance.now() - started >= SLICE_MS) {

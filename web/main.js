@@ -98,12 +98,15 @@ function start(catalogue, jobs) {
     const again = request(link) === request(window.location.search);
     history[push && !again ? "pushState" : "replaceState"](null, "", link);
   };
-  // The map's contour lines, on or off.
-  const showContours = (on) => {
+  // The map's contour lines, on or off (drawn at once unless the map is
+  // about to be drawn anyway).
+  const showContours = (on, draw = true) => {
     state.contours = on;
     $("contours").checked = on;
     map.contours = on;
-    map.refresh(true);
+    if (draw) {
+      map.refresh(true);
+    }
   };
   $("contours").addEventListener("change", () => {
     showContours($("contours").checked);
@@ -208,6 +211,7 @@ function start(catalogue, jobs) {
     replay.stop();
     views.clearOutcome("running…");
     state.current = null;
+    await nextTask(); // the cleared outcome, then the address, each a task of its own
     remember(task, push);
     return values;
   };
@@ -418,7 +422,7 @@ function start(catalogue, jobs) {
   fields.write(state.settings);
   showLesson(state.lesson);
   showPresenting(state.present);
-  showContours(state.contours);
+  showContours(state.contours, false);
   showDigits(state.digits);
   if (state.settings.problem === "function") {
     fields.readFunction(state.settings.function).catch(() => null);

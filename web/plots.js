@@ -147,22 +147,27 @@ export function valueBands(run, width, last, shift, logX) {
   const high = new Float64Array(width).fill(-Infinity);
   const first = new Float64Array(width).fill(NaN);
   const end = new Float64Array(width).fill(NaN);
-  const at = logX ? (i) => Math.round((Math.log10(Math.max(1, i)) / Math.log10(Math.max(2, last))) * (width - 1))
-    : (i) => Math.round(i * ((width - 1) / Math.max(1, last)));
+  const decades = Math.log10(Math.max(2, last));
+  const perIteration = (width - 1) / Math.max(1, last);
+  const at = logX ? (i) => Math.min(width - 1, Math.round((Math.log10(Math.max(1, i)) / decades) * (width - 1)))
+    : (i) => Math.min(width - 1, Math.round(i * perIteration));
   const [lows, highs] = run.summary.f;
   const count = Math.min(run.count(), last + 1);
+  // A million iterations are 62,500 blocks, for each run at each redraw:
+  // plain numbers only in these loops, nothing for the collector.
   const take = (column, v) => {
-    if (Number.isFinite(v)) {
-      if (Number.isNaN(first[column])) {
+    if (v - v === 0) {
+      if (first[column] !== first[column]) {
         first[column] = v;
       }
       end[column] = v;
     }
   };
   for (let b = 0; b * BLOCK < count; b++) {
-    const [i0, i1] = [b * BLOCK, Math.min(count, (b + 1) * BLOCK) - 1];
-    const [c0, c1] = [Math.min(width - 1, at(i0)), Math.min(width - 1, at(i1))];
-    if (c0 === c1) {
+    const i0 = b * BLOCK;
+    const i1 = Math.min(count, i0 + BLOCK) - 1;
+    const c0 = at(i0);
+    if (c0 === at(i1)) {
       if (lows[b] <= highs[b]) {
         low[c0] = Math.min(low[c0], lows[b] - shift);
         high[c0] = Math.max(high[c0], highs[b] - shift);
@@ -171,8 +176,9 @@ export function valueBands(run, width, last, shift, logX) {
       }
     } else {
       for (let i = i0; i <= i1; i++) {
-        const [column, v] = [Math.min(width - 1, at(i)), run.f(i) - shift];
-        if (Number.isFinite(v)) {
+        const column = at(i);
+        const v = run.f(i) - shift;
+        if (v - v === 0) {
           low[column] = Math.min(low[column], v);
           high[column] = Math.max(high[column], v);
           take(column, v);
@@ -225,7 +231,8 @@ function lowest(values) {
 // for none).
 export function drawValuePlot(canvas, runs, known) {
   clear(canvas);
-  const minimum = known ?? lowest(runs.flatMap((run) => Array.from(run.summary.f[0].subarray(0, run.blocks))));
+  const least = (run) => run.summary.f[0].subarray(0, run.blocks).reduce((a, v) => (v < a ? v : a), Infinity);
+  const minimum = known ?? lowest(runs.map(least));
   const lengths = runs.map((run) => run.count() - 1).filter((n) => n > 0);
   const last = Math.max(1, ...lengths);
   // Runs of very different lengths (Adam's 150 iterations beside gradient

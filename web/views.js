@@ -51,14 +51,9 @@ export class Views {
       const canvas = $(id);
       canvas.width = canvas.width;
     }
-    // What each plot will show, where it will be.
-    for (const [id, words] of [["convergence", "f against the iteration, for every run, once a run starts"],
-                               ["steps", "the shown run's step against the iteration, once a run starts"]]) {
-      const canvas = $(id);
-      const context = canvas.getContext("2d");
-      Object.assign(context, { fillStyle: themeColour("--muted"), font: "14px sans-serif", textAlign: "center" });
-      context.fillText(words, canvas.width / 2, canvas.height / 2);
-    }
+    // What each plot will show, where it will be, until it is drawn.
+    $("convergence-empty").hidden = false;
+    $("steps-empty").hidden = false;
     $("sweep-plot").hidden = true;
     $("sweep-details").hidden = true;
     $("convergence").parentElement.hidden = false;
@@ -307,12 +302,14 @@ export class Views {
     }
     const { frame, notFinite } = this.drawValue(page.$("convergence"));
     this.plots.value = { frame };
+    page.$("convergence-empty").hidden = true;
     page.$("value-note").textContent = notFinite[0] >= 0 ? `Not finite from iteration ${notFinite[0]} on: not drawn.` : "";
     await nextTask();
     if (run !== page.shownRun()) {
       return;
     }
     this.plots.steps = { frame: this.drawSteps(page.$("steps")) };
+    page.$("steps-empty").hidden = true;
     this.drawCursors();
   }
 

@@ -4,7 +4,7 @@
 // BENCHMARKS.md. Wall-clock times, which another busy process stretches:
 // run it on a quiet machine, after the README's two builds.
 //
-//   node bench.mjs [--repeat N]      (npm run bench; N = 5 unless given)
+//   node bench.mjs [--repeat N] [--case TEXT]   (npm run bench; N = 5 unless given)
 //
 // It reports; it fails only if a page cannot be measured.
 import { chromium } from "playwright-core";
@@ -16,9 +16,13 @@ const TARGETS = { "longest main-thread task": 100, "longest wait between two pro
 const repeatAt = process.argv.indexOf("--repeat");
 const repeat = repeatAt > 0 ? Number(process.argv[repeatAt + 1]) : 5;
 if (!(Number.isInteger(repeat) && repeat >= 1)) {
-  console.error("usage: node bench.mjs [--repeat N], N a whole number from 1");
+  console.error("usage: node bench.mjs [--repeat N] [--case TEXT], N a whole number from 1");
   process.exit(2);
 }
+
+// --case TEXT: only the cases whose name holds TEXT.
+const caseAt = process.argv.indexOf("--case");
+const only = caseAt > 0 ? process.argv[caseAt + 1] : "";
 
 const site = await serve();
 const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
@@ -74,7 +78,7 @@ const cases = {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 console.log(`${repeat} ${repeat === 1 ? "run" : "runs"} of each case; targets, on the median: `
             + Object.entries(TARGETS).map(([what, ms]) => `${what} under ${ms} ms`).join(", "));
-for (const [name, [query, measure]] of Object.entries(cases)) {
+for (const [name, [query, measure]] of Object.entries(cases).filter(([name]) => name.includes(only))) {
   const samples = {};
   for (let r = 0; r < repeat; r++) {
     const page = await browser.newPage({ viewport: { width: 1280, height: 1100 } });
