@@ -132,9 +132,13 @@ describe("links and history", () => {
   test("another landscape after a run leaves no marker, position or update of the old run", async () => {
     const page = await open("?run=program");
     await settled(page);
+    // Each plot's words on what it will show stand only over an empty plot.
+    const placeholders = (p) => Promise.all(["convergence-empty", "steps-empty"].map((id) => p.isVisible(`#${id}`)));
+    assert.deepEqual(await placeholders(page), [false, false]);
     await page.selectOption("#problem", "elliptic");
     assert.equal(await text(page, "position"), "iteration 0 of 0");
     assert.equal(await text(page, "formulas"), "");
+    assert.deepEqual(await placeholders(page), [true, true]);
     // The overlay holds what a page that has run nothing on the elliptic bowl shows: its start's circle.
     const overlay = async (p) => {
       await p.waitForTimeout(500);
@@ -142,6 +146,7 @@ describe("links and history", () => {
     };
     const fresh = await open("?problem=elliptic");
     assert.equal(await overlay(page), await overlay(fresh));
+    assert.deepEqual(await placeholders(fresh), [true, true]);
     // And that circle is drawn: the overlay is not empty before any run.
     const blank = await fresh.evaluate(() => {
       const canvas = document.getElementById("map");
