@@ -58,10 +58,12 @@ export class MapControl {
   }
 
   // The view moved: redraw at once with the old background stretched, and
-  // ask for a new one when the moving stops.
+  // ask for a new one when the moving stops. The map is aria-busy until the
+  // view's own background is drawn (or could not be computed).
   viewChanged() {
     this.map.refresh(true);
     this.drawOverlay();
+    this.map.overlayCanvas.setAttribute("aria-busy", "true");
     clearTimeout(this.backgroundTimer);
     this.backgroundTimer = setTimeout(async () => {
       const { shown } = this;
@@ -74,8 +76,11 @@ export class MapControl {
         if (current()) {
           this.map.background = background;
           this.page.$("scale-note").textContent = background.scale.caption ?? "";
-          this.map.refresh(true);
+          await this.map.refresh(true);
         }
+      }
+      if (current()) {
+        this.map.overlayCanvas.setAttribute("aria-busy", "false");
       }
     }, 80);
     this.page.scheduleUrl();

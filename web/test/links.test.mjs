@@ -7,6 +7,23 @@ import { describe, test } from "node:test";
 import { close, consoleErrors, open, settled, text, view } from "./browser.mjs";
 import { SCREENSHOT, explore } from "./setup.mjs";
 
+// A map canvas's picture once the view's background is drawn (the map no
+// longer aria-busy) and it has stopped changing (two reads 300 ms apart
+// agree): on a busy machine the background comes later than on a quiet one.
+async function drawnCanvas(page, id) {
+  await page.waitForSelector('#map[aria-busy="false"]', { state: "attached" });
+  let before = null;
+  for (const until = Date.now() + 30000; Date.now() < until;) {
+    await page.waitForTimeout(300);
+    const now = await page.evaluate((canvas) => document.getElementById(canvas).toDataURL(), id);
+    if (now === before) {
+      return now;
+    }
+    before = now;
+  }
+  throw new Error(`#${id} kept changing for 30 s`);
+}
+
 describe("links and history", () => {
   test("a compared run can be shown below, and the link keeps it; runs of very different lengths share a log axis", async () => {
     // Adam's 1,239 iterations, momentum's 153 and AdaGrad's 100,000 (explore's counts at α = 0.0001).
@@ -119,12 +136,8 @@ describe("links and history", () => {
     assert.equal((await page.$$("#legend li")).length, 0);
     // The map's paths layer holds no dot of the old starts: it is what a
     // page that has run nothing on Rastrigin shows.
-    const layer = async (p) => {
-      await p.waitForTimeout(500);
-      return p.evaluate(() => document.getElementById("map-paths").toDataURL());
-    };
     const fresh = await open("?problem=rastrigin");
-    assert.equal(await layer(page), await layer(fresh));
+    assert.equal(await drawnCanvas(page, "map-paths"), await drawnCanvas(fresh, "map-paths"));
     await close(fresh, "a fresh Rastrigin");
     await close(page, "landscape switch");
   });
@@ -140,12 +153,8 @@ describe("links and history", () => {
     assert.equal(await text(page, "formulas"), "");
     assert.deepEqual(await placeholders(page), [true, true]);
     // The overlay holds what a page that has run nothing on the elliptic bowl shows: its start's circle.
-    const overlay = async (p) => {
-      await p.waitForTimeout(500);
-      return p.evaluate(() => document.getElementById("map").toDataURL());
-    };
     const fresh = await open("?problem=elliptic");
-    assert.equal(await overlay(page), await overlay(fresh));
+    assert.equal(await drawnCanvas(page, "map"), await drawnCanvas(fresh, "map"));
     assert.deepEqual(await placeholders(fresh), [true, true]);
     // And that circle is drawn: the overlay is not empty before any run.
     const blank = await fresh.evaluate(() => {
@@ -196,7 +205,7 @@ describe("links and history", () => {
     const page = await open("?compare=gd,momentum&iteration=600&run=1");
     await settled(page);
     await page.click("#fit");
-    await page.waitForTimeout(500);
+    await drawnCanvas(page, "map-paths");
     await page.screenshot({ path: SCREENSHOT, fullPage: true });
     await close(page, "screenshot");
   });
