@@ -28,7 +28,8 @@ import { parseNumber } from "./numbers.js";
 import { Replay } from "./replay.js";
 import { RunData } from "./rundata.js";
 import { PRESETS, fromQuery, initialState, toQuery } from "./state.js";
-import { Views, nextTask } from "./views.js";
+import { nextTask } from "./tasks.js";
+import { Views } from "./views.js";
 
 const $ = (id) => document.getElementById(id);
 // A worker that could not load or failed: said on the page, in words.

@@ -1,6 +1,7 @@
 // The map: the landscape shown, its view (zoom, pan, fit, follow, the whole
 // box), the overlay of the replayed step, the keyboard cursor, and the map's
 // events. A view a person chose (zoom, pan, a link) is left alone by runs.
+import { backgroundFrom } from "./background.js";
 import { landscapeOptions } from "./logic.js";
 import { parsePair } from "./numbers.js";
 
@@ -72,7 +73,7 @@ export class MapControl {
                                               columns: this.map.size, rows: this.map.size }).catch(() => null);
       const current = () => shown === this.shown && asked === this.backgroundsAsked;
       if (current() && grid?.kind === "grid") {
-        const background = await this.map.backgroundFrom(grid, this.page.landscape());
+        const background = await backgroundFrom(grid, this.page.landscape());
         if (current()) {
           this.map.background = background;
           this.page.$("scale-note").textContent = background.scale.caption ?? "";

@@ -8,11 +8,9 @@ import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
 import portableMaths from "./portable-maths-python.js";
 import { pytorchScript } from "./pytorch.js";
+import { nextTask } from "./tasks.js";
 
 export const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
-// A task of its own for each part of a long outcome, so that none holds the
-// page for long.
-export const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 export class Views {
   constructor(page) {

@@ -1,0 +1,107 @@
+// The map's background: f on a grid of the view as colours (the palette,
+// linear or logarithmic in f, grey where f is not a number), with and
+// without contour lines, and the colour scale's ticks and caption. Only
+// pictures: the grid's values come from the WebAssembly module.
+import { colourScale, niceTicks, numberText, spacing } from "./scales.js";
+import { SLICE_MS, later } from "./tasks.js";
+
+// A colour "#rrggbb" as its three bytes.
+export function rgb(hex) {
+  return [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+}
+
+const STOPS = ["#440154", "#3b528b", "#21908d", "#5dc963", "#fde725"].map(rgb);
+
+// The palette's colour at t in [0, 1], linear between the stops.
+export function palette(t) {
+  const u = Math.min(1, Math.max(0, t)) * (STOPS.length - 1);
+  const i = Math.min(STOPS.length - 2, Math.floor(u));
+  const [a, b] = [STOPS[i], STOPS[i + 1]];
+  return a.map((c, k) => Math.round(c + (b[k] - c) * (u - i)));
+}
+
+// The palette in 1024 steps as RGBA words (little-endian, as ImageData's
+// bytes read on every machine that runs a browser), for the many pixels;
+// made with the first background, not while the page loads.
+let table = null;
+const paletteTable = () => (table ??= Uint32Array.from({ length: 1024 }, (_, k) => {
+  const [r, g, b] = palette(k / 1023);
+  return (255 << 24) | (b << 16) | (g << 8) | r;
+}));
+const GREY = (255 << 24) | (128 << 16) | (128 << 8) | 128;
+const LINE = (255 << 24) | (255 << 16) | (255 << 8) | 255; // a contour line, white
+const CONTOURS = 8; // bands of the colour scale between contour lines
+
+// Where f falls on the colour bar: linear between low and high, or log10 of
+// 1 + (f - minimum) up to the highest value in view. Where the minimum is
+// not known (a typed function), the lowest value on the grid stands for it,
+// and the scale's caption says so.
+function scaleFor(landscape, { lowest, highest }) {
+  const { colour } = landscape;
+  if (colour.scale === "linear") {
+    // The colours span the values in view, so that a zoomed view is never
+    // one flat colour; the landscape's own range where the view has none.
+    const inView = Number.isFinite(lowest) && Number.isFinite(highest) && lowest < highest;
+    const [low, high] = inView ? [lowest, highest] : [colour.low, colour.high];
+    const ticks = niceTicks(low, high, 6);
+    const caption = `Colours: f from ${numberText(low, 6)} (dark) to ${numberText(high, 6)} (bright), the lowest and `
+      + "highest values of f in this view.";
+    return { at: (f) => spacing(low, f, low, high), ticks, colour, caption };
+  }
+  let minimum = landscape.minimum;
+  let caption;
+  if (colour.scale === "grid") {
+    minimum = Number.isFinite(lowest) ? lowest : 0;
+    caption = `Colours: log₁₀(1 + f − ${Number(minimum.toPrecision(6))}), where ${Number(minimum.toPrecision(6))} is the lowest `
+      + "value of f on the map's grid (this function's minimum is not known); grey where f is not a number.";
+  }
+  const { at, ticks, top } = colourScale(minimum, highest);
+  return { at, ticks, log: true, minimum, top, caption };
+}
+
+// The background from a grid of f over a view, as colours, without and
+// with contour lines: { canvas, contoured, view, scale }. The pixels are
+// coloured a few milliseconds at a time, so that a large grid never holds
+// the page.
+export async function backgroundFrom(grid, landscape) {
+  const { view, columns, rows, values } = grid;
+  const scale = scaleFor(landscape, grid);
+  const image = new ImageData(columns, rows);
+  const words = new Uint32Array(image.data.buffer);
+  // Each pixel's band of the colour scale, for the contour lines: CONTOURS
+  // equal bands of t, 255 where f is not a number.
+  const band = new Uint8Array(columns * rows);
+  const TABLE = paletteTable();
+  let started = performance.now();
+  for (let row = 0; row < rows; row++) {
+    if (performance.now() - started >= SLICE_MS) {
+      await later();
+      started = performance.now();
+    }
+    for (let k = row * columns; k < (row + 1) * columns; k++) {
+      const t = scale.at(values[k]);
+      words[k] = t >= 0 ? TABLE[Math.round(Math.min(1, t) * 1023)] : t < 0 ? TABLE[0] : GREY;
+      band[k] = t >= 0 ? Math.min(CONTOURS - 1, Math.floor(t * CONTOURS)) : t < 0 ? 0 : 255;
+    }
+  }
+  const canvas = new OffscreenCanvas(columns, rows);
+  canvas.getContext("2d").putImageData(image, 0, 0);
+  // The same picture with a contour line where a pixel's band differs from
+  // its right or lower neighbour's: the levels of f at t = 1/8, 2/8, ...
+  for (let row = 0; row < rows; row++) {
+    if (performance.now() - started >= SLICE_MS) {
+      await later();
+      started = performance.now();
+    }
+    for (let k = row * columns; k < (row + 1) * columns; k++) {
+      const right = k % columns < columns - 1 ? band[k + 1] : band[k];
+      const below = row < rows - 1 ? band[k + columns] : band[k];
+      if ((right !== band[k] || below !== band[k]) && band[k] !== 255 && right !== 255 && below !== 255) {
+        words[k] = LINE;
+      }
+    }
+  }
+  const contoured = new OffscreenCanvas(columns, rows);
+  contoured.getContext("2d").putImageData(image, 0, 0);
+  return { canvas, contoured, view, scale };
+}
