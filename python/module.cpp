@@ -1,0 +1,266 @@
+// The Python module adamopt: explore's runs, as explore makes them, with
+// each run handed back as numpy arrays.
+//
+//   run(method="adam", problem="rastrigin", *, function=None, box=None,
+//       start=None, maths="system", tolerance=0.001, limit=100000,
+//       **parameters) -> Run
+//   methods(), landscapes(): the catalogue's rows as dicts
+//   portable.sin(x), ... portable.pow(x, y): the portable maths
+//
+// run() builds explore's own options from its arguments (every number as a
+// C hex float, so each reaches the method bit for bit) and runs them through
+// the same parser, catalogue and recorder as explore: Run.lines is explore's
+// standard output byte for byte, Run.trace holds explore --trace's columns.
+// Misuse raises rather than warns: an option explore does not know, or a
+// parameter the method does not use, raises TypeError; a value explore
+// refuses or would ignore (one that is not positive) raises ValueError, with
+// explore's words. The run holds no Python object, so it releases the GIL:
+// two threads run two runs on two cores.
+#include <adamopt/portablemaths.h>
+#include <app/options.h>
+#include <app/recording.h>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace py = pybind11;
+using adamopt::app::Options;
+
+namespace {
+
+// A double as explore reads it back exactly: a C hex float.
+std::string hex(double value)
+{
+    std::array<char, 40> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%a", value);
+    return buffer.data();
+}
+
+std::string joined(const std::vector<double>& values, std::size_t count, const char* what)
+{
+    if (values.size() != count) {
+        throw py::value_error(std::string(what) + " takes " + std::to_string(count) + " numbers, not " +
+                              std::to_string(values.size()));
+    }
+    std::string text;
+    for (const double v : values) {
+        text += (text.empty() ? "" : ",") + hex(v);
+    }
+    return text;
+}
+
+// The run's outcome, as Python sees it.
+struct Run {
+    std::string lines;
+    py::dict trace;
+    int iterations = 0;
+    std::string stopReason;
+    std::vector<double> point;
+    double value = 0.0;
+};
+
+// A FILE that collects what is written to it in memory (the progress lines).
+class Captured {
+public:
+    Captured() : stream(open_memstream(&data, &size))
+    {
+        if (stream == nullptr) {
+            throw std::runtime_error("cannot open a stream in memory for the progress lines");
+        }
+    }
+    Captured(const Captured&) = delete;
+    Captured& operator=(const Captured&) = delete;
+    ~Captured()
+    {
+        if (stream != nullptr) {
+            std::fclose(stream);
+        }
+        std::free(data);
+    }
+    std::FILE* file() const { return stream; }
+    std::string text()
+    {
+        std::fflush(stream);
+        return {data, size};
+    }
+
+private:
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream;
+};
+
+Run run(const std::string& method, const std::string& problem, const py::object& function,
+        const py::object& box, const py::object& start, const std::string& maths, double tolerance,
+        long limit, const py::kwargs& parameters)
+{
+    if (limit < 1) {
+        throw py::value_error("limit takes a whole number from 1, not " + std::to_string(limit));
+    }
+    std::vector<std::string> args{"explore",      "--method", method,
+                                  "--maths",      maths,      "--tolerance",
+                                  hex(tolerance), "--limit",  std::to_string(limit)};
+    if (function.is_none()) {
+        args.insert(args.end(), {"--problem", problem});
+    } else {
+        args.insert(args.end(), {"--function", function.cast<std::string>()});
+    }
+    if (!box.is_none()) {
+        args.insert(args.end(), {"--box", joined(box.cast<std::vector<double>>(), 4, "box")});
+    }
+    if (!start.is_none()) {
+        args.insert(args.end(), {"--start", joined(start.cast<std::vector<double>>(), 2, "start")});
+    }
+    // Each parameter as explore's option (beta1, weight_decay: --beta1,
+    // --weight-decay); a flag is given when true.
+    std::vector<std::pair<std::string, double>> given{{"--tolerance", tolerance}};
+    for (const auto& [key, value] : parameters) {
+        std::string option = "--" + key.cast<std::string>();
+        for (char& c : option) {
+            c = c == '_' ? '-' : c;
+        }
+        const adamopt::app::Parameter* known = nullptr;
+        for (const adamopt::app::MethodRow& row : adamopt::app::methodRows()) {
+            known = known != nullptr ? known : adamopt::app::findParameter(row, option);
+        }
+        if (known == nullptr) {
+            throw py::type_error("run() got an unexpected keyword argument '" + key.cast<std::string>() +
+                                 "'");
+        }
+        if (known->flag) {
+            if (py::isinstance<py::bool_>(value) && value.cast<bool>()) {
+                args.push_back(option);
+            } else if (!py::isinstance<py::bool_>(value)) {
+                throw py::type_error(key.cast<std::string>() + " is a flag: True or False");
+            }
+            continue;
+        }
+        const double number = value.cast<double>();
+        args.insert(args.end(), {option, hex(number)});
+        given.emplace_back(option, number);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    const int argc = static_cast<int>(argv.size());
+    Options options("adamopt.run", true);
+    for (int i = 1; i < argc; i++) {
+        if (options.take(argc, argv.data(), i) != Options::Parsed::Taken) {
+            throw py::value_error(options.reason());
+        }
+    }
+    if (!options.check()) {
+        // A parameter the method does not use is a keyword it does not take.
+        const std::string& why = options.reason();
+        if (why.find(" is not a parameter of ") != std::string::npos) {
+            throw py::type_error(why);
+        }
+        throw py::value_error(why);
+    }
+    adamopt::app::Solver solver = options.build(false);
+    for (const auto& [option, number] : given) {
+        for (const auto& [name, held] : solver.settings) {
+            if (name == option && held != number) {
+                throw py::value_error(option + " " + py::repr(py::float_(number)).cast<std::string>() +
+                                      " is not positive: explore ignores it and keeps " +
+                                      py::repr(py::float_(held)).cast<std::string>());
+            }
+        }
+    }
+    const std::vector<double> from = options.start(*solver.problem);
+
+    Run out;
+    Captured lines;
+    std::vector<std::vector<double>> columns;
+    {
+        const py::gil_scoped_release free;
+        const adamopt::Method::Observer print = solver.row->printingTo(lines.file());
+        solver.method->setObserver([&](int iteration, double value, const std::vector<double>& point) {
+            std::vector<double> row{static_cast<double>(iteration), value, point[0], point[1]};
+            const std::vector<double> state = adamopt::app::stateValues(solver, false);
+            row.insert(row.end(), state.begin(), state.end());
+            columns.resize(row.size());
+            for (std::size_t k = 0; k < row.size(); k++) {
+                columns[k].push_back(row[k]);
+            }
+            return print(iteration, value, point);
+        });
+        solver.method->Solve(from);
+    }
+    out.lines = lines.text();
+    const std::string header = adamopt::app::traceHeader(*solver.row);
+    std::size_t k = 0;
+    for (std::size_t at = 0; at <= header.size(); k++) {
+        const std::size_t end = std::min(header.find(' ', at), header.size());
+        const std::vector<double> empty;
+        const std::vector<double>& column = k < columns.size() ? columns[k] : empty;
+        out.trace[py::str(header.substr(at, end - at))] = py::array_t<double>(column.size(), column.data());
+        at = end + 1;
+    }
+    out.iterations = solver.method->getIterations();
+    out.stopReason = adamopt::toString(solver.method->getStopReason());
+    out.point = solver.method->getBest();
+    out.value = solver.method->getBestValue();
+    return out;
+}
+
+py::object catalogue(const char* part)
+{
+    return py::module_::import("json").attr("loads")(adamopt::app::catalogueJson())[part];
+}
+
+} // namespace
+
+PYBIND11_MODULE(adamopt, module)
+{
+    module.doc() = "adamopt's gradient methods and landscapes, run exactly as explore runs them";
+
+    py::class_<Run>(module, "Run", "One run: its progress lines, its trace and where it stopped.")
+        .def_readonly("lines", &Run::lines, "The progress lines, byte for byte explore's standard output.")
+        .def_readonly("trace", &Run::trace, "explore --trace's columns, each a float64 array.")
+        .def_readonly("iterations", &Run::iterations, "How many iterations the run took.")
+        .def_readonly("stop_reason", &Run::stopReason, "Why it stopped, in explore's words.")
+        .def_property_readonly(
+            "point", [](const Run& r) { return py::array_t<double>(r.point.size(), r.point.data()); },
+            "The point where it stopped.")
+        .def_readonly("value", &Run::value, "f at that point.")
+        .def("__repr__", [](const Run& r) {
+            return "<adamopt.Run: " + std::to_string(r.iterations) + " iterations, " + r.stopReason + ">";
+        });
+
+    module.def("run", &run, py::arg("method") = "adam", py::arg("problem") = "rastrigin", py::kw_only(),
+               py::arg("function") = py::none(), py::arg("box") = py::none(), py::arg("start") = py::none(),
+               py::arg("maths") = "system", py::arg("tolerance") = adamopt::app::defaultTolerance(),
+               py::arg("limit") = adamopt::app::defaultLimit,
+               "Runs a method on a landscape (or a typed function) as explore does; the method's parameters "
+               "are keyword arguments named as explore's options (alpha=, beta1=, nesterov=True).");
+    module.def(
+        "methods", [] { return catalogue("methods"); },
+        "The methods: names, labels, parameters with their defaults, colours.");
+    // The portable maths, on floats and elementwise on float64 arrays.
+    py::module_ portable = module.def_submodule(
+        "portable",
+        "sin, cos, tan, exp, log, pow, tanh and atan from +, -, *, / and sqrt alone: the same bits on "
+        "every machine, as the C++ functions and the Python twin (python/portable_maths.py) give");
+    portable.def("sin", py::vectorize(adamopt::portable::sin), py::arg("x"));
+    portable.def("cos", py::vectorize(adamopt::portable::cos), py::arg("x"));
+    portable.def("tan", py::vectorize(adamopt::portable::tan), py::arg("x"));
+    portable.def("exp", py::vectorize(adamopt::portable::exp), py::arg("x"));
+    portable.def("log", py::vectorize(adamopt::portable::log), py::arg("x"));
+    portable.def("pow", py::vectorize(adamopt::portable::pow), py::arg("x"), py::arg("y"));
+    portable.def("tanh", py::vectorize(adamopt::portable::tanh), py::arg("x"));
+    portable.def("atan", py::vectorize(adamopt::portable::atan), py::arg("x"));
+    module.def(
+        "landscapes", [] { return catalogue("landscapes"); },
+        "The landscapes: names, labels, boxes, minima.");
+}

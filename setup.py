@@ -1,0 +1,41 @@
+"""pip's way into the project's CMake: builds the Python module adamopt
+(python/CMakeLists.txt) with the project's own flags, and puts it and its
+stub (python/adamopt.pyi) where the wheel is made from. The version is the
+project's, read from CMakeLists.txt."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+SOURCE = os.path.dirname(os.path.abspath(__file__))
+
+
+class CMakeBuild(build_ext):
+    def build_extension(self, ext):
+        build = os.path.abspath(os.path.join(self.build_temp, "cmake"))
+        subprocess.run(["cmake", "-S", SOURCE, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DADAMOPT_BUILD_PYTHON=ON",
+                        "-DBUILD_TESTING=OFF", "-DADAMOPT_BUILD_BENCHMARKS=OFF",
+                        "-DPython3_EXECUTABLE=" + sys.executable], check=True)
+        subprocess.run(["cmake", "--build", build, "--target", "adamopt_python", "--parallel"], check=True)
+        target = self.get_ext_fullpath(ext.name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        built = [name for name in os.listdir(os.path.join(build, "python"))
+                 if name.startswith("adamopt.") and name.endswith(".so")]
+        shutil.copyfile(os.path.join(build, "python", built[0]), target)
+        shutil.copyfile(os.path.join(SOURCE, "python", "adamopt.pyi"),
+                        os.path.join(os.path.dirname(target), "adamopt.pyi"))
+
+
+with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as cmake:
+    VERSION = re.search(r"project\(adamopt VERSION ([0-9.]+)", cmake.read()).group(1)
+
+# setuptools' own files go to build-python/, beside the project's build
+# folders, not into build/ (the README's) or the sources.
+os.makedirs(os.path.join(SOURCE, "build-python"), exist_ok=True)
+setup(version=VERSION, packages=[], py_modules=[], ext_modules=[Extension("adamopt", sources=[])],
+      cmdclass={"build_ext": CMakeBuild},
+      options={"build": {"build_base": "build-python"}, "egg_info": {"egg_base": "build-python"}})
