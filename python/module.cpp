@@ -6,6 +6,7 @@
 //       **parameters) -> Run
 //   methods(), landscapes(): the catalogue's rows as dicts
 //   portable.sin(x), ... portable.pow(x, y): the portable maths
+//   the classes, with their C++ names (classes.cpp)
 //
 // run() builds explore's own options from its arguments (every number as a
 // C hex float, so each reaches the method bit for bit) and runs them through
@@ -16,6 +17,8 @@
 // refuses or would ignore (one that is not positive) raises ValueError, with
 // explore's words. The run holds no Python object, so it releases the GIL:
 // two threads run two runs on two cores.
+#include "classes.h"
+
 #include <adamopt/portablemaths.h>
 #include <app/options.h>
 #include <app/recording.h>
@@ -224,6 +227,7 @@ py::object catalogue(const char* part)
 PYBIND11_MODULE(adamopt, module)
 {
     module.doc() = "adamopt's gradient methods and landscapes, run exactly as explore runs them";
+    bindClasses(module);
 
     py::class_<Run>(module, "Run", "One run: its progress lines, its trace and where it stopped.")
         .def_readonly("lines", &Run::lines, "The progress lines, byte for byte explore's standard output.")

@@ -145,3 +145,26 @@ def test_the_portable_maths_are_the_twins_bits_on_floats_and_arrays():
     assert same_bits(adamopt.portable.log(positive), np.array([twin.log(float(x)) for x in positive]))
     ys = rng.uniform(-3.0, 3.0, positive.size)
     assert same_bits(adamopt.portable.pow(positive, ys), np.array([twin.pow(float(x), float(y)) for x, y in zip(positive, ys)]))
+
+
+def test_the_stub_names_what_the_module_holds():
+    # adamopt.pyi is what editors read: every public name of the module and
+    # of each class is in it, and nothing else.
+    import ast
+    with open(os.path.join(ROOT, "python", "adamopt.pyi"), encoding="utf-8") as f:
+        stub = ast.parse(f.read())
+    top = {node.name: node for node in stub.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
+    assert set(top) == {name for name in dir(adamopt) if not name.startswith("_")}
+
+    def members(name):
+        node = top[name]
+        own = {n.name for n in node.body if isinstance(n, ast.FunctionDef) and not n.name.startswith("_")}
+        own |= {n.target.id for n in node.body if isinstance(n, ast.AnnAssign)}
+        for base in node.bases:
+            if isinstance(base, ast.Name) and base.id in top:
+                own |= members(base.id)
+        return own
+
+    for name, node in top.items():
+        if isinstance(node, ast.ClassDef) and name != "FormulaError":
+            assert members(name) == {a for a in dir(getattr(adamopt, name)) if not a.startswith("_")}, name

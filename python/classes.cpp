@@ -1,0 +1,325 @@
+// The classes in Python, with their C++ names: Problem (to subclass in
+// Python), the five landscapes, ExpressionProblem and FormulaError, and the
+// five methods on their shared Method.
+//
+// A problem is held behind a shared pointer that deletes it as what it is
+// (Problem's destructor is protected); a method keeps its problem's Python
+// object alive, as the C++ method requires of its problem. Solve releases
+// the GIL; a problem or observer written in Python takes it back only while
+// its Python code runs, and an exception raised there ends the run and
+// reaches the caller as itself (the method stays usable, its stop reason
+// "not run").
+#include "classes.h"
+
+#include <adamopt/adagradmethod.h>
+#include <adamopt/adammethod.h>
+#include <adamopt/bealeproblem.h>
+#include <adamopt/ellipticproblem.h>
+#include <adamopt/expressionproblem.h>
+#include <adamopt/gradientdescentmethod.h>
+#include <adamopt/himmelblauproblem.h>
+#include <adamopt/momentummethod.h>
+#include <adamopt/rastriginproblem.h>
+#include <adamopt/rmspropmethod.h>
+#include <adamopt/rosenbrockproblem.h>
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace {
+
+using adamopt::Method;
+using adamopt::Problem;
+
+py::array_t<double> array(const std::vector<double>& values)
+{
+    return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+adamopt::Maths mathsNamed(const std::string& name)
+{
+    if (name != "system" && name != "portable") {
+        throw py::value_error("maths takes 'system' or 'portable', not '" + name + "'");
+    }
+    return name == "portable" ? adamopt::Maths::Portable : adamopt::Maths::System;
+}
+
+// A problem as its own final type, destroyed as what it is.
+template <class P>
+struct Owned final : P {
+    using P::P;
+};
+
+// What Python holds of any problem: the problem, shared.
+struct ProblemHandle {
+    std::shared_ptr<Problem> problem;
+    ProblemHandle() = default;
+    ProblemHandle(const ProblemHandle&) = delete;
+    ProblemHandle& operator=(const ProblemHandle&) = delete;
+    virtual ~ProblemHandle() = default;
+};
+
+// One Python class per landscape: a handle type of its own.
+template <class P>
+struct Landscape final : ProblemHandle {
+    P& get() const { return static_cast<P&>(*problem); }
+};
+
+// A problem whose funmin and gradient are a Python subclass's methods.
+class PythonProblem final : public Problem {
+public:
+    PythonProblem(int n, const ProblemHandle* owner) : Problem(n), owner(owner) {}
+
+    double funmin(std::vector<double>& x) override
+    {
+        const py::gil_scoped_acquire python;
+        return call("funmin", x).cast<double>();
+    }
+
+    std::vector<double> gradient(std::vector<double>& x) override
+    {
+        const py::gil_scoped_acquire python;
+        return call("gradient", x).cast<std::vector<double>>();
+    }
+
+private:
+    py::object call(const char* name, const std::vector<double>& x) const
+    {
+        const py::function override = py::get_override(owner, name);
+        if (!override) {
+            throw py::type_error(std::string("a Problem subclass defines ") + name + "(x)");
+        }
+        return override(py::cast(x));
+    }
+
+    const ProblemHandle* owner;
+};
+
+template <class P, class... Args>
+std::unique_ptr<Landscape<P>> made(Args&&... args)
+{
+    auto handle = std::make_unique<Landscape<P>>();
+    handle->problem = std::make_shared<Owned<P>>(std::forward<Args>(args)...);
+    return handle;
+}
+
+void bindProblems(py::module_& module)
+{
+    py::class_<ProblemHandle>(
+        module, "Problem",
+        "An objective over a box. Subclass it: call Problem.__init__(self, dimension), set "
+        "the box with setLeftMargin and setRightMargin, and define funmin(x) and "
+        "gradient(x), x a list of floats.")
+        .def(py::init([](int n) {
+                 auto handle = std::make_unique<ProblemHandle>();
+                 handle->problem = std::make_shared<PythonProblem>(n, handle.get());
+                 return handle;
+             }),
+             py::arg("dimension"))
+        .def("getDimension", [](const ProblemHandle& h) { return h.problem->getDimension(); })
+        .def(
+            "setLeftMargin", [](ProblemHandle& h, std::vector<double> b) { h.problem->setLeftMargin(b); },
+            py::arg("bounds"))
+        .def(
+            "setRightMargin", [](ProblemHandle& h, std::vector<double> b) { h.problem->setRightMargin(b); },
+            py::arg("bounds"))
+        .def("getLeftMargin", [](const ProblemHandle& h) { return array(h.problem->getLeftMargin()); })
+        .def("getRightMargin", [](const ProblemHandle& h) { return array(h.problem->getRightMargin()); })
+        .def("getSample", [](ProblemHandle& h) { return array(h.problem->getSample()); })
+        .def(
+            "grms", [](ProblemHandle& h, std::vector<double> x) { return h.problem->grms(x); }, py::arg("x"))
+        .def(
+            "funmin", [](ProblemHandle& h, std::vector<double> x) { return h.problem->funmin(x); },
+            py::arg("x"))
+        .def(
+            "gradient", [](ProblemHandle& h, std::vector<double> x) { return array(h.problem->gradient(x)); },
+            py::arg("x"));
+
+    using adamopt::RastriginProblem;
+    py::class_<Landscape<RastriginProblem>, ProblemHandle>(
+        module, "RastriginProblem",
+        "f(x, y) = x² + y² − cos 18x − cos 18y on [−1, 1]², the program's landscape.")
+        .def(py::init([](const std::string& maths) { return made<RastriginProblem>(mathsNamed(maths)); }),
+             py::arg("maths") = "system");
+    py::class_<Landscape<adamopt::EllipticProblem>, ProblemHandle>(
+        module, "EllipticProblem", "f(x, y) = 0.1 x² + 2 y², a narrow valley.")
+        .def(py::init([] { return made<adamopt::EllipticProblem>(); }));
+    py::class_<Landscape<adamopt::RosenbrockProblem>, ProblemHandle>(module, "RosenbrockProblem",
+                                                                     "f(x, y) = (1 − x)² + 100 (y − x²)².")
+        .def(py::init([] { return made<adamopt::RosenbrockProblem>(); }));
+    py::class_<Landscape<adamopt::HimmelblauProblem>, ProblemHandle>(
+        module, "HimmelblauProblem", "f(x, y) = (x² + y − 11)² + (x + y² − 7)², four minima.")
+        .def(py::init([] { return made<adamopt::HimmelblauProblem>(); }));
+    py::class_<Landscape<adamopt::BealeProblem>, ProblemHandle>(module, "BealeProblem", "Beale's function.")
+        .def(py::init([] { return made<adamopt::BealeProblem>(); }));
+
+    using adamopt::ExpressionProblem;
+    py::class_<Landscape<ExpressionProblem>, ProblemHandle>(
+        module, "ExpressionProblem",
+        "f(x, y) typed as a formula, its gradient derived exactly, on [left, right] (default [-1, 1]²).")
+        .def(py::init([](const std::string& formula, const py::object& left, const py::object& right) {
+                 if (left.is_none() != right.is_none()) {
+                     throw py::value_error("left and right go together");
+                 }
+                 if (left.is_none()) {
+                     return made<ExpressionProblem>(formula);
+                 }
+                 return made<ExpressionProblem>(formula, left.cast<std::vector<double>>(),
+                                                right.cast<std::vector<double>>());
+             }),
+             py::arg("formula"), py::arg("left") = py::none(), py::arg("right") = py::none())
+        .def("getFormula", [](const Landscape<ExpressionProblem>& h) { return h.get().getFormula(); })
+        .def(
+            "getGradientFormula",
+            [](const Landscape<ExpressionProblem>& h, int i) { return h.get().getGradientFormula(i); },
+            py::arg("i"));
+
+    // FormulaError is a ValueError with the offset where reading stopped.
+    static py::exception<adamopt::FormulaError> formulaError(module, "FormulaError", PyExc_ValueError);
+    py::register_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown) {
+                std::rethrow_exception(thrown);
+            }
+        } catch (const adamopt::FormulaError& e) {
+            py::object error = py::reinterpret_borrow<py::object>(formulaError.ptr())(e.what());
+            error.attr("position") = e.getPosition();
+            PyErr_SetObject(formulaError.ptr(), error.ptr());
+        }
+    });
+}
+
+// An observer written in Python: called with the iteration, the point (an
+// array) and the value; False ends the run. The callable is shared so that
+// copies of the observer inside the run never touch its reference count.
+Method::Observer pythonObserver(const py::object& callable)
+{
+    std::shared_ptr<py::object> held(new py::object(callable), [](py::object* o) {
+        const py::gil_scoped_acquire python;
+        delete o;
+    });
+    return [held](int iteration, double value, const std::vector<double>& point) {
+        const py::gil_scoped_acquire python;
+        const py::object answer = (*held)(iteration, array(point), value);
+        return answer.is_none() || answer.cast<bool>();
+    };
+}
+
+void bindMethods(py::module_& module)
+{
+    py::class_<Method>(module, "Method",
+                       "The loop every method shares: Solve, the tolerance, the limit, the observer.")
+        .def("setTolerance", &Method::setTolerance, py::arg("r"))
+        .def("getTolerance", &Method::getTolerance)
+        .def("setIterationLimit", &Method::setIterationLimit, py::arg("n"))
+        .def("getIterationLimit", &Method::getIterationLimit)
+        .def(
+            "setObserver",
+            [](Method& m, const py::object& callable) {
+                m.setObserver(callable.is_none() ? Method::Observer() : pythonObserver(callable));
+            },
+            py::arg("observer"),
+            "None makes Solve silent; a callable(iteration, point, value) is called after each step, and "
+            "ends the run by returning False.")
+        .def(
+            "Solve",
+            [](Method& m, const py::object& start) {
+                if (start.is_none()) {
+                    const py::gil_scoped_release free;
+                    m.Solve();
+                } else {
+                    const std::vector<double> from = start.cast<std::vector<double>>();
+                    const py::gil_scoped_release free;
+                    m.Solve(from);
+                }
+            },
+            py::arg("start") = py::none(),
+            "Runs from start, or from a point drawn in the problem's box with the C library's rand().")
+        .def("getBest", [](const Method& m) { return array(m.getBest()); })
+        .def("getBestValue", &Method::getBestValue)
+        .def("getIterations", &Method::getIterations)
+        .def("getStopReason",
+             [](const Method& m) { return std::string(adamopt::toString(m.getStopReason())); })
+        .def("getGradient", [](const Method& m) { return array(m.getGradient()); })
+        .def("getStep", [](const Method& m) { return array(m.getStep()); });
+
+    using adamopt::AdamMethod;
+    py::class_<AdamMethod, Method>(module, "AdamMethod", "Adam, as the program runs it.")
+        .def(py::init([](ProblemHandle& p, const std::string& maths) {
+                 return std::make_unique<AdamMethod>(p.problem.get(), mathsNamed(maths));
+             }),
+             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
+        .def("setAlpha", &AdamMethod::setAlpha, py::arg("a"))
+        .def("setBeta1", &AdamMethod::setBeta1, py::arg("b"))
+        .def("setBeta2", &AdamMethod::setBeta2, py::arg("b"))
+        .def("setEpsilon", &AdamMethod::setEpsilon, py::arg("e"))
+        .def("getAlpha", &AdamMethod::getAlpha)
+        .def("getBeta1", &AdamMethod::getBeta1)
+        .def("getBeta2", &AdamMethod::getBeta2)
+        .def("getEpsilon", &AdamMethod::getEpsilon)
+        .def("getFirstMoment", [](const AdamMethod& m) { return array(m.getFirstMoment()); })
+        .def("getSecondMoment", [](const AdamMethod& m) { return array(m.getSecondMoment()); })
+        .def("getCorrectedFirstMoment",
+             [](const AdamMethod& m) { return array(m.getCorrectedFirstMoment()); })
+        .def("getCorrectedSecondMoment",
+             [](const AdamMethod& m) { return array(m.getCorrectedSecondMoment()); });
+
+    using adamopt::GradientDescentMethod;
+    py::class_<GradientDescentMethod, Method>(module, "GradientDescentMethod", "Gradient descent.")
+        .def(py::init(
+                 [](ProblemHandle& p) { return std::make_unique<GradientDescentMethod>(p.problem.get()); }),
+             py::arg("problem"), py::keep_alive<1, 2>())
+        .def("setAlpha", &GradientDescentMethod::setAlpha, py::arg("a"))
+        .def("getAlpha", &GradientDescentMethod::getAlpha);
+
+    using adamopt::MomentumMethod;
+    py::class_<MomentumMethod, Method>(module, "MomentumMethod",
+                                       "Momentum, or Nesterov's with setNesterov(True).")
+        .def(py::init([](ProblemHandle& p) { return std::make_unique<MomentumMethod>(p.problem.get()); }),
+             py::arg("problem"), py::keep_alive<1, 2>())
+        .def("setAlpha", &MomentumMethod::setAlpha, py::arg("a"))
+        .def("setMomentum", &MomentumMethod::setMomentum, py::arg("m"))
+        .def("setNesterov", &MomentumMethod::setNesterov, py::arg("on"))
+        .def("getAlpha", &MomentumMethod::getAlpha)
+        .def("getMomentum", &MomentumMethod::getMomentum)
+        .def("getNesterov", &MomentumMethod::getNesterov)
+        .def("getVelocity", [](const MomentumMethod& m) { return array(m.getVelocity()); });
+
+    using adamopt::RMSPropMethod;
+    py::class_<RMSPropMethod, Method>(module, "RMSPropMethod", "RMSProp.")
+        .def(py::init([](ProblemHandle& p) { return std::make_unique<RMSPropMethod>(p.problem.get()); }),
+             py::arg("problem"), py::keep_alive<1, 2>())
+        .def("setAlpha", &RMSPropMethod::setAlpha, py::arg("a"))
+        .def("setDecay", &RMSPropMethod::setDecay, py::arg("r"))
+        .def("setEpsilon", &RMSPropMethod::setEpsilon, py::arg("e"))
+        .def("getAlpha", &RMSPropMethod::getAlpha)
+        .def("getDecay", &RMSPropMethod::getDecay)
+        .def("getEpsilon", &RMSPropMethod::getEpsilon)
+        .def("getSquareAverage", [](const RMSPropMethod& m) { return array(m.getSquareAverage()); });
+
+    using adamopt::AdaGradMethod;
+    py::class_<AdaGradMethod, Method>(module, "AdaGradMethod", "AdaGrad.")
+        .def(py::init([](ProblemHandle& p) { return std::make_unique<AdaGradMethod>(p.problem.get()); }),
+             py::arg("problem"), py::keep_alive<1, 2>())
+        .def("setAlpha", &AdaGradMethod::setAlpha, py::arg("a"))
+        .def("setEpsilon", &AdaGradMethod::setEpsilon, py::arg("e"))
+        .def("getAlpha", &AdaGradMethod::getAlpha)
+        .def("getEpsilon", &AdaGradMethod::getEpsilon)
+        .def("getSquareSum", [](const AdaGradMethod& m) { return array(m.getSquareSum()); });
+}
+
+} // namespace
+
+void bindClasses(py::module_& module)
+{
+    bindProblems(module);
+    bindMethods(module);
+}

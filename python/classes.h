@@ -1,0 +1,11 @@
+// The library's classes in the Python module (classes.cpp).
+#ifndef ADAMOPT_PYTHON_CLASSES_H
+#define ADAMOPT_PYTHON_CLASSES_H
+
+#include <pybind11/pybind11.h>
+
+// Adds Problem, the landscapes, ExpressionProblem, FormulaError, Method and
+// the five methods to module.
+void bindClasses(pybind11::module_& module);
+
+#endif
