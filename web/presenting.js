@@ -1,0 +1,116 @@
+// How the page presents, all of it in the address: the lesson's step (its
+// exercise's note, Previous and Next, the arrow keys), presenting (the map
+// and plots across the screen, Escape leaves), the map's contour lines and
+// the digits shown.
+import { EXERCISES, LESSONS } from "./exercises.js";
+
+export class Presenting {
+  // open(search, push): shows an address as a link would.
+  constructor(page, open) {
+    Object.assign(this, { page, open });
+    const { $ } = page;
+    $("contours").addEventListener("change", () => {
+      this.showContours($("contours").checked);
+      page.scheduleUrl();
+    });
+    $("digits").addEventListener("change", () => {
+      this.showDigits($("digits").value === "" ? null : Number($("digits").value));
+      page.scheduleUrl();
+    });
+    $("lesson-previous").addEventListener("click", () => this.stepBy(-1));
+    $("lesson-next").addEventListener("click", () => this.stepBy(1));
+    // The arrow keys step through a lesson, unless they are a field's, the
+    // slider's or the map's own.
+    document.addEventListener("keydown", (event) => {
+      const own = event.target.closest?.("input, select, textarea, [role=application]");
+      if (!own && !event.altKey && !event.ctrlKey && !event.metaKey && ["ArrowLeft", "ArrowRight"].includes(event.key)
+          && page.state.lesson !== null) {
+        event.preventDefault();
+        this.stepBy(event.key === "ArrowRight" ? 1 : -1);
+      } else if (event.key === "Escape" && page.state.present) {
+        this.showPresenting(false);
+        page.scheduleUrl();
+      }
+    });
+    $("present").addEventListener("click", () => {
+      this.showPresenting(!page.state.present);
+      page.scheduleUrl();
+    });
+  }
+
+  // What an address asks for: lesson, presenting, contours and digits (the
+  // map is drawn later unless draw).
+  show({ lesson, present, contours, digits }, draw = true) {
+    this.showLesson(lesson);
+    this.showPresenting(present);
+    this.showContours(contours, draw);
+    this.showDigits(digits);
+  }
+
+  // The map's contour lines, on or off (drawn at once unless the map is
+  // about to be drawn anyway).
+  showContours(on, draw = true) {
+    const { page } = this;
+    page.state.contours = on;
+    page.$("contours").checked = on;
+    page.map.contours = on;
+    if (draw) {
+      page.map.refresh(true);
+    }
+  }
+
+  // The digits the state, the update and the legend show (the lines, the
+  // download and the script keep all).
+  showDigits(digits) {
+    const { page } = this;
+    page.state.digits = digits;
+    page.$("digits").value = digits === null ? "" : String(digits);
+    if (page.replay.shown) {
+      page.replay.showState(...page.replay.shown);
+    }
+    if (page.state.runs.length > 0) {
+      page.views.showLegend();
+    }
+  }
+
+  // The lesson's step: its exercise's note, where it is in the lesson, and
+  // Previous and Next; none for an address without a lesson.
+  showLesson(lesson) {
+    const { page } = this;
+    const { $ } = page;
+    const steps = LESSONS[lesson?.name]?.steps ?? [];
+    const k = lesson?.step ?? 0;
+    const exercise = k >= 1 && k <= steps.length ? EXERCISES.find((e) => e.id === steps[k - 1]) : null;
+    page.state.lesson = exercise ? { name: lesson.name, step: k } : null;
+    $("exercise-note").textContent = exercise?.look ?? "";
+    $("lesson-bar").hidden = !exercise;
+    if (exercise) {
+      $("lesson-position").textContent = `${LESSONS[lesson.name].title}, step ${k} of ${steps.length}: ${exercise.title}`;
+      $("lesson-previous").disabled = k === 1;
+      $("lesson-next").disabled = k === steps.length;
+    }
+  }
+
+  // Opens step k of a lesson as its link would, still presenting if so.
+  goToStep(name, k, push = true) {
+    const exercise = EXERCISES.find((e) => e.id === LESSONS[name].steps[k - 1]);
+    this.open(`?${exercise.query}&lesson=${name}&step=${k}${this.page.state.present ? "&present=1" : ""}`, push);
+  }
+
+  stepBy(delta) {
+    const { lesson } = this.page.state;
+    if (lesson !== null && lesson.step + delta >= 1 && lesson.step + delta <= LESSONS[lesson.name].steps.length) {
+      this.goToStep(lesson.name, lesson.step + delta);
+    }
+  }
+
+  // Presenting: the map and the plots fill the screen, with large text, the
+  // lesson's note below.
+  showPresenting(on) {
+    const { $ } = this.page;
+    this.page.state.present = on;
+    document.body.classList.toggle("presenting", on);
+    $("present").textContent = on ? "Leave presenting" : "Present";
+    $("present").setAttribute("aria-pressed", String(on));
+  }
+}
