@@ -133,8 +133,9 @@ class Method:
         """None makes Solve silent; a callable(iteration, point, value) is called after each step (False ends
         the run). By default the method prints its progress line on the C library's standard output."""
     def Solve(self, start: Optional[Sequence[float]] = None) -> None:
-        """Runs from start, or from a point drawn in the problem's box; an exception raised in Python ends the
-        run and reaches the caller."""
+        """Runs from start, or from a point drawn in the problem's box with the C library's rand() (such a run
+        keeps the GIL: give a start to run in parallel); an exception raised in Python ends the run and reaches
+        the caller."""
     def getBest(self) -> npt.NDArray[np.float64]: ...
     def getBestValue(self) -> float: ...
     def getIterations(self) -> int: ...

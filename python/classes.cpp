@@ -4,9 +4,10 @@
 //
 // A problem is held behind a shared pointer that deletes it as what it is
 // (Problem's destructor is protected); a method keeps its problem's Python
-// object alive, as the C++ method requires of its problem. Solve releases
-// the GIL; a problem or observer written in Python takes it back only while
-// its Python code runs, and an exception raised there ends the run and
+// object alive, as the C++ method requires of its problem. Solve(start)
+// releases the GIL (Solve() keeps it: its start comes from the process's
+// one rand()); a problem or observer written in Python takes it back only
+// while its Python code runs, and an exception raised there ends the run and
 // reaches the caller as itself (the method stays usable, its stop reason
 // "not run").
 #include "classes.h"
@@ -233,7 +234,8 @@ void bindMethods(py::module_& module)
             "Solve",
             [](Method& m, const py::object& start) {
                 if (start.is_none()) {
-                    const py::gil_scoped_release free;
+                    // The start comes from the process's one rand(): such
+                    // runs keep the GIL, so that two never draw at once.
                     m.Solve();
                 } else {
                     const std::vector<double> from = start.cast<std::vector<double>>();
@@ -242,7 +244,8 @@ void bindMethods(py::module_& module)
                 }
             },
             py::arg("start") = py::none(),
-            "Runs from start, or from a point drawn in the problem's box with the C library's rand().")
+            "Runs from start, or from a point drawn in the problem's box with the C library's rand() (such a "
+            "run keeps the GIL: give a start to run in parallel).")
         .def("getBest", [](const Method& m) { return array(m.getBest()); })
         .def("getBestValue", &Method::getBestValue)
         .def("getIterations", &Method::getIterations)
