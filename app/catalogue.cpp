@@ -1,18 +1,13 @@
 #include "catalogue.h"
+#include "methods/rowparts.h"
 
-#include <adamopt/adagradmethod.h>
-#include <adamopt/adammethod.h>
 #include <adamopt/bealeproblem.h>
 #include <adamopt/ellipticproblem.h>
-#include <adamopt/gradientdescentmethod.h>
 #include <adamopt/himmelblauproblem.h>
-#include <adamopt/momentummethod.h>
 #include <adamopt/rastriginproblem.h>
-#include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <type_traits>
 
@@ -39,150 +34,11 @@ std::shared_ptr<Problem> makeLandscape(Maths maths)
     }
 }
 
-template <class M>
-std::unique_ptr<Method> makeMethod(Problem* p, Maths maths)
-{
-    if constexpr (std::is_constructible_v<M, Problem*, Maths>) {
-        return std::make_unique<M>(p, maths);
-    } else {
-        return std::make_unique<M>(p);
-    }
-}
-
-template <class M>
-Parameter number(const char* option, const char* symbol, const char* meaning, void (M::*set)(double),
-                 double (M::*get)() const)
-{
-    return {option,
-            symbol,
-            meaning,
-            false,
-            [set](Method& m, double v) { (dynamic_cast<M&>(m).*set)(v); },
-            [get](const Method& m) { return (dynamic_cast<const M&>(m).*get)(); }};
-}
-
-template <class M>
-StateColumn column(const char* name, const char* symbol, const std::vector<double>& (M::*get)() const)
-{
-    return {name, symbol, true, [get](const Method& m) { return (dynamic_cast<const M&>(m).*get)(); }};
-}
-
-// Shown beside Adam's state on the page: the denominator's square root.
-std::vector<double> sqrtOfVhat(const Method& m)
-{
-    std::vector<double> roots = dynamic_cast<const AdamMethod&>(m).getCorrectedSecondMoment();
-    for (double& r : roots) {
-        r = std::sqrt(r);
-    }
-    return roots;
-}
-
+// The methods, in the order of the menus and of explore --list; each row
+// in its own file (app/methods/).
 std::vector<MethodRow> buildMethodRows()
 {
-    using Adam = AdamMethod;
-    using Gd = GradientDescentMethod;
-    using Heavy = MomentumMethod;
-    using Rms = RMSPropMethod;
-    using Ada = AdaGradMethod;
-    const char* const alpha = "step size";
-    const char* const offset = "denominator offset";
-    const Parameter nesterov{
-        "--nesterov",
-        "",
-        "Nesterov's look-ahead",
-        true,
-        [](Method& m, double on) { dynamic_cast<Heavy&>(m).setNesterov(on != 0.0); },
-        [](const Method& m) { return dynamic_cast<const Heavy&>(m).getNesterov() ? 1.0 : 0.0; }};
-    return {
-        {"adam",
-         "Adam",
-         "#e8402c",
-         "ADAM",
-         makeMethod<Adam>,
-         &Adam::printingTo,
-         {number("--alpha", "α", alpha, &Adam::setAlpha, &Adam::getAlpha),
-          number("--beta1", "β₁", "first-moment decay", &Adam::setBeta1, &Adam::getBeta1),
-          number("--beta2", "β₂", "second-moment decay", &Adam::setBeta2, &Adam::getBeta2),
-          number("--epsilon", "ε", offset, &Adam::setEpsilon, &Adam::getEpsilon)},
-         {column("m", "m", &Adam::getFirstMoment), column("v", "v", &Adam::getSecondMoment),
-          column("mhat", "m̂", &Adam::getCorrectedFirstMoment),
-          column("vhat", "v̂", &Adam::getCorrectedSecondMoment),
-          StateColumn{"sqrtvhat", "√v̂", false, sqrtOfVhat}},
-         "pow",
-         {{"m", "", "((1 − {beta1})·{gradient}) + ({beta1}·{m'})",
-           "the first moment: an average of the recent gradients, keeping β₁ of the old and taking 1 − β₁ of "
-           "the new; it carries the momentum"},
-          {"v", "", "(((1 − {beta2})·{gradient})·{gradient}) + ({beta2}·{v'})",
-           "the second moment: an average of the recent squared gradients, the gradient's scale in this "
-           "coordinate"},
-          {"mhat", "", "(1 / (1 − {beta1}^{t}))·{m}",
-           "m corrected for its start at 0: early on m is too small by the factor 1 − β₁ᵗ"},
-          {"vhat", "", "(1 / (1 − {beta2}^{t}))·{v}", "v corrected likewise, by the factor 1 − β₂ᵗ"},
-          {"step", "", "({alpha}·{mhat}) / (√{vhat} + {epsilon})",
-           "the step: α·m̂ over the gradient's typical size √v̂, so about α where the gradients agree; ε keeps "
-           "the division away from 0 where v̂ is tiny"},
-          {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}},
-        {"gd",
-         "gradient descent",
-         "#2f7fd8",
-         "GD",
-         makeMethod<Gd>,
-         &Gd::printingTo,
-         {number("--alpha", "α", alpha, &Gd::setAlpha, &Gd::getAlpha)},
-         {},
-         "",
-         {{"x", "", "{x'} + ((−{alpha})·{gradient})",
-           "the new point: a step of α times the gradient, downhill"}}},
-        {"momentum",
-         "momentum",
-         "#2ca25f",
-         "MOMENTUM",
-         makeMethod<Heavy>,
-         &Heavy::printingTo,
-         {number("--alpha", "α", alpha, &Heavy::setAlpha, &Heavy::getAlpha),
-          number("--momentum", "μ", "momentum", &Heavy::setMomentum, &Heavy::getMomentum), nesterov},
-         {column("velocity", "b", &Heavy::getVelocity)},
-         "",
-         {{"velocity", "first", "{gradient}", "the velocity b starts as the first gradient"},
-          {"velocity", "later", "({velocity'}·{momentum}) + {gradient}",
-           "the velocity b: μ of the old velocity plus the new gradient; it keeps going through flat "
-           "stretches "
-           "and damps zigzags"},
-          {"x", "plain", "{x'} + ((−{alpha})·{velocity})", "the new point: a step of α along the velocity"},
-          {"x", "nesterov", "{x'} + ((−{alpha})·({gradient} + ({momentum}·{velocity})))",
-           "the new point: Nesterov's look-ahead steps along g + μ·b"}}},
-        {"rmsprop",
-         "RMSProp",
-         "#a35bd1",
-         "RMSPROP",
-         makeMethod<Rms>,
-         &Rms::printingTo,
-         {number("--alpha", "α", alpha, &Rms::setAlpha, &Rms::getAlpha),
-          number("--decay", "ρ", "square-average decay", &Rms::setDecay, &Rms::getDecay),
-          number("--epsilon", "ε", offset, &Rms::setEpsilon, &Rms::getEpsilon)},
-         {column("squareaverage", "s", &Rms::getSquareAverage)},
-         "",
-         {{"squareaverage", "", "({squareaverage'}·{decay}) + (((1 − {decay})·{gradient})·{gradient})",
-           "the square average s: an average of the recent squared gradients, the gradient's scale"},
-          {"x", "", "{x'} + (((−{alpha})·{gradient}) / (√{squareaverage} + {epsilon}))",
-           "the new point: a step of α times the gradient over its typical size √s; ε keeps the division "
-           "away "
-           "from 0"}}},
-        {"adagrad",
-         "AdaGrad",
-         "#f08c00",
-         "ADAGRAD",
-         makeMethod<Ada>,
-         &Ada::printingTo,
-         {number("--alpha", "α", alpha, &Ada::setAlpha, &Ada::getAlpha),
-          number("--epsilon", "ε", offset, &Ada::setEpsilon, &Ada::getEpsilon)},
-         {column("squaresum", "s", &Ada::getSquareSum)},
-         "",
-         {{"squaresum", "", "{squaresum'} + ({gradient}·{gradient})",
-           "the square sum s: every squared gradient so far, added up, so the steps only shrink"},
-          {"x", "", "{x'} + (((−{alpha})·{gradient}) / (√{squaresum} + {epsilon}))",
-           "the new point: a step of α times the gradient over √s; ε keeps the division away from 0"}}},
-    };
+    return {adamRow(), gradientDescentRow(), momentumRow(), rmspropRow(), adagradRow()};
 }
 
 std::vector<LandscapeRow> buildLandscapeRows()

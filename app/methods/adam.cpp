@@ -1,0 +1,59 @@
+// The catalogue's row for Adam: its parameters, its state (with √v̂ for the page) and its update as the code
+// groups it.
+#include "rowparts.h"
+
+#include <adamopt/adammethod.h>
+
+#include <cmath>
+
+namespace adamopt::app {
+
+namespace {
+
+// Shown beside Adam's state on the page: the denominator's square root.
+std::vector<double> sqrtOfVhat(const Method& m)
+{
+    std::vector<double> roots = dynamic_cast<const AdamMethod&>(m).getCorrectedSecondMoment();
+    for (double& r : roots) {
+        r = std::sqrt(r);
+    }
+    return roots;
+}
+
+} // namespace
+
+MethodRow adamRow()
+{
+    using Adam = AdamMethod;
+    return {
+        "adam",
+        "Adam",
+        "#e8402c",
+        "ADAM",
+        makeMethod<Adam>,
+        &Adam::printingTo,
+        {number("--alpha", "α", stepSize, &Adam::setAlpha, &Adam::getAlpha),
+         number("--beta1", "β₁", "first-moment decay", &Adam::setBeta1, &Adam::getBeta1),
+         number("--beta2", "β₂", "second-moment decay", &Adam::setBeta2, &Adam::getBeta2),
+         number("--epsilon", "ε", denominatorOffset, &Adam::setEpsilon, &Adam::getEpsilon)},
+        {column("m", "m", &Adam::getFirstMoment), column("v", "v", &Adam::getSecondMoment),
+         column("mhat", "m̂", &Adam::getCorrectedFirstMoment),
+         column("vhat", "v̂", &Adam::getCorrectedSecondMoment),
+         StateColumn{"sqrtvhat", "√v̂", false, sqrtOfVhat}},
+        "pow",
+        {{"m", "", "((1 − {beta1})·{gradient}) + ({beta1}·{m'})",
+          "the first moment: an average of the recent gradients, keeping β₁ of the old and taking 1 − β₁ of "
+          "the new; it carries the momentum"},
+         {"v", "", "(((1 − {beta2})·{gradient})·{gradient}) + ({beta2}·{v'})",
+          "the second moment: an average of the recent squared gradients, the gradient's scale in this "
+          "coordinate"},
+         {"mhat", "", "(1 / (1 − {beta1}^{t}))·{m}",
+          "m corrected for its start at 0: early on m is too small by the factor 1 − β₁ᵗ"},
+         {"vhat", "", "(1 / (1 − {beta2}^{t}))·{v}", "v corrected likewise, by the factor 1 − β₂ᵗ"},
+         {"step", "", "({alpha}·{mhat}) / (√{vhat} + {epsilon})",
+          "the step: α·m̂ over the gradient's typical size √v̂, so about α where the gradients agree; ε keeps "
+          "the division away from 0 where v̂ is tiny"},
+         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
+}
+
+} // namespace adamopt::app

@@ -1,0 +1,24 @@
+// The catalogue's row for gradient descent.
+#include "rowparts.h"
+
+#include <adamopt/gradientdescentmethod.h>
+
+namespace adamopt::app {
+
+MethodRow gradientDescentRow()
+{
+    using Gd = GradientDescentMethod;
+    return {"gd",
+            "gradient descent",
+            "#2f7fd8",
+            "GD",
+            makeMethod<Gd>,
+            &Gd::printingTo,
+            {number("--alpha", "α", stepSize, &Gd::setAlpha, &Gd::getAlpha)},
+            {},
+            "",
+            {{"x", "", "{x'} + ((−{alpha})·{gradient})",
+              "the new point: a step of α times the gradient, downhill"}}};
+}
+
+} // namespace adamopt::app
