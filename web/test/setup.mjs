@@ -14,7 +14,11 @@ const root = resolve(here, "..", "..");
 export const WEB_DIR = resolve(process.env.WEB_DIR ?? join(root, "build-web", "web"));
 export const EXPLORE = resolve(process.env.EXPLORE ?? join(root, "build", "tools", "explore"));
 export const MULTISTART = resolve(process.env.MULTISTART ?? join(dirname(EXPLORE), "multistart"));
-export const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
+// Debian's chromium-headless-shell by default: Chromium's old headless
+// shell, without the browser's own interface behind every page, opens a page
+// in half the time of chromium's headless mode (BENCHMARKS.md); CHROMIUM=
+// /usr/bin/chromium runs the same tests in the whole browser.
+export const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium-headless-shell";
 export const PYTHON = process.env.PYTHON ?? "/usr/bin/python3";
 export const SCREENSHOT = resolve(process.env.SCREENSHOT ?? join(root, "build-web", "screenshot.png"));
 export const EXPECTED = readFileSync(join(root, "tests", "data", "adamopt_expected.txt"), "utf8");
@@ -24,6 +28,9 @@ for (const [what, path] of [["the page (build-web)", join(WEB_DIR, "index.html")
   if (!existsSync(path)) {
     throw new Error(`${what} is not built: ${path} is missing`);
   }
+}
+if (!existsSync(CHROMIUM)) {
+  throw new Error(`no browser at ${CHROMIUM}: install Debian's chromium-headless-shell, or set CHROMIUM`);
 }
 
 // Chromium's options for the tests and the benchmark: no sandbox (CI runs
