@@ -38,7 +38,7 @@ std::shared_ptr<Problem> makeLandscape(Maths maths)
 // in its own file (app/methods/).
 std::vector<MethodRow> buildMethodRows()
 {
-    return {adamRow(), gradientDescentRow(), momentumRow(), rmspropRow(), adagradRow()};
+    return {adamRow(), gradientDescentRow(), momentumRow(), rmspropRow(), adagradRow(), adamwRow()};
 }
 
 std::vector<LandscapeRow> buildLandscapeRows()

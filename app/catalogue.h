@@ -29,6 +29,8 @@ namespace adamopt::app {
 // A parameter of a method, bound to the method's setter and getter. A flag
 // (--nesterov) takes no value on the command line: giving it sets 1.
 // set and get throw std::bad_cast when handed a method of another row.
+// Without accepts, a value that is not positive is ignored (the setters'
+// rule); with it, a value it refuses is a usage error that names accepted.
 struct Parameter {
     const char* option;  // "--alpha"
     const char* symbol;  // "α", for labels
@@ -36,6 +38,8 @@ struct Parameter {
     bool flag;
     std::function<void(Method&, double)> set;
     std::function<double(const Method&)> get;
+    bool (*accepts)(double) = nullptr;
+    const char* accepted = nullptr; // "0 or more"
 };
 
 // A column pair of the method's state (coordinates 0 and 1). traced: in
@@ -52,9 +56,10 @@ struct StateColumn {
 // names values in braces: {gradient}, {step}, {x} and the state columns
 // ({m}) at this iteration, {m'} and {x'} at the previous one (the state
 // starts at 0), the parameters ({alpha}, {beta1}, ...) and {t}, the
-// iteration; operators + − · / ^ and √, parentheses, the number 1. when:
-// "" always, "first" at t = 1 only, "later" after it, "nesterov" or
-// "plain" with the flag on or off.
+// iteration; operators + − · / ^ and √, max(a, b) (NaN if either is),
+// parentheses, the number 1. when: "" always, "first" at t = 1 only,
+// "later" after it, a flag's name ("nesterov") with that flag on, "plain"
+// with every flag of the method off.
 struct UpdateLine {
     const char* quantity; // the column it computes ("m", or "x", the new point)
     const char* when;

@@ -83,7 +83,8 @@ std::string names(const std::vector<Row>& rows)
 std::string usageLine(const Parameter& p)
 {
     std::string line = std::string("  ") + p.option + (p.flag ? "" : " X") + ": " + p.symbol +
-                       (*p.symbol != '\0' ? ", " : "") + p.meaning + ";";
+                       (*p.symbol != '\0' ? ", " : "") + p.meaning +
+                       (p.accepted != nullptr ? std::string(", ") + p.accepted : std::string()) + ";";
     const char* separator = " ";
     for (const MethodRow& row : methodRows()) {
         if (const Parameter* q = findParameter(row, p.option)) {
@@ -128,8 +129,9 @@ std::string Options::sharedUsage()
         "    portable); see docs/reproducibility.md\n";
     text += "  --tolerance T: RMS gradient to stop below (" + formatNumber(defaultTolerance()) +
             ")  --limit N: most iterations (" + std::to_string(defaultLimit) + ")\n" +
-            "  A parameter the method does not use is refused; one that is not positive is\n"
-            "  ignored and said so. Numbers are decimal or C hex floats (0x1.8p-3).\n";
+            "  A parameter the method does not use is refused, and so is a value outside what\n"
+            "  a parameter says it takes; otherwise one that is not positive is ignored and\n"
+            "  said so. Numbers are decimal or C hex floats (0x1.8p-3).\n";
     return text;
 }
 
@@ -249,6 +251,15 @@ bool Options::check()
     });
     if (foreign != numbers.end()) {
         error = foreign->option + " is not a parameter of " + method;
+        return false;
+    }
+    const auto refused = std::find_if(numbers.begin(), numbers.end(), [chosen](const Given& given) {
+        const Parameter* p = findParameter(*chosen, given.option);
+        return p != nullptr && p->accepts != nullptr && !p->accepts(given.value);
+    });
+    if (refused != numbers.end()) {
+        error = refused->option + " " + refused->text + " is refused: it takes " +
+                findParameter(*chosen, refused->option)->accepted;
         return false;
     }
     return true;

@@ -9,8 +9,10 @@
 //   --maths system|portable: the maths library of the landscape's sin and
 //   cos and the method's pow (adamopt/portablemaths.h), system by default
 // A parameter that the chosen method does not use is refused (status 2), not
-// ignored; a value that is not positive is ignored, as the setters ignore
-// it, and the program says so. Numbers are decimal or C hex floats.
+// ignored, and so is a value outside what a parameter says it accepts (a
+// negative weight decay); for the others a value that is not positive is
+// ignored, as the setters ignore it, and the program says so. Numbers are
+// decimal or C hex floats.
 #ifndef ADAMOPT_APP_OPTIONS_H
 #define ADAMOPT_APP_OPTIONS_H
 

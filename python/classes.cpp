@@ -1,6 +1,6 @@
 // The classes in Python, with their C++ names: Problem (to subclass in
 // Python), the five landscapes, ExpressionProblem and FormulaError, and the
-// five methods on their shared Method.
+// methods on their shared Method.
 //
 // A problem is held behind a shared pointer that deletes it as what it is
 // (Problem's destructor is protected); a method keeps its problem's Python
@@ -14,6 +14,7 @@
 
 #include <adamopt/adagradmethod.h>
 #include <adamopt/adammethod.h>
+#include <adamopt/adamwmethod.h>
 #include <adamopt/bealeproblem.h>
 #include <adamopt/ellipticproblem.h>
 #include <adamopt/expressionproblem.h>
@@ -317,6 +318,28 @@ void bindMethods(py::module_& module)
         .def("getAlpha", &AdaGradMethod::getAlpha)
         .def("getEpsilon", &AdaGradMethod::getEpsilon)
         .def("getSquareSum", [](const AdaGradMethod& m) { return array(m.getSquareSum()); });
+
+    using adamopt::AdamWMethod;
+    py::class_<AdamWMethod, Method>(module, "AdamWMethod", "AdamW, as torch.optim.AdamW computes it.")
+        .def(py::init([](ProblemHandle& p, const std::string& maths) {
+                 return std::make_unique<AdamWMethod>(p.problem.get(), mathsNamed(maths));
+             }),
+             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
+        .def("setAlpha", &AdamWMethod::setAlpha, py::arg("a"))
+        .def("setBeta1", &AdamWMethod::setBeta1, py::arg("b"))
+        .def("setBeta2", &AdamWMethod::setBeta2, py::arg("b"))
+        .def("setEpsilon", &AdamWMethod::setEpsilon, py::arg("e"))
+        .def("setWeightDecay", &AdamWMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("setAmsgrad", &AdamWMethod::setAmsgrad, py::arg("on"))
+        .def("getAlpha", &AdamWMethod::getAlpha)
+        .def("getBeta1", &AdamWMethod::getBeta1)
+        .def("getBeta2", &AdamWMethod::getBeta2)
+        .def("getEpsilon", &AdamWMethod::getEpsilon)
+        .def("getWeightDecay", &AdamWMethod::getWeightDecay)
+        .def("getAmsgrad", &AdamWMethod::getAmsgrad)
+        .def("getFirstMoment", [](const AdamWMethod& m) { return array(m.getFirstMoment()); })
+        .def("getSecondMoment", [](const AdamWMethod& m) { return array(m.getSecondMoment()); })
+        .def("getMaxSecondMoment", [](const AdamWMethod& m) { return array(m.getMaxSecondMoment()); });
 }
 
 } // namespace

@@ -164,7 +164,15 @@ Run run(const std::string& method, const std::string& problem, const py::object&
     }
     if (!options.check()) {
         // A parameter the method does not use is a keyword it does not take.
-        const std::string& why = options.reason();
+        // A value is said as Python writes it, not as the hex float passed.
+        std::string why = options.reason();
+        for (const auto& [option, number] : given) {
+            const std::string passed = option + " " + hex(number);
+            if (const auto at = why.find(passed); at != std::string::npos) {
+                why.replace(at, passed.size(),
+                            option + " " + py::repr(py::float_(number)).cast<std::string>());
+            }
+        }
         if (why.find(" is not a parameter of ") != std::string::npos) {
             throw py::type_error(why);
         }

@@ -5,17 +5,7 @@
 
 namespace adamopt {
 
-namespace {
-
-double systemPow(double x, double y)
-{
-    return std::pow(x, y);
-}
-
-} // namespace
-
-AdamMethod::AdamMethod(Problem* p, Maths maths)
-    : Method(p, printingTo(stdout)), power(maths == Maths::Portable ? portable::pow : systemPow)
+AdamMethod::AdamMethod(Problem* p, Maths maths) : Method(p, printingTo(stdout)), power(powerFrom(maths))
 {
     const std::size_t n = builtDimension();
     m.resize(n, 0.0);

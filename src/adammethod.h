@@ -71,7 +71,7 @@ private:
     double beta1 = 0.9;
     double beta2 = 0.99;
     double epsilon = 0.01;
-    double (*power)(double, double);
+    Power power;
 };
 
 } // namespace adamopt

@@ -125,6 +125,7 @@ void Method::run()
         iter = iter + 1;
         iterations = iter;
         step(iter, g, stepTaken);
+        scalePoint(bestx);
         for (std::size_t i = 0; i < size; i++) {
             bestx[i] = bestx[i] - stepTaken[i];
         }
@@ -150,6 +151,22 @@ void Method::run()
         }
     }
 }
+
+namespace {
+
+double systemPow(double x, double y)
+{
+    return std::pow(x, y);
+}
+
+} // namespace
+
+Method::Power Method::powerFrom(Maths maths)
+{
+    return maths == Maths::Portable ? portable::pow : systemPow;
+}
+
+void Method::scalePoint(std::vector<double>& /*x*/) {}
 
 std::vector<double> Method::getBest() const
 {

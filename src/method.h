@@ -23,6 +23,7 @@
 #ifndef ADAMOPT_METHOD_H
 #define ADAMOPT_METHOD_H
 
+#include "portablemaths.h"
 #include "problem.h"
 
 #include <cstddef>
@@ -100,7 +101,8 @@ public:
     StopReason getStopReason() const;
 
     // The gradient that the latest step used, and what that step subtracted
-    // from each coordinate (x after = x before - step). Valid inside an
+    // from each coordinate (x after = x before - step; with AdamW's decoupled
+    // weight decay, x after = (x before, scaled) - step). Valid inside an
     // observer call and after Solve; zeros before the first iteration.
     const std::vector<double>& getGradient() const;
     const std::vector<double>& getStep() const;
@@ -124,6 +126,11 @@ protected:
     // other (zero, negative or NaN) without a report.
     static void storeIfPositive(double& parameter, double value);
 
+    // The pow of that maths library, for the methods whose step calls it
+    // (bias corrections): std::pow, or adamopt::portable::pow.
+    using Power = double (*)(double, double);
+    static Power powerFrom(Maths maths);
+
     // The dimension the method was built for (its state's size until a run).
     std::size_t builtDimension() const;
 
@@ -136,6 +143,12 @@ protected:
     // the loop then sets x[i] = x[i] - step[i]. (A rule written x = x + d
     // stores step = -d: x - (-d) is x + d, bit for bit.)
     virtual void step(int t, const std::vector<double>& g, std::vector<double>& step) = 0;
+
+    // After step, before the point moves: a method whose rule also scales
+    // the point itself (a decoupled weight decay) does so here, so that the
+    // loop's x[i] = x[i] - step[i] starts from the scaled point. By default
+    // the point is left as it is.
+    virtual void scalePoint(std::vector<double>& x);
 
 private:
     void run(); // the iteration, from bestx

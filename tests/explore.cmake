@@ -48,16 +48,23 @@ endif()
 foreach(options "--alpha;x" "--alpha" "--start;0.5" "--start;0.5,nan" "--start;1,2,3" "--limit;1.5" "--colour;red"
                 "--beta1;inf" "--method;gd;--beta1;0.5" "--method;gd;--epsilon;0.1" "--method;adam;--momentum;0.5"
                 "--nesterov" "--decay;0.9" "--method;rmsprop;--beta2;0.9" "--method;adagrad;--decay;0.9"
-                "--method;momentum;--epsilon;1" "--method;newton" "--problem;sphere" "--method" "--trace")
+                "--method;momentum;--epsilon;1" "--method;newton" "--problem;sphere" "--method" "--trace"
+                "--method;adam;--amsgrad" "--method;gd;--weight-decay;0.1" "--method;adamw;--weight-decay;-1"
+                "--method;adamw;--weight-decay;-0x1p-1074")
   explore(${options})
   if(NOT status STREQUAL "2" OR NOT err MATCHES "usage: explore" OR NOT out STREQUAL "")
     message(FATAL_ERROR "explore ${options}: status ${status} (expected 2), output '${out}', error:\n${err}")
   endif()
 endforeach()
+# A value outside a parameter's rule says what the parameter takes.
+explore(--method adamw --weight-decay -0.5)
+if(NOT err MATCHES "--weight-decay -0.5 is refused: it takes 0 or more")
+  message(FATAL_ERROR "explore --weight-decay -0.5 does not say what it takes:\n${err}")
+endif()
 # The trace: a header naming the columns, the method's state last, and one
 # row per iteration.
 foreach(case "adam|m0 m1 v0 v1 mhat0 mhat1 vhat0 vhat1" "gd|" "momentum|velocity0 velocity1"
-             "rmsprop|squareaverage0 squareaverage1" "adagrad|squaresum0 squaresum1")
+             "rmsprop|squareaverage0 squareaverage1" "adagrad|squaresum0 squaresum1" "adamw|m0 m1 v0 v1 vmax0 vmax1")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 method)
   list(GET case 1 state)

@@ -5,6 +5,7 @@
 #include "stub_problem.h"
 #include <adamopt/adagradmethod.h>
 #include <adamopt/adammethod.h>
+#include <adamopt/adamwmethod.h>
 #include <adamopt/gradientdescentmethod.h>
 #include <adamopt/momentummethod.h>
 #include <adamopt/rastriginproblem.h>
@@ -27,6 +28,7 @@ namespace {
 
 using adamopt::AdaGradMethod;
 using adamopt::AdamMethod;
+using adamopt::AdamWMethod;
 using adamopt::GradientDescentMethod;
 using adamopt::Method;
 using adamopt::MomentumMethod;
@@ -39,13 +41,13 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 // the page read: a method added there is covered here.
 const std::vector<adamopt::app::MethodRow>& kinds = adamopt::app::methodRows();
 
-TEST(Methods, TheCatalogueHoldsTheFiveMethodsOnce)
+TEST(Methods, TheCatalogueHoldsEachMethodOnce)
 {
     std::vector<std::string> names;
     for (const auto& k : kinds) {
         names.emplace_back(k.name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"adam", "gd", "momentum", "rmsprop", "adagrad"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"adam", "gd", "momentum", "rmsprop", "adagrad", "adamw"}));
 }
 
 TEST(Methods, NullProblemAndNullStreamAreRejected)
@@ -62,7 +64,7 @@ TEST(Methods, NullProblemAndNullStreamAreRejected)
 // are the headers'.
 TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
 {
-    const std::vector<std::string> lineNames{"ADAM", "GD", "MOMENTUM", "RMSPROP", "ADAGRAD"};
+    const std::vector<std::string> lineNames{"ADAM", "GD", "MOMENTUM", "RMSPROP", "ADAGRAD", "ADAMW"};
     ASSERT_EQ(kinds.size(), lineNames.size());
     for (std::size_t i = 0; i < kinds.size(); i++) {
         const auto& k = kinds[i];
@@ -83,9 +85,11 @@ TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
     }
 }
 
-// Every parameter's default as the headers document it, and the setters'
-// rule: only a value greater than zero is stored. Every parameter of the
-// catalogue must be in this table.
+// Every parameter's default as the headers document it (AdamW's are
+// torch.optim.AdamW's signature's: lr=1e-3, betas=(0.9, 0.999), eps=1e-8),
+// and the setters' rule: only a value greater than zero is stored. Every
+// numeric parameter of the catalogue without a rule of its own must be in
+// this table.
 struct ParameterCase {
     const char* method;
     const char* option;
@@ -97,6 +101,23 @@ const ParameterCase parameterCases[] = {
     {"adam", "--epsilon", 0.01},     {"gd", "--alpha", 0.0001},      {"momentum", "--alpha", 0.0001},
     {"momentum", "--momentum", 0.9}, {"rmsprop", "--alpha", 0.0001}, {"rmsprop", "--decay", 0.99},
     {"rmsprop", "--epsilon", 0.01},  {"adagrad", "--alpha", 0.0001}, {"adagrad", "--epsilon", 0.01},
+    {"adamw", "--alpha", 0.001},     {"adamw", "--beta1", 0.9},      {"adamw", "--beta2", 0.999},
+    {"adamw", "--epsilon", 1e-8},
+};
+
+// The parameters with a rule of their own: the default (AdamW's decay is
+// torch's weight_decay=1e-2), a value on the rule's edge that is taken, and
+// values the class refuses with std::invalid_argument, leaving the default.
+struct RuleCase {
+    const char* method;
+    const char* option;
+    double initial;
+    double edge;
+    std::vector<double> refused;
+};
+
+const RuleCase ruleCases[] = {
+    {"adamw", "--weight-decay", 0.01, 0.0, {-1e-300, -1.0, nan}},
 };
 
 TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
@@ -104,7 +125,7 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
     std::size_t numeric = 0;
     for (const auto& k : kinds) {
         for (const auto& p : k.parameters) {
-            numeric += p.flag ? 0 : 1;
+            numeric += p.flag || p.accepts != nullptr ? 0 : 1;
         }
     }
     EXPECT_EQ(numeric, std::size(parameterCases));
@@ -129,6 +150,24 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
         const auto stranger = other->make(&problem, adamopt::Maths::System);
         EXPECT_THROW(parameter->set(*stranger, 1.5), std::bad_cast);
     }
+    for (const RuleCase& c : ruleCases) {
+        SCOPED_TRACE(testing::Message() << c.method << " " << c.option);
+        const auto* row = adamopt::app::findMethod(c.method);
+        const auto* parameter = adamopt::app::findParameter(*row, c.option);
+        ASSERT_NE(parameter, nullptr);
+        ASSERT_NE(parameter->accepts, nullptr);
+        StubProblem problem(2);
+        const auto method = row->make(&problem, adamopt::Maths::System);
+        EXPECT_EQ(parameter->get(*method), c.initial);
+        for (const double refused : c.refused) {
+            EXPECT_FALSE(parameter->accepts(refused));
+            EXPECT_THROW(parameter->set(*method, refused), std::invalid_argument);
+            EXPECT_EQ(parameter->get(*method), c.initial);
+        }
+        EXPECT_TRUE(parameter->accepts(c.edge));
+        parameter->set(*method, c.edge);
+        EXPECT_EQ(parameter->get(*method), c.edge);
+    }
     StubProblem problem(2);
     MomentumMethod momentum(&problem);
     EXPECT_FALSE(momentum.getNesterov());
@@ -152,7 +191,11 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
 // x = 1 + (-0.5 / (1 + 1)) = 0.75. AdaGrad, alpha 0.25, epsilon 2: s = 4,
 // x = 1 + (-0.5 / (2 + 2)) = 0.875. Adam, alpha 0.25, beta1 0.5, beta2 0.75,
 // epsilon 2: m = 0.5 * 2 = 1, v = (0.25 * 2) * 2 = 1, mhat = 1 / (1 - 0.5) = 2,
-// vhat = 1 / (1 - 0.75) = 4, x = 1 - (0.25 * 2) / (2 + 2) = 0.875.
+// vhat = 1 / (1 - 0.75) = 4, x = 1 - (0.25 * 2) / (2 + 2) = 0.875. AdamW,
+// alpha 0.25, beta1 0.5, beta2 0.75, epsilon 2, decay 2: m = 1, v = 1, the
+// step size 0.25 / (1 - 0.5) = 0.5, the denominator (1 / sqrt(0.25)) + 2 = 4,
+// step = (0.5 * 1) / 4 = 0.125, x = (1 * (1 - 0.5)) - 0.125 = 0.375; with
+// AMSGrad vmax = max(0, 1) = 1 and the same step.
 struct StepCase {
     const char* name;
     int iterations;
@@ -178,6 +221,25 @@ std::function<std::unique_ptr<Method>(adamopt::Problem*, Vector&)> configured(Co
 }
 
 const auto noState = [](const auto&) { return Vector{}; };
+
+void handWorkedAdamW(AdamWMethod& m, bool amsgrad)
+{
+    m.setAlpha(0.25);
+    m.setBeta1(0.5);
+    m.setBeta2(0.75);
+    m.setEpsilon(2.0);
+    m.setWeightDecay(2.0);
+    m.setAmsgrad(amsgrad);
+}
+
+Vector adamwState(const AdamWMethod& m)
+{
+    Vector all;
+    for (const Vector* part : {&m.getFirstMoment(), &m.getSecondMoment(), &m.getMaxSecondMoment()}) {
+        all.insert(all.end(), part->begin(), part->end());
+    }
+    return all;
+}
 
 const StepCase stepCases[] = {
     {"gradient descent",
@@ -252,6 +314,18 @@ const StepCase stepCases[] = {
      0.875,
      0.125,
      {1.0, 1.0, 1.0, 1.0, 2.0, 2.0, 4.0, 4.0}},
+    {"adamw",
+     1,
+     configured<AdamWMethod>([](AdamWMethod& m) { handWorkedAdamW(m, false); }, adamwState),
+     0.375,
+     0.125,
+     {1.0, 1.0, 1.0, 1.0, 0.0, 0.0}},
+    {"adamw amsgrad",
+     1,
+     configured<AdamWMethod>([](AdamWMethod& m) { handWorkedAdamW(m, true); }, adamwState),
+     0.375,
+     0.125,
+     {1.0, 1.0, 1.0, 1.0, 1.0, 1.0}},
 };
 
 TEST(Methods, FirstStepsFollowTheirFormulas)
@@ -273,20 +347,26 @@ TEST(Methods, FirstStepsFollowTheirFormulas)
 }
 
 // On the Rastrigin problem, every iteration of every method: the point
-// before the step less getStep() is the point after, bit for bit, and
-// getGradient() is the gradient at the point before.
+// before the step (with AdamW's decoupled decay, scaled by 1 - alpha*lambda)
+// less getStep() is the point after, bit for bit, and getGradient() is the
+// gradient at the point before.
 TEST(Methods, StepAndGradientDescribeEveryIteration)
 {
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
         adamopt::RastriginProblem problem;
         const auto method = k.make(&problem, adamopt::Maths::System);
+        double factor = 1.0;
+        if (std::string(k.name) == "adamw") {
+            const auto& adamw = dynamic_cast<const AdamWMethod&>(*method);
+            factor = 1.0 - (adamw.getAlpha() * adamw.getWeightDecay());
+        }
         Vector before{0.3, -0.7};
         int checked = 0;
         method->setObserver([&](int, double, const Vector& after) {
             const Vector step = method->getStep();
             EXPECT_EQ(method->getGradient(), problem.gradient(before));
-            EXPECT_EQ(after, (Vector{before[0] - step[0], before[1] - step[1]}));
+            EXPECT_EQ(after, (Vector{(before[0] * factor) - step[0], (before[1] * factor) - step[1]}));
             before = after;
             checked++;
             return true;

@@ -69,6 +69,7 @@ export class Fields {
   write(settings) {
     const { $ } = this;
     $("method").value = settings.method;
+    this.chosen = settings.method;
     $("problem").value = settings.problem;
     $("function").value = settings.function;
     $("box").value = settings.box;
@@ -108,6 +109,22 @@ export class Fields {
     element.textContent = text;
     element.className = `note ${kind || ""}`;
     this.$(id).setAttribute("aria-invalid", kind === "error" ? "true" : "false");
+  }
+
+  // After the method menu changed: each field of the new method that still
+  // holds the previous method's default for it (or, where that method has
+  // none, the first default of its name) takes the new method's own, so
+  // that AdamW starts at PyTorch's α = 0.001 and a value typed stays.
+  methodChosen() {
+    const { $, catalogue } = this;
+    const previous = catalogue.methods[this.chosen] ?? catalogue.methods[catalogue.defaults.method];
+    this.chosen = $("method").value;
+    for (const [n, value] of Object.entries(catalogue.methods[this.chosen].defaults)) {
+      if (plainText($(n).value) === (previous.defaults[n] ?? catalogue.defaults[n])) {
+        $(n).value = value;
+      }
+    }
+    this.showUsed();
   }
 
   // The parameters the chosen method and the compared ones use.

@@ -7,7 +7,8 @@
 // module's numbers bit for bit.
 import { readable } from "./numbers.js";
 
-const TOKEN = /\s*(\{[a-z0-9]+'?\}|1|[−+·/^√()])/y;
+const TOKEN = /\s*(\{[a-z0-9-]+'?\}|1|max|[−+·/^√(),])/y;
+const NAME = /^\{([a-z0-9-]+)('?)\}$/;
 
 export function tokens(formula) {
   const list = [];
@@ -22,18 +23,20 @@ export function tokens(formula) {
   return list;
 }
 
-// The lines of method's update that hold at iteration t with these flags.
-export const linesAt = (method, t, flags) => method.update.filter(({ when }) => when === ""
+// The lines of method's update that hold at iteration t, on(flag) saying
+// whether each of its flags is set: "first" at t = 1, "later" after it, a
+// flag's name with that flag on, "plain" with all of them off.
+export const linesAt = (method, t, on) => method.update.filter(({ when }) => when === ""
   || (when === "first" && t === 1) || (when === "later" && t > 1)
-  || (when === "nesterov" && flags.nesterov) || (when === "plain" && !flags.nesterov));
+  || (when === "plain" ? !method.flags.some(on) : method.flags.includes(when) && on(when)));
 
 // A formula's tokens joined as one writes them, "((1 − β₁)·g)": spaces
 // around a binary +, − and /, none elsewhere.
 function join(parts) {
   let text = "";
   parts.forEach((p, i) => {
-    const afterOperand = i > 0 && !["(", "√", "+", "−", "·", "/", "^"].includes(parts[i - 1]);
-    text += ["+", "−", "/"].includes(p) && afterOperand ? ` ${p} ` : p;
+    const afterOperand = i > 0 && !["(", "√", "+", "−", "·", "/", "^", "max", ","].includes(parts[i - 1]);
+    text += ["+", "−", "/"].includes(p) && afterOperand ? ` ${p} ` : p === "," ? ", " : p;
   });
   return text;
 }
@@ -41,7 +44,7 @@ function join(parts) {
 // The formula with each name as word(name, previous) gives it.
 export function write(formula, word) {
   return join(tokens(formula).map((token) => {
-    const name = /^\{([a-z0-9]+)('?)\}$/.exec(token);
+    const name = NAME.exec(token);
     return name ? word(name[1], name[2] === "'") : token;
   }));
 }
@@ -66,7 +69,16 @@ export function evaluate(formula, value, pow) {
     if (token === "1") {
       return 1;
     }
-    const [, name, previous] = /^\{([a-z0-9]+)('?)\}$/.exec(token);
+    if (token === "max") {
+      // max(a, b), NaN if either is (as the code's maximum is).
+      take(); // "("
+      const a = expression();
+      take(); // ","
+      const b = expression();
+      take(); // ")"
+      return Number.isNaN(a) || Number.isNaN(b) ? NaN : Math.max(a, b);
+    }
+    const [, name, previous] = NAME.exec(token);
     return value(name, previous === "'");
   };
   const power = () => {
@@ -122,7 +134,7 @@ export function showUpdate(page, k, { columns, current, previous, held }) {
     return text.startsWith("-") ? `(${text})` : text;
   };
   const method = catalogue.methods[page.shownRun().method];
-  const lines = linesAt(method, k, { nesterov: held.nesterov === "1" }).map((line) => {
+  const lines = linesAt(method, k, (flag) => held[flag] === "1").map((line) => {
     const block = element("div", "", "update-line");
     block.dataset.quantity = line.quantity;
     const left = symbol(line.quantity);

@@ -143,7 +143,7 @@ function start(catalogue, jobs) {
     await views.showRun(Math.min(state.replay.at, page.shownRun().count() - 1));
     page.scheduleUrl();
   });
-  $("method").addEventListener("change", () => fields.showUsed());
+  $("method").addEventListener("change", () => fields.methodChosen());
   document.querySelectorAll('input[name="compare"]').forEach((box) => box.addEventListener("change", () => fields.showUsed()));
   $("compare-with").addEventListener("change", () => fields.showUsed());
   const landscapeChanged = () => {

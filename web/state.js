@@ -127,8 +127,9 @@ export function fromQuery(search, catalogue, defaultStart) {
     }
     settings.function = query.get("function") ?? settings.function;
     settings.box = query.get("box") ?? settings.box;
+    // A parameter the address leaves out takes its method's own default.
     for (const n of catalogue.numbers) {
-      settings.text[n] = query.get(n) ?? settings.text[n];
+      settings.text[n] = query.get(n) ?? catalogue.methods[settings.method].defaults[n] ?? settings.text[n];
     }
     for (const f of catalogue.flags) {
       settings.flags[f] = query.get(f) === "1";

@@ -8,13 +8,6 @@ namespace adamopt::app {
 MethodRow momentumRow()
 {
     using Heavy = MomentumMethod;
-    const Parameter nesterov{
-        "--nesterov",
-        "",
-        "Nesterov's look-ahead",
-        true,
-        [](Method& m, double on) { dynamic_cast<Heavy&>(m).setNesterov(on != 0.0); },
-        [](const Method& m) { return dynamic_cast<const Heavy&>(m).getNesterov() ? 1.0 : 0.0; }};
     return {
         "momentum",
         "momentum",
@@ -23,7 +16,8 @@ MethodRow momentumRow()
         makeMethod<Heavy>,
         &Heavy::printingTo,
         {number("--alpha", "α", stepSize, &Heavy::setAlpha, &Heavy::getAlpha),
-         number("--momentum", "μ", "momentum", &Heavy::setMomentum, &Heavy::getMomentum), nesterov},
+         number("--momentum", "μ", "momentum", &Heavy::setMomentum, &Heavy::getMomentum),
+         flag("--nesterov", "Nesterov's look-ahead", &Heavy::setNesterov, &Heavy::getNesterov)},
         {column("velocity", "b", &Heavy::getVelocity)},
         "",
         {{"velocity", "first", "{gradient}", "the velocity b starts as the first gradient"},

@@ -17,6 +17,7 @@ namespace adamopt::app {
 // The words two or more methods share.
 inline constexpr const char* stepSize = "step size";
 inline constexpr const char* denominatorOffset = "denominator offset";
+inline constexpr const char* weightDecay = "weight decay";
 
 template <class M>
 std::unique_ptr<Method> makeMethod(Problem* p, Maths maths)
@@ -40,6 +41,30 @@ Parameter number(const char* option, const char* symbol, const char* meaning, vo
             [get](const Method& m) { return (dynamic_cast<const M&>(m).*get)(); }};
 }
 
+// A parameter that takes 0 (off) and every positive value, and refuses
+// the rest: a decay λ, say.
+template <class M>
+Parameter nonNegative(const char* option, const char* symbol, const char* meaning, void (M::*set)(double),
+                      double (M::*get)() const)
+{
+    Parameter p = number(option, symbol, meaning, set, get);
+    p.accepts = [](double v) { return v >= 0.0; };
+    p.accepted = "0 or more";
+    return p;
+}
+
+// A flag bound to a setter and getter of bool.
+template <class M>
+Parameter flag(const char* option, const char* meaning, void (M::*set)(bool), bool (M::*get)() const)
+{
+    return {option,
+            "",
+            meaning,
+            true,
+            [set](Method& m, double on) { (dynamic_cast<M&>(m).*set)(on != 0.0); },
+            [get](const Method& m) { return (dynamic_cast<const M&>(m).*get)() ? 1.0 : 0.0; }};
+}
+
 template <class M>
 StateColumn column(const char* name, const char* symbol, const std::vector<double>& (M::*get)() const)
 {
@@ -52,6 +77,7 @@ MethodRow gradientDescentRow();
 MethodRow momentumRow();
 MethodRow rmspropRow();
 MethodRow adagradRow();
+MethodRow adamwRow();
 
 } // namespace adamopt::app
 

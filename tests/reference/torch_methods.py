@@ -3,16 +3,18 @@
 
 For gradient descent (torch.optim.SGD), momentum (SGD with momentum 0.9),
 Nesterov momentum (SGD with nesterov=True), RMSProp (torch.optim.RMSprop)
-and AdaGrad (torch.optim.Adagrad), in float64 with explore's defaults, on
+AdaGrad (torch.optim.Adagrad) and AdamW (torch.optim.AdamW: its defaults,
+AMSGrad, a larger decay), in float64 with explore's defaults, on
 the Rastrigin and elliptic landscapes, from the program's start (the first
 two rand() draws after srand(100), scaled to the box; glibc's generator
 transcribed in glibc_rand.py) and from the next ten points drawn: PyTorch
 steps with the gradient computed here in Python by the same formula as the
 C++ problem (same operands and grouping, each operation rounded on its own),
 and every iteration's point, value, gradient and optimiser state (momentum
-buffer, square average, sum) must equal the columns of `explore --trace`,
-and every progress line explore's; the step column must be what took the
-point before to the point after. Adam's columns are checked the same way
+buffer, square average, sum, AdamW's moments) must equal the columns of
+`explore --trace`, and every progress line explore's; the step column must
+be what took the point before (scaled by AdamW's decay factor) to the
+point after. Adam's columns are checked the same way
 against a plain transcription of its update here (PyTorch's Adam groups the
 update differently; torch_adam.py compares it with the program's run).
 
@@ -72,21 +74,38 @@ class Elliptic:
         return [0.2 * a, 4.0 * b]
 
 
-# name, explore's options, a function giving (optimiser, state reader) for a
-# parameter tensor and a step size; None for the transcribed Adam.
+# name, explore's options, its progress line's name, and a function giving,
+# for a parameter tensor and the step size (None: the method's default),
+# the optimiser, the keys of its state that explore's state columns hold
+# (None: a column of zeros) and the factor the step scales the point by
+# before it moves; None for the transcribed Adam.
+def sgd(**options):
+    return lambda p, lr: (torch.optim.SGD([p], lr=0.0001 if lr is None else lr, foreach=False, **options),
+                          ["momentum_buffer"] if "momentum" in options else [], 1.0)
+
+
+def adamw(weight_decay=0.01, **options):
+    def make(p, lr):
+        lr = 0.001 if lr is None else lr
+        keys = ["exp_avg", "exp_avg_sq", "max_exp_avg_sq" if options.get("amsgrad") else None]
+        return (torch.optim.AdamW([p], lr=lr, weight_decay=weight_decay, foreach=False, **options), keys,
+                1 - lr * weight_decay)
+    return make
+
+
 METHODS = [
-    ("gd", ["--method", "gd"], "GD",
-     lambda p, lr: (torch.optim.SGD([p], lr=lr, foreach=False), None)),
-    ("momentum", ["--method", "momentum"], "MOMENTUM",
-     lambda p, lr: (torch.optim.SGD([p], lr=lr, momentum=0.9, foreach=False), "momentum_buffer")),
-    ("nesterov", ["--method", "momentum", "--nesterov"], "MOMENTUM",
-     lambda p, lr: (torch.optim.SGD([p], lr=lr, momentum=0.9, nesterov=True, foreach=False),
-                    "momentum_buffer")),
+    ("gd", ["--method", "gd"], "GD", sgd()),
+    ("momentum", ["--method", "momentum"], "MOMENTUM", sgd(momentum=0.9)),
+    ("nesterov", ["--method", "momentum", "--nesterov"], "MOMENTUM", sgd(momentum=0.9, nesterov=True)),
     ("rmsprop", ["--method", "rmsprop"], "RMSPROP",
-     lambda p, lr: (torch.optim.RMSprop([p], lr=lr, alpha=0.99, eps=0.01, foreach=False), "square_avg")),
+     lambda p, lr: (torch.optim.RMSprop([p], lr=0.0001 if lr is None else lr, alpha=0.99, eps=0.01, foreach=False),
+                    ["square_avg"], 1.0)),
     ("adagrad", ["--method", "adagrad"], "ADAGRAD",
-     lambda p, lr: (torch.optim.Adagrad([p], lr=lr, eps=0.01, foreach=False), "sum")),
+     lambda p, lr: (torch.optim.Adagrad([p], lr=0.0001 if lr is None else lr, eps=0.01, foreach=False), ["sum"], 1.0)),
     ("adam", ["--method", "adam"], "ADAM", None),
+    ("adamw", ["--method", "adamw"], "ADAMW", adamw()),
+    ("adamw amsgrad", ["--method", "adamw", "--amsgrad"], "ADAMW", adamw(amsgrad=True)),
+    ("adamw decay 0.5", ["--method", "adamw", "--weight-decay", "0.5"], "ADAMW", adamw(weight_decay=0.5)),
 ]
 
 
@@ -131,10 +150,9 @@ def peer_run(problem, method, start, copies=1):
     PyTorch's parameter holds the point that many times over (each copy
     stepping alike), and the first copy is the run."""
     _, _, line_name, make = method
-    lr = problem.alpha if problem.alpha is not None else 0.0001
     p = torch.tensor(start * copies, dtype=torch.float64)
-    optimiser, state_key = make(p, lr) if make else (None, None)
-    adam = None if make else AdamTranscription(start, lr)
+    optimiser, keys, _ = make(p, problem.alpha) if make else (None, [], 1.0)
+    adam = None if make else AdamTranscription(start, 0.0001 if problem.alpha is None else problem.alpha)
     x = list(start)
     lines, rows, befores = [], [], []
     iteration = 0
@@ -148,7 +166,7 @@ def peer_run(problem, method, start, copies=1):
             p.grad = torch.tensor(g * copies, dtype=torch.float64)
             optimiser.step()
             x = p.tolist()[:2]
-            state = optimiser.state[p][state_key].tolist()[:2] if state_key else []
+            state = sum((optimiser.state[p][k].tolist()[:2] if k else [0.0, 0.0] for k in keys), [])
         iteration += 1
         value = problem.f(*x)
         lines.append("%s. ITER=%4d VALUE=%20.10g\n" % (line_name, iteration, value))
@@ -178,6 +196,7 @@ def check(command):
             for method in METHODS:
                 for k, start in enumerate(starts(problem)):
                     lines, rows, befores = peer_run(problem, method, start)
+                    factor = method[3](torch.zeros(2, dtype=torch.float64), problem.alpha)[2] if method[3] else 1.0
                     their_lines, their_rows = explore(command, problem, method, start, trace)
                     runs += 1
                     where = "%s on %s from start %d" % (method[0], problem.name, k)
@@ -189,7 +208,7 @@ def check(command):
                         columns = theirs.split(" ")
                         mine = row([iteration, value, x[0], x[1], g[0], g[1]]) + (" " + row(state) if state else "")
                         step = [float(c) for c in columns[6:8]]
-                        if " ".join(columns[:6] + columns[8:]) != mine or [before[i] - step[i] for i in range(2)] != x:
+                        if " ".join(columns[:6] + columns[8:]) != mine or [before[i] * factor - step[i] for i in range(2)] != x:
                             sys.stderr.write("%s, iteration %d:\n  explore %s\n  peer    %s\n"
                                              % (where, iteration, theirs, mine))
                             failures += 1

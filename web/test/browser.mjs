@@ -74,7 +74,7 @@ export const explored = (query) => {
   const options = [];
   for (const [key, value] of new URLSearchParams(query)) {
     if (!["run", "iteration", "compare", "starts"].includes(key) && !(key === "problem" && value === "function")) {
-      options.push(`--${key}`, ...(key === "nesterov" ? [] : [value]));
+      options.push(`--${key}`, ...(["nesterov", "amsgrad"].includes(key) ? [] : [value]));
     }
   }
   return options;

@@ -63,7 +63,7 @@ test("a count with its thousands grouped", () => {
 // for bit: the formulas shown are the code's, grouping and all.
 describe("each method's update written out is the code's", () => {
   for (const [method, flags] of [["adam", []], ["gd", []], ["momentum", []], ["momentum", ["--nesterov"]], ["rmsprop", []],
-                                 ["adagrad", []]]) {
+                                 ["adagrad", []], ["adamw", []], ["adamw", ["--amsgrad"]], ["adamw", ["--weight-decay", "0.5"]]]) {
     test(`${method} ${flags.join(" ")}`, () => {
       assert.equal(session.configure(["--method", method, "--problem", "elliptic", "--start", "0.5,-0.25", "--alpha", "0.05",
                                       ...flags]), null);
@@ -72,7 +72,7 @@ describe("each method's update written out is the code's", () => {
       const held = session.settings();
       const cell = (k, name, i) => Number(rows[k][2 * columns.indexOf(name) + i]);
       for (let k = 1; k <= 4; k++) {
-        const lines = linesAt(catalogue.methods[method], k, { nesterov: held.nesterov === 1 });
+        const lines = linesAt(catalogue.methods[method], k, (flag) => held[flag] === 1);
         assert.ok(lines.at(-1).quantity === "x", "the last line makes the new point");
         for (const i of [0, 1]) {
           // The state before the first update is its start, 0.
@@ -90,14 +90,20 @@ describe("each method's update written out is the code's", () => {
 
 describe("the catalogue as the page reads it", () => {
   test("its methods, landscapes and defaults are the classes' own", () => {
-    assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad"]);
+    assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad", "adamw"]);
     // The classes' landscapes, then a typed function's (the default formula is Rastrigin's).
     assert.deepEqual(Object.keys(catalogue.landscapes), ["rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale", "function"]);
     // The headers' defaults, as the fields show them.
     assert.deepEqual(catalogue.defaults, { method: "adam", problem: "rastrigin", function: "x^2 + y^2 - cos(18*x) - cos(18*y)",
                                            box: "-1,1,-1,1", alpha: "0.0001", beta1: "0.9", beta2: "0.99",
-                                           epsilon: "0.01", momentum: "0.9", decay: "0.99", tolerance: "0.001", limit: "100000" });
-    assert.deepEqual(catalogue.flags, ["nesterov"]);
+                                           epsilon: "0.01", momentum: "0.9", decay: "0.99", "weight-decay": "0.01",
+                                           tolerance: "0.001", limit: "100000" });
+    assert.deepEqual(catalogue.flags, ["nesterov", "amsgrad"]);
+    // A method's own defaults: AdamW's are torch.optim.AdamW's signature's
+    // (lr=1e-3, betas=(0.9, 0.999), eps=1e-8, weight_decay=1e-2).
+    assert.deepEqual(catalogue.methods.adamw.defaults, { alpha: "0.001", beta1: "0.9", beta2: "0.999", epsilon: "1e-8",
+                                                         "weight-decay": "0.01" });
+    assert.deepEqual(catalogue.methods.adamw.flags, ["amsgrad"]);
     assert.deepEqual(catalogue.methods.adam.state, ["m", "v", "mhat", "vhat", "sqrtvhat"]);
     assert.deepEqual(catalogue.landscapes.rosenbrock.left, [-2, -1]);
     assert.deepEqual(catalogue.landscapes.rosenbrock.right, [2, 3]);

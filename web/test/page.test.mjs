@@ -65,6 +65,25 @@ describe("fields", () => {
     await close(page, "alpha");
   });
 
+  test("another method brings its own defaults into the fields it shares, and a value typed stays", async () => {
+    const page = await open("");
+    const values = () => page.$$eval("#alpha, #beta1, #beta2, #epsilon", (fields) => fields.map((f) => f.value));
+    // AdamW's defaults are torch.optim.AdamW's signature's; Adam's the header's.
+    await page.selectOption("#method", "adamw");
+    assert.deepEqual(await values(), ["0.001", "0.9", "0.999", "1e-8"]);
+    assert.equal(await page.inputValue("#weight-decay"), "0.01");
+    assert.equal(await page.isVisible("#weight-decay"), true);
+    await page.fill("#alpha", "0.05");
+    await page.selectOption("#method", "adam");
+    assert.deepEqual(await values(), ["0.05", "0.9", "0.99", "0.01"]);
+    assert.equal(await page.isVisible("#weight-decay"), false);
+    // An address that leaves a parameter out gets its method's default.
+    await page.goto(`${new URL(page.url()).origin}/?method=adamw&beta1=0.8`);
+    await page.waitForSelector("#map:not([aria-busy=true])");
+    assert.deepEqual(await values(), ["0.001", "0.8", "0.999", "1e-8"]);
+    await close(page, "defaults");
+  });
+
   test("the forms a person types: the page's minus sign, a space between x and y, 1e2 as a limit, a start outside the box", async () => {
     const page = await open("");
     await page.fill("#start", "\u22120.5 20");
@@ -335,6 +354,7 @@ describe("replay and state", () => {
     ["?problem=elliptic&method=momentum&nesterov=1&alpha=0.01&limit=300&iteration=40&run=1", 40],
     ["?problem=rosenbrock&method=rmsprop&alpha=0.001&limit=300&iteration=299&run=1", 299],
     ["?problem=beale&method=adagrad&alpha=0.01&limit=300&iteration=7&run=1", 7],
+    ["?problem=elliptic&method=adamw&amsgrad=1&alpha=0.05&limit=300&iteration=120&run=1", 120],
   ];
   for (const [query, k] of cases) {
     test(`${query}: the state is explore --trace's row ${k}`, async () => {
@@ -379,21 +399,23 @@ describe("replay and state", () => {
 });
 
 describe("methods, landscapes, comparison and sweep", () => {
-  // Off Rastrigin, gradient descent, momentum, RMSProp and AdaGrad call no
-  // maths library (only +, -, *, / and sqrt, which IEEE 754 rounds alike
-  // everywhere), so the page's runs are explore's byte for byte.
+  // The page computes with the portable maths, so its runs are explore
+  // --maths portable's byte for byte (off Rastrigin, gradient descent,
+  // momentum, RMSProp and AdaGrad call no maths library at all; AdamW calls
+  // pow, and takes its defaults where the address names none).
   const cases = [
     "?problem=elliptic&method=gd&alpha=0.4&run=1",
     "?problem=rosenbrock&method=momentum&alpha=0.001&run=1",
     "?problem=himmelblau&method=rmsprop&alpha=0.01&run=1",
     "?problem=beale&method=gd&alpha=0.01&run=1",
     "?problem=beale&method=adagrad&alpha=0.01&limit=2000&run=1",
+    "?problem=rosenbrock&method=adamw&amsgrad=1&alpha=0.01&weight-decay=0.1&limit=3000&run=1",
   ];
   for (const query of cases) {
     test(`${query}: explore's lines, outcome and the landscape's minima`, async () => {
       const page = await open(query);
       const run = await settled(page);
-      const native = explore(explored(query));
+      const native = explore([...explored(query), "--maths", "portable"]);
       assert.equal(run.lines, native.lines);
       assert.equal(run.reason, native.reason);
       assert.equal(run.finalValue, native.finalValue);

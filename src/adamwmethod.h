@@ -1,0 +1,87 @@
+// AdamWMethod: Adam with decoupled weight decay (Loshchilov and Hutter), as
+// PyTorch 1.13's AdamW computes it, optionally with AMSGrad's maximum of the
+// second moments. The decay shrinks the point itself, every coordinate by
+// the same factor, instead of adding λ·x to the gradient.
+//
+// The loop, the observer, the tolerance, the iteration limit, the stop
+// reason, the floating-point environment and the thread rules are Method's.
+// AdamW's step at iteration t, per coordinate, each operation rounded on its
+// own (the two bias corrections and the decay factor once per iteration):
+//     m     = (beta1 * m) + ((1 - beta1) * g)
+//     v     = (beta2 * v) + (((1 - beta2) * g) * g)
+//     vmax  = max(vmax, v)                     (with AMSGrad; NaN if either is)
+//     denom = (sqrt(v or vmax) / sqrt(1 - pow(beta2, t))) + epsilon
+//     step  = ((alpha / (1 - pow(beta1, t))) * m) / denom
+//     x     = (x * (1 - (alpha * lambda))) - step
+// Its progress line, on standard output by default:
+//     ADAMW. ITER=%4d VALUE=%20.10lg
+#ifndef ADAMOPT_ADAMWMETHOD_H
+#define ADAMOPT_ADAMWMETHOD_H
+
+#include "method.h"
+#include "portablemaths.h"
+#include "problem.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+namespace adamopt {
+
+class AdamWMethod : public Method {
+public:
+    // Borrows p, which must outlive the method and stay at its address; a
+    // null p throws std::invalid_argument. Parameters start at PyTorch's
+    // defaults. pow comes from the system's maths library or from
+    // adamopt::portable.
+    explicit AdamWMethod(Problem* p, Maths maths = Maths::System);
+
+    // As Adam's setters: each stores a value greater than zero and silently
+    // ignores any other (zero, negative, NaN).
+    void setAlpha(double a);   // step size (PyTorch's lr), default 0.001
+    void setBeta1(double b);   // first-moment decay, default 0.9
+    void setBeta2(double b);   // second-moment decay, default 0.999
+    void setEpsilon(double e); // denominator offset, default 1e-8
+    // The decay λ, default 0.01; 0 turns it off. A negative or NaN λ throws
+    // std::invalid_argument and leaves it as it was.
+    void setWeightDecay(double lambda);
+    void setAmsgrad(bool on); // AMSGrad's maximum, default off
+    double getAlpha() const;
+    double getBeta1() const;
+    double getBeta2() const;
+    double getEpsilon() const;
+    double getWeightDecay() const;
+    bool getAmsgrad() const;
+
+    // An observer that writes the progress line to stream and never stops
+    // the run; a null stream throws std::invalid_argument.
+    static Observer printingTo(std::FILE* stream);
+
+    // m, v and vmax (zeros without AMSGrad) as the latest iteration left
+    // them (zeros before the first); valid inside an observer call and after
+    // Solve.
+    const std::vector<double>& getFirstMoment() const;
+    const std::vector<double>& getSecondMoment() const;
+    const std::vector<double>& getMaxSecondMoment() const;
+
+protected:
+    void restart(std::size_t n) override;
+    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+    void scalePoint(std::vector<double>& x) override;
+
+private:
+    std::vector<double> m;
+    std::vector<double> v;
+    std::vector<double> vmax;
+    double alpha = 0.001;
+    double beta1 = 0.9;
+    double beta2 = 0.999;
+    double epsilon = 1e-8;
+    double weightDecay = 0.01;
+    bool amsgrad = false;
+    double (*power)(double, double);
+};
+
+} // namespace adamopt
+
+#endif
