@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,9 @@ std::string Options::sharedUsage()
     text +=
         "  --function F [--box XMIN,XMAX,YMIN,YMAX]: a function of x and y typed as a formula, on its box\n"
         "    (default -1,1,-1,1), in place of --problem; see adamopt/expressionproblem.h\n"
+        "  --noise SIGMA [--seed N]: adds SIGMA times a standard normal number to each coordinate\n"
+        "    of the gradient a step uses (default 0: none), from adamopt's own generator with seed N\n"
+        "    (default 0), the same on every machine; see adamopt/noise.h\n"
         "  --maths system|portable: sin, cos and pow from the system's maths library (default)\n"
         "    or adamopt::portable's, the same bits on every machine (a typed function's are always\n"
         "    portable); see docs/reproducibility.md\n";
@@ -150,8 +154,8 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     }
     const bool known = parameter != nullptr || option == "--method" || option == "--problem" ||
                        option == "--function" || option == "--box" || option == "--limit" ||
-                       option == "--tolerance" || option == "--maths" ||
-                       (option == "--start" && acceptsStart);
+                       option == "--tolerance" || option == "--maths" || option == "--noise" ||
+                       option == "--seed" || (option == "--start" && acceptsStart);
     if (!known) {
         return Parsed::NotMine;
     }
@@ -176,6 +180,13 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         return takeLimit(value);
     } else if (option == "--maths") {
         return takeMaths(value);
+    } else if (option == "--noise") {
+        if (!parseNumber(value, noise) || !(noise >= 0.0)) {
+            error = std::string("--noise takes a finite number, 0 or more, not '") + value + "'";
+            return Parsed::Bad;
+        }
+    } else if (option == "--seed") {
+        return takeSeed(value);
     } else if (option == "--start") {
         if (!parseNumbers(value, 2, givenStart)) {
             error = "--start takes X,Y, two finite numbers";
@@ -199,6 +210,22 @@ Options::Parsed Options::takeMaths(const std::string& name)
         return Parsed::Bad;
     }
     maths = name == "portable" ? Maths::Portable : Maths::System;
+    return Parsed::Taken;
+}
+
+Options::Parsed Options::takeSeed(const char* value)
+{
+    // Digits only: strtoull would take a sign or spaces, and wrap a negative.
+    const std::string digits = value;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(value, &end, 10);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || *end != '\0' ||
+        errno == ERANGE) {
+        error = "--seed takes a whole number from 0 to 18446744073709551615, not '" + digits + "'";
+        return Parsed::Bad;
+    }
+    seed = n;
     return Parsed::Taken;
 }
 
@@ -281,6 +308,7 @@ Solver Options::build(bool report) const
     solver.print = solver.row->printingTo(stdout);
     Method& m = *solver.method;
     m.setIterationLimit(static_cast<int>(limit));
+    m.setNoise(noise, seed);
     for (const Given& given : numbers) {
         const Parameter* p = findParameter(*solver.row, given.option);
         double held = 0.0;

@@ -8,6 +8,7 @@
 //   each parameter of the chosen method, --tolerance T --limit N [--start X,Y]
 //   --maths system|portable: the maths library of the landscape's sin and
 //   cos and the method's pow (adamopt/portablemaths.h), system by default
+//   --noise SIGMA --seed N: noisy gradients (Method::setNoise)
 // A parameter that the chosen method does not use is refused (status 2), not
 // ignored, and so is a value outside what a parameter says it accepts (a
 // negative weight decay); for the others a value that is not positive is
@@ -21,6 +22,7 @@
 #include <adamopt/method.h>
 #include <adamopt/problem.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -81,6 +83,7 @@ public:
 private:
     Parsed takeLimit(const char* value);
     Parsed takeMaths(const std::string& name);
+    Parsed takeSeed(const char* value);
 
     const char* program;
     bool acceptsStart;
@@ -98,6 +101,8 @@ private:
     std::vector<double> box; // --box: xmin, xmax, ymin, ymax
     std::vector<double> givenStart;
     Maths maths = Maths::System; // --maths
+    double noise = 0.0;          // --noise
+    std::uint64_t seed = 0;      // --seed
     std::string error;           // why take() or check() failed
 };
 

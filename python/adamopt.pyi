@@ -24,8 +24,12 @@ class Run:
 
 def run(method: str = "adam", problem: str = "rastrigin", *, function: Optional[str] = None,
         box: Optional[Sequence[float]] = None, start: Optional[Sequence[float]] = None, maths: str = "system",
-        tolerance: float = 0.001, limit: int = 100000, **parameters: Any) -> Run:
+        tolerance: float = 0.001, limit: int = 100000, noise: float = 0.0, seed: int = 0,
+        **parameters: Any) -> Run:
     """Runs a method on a landscape, or on a typed function on its box, as explore does.
+
+    noise adds noise times a standard normal number to each coordinate of the gradient a step
+    uses, from adamopt's own generator with that seed (explore's --noise and --seed).
 
     The method's parameters are keyword arguments named as explore's options, with _ for -
     (alpha=, beta1=, nesterov=True). An unknown keyword, or a parameter the method does not

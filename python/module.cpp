@@ -28,6 +28,7 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -104,14 +105,28 @@ private:
 
 Run run(const std::string& method, const std::string& problem, const py::object& function,
         const py::object& box, const py::object& start, const std::string& maths, double tolerance,
-        long limit, const py::kwargs& parameters)
+        long limit, double noise, const py::int_& seed, const py::kwargs& parameters)
 {
     if (limit < 1) {
         throw py::value_error("limit takes a whole number from 1, not " + std::to_string(limit));
     }
-    std::vector<std::string> args{"explore",      "--method", method,
-                                  "--maths",      maths,      "--tolerance",
-                                  hex(tolerance), "--limit",  std::to_string(limit)};
+    if (!(noise >= 0.0 && std::isfinite(noise))) {
+        throw py::value_error("noise takes a finite number, 0 or more, not " +
+                              py::repr(py::float_(noise)).cast<std::string>());
+    }
+    std::vector<std::string> args{"explore",
+                                  "--method",
+                                  method,
+                                  "--maths",
+                                  maths,
+                                  "--tolerance",
+                                  hex(tolerance),
+                                  "--limit",
+                                  std::to_string(limit),
+                                  "--noise",
+                                  hex(noise),
+                                  "--seed",
+                                  py::repr(seed).cast<std::string>()};
     if (function.is_none()) {
         args.insert(args.end(), {"--problem", problem});
     } else {
@@ -253,7 +268,7 @@ PYBIND11_MODULE(adamopt, module)
     module.def("run", &run, py::arg("method") = "adam", py::arg("problem") = "rastrigin", py::kw_only(),
                py::arg("function") = py::none(), py::arg("box") = py::none(), py::arg("start") = py::none(),
                py::arg("maths") = "system", py::arg("tolerance") = adamopt::app::defaultTolerance(),
-               py::arg("limit") = adamopt::app::defaultLimit,
+               py::arg("limit") = adamopt::app::defaultLimit, py::arg("noise") = 0.0, py::arg("seed") = 0,
                "Runs a method on a landscape (or a typed function) as explore does; the method's parameters "
                "are keyword arguments named as explore's options (alpha=, beta1=, nesterov=True).");
     module.def(

@@ -1,6 +1,7 @@
 #include "method.h"
 #include "detail/exactness.h"
 #include "detail/floatingpointenvironment.h"
+#include "noise.h"
 
 #include <cmath>
 #include <cstdio>
@@ -124,6 +125,13 @@ void Method::run()
         }
         iter = iter + 1;
         iterations = iter;
+        if (noise > 0.0) {
+            // g = g + (sigma * z), the step's gradient; the stopping test below
+            // asks the problem for the true one.
+            for (std::size_t i = 0; i < size; i++) {
+                g[i] = g[i] + (noise * noise::normal(seed, static_cast<std::uint64_t>(iter), i));
+            }
+        }
         step(iter, g, stepTaken);
         scalePoint(bestx);
         for (std::size_t i = 0; i < size; i++) {
@@ -164,6 +172,25 @@ double systemPow(double x, double y)
 Method::Power Method::powerFrom(Maths maths)
 {
     return maths == Maths::Portable ? portable::pow : systemPow;
+}
+
+void Method::setNoise(double sigma, std::uint64_t noiseSeed)
+{
+    if (!(sigma >= 0.0 && std::isfinite(sigma))) {
+        throw std::invalid_argument("Method::setNoise: sigma must be finite and 0 or more");
+    }
+    noise = sigma;
+    seed = noiseSeed;
+}
+
+double Method::getNoise() const
+{
+    return noise;
+}
+
+std::uint64_t Method::getSeed() const
+{
+    return seed;
 }
 
 void Method::scalePoint(std::vector<double>& /*x*/) {}

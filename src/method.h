@@ -27,6 +27,7 @@
 #include "problem.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -66,6 +67,17 @@ public:
     // is then 0).
     void setIterationLimit(int n);
     int getIterationLimit() const;
+
+    // Noisy gradients: each iteration adds sigma * z to each coordinate of
+    // the gradient its step uses (getGradient() is that gradient), z from
+    // adamopt::noise::normal(seed, iteration, coordinate) (noise.h), so a
+    // noisy run is the same bits in any thread and on any machine. The
+    // stopping test keeps the true gradient. Sigma 0, the default, adds
+    // nothing at all: the plain run, bit for bit. A negative, infinite or NaN
+    // sigma throws std::invalid_argument and changes nothing.
+    void setNoise(double sigma, std::uint64_t seed = 0);
+    double getNoise() const;
+    std::uint64_t getSeed() const;
 
     // Replaces the observer; an empty one (nullptr) makes Solve silent. The
     // default is the method's own printingTo(stdout).
@@ -159,6 +171,8 @@ private:
     std::vector<double> bestx;
     double besty = std::numeric_limits<double>::quiet_NaN(); // funmin(bestx); NaN until computed
     double tolerance = 0.001;
+    double noise = 0.0; // sigma; 0: none
+    std::uint64_t seed = 0;
     int iterationLimit = 0; // 0: none
     int iterations = 0;     // of the latest Solve
     StopReason stopReason = StopReason::NotRun;

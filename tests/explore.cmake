@@ -50,12 +50,18 @@ foreach(options "--alpha;x" "--alpha" "--start;0.5" "--start;0.5,nan" "--start;1
                 "--nesterov" "--decay;0.9" "--method;rmsprop;--beta2;0.9" "--method;adagrad;--decay;0.9"
                 "--method;momentum;--epsilon;1" "--method;newton" "--problem;sphere" "--method" "--trace"
                 "--method;adam;--amsgrad" "--method;gd;--weight-decay;0.1" "--method;adamw;--weight-decay;-1"
-                "--method;adamw;--weight-decay;-0x1p-1074")
+                "--method;adamw;--weight-decay;-0x1p-1074" "--noise;-1" "--noise;nan" "--seed;-1" "--seed;1.5"
+                "--seed;18446744073709551616")
   explore(${options})
   if(NOT status STREQUAL "2" OR NOT err MATCHES "usage: explore" OR NOT out STREQUAL "")
     message(FATAL_ERROR "explore ${options}: status ${status} (expected 2), output '${out}', error:\n${err}")
   endif()
 endforeach()
+# --noise 0 is the plain run, byte for byte, whatever the seed.
+explore(--noise 0 --seed 18446744073709551615)
+if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "explore --noise 0: status ${status}, or other lines than ${EXPECTED}\n${err}")
+endif()
 # A value outside a parameter's rule says what the parameter takes.
 explore(--method adamw --weight-decay -0.5)
 if(NOT err MATCHES "--weight-decay -0.5 is refused: it takes 0 or more")

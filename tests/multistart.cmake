@@ -1,5 +1,5 @@
 # Runs tools/multistart (PROGRAM, a command list) on one thread and on
-# three, and checks that both print the same bytes, and that the path file of
+# three, and checks that both print the same bytes (noisy runs too), and that the path file of
 # the three-thread run has every start's path, numbered in order. With
 # REFERENCE (a command list) set, the last two lines (how many starts converge
 # to the global minimum, and the best run) must equal what it prints: the
@@ -22,6 +22,19 @@ if(NOT out_1 STREQUAL out_3)
   file(WRITE ${WORK_DIR}/one-thread.txt "${out_1}")
   file(WRITE ${WORK_DIR}/three-threads.txt "${out_3}")
   message(FATAL_ERROR "one thread and three print different bytes; both are in ${WORK_DIR}")
+endif()
+
+# Noisy gradients too: the noise depends on the seed, the iteration and the
+# coordinate alone, never on the thread that ran the start.
+foreach(threads 1 3)
+  execute_process(COMMAND ${PROGRAM} --starts 40 --threads ${threads} --method adamw --noise 0.3 --seed 11
+                  OUTPUT_VARIABLE noisy_${threads} RESULT_VARIABLE status ERROR_VARIABLE err)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "multistart --noise --threads ${threads} failed (${status}):\n${err}")
+  endif()
+endforeach()
+if(NOT noisy_1 STREQUAL noisy_3)
+  message(FATAL_ERROR "noisy runs on one thread and three print different bytes")
 endif()
 
 # Each start's path begins with its iteration 0, starts in order.
@@ -64,7 +77,7 @@ if(REFERENCE)
   endif()
 endif()
 foreach(options "--threads;0" "--starts;x" "--starts" "--paths" "--start;0,0" "--method;gd;--beta1;0.5"
-                "--problem;sphere" "--method;newton" "--decay;0.9" "--nesterov")
+                "--problem;sphere" "--method;newton" "--decay;0.9" "--nesterov" "--noise;-1" "--seed;x")
   execute_process(COMMAND ${PROGRAM} ${options} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
   if(NOT status STREQUAL "2" OR NOT err MATCHES "usage: multistart" OR NOT out STREQUAL "")
     message(FATAL_ERROR "multistart ${options}: status ${status} (expected 2), output '${out}', error:\n${err}")

@@ -4,7 +4,8 @@
 For gradient descent (torch.optim.SGD), momentum (SGD with momentum 0.9),
 Nesterov momentum (SGD with nesterov=True), RMSProp (torch.optim.RMSprop)
 AdaGrad (torch.optim.Adagrad) and AdamW (torch.optim.AdamW: its defaults,
-AMSGrad, a larger decay), in float64 with explore's defaults, on
+AMSGrad, a larger decay), and three runs with noisy gradients (the noise
+from python/noise.py), in float64 with explore's defaults, on
 the Rastrigin and elliptic landscapes, from the program's start (the first
 two rand() draws after srand(100), scaled to the box; glibc's generator
 transcribed in glibc_rand.py) and from the next ten points drawn: PyTorch
@@ -40,7 +41,9 @@ if not DEFAULT_KERNELS:
 import torch  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
 from glibc_rand import GlibcRand  # noqa: E402
+import noise  # noqa: E402
 
 LIMIT = 300
 STARTS = 11
@@ -106,7 +109,21 @@ METHODS = [
     ("adamw", ["--method", "adamw"], "ADAMW", adamw()),
     ("adamw amsgrad", ["--method", "adamw", "--amsgrad"], "ADAMW", adamw(amsgrad=True)),
     ("adamw decay 0.5", ["--method", "adamw", "--weight-decay", "0.5"], "ADAMW", adamw(weight_decay=0.5)),
+    # Noisy gradients: the step's gradient is the true one plus sigma times
+    # python/noise.py's normal numbers, here as in the page's script.
+    ("gd noise", ["--method", "gd", "--noise", "2", "--seed", "7"], "GD", sgd()),
+    ("adam noise", ["--method", "adam", "--noise", "0.5", "--seed", "18446744073709551615"], "ADAM", None),
+    ("adamw noise", ["--method", "adamw", "--noise", "0.5"], "ADAMW", adamw()),
 ]
+
+
+def noise_of(method):
+    """The method's sigma and seed, from its options (0 and 0 without)."""
+    options = method[1]
+
+    def value(name, default):
+        return type(default)(options[options.index(name) + 1]) if name in options else default
+    return value("--noise", 0.0), value("--seed", 0)
 
 
 def starts(problem):
@@ -156,8 +173,11 @@ def peer_run(problem, method, start, copies=1):
     x = list(start)
     lines, rows, befores = [], [], []
     iteration = 0
+    sigma, seed = noise_of(method)
     while True:
         g = problem.g(*x)
+        if sigma > 0.0:
+            g = [g[i] + (sigma * noise.normal(seed, iteration + 1, i)) for i in range(2)]
         befores.append(list(x))
         if adam:
             x, state = adam.step(g)

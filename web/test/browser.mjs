@@ -61,11 +61,17 @@ export async function close(page, what) {
   return longest;
 }
 
+// The page's link once brought up to date: what moves within a shown run
+// (the replayed iteration, the run shown, the view) is written 150 ms after
+// the last change.
+export async function address(page) {
+  await page.waitForTimeout(200);
+  return new URL(await page.getAttribute("#permalink", "href"), shared.site.url);
+}
+
 // The view's centre and half width, from the page's link.
 export async function view(page) {
-  await page.waitForTimeout(200);
-  const link = new URL(await page.getAttribute("#permalink", "href"), shared.site.url);
-  return link.searchParams.get("view").split(",").map(Number);
+  return (await address(page)).searchParams.get("view").split(",").map(Number);
 }
 
 // explore's options for a page's query (a typed function's problem=function

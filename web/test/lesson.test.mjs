@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { EXERCISES, LESSONS } from "../exercises.js";
-import { close, consoleErrors, open, settled, text } from "./browser.mjs";
+import { address, close, consoleErrors, open, settled, text } from "./browser.mjs";
 import { readFileSync } from "node:fs";
 import { EXPECTED, explore } from "./setup.mjs";
 
@@ -23,7 +23,7 @@ describe("a teacher's comparisons and settings", () => {
       assert.match(legend[1], /\(α = 0\.3\)/);
       assert.match(legend[2], /\(α = 0\.45\)/);
       // The address keeps the runs and which is shown (by its place: the method names three).
-      const link = new URL(await page.getAttribute("#permalink", "href"), "http://x");
+      const link = await address(page);
       assert.equal(link.searchParams.get("compare"), "gd(alpha=0.3),gd(alpha=0.45)");
       assert.equal(link.searchParams.get("show"), show === "0" ? null : show);
       await close(page, `three step sizes, run ${show} shown`);
