@@ -152,10 +152,13 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         numbers.push_back({option, "", 1.0});
         return Parsed::Taken;
     }
-    const bool known = parameter != nullptr || option == "--method" || option == "--problem" ||
-                       option == "--function" || option == "--box" || option == "--limit" ||
-                       option == "--tolerance" || option == "--maths" || option == "--noise" ||
-                       option == "--seed" || (option == "--start" && acceptsStart);
+    // The shared options that take a value, beside the methods' parameters.
+    static const std::array<const char*, 9> valued{"--method", "--problem", "--function",
+                                                   "--box",    "--limit",   "--tolerance",
+                                                   "--maths",  "--noise",   "--seed"};
+    const bool known = parameter != nullptr ||
+                       std::find(valued.begin(), valued.end(), option) != valued.end() ||
+                       (option == "--start" && acceptsStart);
     if (!known) {
         return Parsed::NotMine;
     }
@@ -181,10 +184,7 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     } else if (option == "--maths") {
         return takeMaths(value);
     } else if (option == "--noise") {
-        if (!parseNumber(value, noise) || !(noise >= 0.0)) {
-            error = std::string("--noise takes a finite number, 0 or more, not '") + value + "'";
-            return Parsed::Bad;
-        }
+        return takeNoise(value);
     } else if (option == "--seed") {
         return takeSeed(value);
     } else if (option == "--start") {
@@ -210,6 +210,15 @@ Options::Parsed Options::takeMaths(const std::string& name)
         return Parsed::Bad;
     }
     maths = name == "portable" ? Maths::Portable : Maths::System;
+    return Parsed::Taken;
+}
+
+Options::Parsed Options::takeNoise(const char* value)
+{
+    if (!parseNumber(value, noise) || !(noise >= 0.0)) {
+        error = std::string("--noise takes a finite number, 0 or more, not '") + value + "'";
+        return Parsed::Bad;
+    }
     return Parsed::Taken;
 }
 
@@ -308,7 +317,8 @@ Solver Options::build(bool report) const
     solver.print = solver.row->printingTo(stdout);
     Method& m = *solver.method;
     m.setIterationLimit(static_cast<int>(limit));
-    m.setNoise(noise, seed);
+    m.setNoise(noise);
+    m.setSeed(seed);
     for (const Given& given : numbers) {
         const Parameter* p = findParameter(*solver.row, given.option);
         double held = 0.0;

@@ -8,7 +8,7 @@
 //   each parameter of the chosen method, --tolerance T --limit N [--start X,Y]
 //   --maths system|portable: the maths library of the landscape's sin and
 //   cos and the method's pow (adamopt/portablemaths.h), system by default
-//   --noise SIGMA --seed N: noisy gradients (Method::setNoise)
+//   --noise SIGMA --seed N: noisy gradients (Method::setNoise, setSeed)
 // A parameter that the chosen method does not use is refused (status 2), not
 // ignored, and so is a value outside what a parameter says it accepts (a
 // negative weight decay); for the others a value that is not positive is
@@ -83,6 +83,7 @@ public:
 private:
     Parsed takeLimit(const char* value);
     Parsed takeMaths(const std::string& name);
+    Parsed takeNoise(const char* value);
     Parsed takeSeed(const char* value);
 
     const char* program;

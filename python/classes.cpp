@@ -223,6 +223,10 @@ void bindMethods(py::module_& module)
         .def("getTolerance", &Method::getTolerance)
         .def("setIterationLimit", &Method::setIterationLimit, py::arg("n"))
         .def("getIterationLimit", &Method::getIterationLimit)
+        .def("setNoise", &Method::setNoise, py::arg("sigma"))
+        .def("setSeed", &Method::setSeed, py::arg("seed"))
+        .def("getNoise", &Method::getNoise)
+        .def("getSeed", &Method::getSeed)
         .def(
             "setObserver",
             [](Method& m, const py::object& callable) {

@@ -174,12 +174,16 @@ Method::Power Method::powerFrom(Maths maths)
     return maths == Maths::Portable ? portable::pow : systemPow;
 }
 
-void Method::setNoise(double sigma, std::uint64_t noiseSeed)
+void Method::setNoise(double sigma)
 {
     if (!(sigma >= 0.0 && std::isfinite(sigma))) {
         throw std::invalid_argument("Method::setNoise: sigma must be finite and 0 or more");
     }
     noise = sigma;
+}
+
+void Method::setSeed(std::uint64_t noiseSeed)
+{
     seed = noiseSeed;
 }
 

@@ -74,8 +74,10 @@ public:
     // noisy run is the same bits in any thread and on any machine. The
     // stopping test keeps the true gradient. Sigma 0, the default, adds
     // nothing at all: the plain run, bit for bit. A negative, infinite or NaN
-    // sigma throws std::invalid_argument and changes nothing.
-    void setNoise(double sigma, std::uint64_t seed = 0);
+    // sigma throws std::invalid_argument and changes nothing. The seed is 0
+    // by default.
+    void setNoise(double sigma);
+    void setSeed(std::uint64_t seed);
     double getNoise() const;
     std::uint64_t getSeed() const;
 

@@ -85,7 +85,7 @@ TEST(Noise, EveryMethodTakesNoiseAndRefusesABadSigma)
         EXPECT_EQ(method->getSeed(), 0U);
         for (const double bad : {-1e-300, -1.0, std::numeric_limits<double>::infinity(),
                                  std::numeric_limits<double>::quiet_NaN()}) {
-            EXPECT_THROW(method->setNoise(bad, 3), std::invalid_argument);
+            EXPECT_THROW(method->setNoise(bad), std::invalid_argument);
             EXPECT_EQ(method->getNoise(), 0.0);
             EXPECT_EQ(method->getSeed(), 0U);
         }
@@ -94,11 +94,12 @@ TEST(Noise, EveryMethodTakesNoiseAndRefusesABadSigma)
         method->setIterationLimit(200);
         method->Solve({3.0, -2.0});
         const Vector plain = method->getBest();
-        method->setNoise(0.0, 99);
+        method->setNoise(0.0);
+        method->setSeed(99);
         method->Solve({3.0, -2.0});
         EXPECT_EQ(method->getBest(), plain);
         // A noisy run differs, and repeats itself exactly.
-        method->setNoise(0.5, 99);
+        method->setNoise(0.5);
         method->Solve({3.0, -2.0});
         const Vector noisy = method->getBest();
         EXPECT_NE(noisy, plain);
@@ -116,7 +117,8 @@ TEST(Noise, TheStepTakesTheNoisyGradientAndTheStopTheTrueOne)
     adamopt::GradientDescentMethod method(&flat);
     method.setObserver(nullptr);
     method.setAlpha(0.5);
-    method.setNoise(2.0, 7);
+    method.setNoise(2.0);
+    method.setSeed(7);
     method.Solve({1.0, 1.0});
     EXPECT_EQ(method.getStopReason(), adamopt::Method::StopReason::Converged);
     EXPECT_EQ(method.getIterations(), 1);

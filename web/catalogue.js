@@ -30,12 +30,15 @@ export function readCatalogue(json) {
     defaults[p.name] = String(p.default);
   }
   defaults.tolerance = String(json.tolerance);
+  // No noise: the plain run.
+  defaults.noise = "0";
+  defaults.seed = "0";
   defaults.limit = String(json.limit);
   const all = Object.values(parameters);
   return {
     methods, landscapes, parameters, symbols, defaults,
-    // The numeric parameters and the tolerance; the flags (check boxes).
-    numbers: [...all.filter((p) => !p.flag).map((p) => p.name), "tolerance"],
+    // The numeric parameters, the tolerance and the noise's σ; the flags (check boxes).
+    numbers: [...all.filter((p) => !p.flag).map((p) => p.name), "tolerance", "noise"],
     flags: all.filter((p) => p.flag).map((p) => p.name),
     colours: Object.fromEntries(json.methods.map((m) => [m.name, m.colour])),
   };

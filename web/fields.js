@@ -81,6 +81,7 @@ export class Fields {
       $(f).checked = on;
     }
     $("limit").value = settings.limit;
+    $("seed").value = settings.seed;
     $("starts").value = settings.starts;
     [$("sweep-from").value, $("sweep-to").value] = settings.sweep;
     document.querySelectorAll('input[name="compare"]').forEach((box) => {
@@ -99,7 +100,7 @@ export class Fields {
       compare: this.compared().filter((m) => m !== method),
       text: Object.fromEntries(catalogue.numbers.map((n) => [n, plainText($(n).value)])),
       flags: Object.fromEntries(catalogue.flags.map((f) => [f, $(f).checked])),
-      limit: plainText($("limit").value), starts: $("starts").value.trim(),
+      limit: plainText($("limit").value), seed: $("seed").value.trim(), starts: $("starts").value.trim(),
       sweep: [plainText($("sweep-from").value), plainText($("sweep-to").value)],
     };
   }
@@ -152,8 +153,8 @@ export class Fields {
       good = false;
     };
     const used = this.used(settings.method, settings.compare);
-    const numbers = this.catalogue.numbers.filter((p) => used.has(p) || p === "tolerance");
-    for (const id of [...this.catalogue.numbers, "limit", "start", "starts", "box", "compare-with"]) {
+    const numbers = this.catalogue.numbers.filter((p) => used.has(p) || p === "tolerance" || p === "noise");
+    for (const id of [...this.catalogue.numbers, "limit", "seed", "start", "starts", "box", "compare-with"]) {
       this.note(id, "");
     }
     // Each compared run, with the parameters it has of its own.
@@ -180,6 +181,8 @@ export class Fields {
         // A decimal comma, as many countries write one, is the likeliest slip.
         fail(id, /^\s*[+-]?\d*,\d+\s*$/.test(text) ? `not a finite number: write decimals with a point, ${text.trim().replace(",", ".")}`
           : "not a finite number");
+      } else if (id === "noise" && !(value >= 0)) {
+        fail(id, "below 0: give 0 (no noise) or more");
       } else if ((id === "beta1" || id === "beta2") && value >= 1) {
         this.note(id, `${id === "beta1" ? "β₁" : "β₂"} ≥ 1: 1 − βᵗ is not positive, so the bias correction divides by zero or flips the sign`, "warn");
       }
@@ -196,6 +199,14 @@ export class Fields {
       fail("limit", `out of range: at most ${grouped(MOST_ITERATIONS)} on this page`);
     }
     values.limit = limit;
+    // The noise's seed: explore's whole numbers from 0 to 2^64 - 1, as digits
+    // (compared as text: a BigInt's first use holds the thread).
+    const digits = settings.seed.replace(/^0+(?=[0-9])/, "");
+    const largest = "18446744073709551615";
+    if (!/^[0-9]+$/.test(digits) || digits.length > largest.length || (digits.length === largest.length && digits > largest)) {
+      fail("seed", "give a whole number from 0 to 18446744073709551615");
+    }
+    values.seed = settings.seed;
     if (withStart) {
       // Any two finite numbers, as explore takes them.
       const start = parsePair(settings.start);

@@ -52,7 +52,8 @@ export function optionsFor(catalogue, method, values, start = values.start) {
       words.push(`--${p}`, values.text[p]);
     }
   }
-  words.push("--tolerance", values.text.tolerance, "--limit", String(values.limit));
+  words.push("--tolerance", values.text.tolerance, "--limit", String(values.limit), "--noise", values.text.noise,
+             "--seed", values.seed);
   return words;
 }
 
@@ -114,7 +115,7 @@ export const runLabel = (catalogue, method, overrides = {}) => {
 function isProgramRun(catalogue, method, values) {
   const { defaults } = catalogue;
   const start = defaultStart(catalogue.landscapes[defaults.problem]);
-  const numbers = [...catalogue.methods[method].parameters.filter((p) => !catalogue.parameters[p].flag), "tolerance"];
+  const numbers = [...catalogue.methods[method].parameters.filter((p) => !catalogue.parameters[p].flag), "tolerance", "noise"];
   return method === defaults.method && values.problem === defaults.problem && values.limit === Number(defaults.limit)
     && numbers.every((p) => values.number[p] === Number(defaults[p]))
     && values.start[0] === start[0] && values.start[1] === start[1];

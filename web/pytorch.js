@@ -142,17 +142,31 @@ function optimiser(method, s) {
   }
 }
 
+// The noise's transcription (python/noise.py, whose text is noise), as a
+// module named noise inside the script, on the portable maths' twin.
+function noiseModule(noise) {
+  if (noise.includes("\'\'\'")) {
+    throw new Error("the noise's text cannot be embedded in a raw string");
+  }
+  return `# adamopt's normal numbers (python/noise.py): the page's noise, the same bits.
+sys.modules["portable_maths"] = portable
+noise = types.ModuleType("noise")
+exec(r\'\'\'${noise}\'\'\', noise.__dict__)`;
+}
+
 // run: { method, problem, start: [x, y], settings: the values the run used
 // (alpha, beta1, beta2, epsilon, momentum, nesterov, decay, tolerance,
-// limit) }, and for a typed function (problem "function") its text and
-// python (the module's two bodies); twin: python/portable_maths.py's text.
-export function pytorchScript(run, twin) {
+// limit), noise (σ) and seed }, and for a typed function (problem
+// "function") its text and python (the module's two bodies); texts:
+// { twin: python/portable_maths.py's text, noise: python/noise.py's }.
+export function pytorchScript(run, texts) {
   const { method, problem, start, settings } = run;
+  const noisy = run.noise > 0;
   const where = problem === "function" ? `f(x, y) = ${run.function.replace(/\s+/g, " ")}` : `the ${problem} landscape`;
   const [name, construction] = optimiser(method, settings);
-  const given = Object.entries(settings)
+  const given = [...Object.entries(settings)
     .filter(([k, v]) => typeof v === "number" ? !Number.isNaN(v) : method === "momentum" && k === "nesterov")
-    .map(([k, v]) => `${k} = ${v}`)
+    .map(([k, v]) => `${k} = ${v}`), ...(noisy ? [`noise = ${run.noise}`, `seed = ${run.seed}`] : [])]
     .join(", ");
   return `#!/usr/bin/env python3
 # ${name} on ${where} from (${start[0]}, ${start[1]}),
@@ -172,8 +186,10 @@ import torch  # noqa: E402
 
 torch.set_num_threads(1)
 
-${portableModule(twin)}
-
+${portableModule(texts.twin)}
+${noisy ? `
+${noiseModule(texts.noise)}
+` : ""}
 
 # The landscape, with the C++ class's operands and grouping.
 ${problem === "function" ? typedFunction(run.python) : PROBLEMS[problem]}
@@ -195,13 +211,17 @@ def shown(v):
 
 
 TOLERANCE = ${number(settings.tolerance)}  # ${settings.tolerance}
-LIMIT = ${settings.limit}
+LIMIT = ${settings.limit}${noisy ? `
+SIGMA = ${number(run.noise)}  # ${run.noise}: each step's gradient is the true one plus SIGMA * z
+SEED = ${run.seed}` : ""}
 p = torch.tensor([${number(start[0])}, ${number(start[1])}], dtype=torch.float64)
 optimiser = ${construction}
 iteration = 0
 reason = "iteration limit"
 while True:
-    p.grad = torch.tensor(gradient(*p.tolist()), dtype=torch.float64)
+    g = gradient(*p.tolist())${noisy ? `
+    g = [g[i] + (SIGMA * noise.normal(SEED, iteration + 1, i)) for i in range(len(g))]` : ""}
+    p.grad = torch.tensor(g, dtype=torch.float64)
     optimiser.step()
     iteration += 1
     x = p.tolist()

@@ -3,8 +3,9 @@
 //   settings  method, problem, function and box (a typed function's texts),
 //             start, compare (runs beside: a method, or a method with
 //             parameters of its own, "gd(alpha=0.3)"), text
-//             (each number's text, tolerance included), flags, limit,
-//             starts (the multi-start's count), sweep ([from, to] texts)
+//             (each number's text, tolerance and the noise's σ included),
+//             flags, limit, seed (the noise's), starts (the multi-start's
+//             count), sweep ([from, to] texts)
 //   task      what the address re-runs: null, "run", "multistart", "sweep"
 //   view      the map's centre and half width, and whether a person chose it
 //   runs      the latest run's RunData, the chosen method's first
@@ -38,7 +39,7 @@ export function initialState(catalogue) {
       start: "", compare: [],
       text: Object.fromEntries(catalogue.numbers.map((n) => [n, defaults[n]])),
       flags: Object.fromEntries(catalogue.flags.map((f) => [f, false])),
-      limit: defaults.limit, starts: "200", sweep: ["0.00001", "1"],
+      limit: defaults.limit, seed: defaults.seed, starts: "200", sweep: ["0.00001", "1"],
     },
     task: null,
     view: { centre: null, chosen: false },
@@ -69,6 +70,7 @@ export function toQuery(state, catalogue) {
     query.set(n, settings.text[n]);
   }
   query.set("limit", settings.limit);
+  query.set("seed", settings.seed);
   query.set("starts", settings.starts);
   for (const f of catalogue.flags.filter((g) => settings.flags[g])) {
     query.set(f, "1");
@@ -135,6 +137,7 @@ export function fromQuery(search, catalogue, defaultStart) {
       settings.flags[f] = query.get(f) === "1";
     }
     settings.limit = query.get("limit") ?? settings.limit;
+    settings.seed = query.get("seed") ?? settings.seed;
     settings.compare = splitCompared(query.get("compare") ?? "").filter((text) => !parseCompared(text, catalogue).error);
     settings.start = query.get("start") ?? "";
     const preset = PRESETS[query.get("preset")];

@@ -6,6 +6,7 @@ import { pngFigure, save, SvgCanvas, svgFigure } from "./figure.js";
 import { exactness } from "./logic.js";
 import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
+import noiseTranscription from "./noise-python.js";
 import portableMaths from "./portable-maths-python.js";
 import { pytorchScript } from "./pytorch.js";
 import { nextTask } from "./tasks.js";
@@ -179,7 +180,9 @@ export class Views {
     page.replay.set(at);
     const script = run.settings ? pytorchScript({ method: run.method, problem: values.problem, start: run.point(0),
                                                    function: values.function, python: values.python,
-                                                   settings: { ...run.settings, ...(run.values ?? values).flags } }, portableMaths) : "";
+                                                   settings: { ...run.settings, ...(run.values ?? values).flags },
+                                                   noise: values.number.noise, seed: values.seed },
+                                                 { twin: portableMaths, noise: noiseTranscription }) : "";
     $("pytorch").textContent = script;
     $("pytorch-note").textContent = script === "" ? "" : this.pytorchNote(values, run.method);
     await nextTask();

@@ -190,3 +190,24 @@ def test_two_threads_run_two_runs_each_with_its_own_bytes():
     for t in threads:
         t.join()
     assert together == alone
+
+
+def test_adamw_with_amsgrad_and_noise_is_explores_run_and_refuses_bad_values():
+    method = adamopt.AdamWMethod(adamopt.EllipticProblem())
+    method.setAlpha(0.05)
+    method.setWeightDecay(0.1)
+    method.setAmsgrad(True)
+    method.setNoise(0.5)
+    method.setSeed(2 ** 64 - 1)
+    method.setIterationLimit(300)
+    assert (method.getWeightDecay(), method.getAmsgrad(), method.getNoise(), method.getSeed()) == (0.1, True, 0.5,
+                                                                                                  2 ** 64 - 1)
+    start = (1.5, -2.0)
+    assert recorded(method, start) == explored(
+        ["--method", "adamw", "--problem", "elliptic", "--alpha", "0.05", "--weight-decay", "0.1", "--amsgrad",
+         "--noise", "0.5", "--seed", "18446744073709551615", "--limit", "300",
+         "--start", "%s,%s" % (start[0].hex(), start[1].hex())])
+    for bad in (method.setWeightDecay, method.setNoise):
+        with pytest.raises(ValueError):
+            bad(-1.0)
+    assert (method.getWeightDecay(), method.getNoise()) == (0.1, 0.5)

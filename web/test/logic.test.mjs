@@ -97,7 +97,7 @@ describe("the catalogue as the page reads it", () => {
     assert.deepEqual(catalogue.defaults, { method: "adam", problem: "rastrigin", function: "x^2 + y^2 - cos(18*x) - cos(18*y)",
                                            box: "-1,1,-1,1", alpha: "0.0001", beta1: "0.9", beta2: "0.99",
                                            epsilon: "0.01", momentum: "0.9", decay: "0.99", "weight-decay": "0.01",
-                                           tolerance: "0.001", limit: "100000" });
+                                           tolerance: "0.001", noise: "0", seed: "0", limit: "100000" });
     assert.deepEqual(catalogue.flags, ["nesterov", "amsgrad"]);
     // A method's own defaults: AdamW's are torch.optim.AdamW's signature's
     // (lr=1e-3, betas=(0.9, 0.999), eps=1e-8, weight_decay=1e-2).
@@ -134,12 +134,12 @@ describe("starts", () => {
 });
 
 test("explore's options name the method's own parameters, a flag only when set, the start in hex", () => {
-  const values = { problem: "elliptic", flags: { nesterov: true }, limit: 300, start: [0.5, -1],
-                   text: { alpha: "0.01", momentum: "0.5", beta1: "0.9", tolerance: "0.001" } };
+  const values = { problem: "elliptic", flags: { nesterov: true }, limit: 300, start: [0.5, -1], seed: "7",
+                   text: { alpha: "0.01", momentum: "0.5", beta1: "0.9", tolerance: "0.001", noise: "0.25" } };
   assert.equal(optionsFor(catalogue, "momentum", values).join(" "),
-               "--method momentum --problem elliptic --start 0x1.0000000000000p-1,-0x1.0000000000000p0 --alpha 0.01 --momentum 0.5 --nesterov --tolerance 0.001 --limit 300");
+               "--method momentum --problem elliptic --start 0x1.0000000000000p-1,-0x1.0000000000000p0 --alpha 0.01 --momentum 0.5 --nesterov --tolerance 0.001 --limit 300 --noise 0.25 --seed 7");
   assert.equal(optionsFor(catalogue, "gd", values, [0, 0]).join(" "),
-               "--method gd --problem elliptic --start 0x0p+0,0x0p+0 --alpha 0.01 --tolerance 0.001 --limit 300");
+               "--method gd --problem elliptic --start 0x0p+0,0x0p+0 --alpha 0.01 --tolerance 0.001 --limit 300 --noise 0.25 --seed 7");
   // A typed function is one word, spaces and all, and carries its box.
   assert.deepEqual(optionsFor(catalogue, "gd", { ...values, problem: "function", function: "x^2 + y", box: "-2,2,-1,3" }).slice(0, 7),
                    ["--method", "gd", "--function", "x^2 + y", "--box", "-2,2,-1,3", "--start"]);

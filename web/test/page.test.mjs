@@ -103,6 +103,9 @@ describe("fields", () => {
       ["#start", "0.5", /two finite numbers x, y with a comma or a space between/],
       ["#start", "1, 2, 3", /two finite numbers/],
       ["#limit", "1.5e1.5", /not a whole number: give digits, or a form such as 1e5/],
+      ["#noise", "-0.5", /below 0: give 0 \(no noise\) or more/],
+      ["#seed", "1.5", /a whole number from 0 to 18446744073709551615/],
+      ["#seed", "18446744073709551616", /a whole number from 0 to 18446744073709551615/],
     ];
     const page = await open("");
     for (const [field, value, message] of cases) {

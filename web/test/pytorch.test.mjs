@@ -18,6 +18,9 @@ describe("the PyTorch script", () => {
     }
   }
   cases.push("?run=program");
+  // Noisy gradients: the script carries the page's generator (python/noise.py).
+  cases.push("?problem=elliptic&method=adamw&alpha=0.01&noise=0.5&seed=3&limit=300&run=1");
+  cases.push("?problem=rastrigin&method=gd&noise=2&seed=18446744073709551615&limit=300&run=1");
   // A run whose value becomes NaN at iteration 5: C prints its sign (-nan).
   cases.push("?problem=beale&method=gd&alpha=0.01&run=1");
   // A typed function with maths functions and a power (the script's
