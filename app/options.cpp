@@ -97,6 +97,45 @@ std::string usageLine(const Parameter& p)
     return line + "\n";
 }
 
+// The schedules --schedule takes, as its usage and its refusals say them.
+const std::string scheduleForms =
+    "constant, step:N,GAMMA, exponential:GAMMA, cosine:TMAX[,MIN], linear:START,END,N "
+    "(N and TMAX whole numbers from 1, GAMMA above 0, MIN 0 or more, 0 < START <= 1, 0 <= END <= 1)";
+
+// A whole number from 1 that a double holds, as a count.
+long count(double v)
+{
+    if (!(v >= 1.0 && v <= 2147483647.0 && std::floor(v) == v)) {
+        throw std::invalid_argument("not a whole number from 1");
+    }
+    return static_cast<long>(v);
+}
+
+// The schedule text names; std::invalid_argument if it names none.
+Schedule scheduleFrom(const std::string& text, Maths maths)
+{
+    const std::size_t colon = text.find(':');
+    const std::string kind = text.substr(0, colon);
+    const std::string rest = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+    std::vector<double> v;
+    if (text == "constant") {
+        return Schedule();
+    }
+    if (kind == "step" && parseNumbers(rest.c_str(), 2, v)) {
+        return Schedule::step(count(v[0]), v[1]);
+    }
+    if (kind == "exponential" && parseNumbers(rest.c_str(), 1, v)) {
+        return Schedule::exponential(v[0]);
+    }
+    if (kind == "cosine" && (parseNumbers(rest.c_str(), 2, v) || parseNumbers(rest.c_str(), 1, v))) {
+        return Schedule::cosine(count(v[0]), v.size() == 2 ? v[1] : 0.0, maths);
+    }
+    if (kind == "linear" && parseNumbers(rest.c_str(), 3, v)) {
+        return Schedule::linear(v[0], v[1], count(v[2]));
+    }
+    throw std::invalid_argument("no schedule");
+}
+
 } // namespace
 
 Options::Options(const char* programName, bool start)
@@ -125,6 +164,9 @@ std::string Options::sharedUsage()
     text +=
         "  --function F [--box XMIN,XMAX,YMIN,YMAX]: a function of x and y typed as a formula, on its box\n"
         "    (default -1,1,-1,1), in place of --problem; see adamopt/expressionproblem.h\n"
+        "  --schedule FORM: the step size alpha from one iteration to the next, as PyTorch's\n"
+        "    schedulers change lr: " +
+        scheduleForms + "; see adamopt/schedule.h\n" +
         "  --noise SIGMA [--seed N]: adds SIGMA times a standard normal number to each coordinate\n"
         "    of the gradient a step uses (default 0: none), from adamopt's own generator with seed N\n"
         "    (default 0), the same on every machine; see adamopt/noise.h\n"
@@ -153,9 +195,9 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         return Parsed::Taken;
     }
     // The shared options that take a value, beside the methods' parameters.
-    static const std::array<const char*, 9> valued{"--method", "--problem", "--function",
-                                                   "--box",    "--limit",   "--tolerance",
-                                                   "--maths",  "--noise",   "--seed"};
+    static const std::array<const char*, 10> valued{"--method", "--problem",   "--function", "--box",
+                                                    "--limit",  "--tolerance", "--maths",    "--noise",
+                                                    "--seed",   "--schedule"};
     const bool known = parameter != nullptr ||
                        std::find(valued.begin(), valued.end(), option) != valued.end() ||
                        (option == "--start" && acceptsStart);
@@ -187,6 +229,8 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         return takeNoise(value);
     } else if (option == "--seed") {
         return takeSeed(value);
+    } else if (option == "--schedule") {
+        return takeSchedule(value);
     } else if (option == "--start") {
         if (!parseNumbers(value, 2, givenStart)) {
             error = "--start takes X,Y, two finite numbers";
@@ -210,6 +254,18 @@ Options::Parsed Options::takeMaths(const std::string& name)
         return Parsed::Bad;
     }
     maths = name == "portable" ? Maths::Portable : Maths::System;
+    return Parsed::Taken;
+}
+
+Options::Parsed Options::takeSchedule(const std::string& text)
+{
+    try {
+        scheduleFrom(text, Maths::System);
+    } catch (const std::invalid_argument&) {
+        error = "--schedule " + text + " is not one of " + scheduleForms;
+        return Parsed::Bad;
+    }
+    schedule = text;
     return Parsed::Taken;
 }
 
@@ -317,6 +373,11 @@ Solver Options::build(bool report) const
     solver.print = solver.row->printingTo(stdout);
     Method& m = *solver.method;
     m.setIterationLimit(static_cast<int>(limit));
+    if (!schedule.empty()) {
+        const Schedule s = scheduleFrom(schedule, maths);
+        m.setSchedule(s);
+        solver.scheduled = !s.isConstant();
+    }
     m.setNoise(noise);
     m.setSeed(seed);
     for (const Given& given : numbers) {

@@ -9,6 +9,7 @@
 //   --maths system|portable: the maths library of the landscape's sin and
 //   cos and the method's pow (adamopt/portablemaths.h), system by default
 //   --noise SIGMA --seed N: noisy gradients (Method::setNoise, setSeed)
+//   --schedule FORM: the step size's schedule (adamopt/schedule.h)
 // A parameter that the chosen method does not use is refused (status 2), not
 // ignored, and so is a value outside what a parameter says it accepts (a
 // negative weight decay); for the others a value that is not positive is
@@ -37,6 +38,7 @@ struct Solver {
     const MethodRow* row = nullptr;
     const LandscapeRow* landscape = nullptr; // none for a typed function
     Method::Observer print;                  // the method's progress line on standard output
+    bool scheduled = false;                  // a --schedule other than constant
     // Each parameter of the method, --tolerance and --limit, with the value
     // the method holds after the options were applied: a value that was not
     // positive is not what was given.
@@ -84,6 +86,7 @@ private:
     Parsed takeLimit(const char* value);
     Parsed takeMaths(const std::string& name);
     Parsed takeNoise(const char* value);
+    Parsed takeSchedule(const std::string& text);
     Parsed takeSeed(const char* value);
 
     const char* program;
@@ -102,6 +105,7 @@ private:
     std::vector<double> box; // --box: xmin, xmax, ymin, ymax
     std::vector<double> givenStart;
     Maths maths = Maths::System; // --maths
+    std::string schedule;        // --schedule, checked
     double noise = 0.0;          // --noise
     std::uint64_t seed = 0;      // --seed
     std::string error;           // why take() or check() failed

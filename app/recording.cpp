@@ -26,15 +26,15 @@ void writePoints(std::FILE* out, const std::vector<PathPoint>& path, const std::
     }
 }
 
-std::string traceHeader(const MethodRow& row)
+std::string traceHeader(const Solver& solver)
 {
     std::string header = "iteration value x0 x1 gradient0 gradient1 step0 step1";
-    for (const StateColumn& column : row.state) {
+    for (const StateColumn& column : solver.row->state) {
         if (column.traced) {
             header += std::string(" ") + column.name + "0 " + column.name + "1";
         }
     }
-    return header;
+    return header + (solver.scheduled ? " alpha" : "");
 }
 
 std::vector<double> stateValues(const Solver& solver, bool shown)
@@ -48,6 +48,9 @@ std::vector<double> stateValues(const Solver& solver, bool shown)
             const std::vector<double> state = column.values(method);
             values.insert(values.end(), {state.at(0), state.at(1)});
         }
+    }
+    if (solver.scheduled && !shown) {
+        values.push_back(method.getStepSize());
     }
     return values;
 }

@@ -36,12 +36,14 @@ private:
 void writePoints(std::FILE* out, const std::vector<PathPoint>& path, const std::string& prefix);
 
 // The trace's header: "iteration value x0 x1 gradient0 gradient1 step0
-// step1", then two columns for each traced state vector.
-std::string traceHeader(const MethodRow& row);
+// step1", then two columns for each traced state vector, and with a
+// schedule "alpha", the step size the iteration used.
+std::string traceHeader(const Solver& solver);
 
 // Coordinates 0 and 1 of the gradient, the step and each state column of
-// the solver's method as the latest iteration left them; with shown, the
-// columns that only the page shows as well (Adam's √v̂).
+// the solver's method as the latest iteration left them, then with a
+// schedule the step size the iteration used; with shown, the columns that
+// only the page shows as well (Adam's √v̂), and no step size.
 std::vector<double> stateValues(const Solver& solver, bool shown);
 
 // One trace row: the iteration, f and the point, then stateValues.

@@ -24,9 +24,13 @@ class Run:
 
 def run(method: str = "adam", problem: str = "rastrigin", *, function: Optional[str] = None,
         box: Optional[Sequence[float]] = None, start: Optional[Sequence[float]] = None, maths: str = "system",
-        tolerance: float = 0.001, limit: int = 100000, noise: float = 0.0, seed: int = 0,
-        **parameters: Any) -> Run:
+        tolerance: float = 0.001, limit: int = 100000, schedule: Optional[str] = None, noise: float = 0.0,
+        seed: int = 0, **parameters: Any) -> Run:
     """Runs a method on a landscape, or on a typed function on its box, as explore does.
+
+    schedule is explore's --schedule ("step:N,GAMMA", "exponential:GAMMA", "cosine:TMAX[,MIN]",
+    "linear:START,END,N"): the step size changed after each iteration as PyTorch's schedulers
+    change lr; the trace then has an "alpha" column.
 
     noise adds noise times a standard normal number to each coordinate of the gradient a step
     uses, from adamopt's own generator with that seed (explore's --noise and --seed).

@@ -105,7 +105,8 @@ private:
 
 Run run(const std::string& method, const std::string& problem, const py::object& function,
         const py::object& box, const py::object& start, const std::string& maths, double tolerance,
-        long limit, double noise, const py::int_& seed, const py::kwargs& parameters)
+        long limit, const py::object& schedule, double noise, const py::int_& seed,
+        const py::kwargs& parameters)
 {
     if (limit < 1) {
         throw py::value_error("limit takes a whole number from 1, not " + std::to_string(limit));
@@ -127,6 +128,9 @@ Run run(const std::string& method, const std::string& problem, const py::object&
                                   hex(noise),
                                   "--seed",
                                   py::repr(seed).cast<std::string>()};
+    if (!schedule.is_none()) {
+        args.insert(args.end(), {"--schedule", schedule.cast<std::string>()});
+    }
     if (function.is_none()) {
         args.insert(args.end(), {"--problem", problem});
     } else {
@@ -224,7 +228,7 @@ Run run(const std::string& method, const std::string& problem, const py::object&
         solver.method->Solve(from);
     }
     out.lines = lines.text();
-    const std::string header = adamopt::app::traceHeader(*solver.row);
+    const std::string header = adamopt::app::traceHeader(solver);
     std::size_t k = 0;
     for (std::size_t at = 0; at <= header.size(); k++) {
         const std::size_t end = std::min(header.find(' ', at), header.size());
@@ -268,7 +272,8 @@ PYBIND11_MODULE(adamopt, module)
     module.def("run", &run, py::arg("method") = "adam", py::arg("problem") = "rastrigin", py::kw_only(),
                py::arg("function") = py::none(), py::arg("box") = py::none(), py::arg("start") = py::none(),
                py::arg("maths") = "system", py::arg("tolerance") = adamopt::app::defaultTolerance(),
-               py::arg("limit") = adamopt::app::defaultLimit, py::arg("noise") = 0.0, py::arg("seed") = 0,
+               py::arg("limit") = adamopt::app::defaultLimit, py::arg("schedule") = py::none(),
+               py::arg("noise") = 0.0, py::arg("seed") = 0,
                "Runs a method on a landscape (or a typed function) as explore does; the method's parameters "
                "are keyword arguments named as explore's options (alpha=, beta1=, nesterov=True).");
     module.def(

@@ -40,6 +40,11 @@ const std::vector<double>& AdaGradMethod::getSquareSum() const
     return squareSum;
 }
 
+double* AdaGradMethod::stepSize()
+{
+    return &alpha;
+}
+
 void AdaGradMethod::restart(std::size_t n)
 {
     squareSum.assign(n, 0.0);

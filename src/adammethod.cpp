@@ -79,6 +79,11 @@ const std::vector<double>& AdamMethod::getCorrectedSecondMoment() const
     return vhat;
 }
 
+double* AdamMethod::stepSize()
+{
+    return &alpha;
+}
+
 void AdamMethod::restart(std::size_t n)
 {
     // mhat and vhat are written before they are read.

@@ -98,6 +98,11 @@ const std::vector<double>& AdamWMethod::getMaxSecondMoment() const
     return vmax;
 }
 
+double* AdamWMethod::stepSize()
+{
+    return &alpha;
+}
+
 void AdamWMethod::restart(std::size_t n)
 {
     m.assign(n, 0.0);

@@ -20,6 +20,11 @@ Method::Observer GradientDescentMethod::printingTo(std::FILE* stream)
     return Method::printingTo(stream, "GD");
 }
 
+double* GradientDescentMethod::stepSize()
+{
+    return &alpha;
+}
+
 void GradientDescentMethod::restart(std::size_t /*n*/) {}
 
 void GradientDescentMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& step)

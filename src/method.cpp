@@ -114,6 +114,27 @@ void Method::run()
     // Stays so if anything below throws.
     stopReason = StopReason::NotRun;
 
+    // A schedule changes the method's alpha during the run, and puts it back
+    // on every way out, returning or throwing.
+    double* const rate = schedule.isConstant() ? nullptr : stepSize();
+    struct Restore {
+        double* rate;
+        double alpha;
+        Restore(const Restore&) = delete;
+        Restore& operator=(const Restore&) = delete;
+        ~Restore()
+        {
+            if (rate != nullptr) {
+                *rate = alpha;
+            }
+        }
+    } const restore{rate, rate != nullptr ? *rate : 0.0};
+    if (rate != nullptr) {
+        *rate = schedule.first(restore.alpha);
+    }
+    double* const used = stepSize();
+    stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
+
     int iter = 0;
     for (;;) {
         g = problem->gradient(bestx);
@@ -134,6 +155,7 @@ void Method::run()
         }
         step(iter, g, stepTaken);
         scalePoint(bestx);
+        stepSizeUsed = used != nullptr ? *used : std::numeric_limits<double>::quiet_NaN();
         for (std::size_t i = 0; i < size; i++) {
             bestx[i] = bestx[i] - stepTaken[i];
         }
@@ -157,6 +179,9 @@ void Method::run()
             stopReason = StopReason::IterationLimit;
             return;
         }
+        if (rate != nullptr) {
+            *rate = schedule.next(*rate, restore.alpha, iter);
+        }
     }
 }
 
@@ -172,6 +197,29 @@ double systemPow(double x, double y)
 Method::Power Method::powerFrom(Maths maths)
 {
     return maths == Maths::Portable ? portable::pow : systemPow;
+}
+
+void Method::setSchedule(const Schedule& s)
+{
+    if (!s.isConstant() && stepSize() == nullptr) {
+        throw std::logic_error("Method::setSchedule: this method has no step size to schedule");
+    }
+    schedule = s;
+}
+
+const Schedule& Method::getSchedule() const
+{
+    return schedule;
+}
+
+double Method::getStepSize() const
+{
+    return stepSizeUsed;
+}
+
+double* Method::stepSize()
+{
+    return nullptr;
 }
 
 void Method::setNoise(double sigma)

@@ -25,6 +25,7 @@
 
 #include "portablemaths.h"
 #include "problem.h"
+#include "schedule.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +81,18 @@ public:
     void setSeed(std::uint64_t seed);
     double getNoise() const;
     std::uint64_t getSeed() const;
+
+    // A schedule for the step size (schedule.h): each Solve starts from the
+    // method's alpha and changes it after every iteration as PyTorch's
+    // scheduler would; getAlpha() inside an observer call gives the step
+    // size of that iteration, and Solve puts alpha back as it was on every
+    // way out. The default is constant. A schedule that is not constant on a
+    // method without a step size throws std::logic_error.
+    void setSchedule(const Schedule& schedule);
+    const Schedule& getSchedule() const;
+    // The step size the latest iteration used; NaN before the first, and for
+    // a method without one.
+    double getStepSize() const;
 
     // Replaces the observer; an empty one (nullptr) makes Solve silent. The
     // default is the method's own printingTo(stdout).
@@ -158,6 +171,10 @@ protected:
     // stores step = -d: x - (-d) is x + d, bit for bit.)
     virtual void step(int t, const std::vector<double>& g, std::vector<double>& step) = 0;
 
+    // The method's step size (its alpha), for a schedule to change during a
+    // run; nullptr (the default) for a method without one.
+    virtual double* stepSize();
+
     // After step, before the point moves: a method whose rule also scales
     // the point itself (a decoupled weight decay) does so here, so that the
     // loop's x[i] = x[i] - step[i] starts from the scaled point. By default
@@ -173,6 +190,8 @@ private:
     std::vector<double> bestx;
     double besty = std::numeric_limits<double>::quiet_NaN(); // funmin(bestx); NaN until computed
     double tolerance = 0.001;
+    Schedule schedule;
+    double stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
     double noise = 0.0; // sigma; 0: none
     std::uint64_t seed = 0;
     int iterationLimit = 0; // 0: none

@@ -48,6 +48,11 @@ const std::vector<double>& MomentumMethod::getVelocity() const
     return velocity;
 }
 
+double* MomentumMethod::stepSize()
+{
+    return &alpha;
+}
+
 void MomentumMethod::restart(std::size_t n)
 {
     velocity.assign(n, 0.0);

@@ -50,6 +50,11 @@ const std::vector<double>& RMSPropMethod::getSquareAverage() const
     return squareAverage;
 }
 
+double* RMSPropMethod::stepSize()
+{
+    return &alpha;
+}
+
 void RMSPropMethod::restart(std::size_t n)
 {
     squareAverage.assign(n, 0.0);

@@ -51,16 +51,23 @@ foreach(options "--alpha;x" "--alpha" "--start;0.5" "--start;0.5,nan" "--start;1
                 "--method;momentum;--epsilon;1" "--method;newton" "--problem;sphere" "--method" "--trace"
                 "--method;adam;--amsgrad" "--method;gd;--weight-decay;0.1" "--method;adamw;--weight-decay;-1"
                 "--method;adamw;--weight-decay;-0x1p-1074" "--noise;-1" "--noise;nan" "--seed;-1" "--seed;1.5"
-                "--seed;18446744073709551616")
+                "--seed;18446744073709551616" "--schedule;step:0,0.5" "--schedule;cosine" "--schedule;linear:0,1,5"
+                "--schedule;exponential:1,2" "--schedule;warmup")
   explore(${options})
   if(NOT status STREQUAL "2" OR NOT err MATCHES "usage: explore" OR NOT out STREQUAL "")
     message(FATAL_ERROR "explore ${options}: status ${status} (expected 2), output '${out}', error:\n${err}")
   endif()
 endforeach()
-# --noise 0 is the plain run, byte for byte, whatever the seed.
-explore(--noise 0 --seed 18446744073709551615)
+# --noise 0 is the plain run, byte for byte, whatever the seed, and so is a
+# constant schedule.
+explore(--noise 0 --seed 18446744073709551615 --schedule constant)
 if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
   message(FATAL_ERROR "explore --noise 0: status ${status}, or other lines than ${EXPECTED}\n${err}")
+endif()
+# A malformed schedule shows the forms accepted.
+explore(--schedule cosine:-3)
+if(NOT err MATCHES "--schedule cosine:-3 is not one of constant, step:N,GAMMA, exponential:GAMMA, cosine:TMAX\\[,MIN\\], linear:START,END,N")
+  message(FATAL_ERROR "explore --schedule cosine:-3 does not show the forms:\n${err}")
 endif()
 # A value outside a parameter's rule says what the parameter takes.
 explore(--method adamw --weight-decay -0.5)

@@ -137,7 +137,7 @@ int main(int argc, char** argv)
             std::perror(files.trace);
             return 1;
         }
-        std::fprintf(trace, "%s\n", adamopt::app::traceHeader(*solver.row).c_str());
+        std::fprintf(trace, "%s\n", adamopt::app::traceHeader(solver).c_str());
     }
     adamopt::Method::Observer observer = [&](int iteration, double value, const std::vector<double>& point) {
         if (trace != nullptr) {

@@ -81,10 +81,15 @@ class Elliptic:
 # for a parameter tensor and the step size (None: the method's default),
 # the optimiser, the keys of its state that explore's state columns hold
 # (None: a column of zeros) and the factor the step scales the point by
-# before it moves; None for the transcribed Adam.
+# before it moves, as a function of the step size; None for the transcribed
+# Adam.
+def unscaled(lr):
+    return 1.0
+
+
 def sgd(**options):
     return lambda p, lr: (torch.optim.SGD([p], lr=0.0001 if lr is None else lr, foreach=False, **options),
-                          ["momentum_buffer"] if "momentum" in options else [], 1.0)
+                          ["momentum_buffer"] if "momentum" in options else [], unscaled)
 
 
 def adamw(weight_decay=0.01, **options):
@@ -92,7 +97,7 @@ def adamw(weight_decay=0.01, **options):
         lr = 0.001 if lr is None else lr
         keys = ["exp_avg", "exp_avg_sq", "max_exp_avg_sq" if options.get("amsgrad") else None]
         return (torch.optim.AdamW([p], lr=lr, weight_decay=weight_decay, foreach=False, **options), keys,
-                1 - lr * weight_decay)
+                lambda rate: 1 - rate * weight_decay)
     return make
 
 
@@ -102,9 +107,10 @@ METHODS = [
     ("nesterov", ["--method", "momentum", "--nesterov"], "MOMENTUM", sgd(momentum=0.9, nesterov=True)),
     ("rmsprop", ["--method", "rmsprop"], "RMSPROP",
      lambda p, lr: (torch.optim.RMSprop([p], lr=0.0001 if lr is None else lr, alpha=0.99, eps=0.01, foreach=False),
-                    ["square_avg"], 1.0)),
+                    ["square_avg"], unscaled)),
     ("adagrad", ["--method", "adagrad"], "ADAGRAD",
-     lambda p, lr: (torch.optim.Adagrad([p], lr=0.0001 if lr is None else lr, eps=0.01, foreach=False), ["sum"], 1.0)),
+     lambda p, lr: (torch.optim.Adagrad([p], lr=0.0001 if lr is None else lr, eps=0.01, foreach=False), ["sum"],
+                    unscaled)),
     ("adam", ["--method", "adam"], "ADAM", None),
     ("adamw", ["--method", "adamw"], "ADAMW", adamw()),
     ("adamw amsgrad", ["--method", "adamw", "--amsgrad"], "ADAMW", adamw(amsgrad=True)),
@@ -114,16 +120,41 @@ METHODS = [
     ("gd noise", ["--method", "gd", "--noise", "2", "--seed", "7"], "GD", sgd()),
     ("adam noise", ["--method", "adam", "--noise", "0.5", "--seed", "18446744073709551615"], "ADAM", None),
     ("adamw noise", ["--method", "adamw", "--noise", "0.5"], "ADAMW", adamw()),
+    # Schedules: torch's own scheduler steps after each optimiser step, and
+    # the trace's last column is the step size each iteration used.
+    ("gd step", ["--method", "gd", "--schedule", "step:7,0.5"], "GD", sgd()),
+    ("momentum exponential", ["--method", "momentum", "--schedule", "exponential:0.99"], "MOMENTUM",
+     sgd(momentum=0.9)),
+    ("adamw cosine", ["--method", "adamw", "--schedule", "cosine:40,0.0001"], "ADAMW", adamw()),
+    ("adam cosine", ["--method", "adam", "--schedule", "cosine:25"], "ADAM", None),
+    ("rmsprop linear", ["--method", "rmsprop", "--schedule", "linear:0.25,1,50"], "RMSPROP",
+     lambda p, lr: (torch.optim.RMSprop([p], lr=0.0001 if lr is None else lr, alpha=0.99, eps=0.01, foreach=False),
+                    ["square_avg"], unscaled)),
+    ("adagrad linear down", ["--method", "adagrad", "--schedule", "linear:1,0.1,30"], "ADAGRAD",
+     lambda p, lr: (torch.optim.Adagrad([p], lr=0.0001 if lr is None else lr, eps=0.01, foreach=False), ["sum"],
+                    unscaled)),
 ]
 
 
-def noise_of(method):
-    """The method's sigma and seed, from its options (0 and 0 without)."""
-    options = method[1]
+def scheduler(optimiser, form):
+    """torch's scheduler for explore's --schedule FORM."""
+    kind, _, numbers = form.partition(":")
+    values = [float(v) for v in numbers.split(",")] if numbers else []
+    if kind == "step":
+        return torch.optim.lr_scheduler.StepLR(optimiser, step_size=int(values[0]), gamma=values[1])
+    if kind == "exponential":
+        return torch.optim.lr_scheduler.ExponentialLR(optimiser, gamma=values[0])
+    if kind == "cosine":
+        return torch.optim.lr_scheduler.CosineAnnealingLR(optimiser, T_max=int(values[0]),
+                                                          eta_min=values[1] if len(values) > 1 else 0)
+    return torch.optim.lr_scheduler.LinearLR(optimiser, start_factor=values[0], end_factor=values[1],
+                                             total_iters=int(values[2]))
 
-    def value(name, default):
-        return type(default)(options[options.index(name) + 1]) if name in options else default
-    return value("--noise", 0.0), value("--seed", 0)
+
+def option(method, name, default):
+    """The value of one of the method's options, as the default's type."""
+    options = method[1]
+    return type(default)(options[options.index(name) + 1]) if name in options else default
 
 
 def starts(problem):
@@ -168,18 +199,26 @@ def peer_run(problem, method, start, copies=1):
     stepping alike), and the first copy is the run."""
     _, _, line_name, make = method
     p = torch.tensor(start * copies, dtype=torch.float64)
-    optimiser, keys, _ = make(p, problem.alpha) if make else (None, [], 1.0)
+    optimiser, keys, factor = make(p, problem.alpha) if make else (None, [], unscaled)
     adam = None if make else AdamTranscription(start, 0.0001 if problem.alpha is None else problem.alpha)
+    # The transcribed Adam's step size comes from a scheduler on an optimiser
+    # of its own, which moves nothing.
+    rated = optimiser or torch.optim.SGD([torch.zeros(1, dtype=torch.float64)], lr=adam.alpha)
+    form = option(method, "--schedule", "")
+    schedule = scheduler(rated, form) if form else None
     x = list(start)
     lines, rows, befores = [], [], []
     iteration = 0
-    sigma, seed = noise_of(method)
+    sigma, seed = option(method, "--noise", 0.0), option(method, "--seed", 0)
     while True:
         g = problem.g(*x)
         if sigma > 0.0:
             g = [g[i] + (sigma * noise.normal(seed, iteration + 1, i)) for i in range(2)]
-        befores.append(list(x))
+        rate = rated.param_groups[0]["lr"]
+        # The point before, scaled as the step scales it (AdamW's decay).
+        befores.append([v * factor(rate) for v in x])
         if adam:
+            adam.alpha = rate
             x, state = adam.step(g)
             x = list(x)
         else:
@@ -187,6 +226,11 @@ def peer_run(problem, method, start, copies=1):
             optimiser.step()
             x = p.tolist()[:2]
             state = sum((optimiser.state[p][k].tolist()[:2] if k else [0.0, 0.0] for k in keys), [])
+        if schedule:
+            state = state + [rate]
+            if adam:
+                rated.step()
+            schedule.step()
         iteration += 1
         value = problem.f(*x)
         lines.append("%s. ITER=%4d VALUE=%20.10g\n" % (line_name, iteration, value))
@@ -216,7 +260,6 @@ def check(command):
             for method in METHODS:
                 for k, start in enumerate(starts(problem)):
                     lines, rows, befores = peer_run(problem, method, start)
-                    factor = method[3](torch.zeros(2, dtype=torch.float64), problem.alpha)[2] if method[3] else 1.0
                     their_lines, their_rows = explore(command, problem, method, start, trace)
                     runs += 1
                     where = "%s on %s from start %d" % (method[0], problem.name, k)
@@ -228,7 +271,7 @@ def check(command):
                         columns = theirs.split(" ")
                         mine = row([iteration, value, x[0], x[1], g[0], g[1]]) + (" " + row(state) if state else "")
                         step = [float(c) for c in columns[6:8]]
-                        if " ".join(columns[:6] + columns[8:]) != mine or [before[i] * factor - step[i] for i in range(2)] != x:
+                        if " ".join(columns[:6] + columns[8:]) != mine or [before[i] - step[i] for i in range(2)] != x:
                             sys.stderr.write("%s, iteration %d:\n  explore %s\n  peer    %s\n"
                                              % (where, iteration, theirs, mine))
                             failures += 1
