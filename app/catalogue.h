@@ -57,9 +57,10 @@ struct StateColumn {
 // ({m}) at this iteration, {m'} and {x'} at the previous one (the state
 // starts at 0), the parameters ({alpha}, {beta1}, ...) and {t}, the
 // iteration; operators + − · / ^ and √, max(a, b) (NaN if either is),
-// parentheses, the number 1. when: "" always, "first" at t = 1 only,
-// "later" after it, a flag's name ("nesterov") with that flag on, "plain"
-// with every flag of the method off.
+// abs(a), parentheses, the number 1. when: "" always, "first" at t = 1
+// only, "later" after it, "plain" with every flag of the method off, a
+// parameter's or state column's name ("nesterov", "weight-decay", "rect")
+// while its value is not 0, and "no-" and that name while it is 0.
 struct UpdateLine {
     const char* quantity; // the column it computes ("m", or "x", the new point)
     const char* when;

@@ -13,6 +13,7 @@
 #include "classes.h"
 
 #include <adamopt/adagradmethod.h>
+#include <adamopt/adamaxmethod.h>
 #include <adamopt/adammethod.h>
 #include <adamopt/adamwmethod.h>
 #include <adamopt/bealeproblem.h>
@@ -21,6 +22,7 @@
 #include <adamopt/gradientdescentmethod.h>
 #include <adamopt/himmelblauproblem.h>
 #include <adamopt/momentummethod.h>
+#include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
@@ -344,6 +346,47 @@ void bindMethods(py::module_& module)
         .def("getFirstMoment", [](const AdamWMethod& m) { return array(m.getFirstMoment()); })
         .def("getSecondMoment", [](const AdamWMethod& m) { return array(m.getSecondMoment()); })
         .def("getMaxSecondMoment", [](const AdamWMethod& m) { return array(m.getMaxSecondMoment()); });
+
+    using adamopt::AdamaxMethod;
+    py::class_<AdamaxMethod, Method>(module, "AdamaxMethod", "Adamax, as torch.optim.Adamax computes it.")
+        .def(py::init([](ProblemHandle& p, const std::string& maths) {
+                 return std::make_unique<AdamaxMethod>(p.problem.get(), mathsNamed(maths));
+             }),
+             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
+        .def("setAlpha", &AdamaxMethod::setAlpha, py::arg("a"))
+        .def("setBeta1", &AdamaxMethod::setBeta1, py::arg("b"))
+        .def("setBeta2", &AdamaxMethod::setBeta2, py::arg("b"))
+        .def("setEpsilon", &AdamaxMethod::setEpsilon, py::arg("e"))
+        .def("setWeightDecay", &AdamaxMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("getAlpha", &AdamaxMethod::getAlpha)
+        .def("getBeta1", &AdamaxMethod::getBeta1)
+        .def("getBeta2", &AdamaxMethod::getBeta2)
+        .def("getEpsilon", &AdamaxMethod::getEpsilon)
+        .def("getWeightDecay", &AdamaxMethod::getWeightDecay)
+        .def("getFirstMoment", [](const AdamaxMethod& m) { return array(m.getFirstMoment()); })
+        .def("getInfinityNorm", [](const AdamaxMethod& m) { return array(m.getInfinityNorm()); });
+
+    using adamopt::RAdamMethod;
+    py::class_<RAdamMethod, Method>(module, "RAdamMethod", "RAdam, as torch.optim.RAdam computes it.")
+        .def(py::init([](ProblemHandle& p, const std::string& maths) {
+                 return std::make_unique<RAdamMethod>(p.problem.get(), mathsNamed(maths));
+             }),
+             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
+        .def("setAlpha", &RAdamMethod::setAlpha, py::arg("a"))
+        .def("setBeta1", &RAdamMethod::setBeta1, py::arg("b"))
+        .def("setBeta2", &RAdamMethod::setBeta2, py::arg("b"))
+        .def("setEpsilon", &RAdamMethod::setEpsilon, py::arg("e"))
+        .def("setWeightDecay", &RAdamMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("getAlpha", &RAdamMethod::getAlpha)
+        .def("getBeta1", &RAdamMethod::getBeta1)
+        .def("getBeta2", &RAdamMethod::getBeta2)
+        .def("getEpsilon", &RAdamMethod::getEpsilon)
+        .def("getWeightDecay", &RAdamMethod::getWeightDecay)
+        .def("getFirstMoment", [](const RAdamMethod& m) { return array(m.getFirstMoment()); })
+        .def("getSecondMoment", [](const RAdamMethod& m) { return array(m.getSecondMoment()); })
+        .def("getCorrectedFirstMoment",
+             [](const RAdamMethod& m) { return array(m.getCorrectedFirstMoment()); })
+        .def("getRectification", [](const RAdamMethod& m) { return array(m.getRectification()); });
 }
 
 } // namespace

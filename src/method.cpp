@@ -222,6 +222,11 @@ double* Method::stepSize()
     return nullptr;
 }
 
+const std::vector<double>& Method::point() const
+{
+    return bestx;
+}
+
 void Method::setNoise(double sigma)
 {
     if (!(sigma >= 0.0 && std::isfinite(sigma))) {

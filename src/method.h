@@ -171,6 +171,10 @@ protected:
     // stores step = -d: x - (-d) is x + d, bit for bit.)
     virtual void step(int t, const std::vector<double>& g, std::vector<double>& step) = 0;
 
+    // The point the current step starts from, for a rule that reads it (an
+    // L2 weight decay adds lambda * x to the gradient); valid inside step().
+    const std::vector<double>& point() const;
+
     // The method's step size (its alpha), for a schedule to change during a
     // run; nullptr (the default) for a method without one.
     virtual double* stepSize();

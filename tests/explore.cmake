@@ -77,7 +77,8 @@ endif()
 # The trace: a header naming the columns, the method's state last, and one
 # row per iteration.
 foreach(case "adam|m0 m1 v0 v1 mhat0 mhat1 vhat0 vhat1" "gd|" "momentum|velocity0 velocity1"
-             "rmsprop|squareaverage0 squareaverage1" "adagrad|squaresum0 squaresum1" "adamw|m0 m1 v0 v1 vmax0 vmax1")
+             "rmsprop|squareaverage0 squareaverage1" "adagrad|squaresum0 squaresum1" "adamw|m0 m1 v0 v1 vmax0 vmax1"
+             "adamax|m0 m1 u0 u1" "radam|m0 m1 v0 v1 mhat0 mhat1 rect0 rect1")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 method)
   list(GET case 1 state)

@@ -4,10 +4,12 @@
 // reports.
 #include "stub_problem.h"
 #include <adamopt/adagradmethod.h>
+#include <adamopt/adamaxmethod.h>
 #include <adamopt/adammethod.h>
 #include <adamopt/adamwmethod.h>
 #include <adamopt/gradientdescentmethod.h>
 #include <adamopt/momentummethod.h>
+#include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 #include <app/catalogue.h>
@@ -27,11 +29,13 @@
 namespace {
 
 using adamopt::AdaGradMethod;
+using adamopt::AdamaxMethod;
 using adamopt::AdamMethod;
 using adamopt::AdamWMethod;
 using adamopt::GradientDescentMethod;
 using adamopt::Method;
 using adamopt::MomentumMethod;
+using adamopt::RAdamMethod;
 using adamopt::RMSPropMethod;
 using Vector = std::vector<double>;
 
@@ -47,7 +51,8 @@ TEST(Methods, TheCatalogueHoldsEachMethodOnce)
     for (const auto& k : kinds) {
         names.emplace_back(k.name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"adam", "gd", "momentum", "rmsprop", "adagrad", "adamw"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"adam", "gd", "momentum", "rmsprop", "adagrad", "adamw",
+                                               "adamax", "radam"}));
 }
 
 TEST(Methods, NullProblemAndNullStreamAreRejected)
@@ -64,7 +69,8 @@ TEST(Methods, NullProblemAndNullStreamAreRejected)
 // are the headers'.
 TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
 {
-    const std::vector<std::string> lineNames{"ADAM", "GD", "MOMENTUM", "RMSPROP", "ADAGRAD", "ADAMW"};
+    const std::vector<std::string> lineNames{"ADAM",    "GD",    "MOMENTUM", "RMSPROP",
+                                             "ADAGRAD", "ADAMW", "ADAMAX",   "RADAM"};
     ASSERT_EQ(kinds.size(), lineNames.size());
     for (std::size_t i = 0; i < kinds.size(); i++) {
         const auto& k = kinds[i];
@@ -102,7 +108,9 @@ const ParameterCase parameterCases[] = {
     {"momentum", "--momentum", 0.9}, {"rmsprop", "--alpha", 0.0001}, {"rmsprop", "--decay", 0.99},
     {"rmsprop", "--epsilon", 0.01},  {"adagrad", "--alpha", 0.0001}, {"adagrad", "--epsilon", 0.01},
     {"adamw", "--alpha", 0.001},     {"adamw", "--beta1", 0.9},      {"adamw", "--beta2", 0.999},
-    {"adamw", "--epsilon", 1e-8},
+    {"adamw", "--epsilon", 1e-8},    {"adamax", "--alpha", 0.002},   {"adamax", "--beta1", 0.9},
+    {"adamax", "--beta2", 0.999},    {"adamax", "--epsilon", 1e-8},  {"radam", "--alpha", 0.001},
+    {"radam", "--beta1", 0.9},       {"radam", "--beta2", 0.999},    {"radam", "--epsilon", 1e-8},
 };
 
 // The parameters with a rule of their own: the default (AdamW's decay is
@@ -118,6 +126,8 @@ struct RuleCase {
 
 const RuleCase ruleCases[] = {
     {"adamw", "--weight-decay", 0.01, 0.0, {-1e-300, -1.0, nan}},
+    {"adamax", "--weight-decay", 0.0, 0.5, {-1e-300, nan}},
+    {"radam", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
 };
 
 TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
@@ -195,7 +205,12 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
 // alpha 0.25, beta1 0.5, beta2 0.75, epsilon 2, decay 2: m = 1, v = 1, the
 // step size 0.25 / (1 - 0.5) = 0.5, the denominator (1 / sqrt(0.25)) + 2 = 4,
 // step = (0.5 * 1) / 4 = 0.125, x = (1 * (1 - 0.5)) - 0.125 = 0.375; with
-// AMSGrad vmax = max(0, 1) = 1 and the same step.
+// AMSGrad vmax = max(0, 1) = 1 and the same step. Adamax, alpha 0.25, beta1
+// and beta2 0.5, epsilon 2: m = 1, u = max(0.5 * 0, 2 + 2) = 4, step =
+// ((0.25 / (1 - 0.5)) * 1) / 4 = 0.125, x = 0.875. RAdam, alpha 0.25, beta1
+// 0.5, beta2 0.75: rhoinf = 2 / 0.25 - 1 = 7, rho = 7 - (2 * 0.75) / 0.25 = 1,
+// not above 5, so no rectification: m = 1, v = 1, mhat = 1 / 0.5 = 2, step =
+// 2 * 0.25 = 0.5, x = 0.5.
 struct StepCase {
     const char* name;
     int iterations;
@@ -326,6 +341,42 @@ const StepCase stepCases[] = {
      0.375,
      0.125,
      {1.0, 1.0, 1.0, 1.0, 1.0, 1.0}},
+    {"adamax",
+     1,
+     configured<AdamaxMethod>(
+         [](AdamaxMethod& m) {
+             m.setAlpha(0.25);
+             m.setBeta1(0.5);
+             m.setBeta2(0.5);
+             m.setEpsilon(2.0);
+         },
+         [](const AdamaxMethod& m) {
+             Vector all = m.getFirstMoment();
+             all.insert(all.end(), m.getInfinityNorm().begin(), m.getInfinityNorm().end());
+             return all;
+         }),
+     0.875,
+     0.125,
+     {1.0, 1.0, 4.0, 4.0}},
+    {"radam",
+     1,
+     configured<RAdamMethod>(
+         [](RAdamMethod& m) {
+             m.setAlpha(0.25);
+             m.setBeta1(0.5);
+             m.setBeta2(0.75);
+         },
+         [](const RAdamMethod& m) {
+             Vector all;
+             for (const Vector* part : {&m.getFirstMoment(), &m.getSecondMoment(),
+                                        &m.getCorrectedFirstMoment(), &m.getRectification()}) {
+                 all.insert(all.end(), part->begin(), part->end());
+             }
+             return all;
+         }),
+     0.5,
+     0.5,
+     {1.0, 1.0, 1.0, 1.0, 2.0, 2.0, 0.0, 0.0}},
 };
 
 TEST(Methods, FirstStepsFollowTheirFormulas)

@@ -7,7 +7,7 @@
 // module's numbers bit for bit.
 import { readable } from "./numbers.js";
 
-const TOKEN = /\s*(\{[a-z0-9-]+'?\}|1|max|[−+·/^√(),])/y;
+const TOKEN = /\s*(\{[a-z0-9-]+'?\}|1|max|abs|[−+·/^√(),])/y;
 const NAME = /^\{([a-z0-9-]+)('?)\}$/;
 
 export function tokens(formula) {
@@ -23,19 +23,21 @@ export function tokens(formula) {
   return list;
 }
 
-// The lines of method's update that hold at iteration t, on(flag) saying
-// whether each of its flags is set: "first" at t = 1, "later" after it, a
-// flag's name with that flag on, "plain" with all of them off.
+// The lines of method's update that hold at iteration t, on(name) saying
+// whether a parameter or state column is not 0 at t: "first" at t = 1,
+// "later" after it, "plain" with every flag off, a name while it is on
+// ("nesterov", "weight-decay", "rect"), "no-" and a name while it is off.
 export const linesAt = (method, t, on) => method.update.filter(({ when }) => when === ""
   || (when === "first" && t === 1) || (when === "later" && t > 1)
-  || (when === "plain" ? !method.flags.some(on) : method.flags.includes(when) && on(when)));
+  || (when === "plain" && !method.flags.some(on))
+  || (!["first", "later", "plain"].includes(when) && (when.startsWith("no-") ? !on(when.slice(3)) : on(when))));
 
 // A formula's tokens joined as one writes them, "((1 − β₁)·g)": spaces
 // around a binary +, − and /, none elsewhere.
 function join(parts) {
   let text = "";
   parts.forEach((p, i) => {
-    const afterOperand = i > 0 && !["(", "√", "+", "−", "·", "/", "^", "max", ","].includes(parts[i - 1]);
+    const afterOperand = i > 0 && !["(", "√", "+", "−", "·", "/", "^", "max", "abs", ","].includes(parts[i - 1]);
     text += ["+", "−", "/"].includes(p) && afterOperand ? ` ${p} ` : p === "," ? ", " : p;
   });
   return text;
@@ -68,6 +70,9 @@ export function evaluate(formula, value, pow) {
     }
     if (token === "1") {
       return 1;
+    }
+    if (token === "abs") {
+      return Math.abs(primary());
     }
     if (token === "max") {
       // max(a, b), NaN if either is (as the code's maximum is).
@@ -134,7 +139,8 @@ export function showUpdate(page, k, { columns, current, previous, held }) {
     return text.startsWith("-") ? `(${text})` : text;
   };
   const method = catalogue.methods[page.shownRun().method];
-  const lines = linesAt(method, k, (flag) => held[flag] === "1").map((line) => {
+  const on = (name) => Number(name in held ? held[name] : cell(current, name)) !== 0;
+  const lines = linesAt(method, k, on).map((line) => {
     const block = element("div", "", "update-line");
     block.dataset.quantity = line.quantity;
     const left = symbol(line.quantity);

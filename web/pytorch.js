@@ -135,6 +135,10 @@ function optimiser(method, s) {
       return ["RMSPROP", `torch.optim.RMSprop([p], ${lr}, alpha=${number(s.decay)}, eps=${number(s.epsilon)}, foreach=False)`];
     case "adagrad":
       return ["ADAGRAD", `torch.optim.Adagrad([p], ${lr}, eps=${number(s.epsilon)}, foreach=False)`];
+    case "adamax":
+      return ["ADAMAX", `torch.optim.Adamax([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
+    case "radam":
+      return ["RADAM", `torch.optim.RAdam([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
     case "adamw":
       return ["ADAMW", `torch.optim.AdamW([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, amsgrad=${s.amsgrad ? "True" : "False"}, foreach=False)`];
     default:

@@ -78,6 +78,8 @@ MethodRow momentumRow();
 MethodRow rmspropRow();
 MethodRow adagradRow();
 MethodRow adamwRow();
+MethodRow adamaxRow();
+MethodRow radamRow();
 
 } // namespace adamopt::app
 

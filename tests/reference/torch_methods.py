@@ -80,7 +80,7 @@ class Elliptic:
 # name, explore's options, its progress line's name, and a function giving,
 # for a parameter tensor and the step size (None: the method's default),
 # the optimiser, the keys of its state that explore's state columns hold
-# (None: a column of zeros) and the factor the step scales the point by
+# (None: a column of zeros; a function: computed from the state) and the factor the step scales the point by
 # before it moves, as a function of the step size; None for the transcribed
 # Adam.
 def unscaled(lr):
@@ -99,6 +99,29 @@ def adamw(weight_decay=0.01, **options):
         return (torch.optim.AdamW([p], lr=lr, weight_decay=weight_decay, foreach=False, **options), keys,
                 lambda rate: 1 - rate * weight_decay)
     return make
+
+
+def adamax(p, lr, weight_decay):
+    return (torch.optim.Adamax([p], lr=0.002 if lr is None else lr, weight_decay=weight_decay, foreach=False),
+            ["exp_avg", "exp_inf"], unscaled)
+
+
+def radam(p, lr, weight_decay):
+    """RAdam's m and v are torch's state; m-hat and the rectification, which
+    torch computes but keeps nowhere, are transcribed from its step."""
+    b1, b2 = 0.9, 0.999
+
+    def corrected(state):
+        return [m / (1 - b1 ** state["step"].item()) for m in state["exp_avg"].tolist()[:2]]
+
+    def rectification(state):
+        t = state["step"].item()
+        rho_inf = 2 / (1 - b2) - 1
+        rho_t = rho_inf - 2 * t * (b2 ** t) / (1 - b2 ** t)
+        r = math.sqrt((rho_t - 4) * (rho_t - 2) * rho_inf / ((rho_inf - 4) * (rho_inf - 2) * rho_t)) if rho_t > 5. else 0.0
+        return [r, r]
+    return (torch.optim.RAdam([p], lr=0.001 if lr is None else lr, weight_decay=weight_decay, foreach=False),
+            ["exp_avg", "exp_avg_sq", corrected, rectification], unscaled)
 
 
 METHODS = [
@@ -120,6 +143,10 @@ METHODS = [
     ("gd noise", ["--method", "gd", "--noise", "2", "--seed", "7"], "GD", sgd()),
     ("adam noise", ["--method", "adam", "--noise", "0.5", "--seed", "18446744073709551615"], "ADAM", None),
     ("adamw noise", ["--method", "adamw", "--noise", "0.5"], "ADAMW", adamw()),
+    ("adamax", ["--method", "adamax"], "ADAMAX", lambda p, lr: adamax(p, lr, 0.0)),
+    ("adamax decay 0.1", ["--method", "adamax", "--weight-decay", "0.1"], "ADAMAX", lambda p, lr: adamax(p, lr, 0.1)),
+    ("radam", ["--method", "radam"], "RADAM", lambda p, lr: radam(p, lr, 0.0)),
+    ("radam decay 0.1", ["--method", "radam", "--weight-decay", "0.1"], "RADAM", lambda p, lr: radam(p, lr, 0.1)),
     # Schedules: torch's own scheduler steps after each optimiser step, and
     # the trace's last column is the step size each iteration used.
     ("gd step", ["--method", "gd", "--schedule", "step:7,0.5"], "GD", sgd()),
@@ -225,7 +252,8 @@ def peer_run(problem, method, start, copies=1):
             p.grad = torch.tensor(g * copies, dtype=torch.float64)
             optimiser.step()
             x = p.tolist()[:2]
-            state = sum((optimiser.state[p][k].tolist()[:2] if k else [0.0, 0.0] for k in keys), [])
+            state = sum((k(optimiser.state[p]) if callable(k) else optimiser.state[p][k].tolist()[:2] if k
+                         else [0.0, 0.0] for k in keys), [])
         if schedule:
             state = state + [rate]
             if adam:

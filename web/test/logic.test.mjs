@@ -63,16 +63,19 @@ test("a count with its thousands grouped", () => {
 // for bit: the formulas shown are the code's, grouping and all.
 describe("each method's update written out is the code's", () => {
   for (const [method, flags] of [["adam", []], ["gd", []], ["momentum", []], ["momentum", ["--nesterov"]], ["rmsprop", []],
-                                 ["adagrad", []], ["adamw", []], ["adamw", ["--amsgrad"]], ["adamw", ["--weight-decay", "0.5"]]]) {
+                                 ["adagrad", []], ["adamw", []], ["adamw", ["--amsgrad"]], ["adamw", ["--weight-decay", "0.5"]],
+                                 ["adamax", []], ["adamax", ["--weight-decay", "0.5"]], ["radam", []],
+                                 ["radam", ["--weight-decay", "0.5"]]]) {
     test(`${method} ${flags.join(" ")}`, () => {
       assert.equal(session.configure(["--method", method, "--problem", "elliptic", "--start", "0.5,-0.25", "--alpha", "0.05",
                                       ...flags]), null);
-      session.solve({ first: 0, last: 4 });
+      // Eight iterations: RAdam's rectification switches on at the sixth.
+      session.solve({ first: 0, last: 8 });
       const { columns, rows } = session.state();
       const held = session.settings();
       const cell = (k, name, i) => Number(rows[k][2 * columns.indexOf(name) + i]);
-      for (let k = 1; k <= 4; k++) {
-        const lines = linesAt(catalogue.methods[method], k, (flag) => held[flag] === 1);
+      for (let k = 1; k <= 8; k++) {
+        const lines = linesAt(catalogue.methods[method], k, (name) => (name in held ? held[name] : cell(k, name, 0)) !== 0);
         assert.ok(lines.at(-1).quantity === "x", "the last line makes the new point");
         for (const i of [0, 1]) {
           // The state before the first update is its start, 0.
@@ -90,7 +93,8 @@ describe("each method's update written out is the code's", () => {
 
 describe("the catalogue as the page reads it", () => {
   test("its methods, landscapes and defaults are the classes' own", () => {
-    assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad", "adamw"]);
+    assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad", "adamw", "adamax",
+                                                      "radam"]);
     // The classes' landscapes, then a typed function's (the default formula is Rastrigin's).
     assert.deepEqual(Object.keys(catalogue.landscapes), ["rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale", "function"]);
     // The headers' defaults, as the fields show them.

@@ -13,7 +13,8 @@ describe("the PyTorch script", () => {
   // PyTorch's grouping of its update gives the same lines.
   const cases = [];
   for (const [problem, alpha] of [["rastrigin", "0.0001"], ["elliptic", "0.01"]]) {
-    for (const method of ["gd", "momentum", "momentum&nesterov=1", "rmsprop", "adagrad", "adamw", "adamw&amsgrad=1"]) {
+    for (const method of ["gd", "momentum", "momentum&nesterov=1", "rmsprop", "adagrad", "adamw", "adamw&amsgrad=1", "adamax",
+                          "radam&weight-decay=0.1"]) {
       cases.push(`?problem=${problem}&alpha=${alpha}&method=${method}&limit=300&run=1`);
     }
   }

@@ -1,0 +1,41 @@
+// The catalogue's row for Adamax: Adam with the infinity norm, PyTorch's
+// defaults, and an L2 weight decay.
+#include "rowparts.h"
+
+#include <adamopt/adamaxmethod.h>
+
+namespace adamopt::app {
+
+MethodRow adamaxRow()
+{
+    using Adamax = AdamaxMethod;
+    return {
+        "adamax",
+        "Adamax",
+        "#795548",
+        "ADAMAX",
+        makeMethod<Adamax>,
+        &Adamax::printingTo,
+        {number("--alpha", "α", stepSize, &Adamax::setAlpha, &Adamax::getAlpha),
+         number("--beta1", "β₁", "first-moment decay", &Adamax::setBeta1, &Adamax::getBeta1),
+         number("--beta2", "β₂", "second-moment decay", &Adamax::setBeta2, &Adamax::getBeta2),
+         number("--epsilon", "ε", denominatorOffset, &Adamax::setEpsilon, &Adamax::getEpsilon),
+         nonNegative("--weight-decay", "λ", weightDecay, &Adamax::setWeightDecay, &Adamax::getWeightDecay)},
+        {column("m", "m", &Adamax::getFirstMoment), column("u", "u", &Adamax::getInfinityNorm)},
+        "pow",
+        {{"m", "no-weight-decay", "({beta1}·{m'}) + ((1 − {beta1})·{gradient})",
+          "the first moment, as Adam's: an average of the recent gradients"},
+         {"m", "weight-decay", "({beta1}·{m'}) + ((1 − {beta1})·({gradient} + ({weight-decay}·{x'})))",
+          "the first moment of the gradient with the decay λx added (an L2 term)"},
+         {"u", "no-weight-decay", "max({beta2}·{u'}, abs({gradient}) + {epsilon})",
+          "the infinity norm: the largest recent |g|, each older one shrunk by β₂; it needs no bias "
+          "correction"},
+         {"u", "weight-decay", "max({beta2}·{u'}, abs({gradient} + ({weight-decay}·{x'})) + {epsilon})",
+          "the infinity norm of the decayed gradient"},
+         {"step", "", "(({alpha} / (1 − {beta1}^{t}))·{m}) / {u}",
+          "the step: α·m corrected for its start at 0, over the largest recent gradient, so at most about "
+          "α"},
+         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
+}
+
+} // namespace adamopt::app
