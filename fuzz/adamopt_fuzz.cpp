@@ -185,19 +185,51 @@ void checkRastrigin(FuzzInput& in)
     require(tooShort || g.size() == 2, "the gradient has two components");
 }
 
-// A parameter's setter: a number is stored exactly when it is above zero; a
-// flag is on exactly when given a value other than zero.
+// A parameter's setter: a number is stored exactly when it is above zero,
+// or, for a parameter with a rule of its own, when the rule accepts it (any
+// other throws std::invalid_argument and changes nothing); a flag is on
+// exactly when given a value other than zero.
 void checkSetter(adamopt::Method& method, const adamopt::app::Parameter& parameter, double value)
 {
     const double before = parameter.get(method);
+    if (parameter.accepts != nullptr && !parameter.accepts(value)) {
+        bool refused = false;
+        try {
+            parameter.set(method, value);
+        } catch (const std::invalid_argument&) {
+            refused = true;
+        }
+        require(refused && parameter.get(method) == before,
+                "a value outside the rule is refused, changing nothing");
+        return;
+    }
     parameter.set(method, value);
     const double after = parameter.get(method);
     if (parameter.flag) {
         require(after == (value != 0.0 ? 1.0 : 0.0), "a flag is on exactly for a value other than zero");
+    } else if (parameter.accepts != nullptr) {
+        require(after == value, "a value the rule accepts is stored exactly");
     } else {
         require(value > 0.0 ? after == value : after == before,
                 "a setter stores exactly the values above zero");
     }
+}
+
+// The noise: sigma stored when finite and 0 or more, refused otherwise.
+void checkNoise(adamopt::Method& method, double sigma, std::uint64_t seed)
+{
+    const double before = method.getNoise();
+    bool refused = false;
+    try {
+        method.setNoise(sigma);
+    } catch (const std::invalid_argument&) {
+        refused = true;
+    }
+    const bool good = sigma >= 0.0 && std::isfinite(sigma);
+    require(refused != good && method.getNoise() == (good ? sigma : before),
+            "the noise stores a finite sigma of 0 or more and refuses the rest");
+    method.setSeed(seed);
+    require(method.getSeed() == seed, "the seed is stored");
 }
 
 void checkMethod(FuzzInput& in, ScriptedProblem& problem)
@@ -208,6 +240,11 @@ void checkMethod(FuzzInput& in, ScriptedProblem& problem)
     adamopt::Method& method = *owned;
     for (const adamopt::app::Parameter& parameter : row.parameters) {
         checkSetter(method, parameter, in.number());
+    }
+    // Noise in one run of four, small enough to leave the run's checks
+    // their meaning.
+    if ((in.byte() & 3U) == 0) {
+        checkNoise(method, in.number(), in.byte());
     }
 
     // The method holds a pointer: a problem assigned anew behind it, perhaps

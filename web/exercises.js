@@ -20,6 +20,8 @@ export const EXERCISES = [
     look: "Rosenbrock's valley bends: gradient descent follows it in 26,890 iterations, momentum in 2,578." },
   { id: "shrinking-steps", title: "Steps that only shrink", query: "compare=adagrad&run=1",
     look: "AdaGrad's square sum only grows, so its steps only shrink: from the program's start it is still crawling at the limit of 100,000 iterations, where Adam converged after 1,239. The value plot's iteration axis is logarithmic, so both show." },
+  { id: "radam-first-steps", title: "RAdam's first steps", query: "problem=elliptic&method=radam&alpha=0.05&iteration=5&run=1",
+    look: "RAdam trusts its second moment only once it holds enough gradients: for the first five iterations the rectification r is 0 and the update written out under the replay is plain momentum, α·m̂. Step on from iteration 5: at the sixth r switches on (0.026) and the step becomes Adam's times r, which grows towards 1. It converges after 365 iterations." },
   { id: "noisy-gradients", title: "Noisy gradients", query: "problem=elliptic&method=adam&compare=gd&alpha=0.05&noise=20&limit=2000&run=1",
     look: "Every step's gradient carries noise of σ = 20. Gradient descent steps α times it, so its path jitters across the bowl and ends at f = 1.40; Adam divides by √v̂, which grows with the noise, so its steps stay about α and it ends near the floor, f = 0.177. Neither meets the tolerance: the stopping test asks for the true gradient. Set σ to 0 and both converge." },
 ];
