@@ -78,6 +78,9 @@ double Schedule::first(double alpha) const
     return kind == Kind::Linear ? alpha * factor : alpha;
 }
 
+// The recursion's two step sizes, the latest and the base, as torch's get_lr
+// reads them.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 double Schedule::next(double current, double alpha, long e) const
 {
     const auto cosine = [this](double x) {
