@@ -33,6 +33,8 @@ export function readCatalogue(json) {
   // No noise: the plain run.
   defaults.noise = "0";
   defaults.seed = "0";
+  // A constant step size.
+  defaults.schedule = "constant";
   defaults.limit = String(json.limit);
   const all = Object.values(parameters);
   return {

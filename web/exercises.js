@@ -2,7 +2,8 @@
 // fields and runs (state.js reads it), and what to look at. The first five
 // are the tour's (docs/tour.md, where each is also an explore command); the
 // others compare methods where the difference is worth seeing. The numbers
-// quoted are explore's for the same runs (the page's test runs each).
+// quoted are explore --maths portable's for the same runs, the page's own
+// maths (the page's test runs each).
 export const EXERCISES = [
   { id: "cross-a-ridge", title: "Cross a ridge", query: "alpha=0.2&run=1",
     look: "With α = 0.2 Adam ends at x ≈ 0, one basin nearer the origin than the program's run (f = −1.8789 against −1.7578), after 188 iterations. Which α first crosses? Try smaller ones." },
@@ -22,6 +23,8 @@ export const EXERCISES = [
     look: "AdaGrad's square sum only grows, so its steps only shrink: from the program's start it is still crawling at the limit of 100,000 iterations, where Adam converged after 1,239. The value plot's iteration axis is logarithmic, so both show." },
   { id: "radam-first-steps", title: "RAdam's first steps", query: "problem=elliptic&method=radam&alpha=0.05&iteration=5&run=1",
     look: "RAdam trusts its second moment only once it holds enough gradients: for the first five iterations the rectification r is 0 and the update written out under the replay is plain momentum, α·m̂. Step on from iteration 5: at the sixth r switches on (0.026) and the step becomes Adam's times r, which grows towards 1. It converges after 365 iterations." },
+  { id: "cosine-settles", title: "A schedule settles it", query: "alpha=0.5&schedule=cosine:2000&limit=2000&run=1",
+    look: "With α = 0.5 Adam never settles (see “Never settle”). A cosine schedule lowers α from 0.5 to 0 over 2,000 iterations: the early large steps still hop between basins, the late small ones settle, here into the global minimum, f = −1.99999999832 after 1,657 iterations. Watch the step plot shrink." },
   { id: "noisy-gradients", title: "Noisy gradients", query: "problem=elliptic&method=adam&compare=gd&alpha=0.05&noise=20&limit=2000&run=1",
     look: "Every step's gradient carries noise of σ = 20. Gradient descent steps α times it, so its path jitters across the bowl and ends at f = 1.40; Adam divides by √v̂, which grows with the noise, so its steps stay about α and it ends near the floor, f = 0.177. Neither meets the tolerance: the stopping test asks for the true gradient. Set σ to 0 and both converge." },
 ];

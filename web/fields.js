@@ -82,6 +82,7 @@ export class Fields {
     }
     $("limit").value = settings.limit;
     $("seed").value = settings.seed;
+    $("schedule").value = settings.schedule;
     $("starts").value = settings.starts;
     [$("sweep-from").value, $("sweep-to").value] = settings.sweep;
     document.querySelectorAll('input[name="compare"]').forEach((box) => {
@@ -100,7 +101,8 @@ export class Fields {
       compare: this.compared().filter((m) => m !== method),
       text: Object.fromEntries(catalogue.numbers.map((n) => [n, plainText($(n).value)])),
       flags: Object.fromEntries(catalogue.flags.map((f) => [f, $(f).checked])),
-      limit: plainText($("limit").value), seed: $("seed").value.trim(), starts: $("starts").value.trim(),
+      limit: plainText($("limit").value), seed: $("seed").value.trim(),
+      schedule: plainText($("schedule").value), starts: $("starts").value.trim(),
       sweep: [plainText($("sweep-from").value), plainText($("sweep-to").value)],
     };
   }
@@ -154,7 +156,7 @@ export class Fields {
     };
     const used = this.used(settings.method, settings.compare);
     const numbers = this.catalogue.numbers.filter((p) => used.has(p) || p === "tolerance" || p === "noise");
-    for (const id of [...this.catalogue.numbers, "limit", "seed", "start", "starts", "box", "compare-with"]) {
+    for (const id of [...this.catalogue.numbers, "limit", "seed", "schedule", "start", "starts", "box", "compare-with"]) {
       this.note(id, "");
     }
     // Each compared run, with the parameters it has of its own.
@@ -207,6 +209,12 @@ export class Fields {
       fail("seed", "give a whole number from 0 to 18446744073709551615");
     }
     values.seed = settings.seed;
+    // The schedule is read by the module, as explore reads it; it says what
+    // it refuses.
+    if (settings.schedule === "") {
+      fail("schedule", "empty: give constant, or a schedule such as cosine:1000");
+    }
+    values.schedule = settings.schedule;
     if (withStart) {
       // Any two finite numbers, as explore takes them.
       const start = parsePair(settings.start);

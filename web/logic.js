@@ -53,7 +53,7 @@ export function optionsFor(catalogue, method, values, start = values.start) {
     }
   }
   words.push("--tolerance", values.text.tolerance, "--limit", String(values.limit), "--noise", values.text.noise,
-             "--seed", values.seed);
+             "--seed", values.seed, ...(values.schedule && values.schedule !== "constant" ? ["--schedule", values.schedule] : []));
   return words;
 }
 

@@ -158,19 +158,41 @@ noise = types.ModuleType("noise")
 exec(r\'\'\'${noise}\'\'\', noise.__dict__)`;
 }
 
+// torch's scheduler for a --schedule form ("cosine:100,0.001"), or "" for a
+// constant step size.
+function schedulerFor(form) {
+  const [kind, numbers = ""] = form.split(":");
+  const v = numbers.split(",").map((n) => number(Number(n)));
+  const whole = (i) => String(Math.trunc(Number(numbers.split(",")[i])));
+  switch (kind) {
+    case "step":
+      return `torch.optim.lr_scheduler.StepLR(optimiser, step_size=${whole(0)}, gamma=${v[1]})`;
+    case "exponential":
+      return `torch.optim.lr_scheduler.ExponentialLR(optimiser, gamma=${v[0]})`;
+    case "cosine":
+      return `torch.optim.lr_scheduler.CosineAnnealingLR(optimiser, T_max=${whole(0)}, eta_min=${v.length > 1 ? v[1] : "0"})`;
+    case "linear":
+      return `torch.optim.lr_scheduler.LinearLR(optimiser, start_factor=${v[0]}, end_factor=${v[1]}, total_iters=${whole(2)})`;
+    default:
+      return "";
+  }
+}
+
 // run: { method, problem, start: [x, y], settings: the values the run used
 // (alpha, beta1, beta2, epsilon, momentum, nesterov, decay, tolerance,
-// limit), noise (σ) and seed }, and for a typed function (problem
+// limit), noise (σ), seed and schedule }, and for a typed function (problem
 // "function") its text and python (the module's two bodies); texts:
 // { twin: python/portable_maths.py's text, noise: python/noise.py's }.
 export function pytorchScript(run, texts) {
   const { method, problem, start, settings } = run;
   const noisy = run.noise > 0;
+  const scheduler = schedulerFor(run.schedule ?? "constant");
   const where = problem === "function" ? `f(x, y) = ${run.function.replace(/\s+/g, " ")}` : `the ${problem} landscape`;
   const [name, construction] = optimiser(method, settings);
   const given = [...Object.entries(settings)
     .filter(([k, v]) => typeof v === "number" ? !Number.isNaN(v) : method === "momentum" && k === "nesterov")
-    .map(([k, v]) => `${k} = ${v}`), ...(noisy ? [`noise = ${run.noise}`, `seed = ${run.seed}`] : [])]
+    .map(([k, v]) => `${k} = ${v}`), ...(noisy ? [`noise = ${run.noise}`, `seed = ${run.seed}`] : []),
+    ...(scheduler ? [`schedule = ${run.schedule}`] : [])]
     .join(", ");
   return `#!/usr/bin/env python3
 # ${name} on ${where} from (${start[0]}, ${start[1]}),
@@ -220,13 +242,22 @@ SIGMA = ${number(run.noise)}  # ${run.noise}: each step's gradient is the true o
 SEED = ${run.seed}` : ""}
 p = torch.tensor([${number(start[0])}, ${number(start[1])}], dtype=torch.float64)
 optimiser = ${construction}
-iteration = 0
+${scheduler ? `# The step size's schedule, torch's own scheduler stepped after each step.
+# Its cosine is the portable one, as the page's: torch's scheduler module
+# sees a math module whose cos is portable.cos.
+schedule_maths = types.ModuleType("math")
+schedule_maths.__dict__.update(math.__dict__)
+schedule_maths.cos = portable.cos
+torch.optim.lr_scheduler.math = schedule_maths
+scheduler = ${scheduler}
+` : ""}iteration = 0
 reason = "iteration limit"
 while True:
     g = gradient(*p.tolist())${noisy ? `
     g = [g[i] + (SIGMA * noise.normal(SEED, iteration + 1, i)) for i in range(len(g))]` : ""}
     p.grad = torch.tensor(g, dtype=torch.float64)
-    optimiser.step()
+    optimiser.step()${scheduler ? `
+    scheduler.step()` : ""}
     iteration += 1
     x = p.tolist()
     print("${name}. ITER=%4d VALUE=%s" % (iteration, shown(f(*x))))

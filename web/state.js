@@ -4,7 +4,8 @@
 //             start, compare (runs beside: a method, or a method with
 //             parameters of its own, "gd(alpha=0.3)"), text
 //             (each number's text, tolerance and the noise's σ included),
-//             flags, limit, seed (the noise's), starts (the multi-start's
+//             flags, limit, seed (the noise's), schedule (the step size's,
+//             as explore's --schedule), starts (the multi-start's
 //             count), sweep ([from, to] texts)
 //   task      what the address re-runs: null, "run", "multistart", "sweep"
 //   view      the map's centre and half width, and whether a person chose it
@@ -39,7 +40,7 @@ export function initialState(catalogue) {
       start: "", compare: [],
       text: Object.fromEntries(catalogue.numbers.map((n) => [n, defaults[n]])),
       flags: Object.fromEntries(catalogue.flags.map((f) => [f, false])),
-      limit: defaults.limit, seed: defaults.seed, starts: "200", sweep: ["0.00001", "1"],
+      limit: defaults.limit, seed: defaults.seed, schedule: defaults.schedule, starts: "200", sweep: ["0.00001", "1"],
     },
     task: null,
     view: { centre: null, chosen: false },
@@ -71,6 +72,7 @@ export function toQuery(state, catalogue) {
   }
   query.set("limit", settings.limit);
   query.set("seed", settings.seed);
+  query.set("schedule", settings.schedule);
   query.set("starts", settings.starts);
   for (const f of catalogue.flags.filter((g) => settings.flags[g])) {
     query.set(f, "1");
@@ -138,6 +140,7 @@ export function fromQuery(search, catalogue, defaultStart) {
     }
     settings.limit = query.get("limit") ?? settings.limit;
     settings.seed = query.get("seed") ?? settings.seed;
+    settings.schedule = query.get("schedule") ?? settings.schedule;
     settings.compare = splitCompared(query.get("compare") ?? "").filter((text) => !parseCompared(text, catalogue).error);
     settings.start = query.get("start") ?? "";
     const preset = PRESETS[query.get("preset")];

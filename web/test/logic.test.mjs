@@ -101,7 +101,7 @@ describe("the catalogue as the page reads it", () => {
     assert.deepEqual(catalogue.defaults, { method: "adam", problem: "rastrigin", function: "x^2 + y^2 - cos(18*x) - cos(18*y)",
                                            box: "-1,1,-1,1", alpha: "0.0001", beta1: "0.9", beta2: "0.99",
                                            epsilon: "0.01", momentum: "0.9", decay: "0.99", "weight-decay": "0.01",
-                                           tolerance: "0.001", noise: "0", seed: "0", limit: "100000" });
+                                           tolerance: "0.001", noise: "0", seed: "0", schedule: "constant", limit: "100000" });
     assert.deepEqual(catalogue.flags, ["nesterov", "amsgrad"]);
     // A method's own defaults: AdamW's are torch.optim.AdamW's signature's
     // (lr=1e-3, betas=(0.9, 0.999), eps=1e-8, weight_decay=1e-2).

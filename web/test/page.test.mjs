@@ -413,6 +413,7 @@ describe("methods, landscapes, comparison and sweep", () => {
     "?problem=beale&method=gd&alpha=0.01&run=1",
     "?problem=beale&method=adagrad&alpha=0.01&limit=2000&run=1",
     "?problem=rosenbrock&method=adamw&amsgrad=1&alpha=0.01&weight-decay=0.1&limit=3000&run=1",
+    "?problem=elliptic&method=adamw&alpha=0.05&schedule=cosine:200,0.001&limit=1000&run=1",
   ];
   for (const query of cases) {
     test(`${query}: explore's lines, outcome and the landscape's minima`, async () => {

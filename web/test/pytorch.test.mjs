@@ -22,6 +22,11 @@ describe("the PyTorch script", () => {
   // Noisy gradients: the script carries the page's generator (python/noise.py).
   cases.push("?problem=elliptic&method=adamw&alpha=0.01&noise=0.5&seed=3&limit=300&run=1");
   cases.push("?problem=rastrigin&method=gd&noise=2&seed=18446744073709551615&limit=300&run=1");
+  // Schedules: torch's own scheduler, its cosine the portable one (as the
+  // page's and explore --maths portable's).
+  cases.push("?problem=elliptic&method=gd&alpha=0.1&schedule=cosine:50,0.01&limit=300&run=1");
+  cases.push("?problem=rastrigin&method=momentum&schedule=linear:0.1,1,20&limit=300&run=1");
+  cases.push("?problem=elliptic&method=rmsprop&alpha=0.01&schedule=step:30,0.5&limit=300&run=1");
   // A run whose value becomes NaN at iteration 5: C prints its sign (-nan).
   cases.push("?problem=beale&method=gd&alpha=0.01&run=1");
   // A typed function with maths functions and a power (the script's
@@ -63,7 +68,8 @@ json.dump(outputs, sys.__stdout__)
     const outputs = JSON.parse(ran.stdout);
     scripts.forEach(({ query, script }, i) => {
       assert.match(script, /os\.environ\["ATEN_CPU_CAPABILITY"\] = "default"\n\nimport torch/);
-      const native = query === "?run=program" ? EXPECTED : explore(explored(query)).lines;
+      const maths = query.includes("schedule=") ? ["--maths", "portable"] : [];
+      const native = query === "?run=program" ? EXPECTED : explore([...explored(query), ...maths]).lines;
       assert.equal(outputs[i], native, query);
     });
     assert.match(scripts.at(-1).note, /carries adamopt's portable maths, so f and its gradient are the page's to the last bit, .* the lines are the page's byte for byte/);

@@ -23,7 +23,8 @@ describe("exercises", () => {
       const methods = [query.get("method") ?? "adam", ...(query.get("compare") ?? "").split(",").filter(Boolean)];
       const native = methods.map((method) => {
         query.set("method", method);
-        return explore(explored(query.toString()));
+        // The page computes with the portable maths.
+        return explore([...explored(query.toString()), "--maths", "portable"]);
       });
       const legend = await page.$$eval("#legend li", (list) => list.map((li) => li.textContent));
       native.forEach((n, i) => assert.match(legend[i], new RegExp(`: ${n.iterations} iterations?, `), `${exercise.id}: ${legend[i]}`));
