@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace adamopt {
 
@@ -36,10 +35,7 @@ void AdamaxMethod::setEpsilon(double e)
 
 void AdamaxMethod::setWeightDecay(double lambda)
 {
-    if (!(lambda >= 0.0)) {
-        throw std::invalid_argument("AdamaxMethod::setWeightDecay: the decay must be 0 or more");
-    }
-    weightDecay = lambda;
+    storeIfNotNegative(weightDecay, lambda, "AdamaxMethod::setWeightDecay");
 }
 
 double AdamaxMethod::getAlpha() const

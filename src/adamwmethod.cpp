@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace adamopt {
 
@@ -37,10 +36,7 @@ void AdamWMethod::setEpsilon(double e)
 
 void AdamWMethod::setWeightDecay(double lambda)
 {
-    if (!(lambda >= 0.0)) {
-        throw std::invalid_argument("AdamWMethod::setWeightDecay: the decay must be 0 or more");
-    }
-    weightDecay = lambda;
+    storeIfNotNegative(weightDecay, lambda, "AdamWMethod::setWeightDecay");
 }
 
 void AdamWMethod::setAmsgrad(bool on)

@@ -28,6 +28,14 @@ void Method::storeIfPositive(double& parameter, double value)
     }
 }
 
+void Method::storeIfNotNegative(double& parameter, double value, const char* who)
+{
+    if (!(value >= 0.0)) {
+        throw std::invalid_argument(std::string(who) + ": the value must be 0 or more");
+    }
+    parameter = value;
+}
+
 std::size_t Method::builtDimension() const
 {
     return g.size();
@@ -132,7 +140,6 @@ void Method::run()
     if (rate != nullptr) {
         *rate = schedule.first(restore.alpha);
     }
-    double* const used = stepSize();
     stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
 
     int iter = 0;
@@ -146,43 +153,59 @@ void Method::run()
         }
         iter = iter + 1;
         iterations = iter;
-        if (noise > 0.0) {
-            // g = g + (sigma * z), the step's gradient; the stopping test below
-            // asks the problem for the true one.
-            for (std::size_t i = 0; i < size; i++) {
-                g[i] = g[i] + (noise * noise::normal(seed, static_cast<std::uint64_t>(iter), i));
-            }
-        }
-        step(iter, g, stepTaken);
-        scalePoint(bestx);
-        stepSizeUsed = used != nullptr ? *used : std::numeric_limits<double>::quiet_NaN();
-        for (std::size_t i = 0; i < size; i++) {
-            bestx[i] = bestx[i] - stepTaken[i];
-        }
+        advance(iter);
         besty = problem->funmin(bestx);
-        if (observer && !observer(iter, besty, bestx)) {
-            stopReason = StopReason::Observer;
-            return;
-        }
-        // A NaN is never less than the tolerance; it ends the run on its own
-        // test rather than letting it loop for ever.
-        const double rms = problem->grms(bestx);
-        if (rms < tolerance) {
-            stopReason = StopReason::Converged;
-            return;
-        }
-        if (std::isnan(rms)) {
-            stopReason = StopReason::NotANumber;
-            return;
-        }
-        if (iter == iterationLimit) {
-            stopReason = StopReason::IterationLimit;
+        if (stops(iter)) {
             return;
         }
         if (rate != nullptr) {
             *rate = schedule.next(*rate, restore.alpha, iter);
         }
     }
+}
+
+void Method::advance(int iter)
+{
+    // The run's dimension, which the state and the step were sized to.
+    const std::size_t size = stepTaken.size();
+    if (noise > 0.0) {
+        // g = g + (sigma * z), the step's gradient; the stopping test asks
+        // the problem for the true one.
+        for (std::size_t i = 0; i < size; i++) {
+            g[i] = g[i] + (noise * noise::normal(seed, static_cast<std::uint64_t>(iter), i));
+        }
+    }
+    step(iter, g, stepTaken);
+    scalePoint(bestx);
+    const double* used = stepSize();
+    stepSizeUsed = used != nullptr ? *used : std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i = 0; i < size; i++) {
+        bestx[i] = bestx[i] - stepTaken[i];
+    }
+}
+
+bool Method::stops(int iter)
+{
+    if (observer && !observer(iter, besty, bestx)) {
+        stopReason = StopReason::Observer;
+        return true;
+    }
+    // A NaN is never less than the tolerance; it ends the run on its own
+    // test rather than letting it loop for ever.
+    const double rms = problem->grms(bestx);
+    if (rms < tolerance) {
+        stopReason = StopReason::Converged;
+        return true;
+    }
+    if (std::isnan(rms)) {
+        stopReason = StopReason::NotANumber;
+        return true;
+    }
+    if (iter == iterationLimit) {
+        stopReason = StopReason::IterationLimit;
+        return true;
+    }
+    return false;
 }
 
 namespace {

@@ -153,6 +153,11 @@ protected:
     // other (zero, negative or NaN) without a report.
     static void storeIfPositive(double& parameter, double value);
 
+    // The rule of a decay that 0 turns off: store a value of 0 or more;
+    // throw std::invalid_argument naming who for any other (negative, NaN),
+    // leaving the parameter as it was.
+    static void storeIfNotNegative(double& parameter, double value, const char* who);
+
     // The pow of that maths library, for the methods whose step calls it
     // (bias corrections): std::pow, or adamopt::portable::pow.
     using Power = double (*)(double, double);
@@ -186,7 +191,9 @@ protected:
     virtual void scalePoint(std::vector<double>& x);
 
 private:
-    void run(); // the iteration, from bestx
+    void run();             // the iteration, from bestx
+    void advance(int iter); // iteration iter's noise, step and move
+    bool stops(int iter);   // the observer and the stopping tests; sets the reason
 
     Problem* problem;
     std::vector<double> g;         // gradient where the latest iteration began

@@ -2,7 +2,6 @@
 #include "detail/exactness.h"
 
 #include <cmath>
-#include <stdexcept>
 
 namespace adamopt {
 
@@ -37,10 +36,7 @@ void RAdamMethod::setEpsilon(double e)
 
 void RAdamMethod::setWeightDecay(double lambda)
 {
-    if (!(lambda >= 0.0)) {
-        throw std::invalid_argument("RAdamMethod::setWeightDecay: the decay must be 0 or more");
-    }
-    weightDecay = lambda;
+    storeIfNotNegative(weightDecay, lambda, "RAdamMethod::setWeightDecay");
 }
 
 double RAdamMethod::getAlpha() const
