@@ -119,7 +119,7 @@ Schedule scheduleFrom(const std::string& text, Maths maths)
     const std::string rest = colon == std::string::npos ? std::string() : text.substr(colon + 1);
     std::vector<double> v;
     if (text == "constant") {
-        return Schedule();
+        return {};
     }
     if (kind == "step" && parseNumbers(rest.c_str(), 2, v)) {
         return Schedule::step(count(v[0]), v[1]);

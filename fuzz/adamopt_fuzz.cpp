@@ -216,7 +216,7 @@ void checkSetter(adamopt::Method& method, const adamopt::app::Parameter& paramet
 }
 
 // The noise: sigma stored when finite and 0 or more, refused otherwise.
-void checkNoise(adamopt::Method& method, double sigma, std::uint64_t seed)
+void checkNoise(adamopt::Method& method, double sigma)
 {
     const double before = method.getNoise();
     bool refused = false;
@@ -228,8 +228,6 @@ void checkNoise(adamopt::Method& method, double sigma, std::uint64_t seed)
     const bool good = sigma >= 0.0 && std::isfinite(sigma);
     require(refused != good && method.getNoise() == (good ? sigma : before),
             "the noise stores a finite sigma of 0 or more and refuses the rest");
-    method.setSeed(seed);
-    require(method.getSeed() == seed, "the seed is stored");
 }
 
 void checkMethod(FuzzInput& in, ScriptedProblem& problem)
@@ -244,7 +242,10 @@ void checkMethod(FuzzInput& in, ScriptedProblem& problem)
     // Noise in one run of four, small enough to leave the run's checks
     // their meaning.
     if ((in.byte() & 3U) == 0) {
-        checkNoise(method, in.number(), in.byte());
+        checkNoise(method, in.number());
+        const std::uint64_t seed = in.byte();
+        method.setSeed(seed);
+        require(method.getSeed() == seed, "the seed is stored");
     }
 
     // The method holds a pointer: a problem assigned anew behind it, perhaps
