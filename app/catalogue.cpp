@@ -38,8 +38,8 @@ std::shared_ptr<Problem> makeLandscape(Maths maths)
 // in its own file (app/methods/).
 std::vector<MethodRow> buildMethodRows()
 {
-    return {adamRow(),    gradientDescentRow(), momentumRow(), rmspropRow(),
-            adagradRow(), adamwRow(),           adamaxRow(),   radamRow()};
+    return {adamRow(),   gradientDescentRow(), momentumRow(), rmspropRow(),  adagradRow(), adamwRow(),
+            adamaxRow(), radamRow(),           nadamRow(),    adadeltaRow(), rpropRow(),   asgdRow()};
 }
 
 std::vector<LandscapeRow> buildLandscapeRows()

@@ -31,6 +31,8 @@ namespace adamopt::app {
 // set and get throw std::bad_cast when handed a method of another row.
 // Without accepts, a value that is not positive is ignored (the setters'
 // rule); with it, a value it refuses is a usage error that names accepted.
+// With notAbove, a value above that parameter's (given or default) is a
+// usage error too.
 struct Parameter {
     const char* option;  // "--alpha"
     const char* symbol;  // "α", for labels
@@ -40,6 +42,7 @@ struct Parameter {
     std::function<double(const Method&)> get;
     bool (*accepts)(double) = nullptr;
     const char* accepted = nullptr; // "0 or more"
+    const char* notAbove = nullptr; // "--step-max"
 };
 
 // A column pair of the method's state (coordinates 0 and 1). traced: in
@@ -56,8 +59,10 @@ struct StateColumn {
 // names values in braces: {gradient}, {step}, {x} and the state columns
 // ({m}) at this iteration, {m'} and {x'} at the previous one (the state
 // starts at 0), the parameters ({alpha}, {beta1}, ...) and {t}, the
-// iteration; operators + − · / ^ and √, max(a, b) (NaN if either is),
-// abs(a), parentheses, the number 1. when: "" always, "first" at t = 1
+// iteration; operators + − · / ^ and √, max(a, b) and min(a, b) (NaN if
+// either is), abs(a), sign(a) (−1, 0 or 1; 0 for NaN), bysign(s, a, b, c)
+// (a where s < 0, c where s > 0, b otherwise), float32(a) (a rounded to
+// single precision), parentheses and decimal numbers. when: "" always, "first" at t = 1
 // only, "later" after it, "plain" with every flag of the method off, a
 // parameter's or state column's name ("nesterov", "weight-decay", "rect")
 // while its value is not 0, and "no-" and that name while it is 0.

@@ -354,6 +354,31 @@ bool Options::check()
                 findParameter(*chosen, refused->option)->accepted;
         return false;
     }
+    return ordered(*chosen);
+}
+
+// The latest value given for option, or its default on method.
+double Options::valueOf(const MethodRow& method, const Parameter& p) const
+{
+    const auto given =
+        std::find_if(numbers.rbegin(), numbers.rend(), [&p](const Given& g) { return g.option == p.option; });
+    return given != numbers.rend() ? given->value : defaultValue(method, p);
+}
+
+bool Options::ordered(const MethodRow& method)
+{
+    const auto above = [this, &method](const Parameter& p) {
+        const Parameter* upper = p.notAbove != nullptr ? findParameter(method, p.notAbove) : nullptr;
+        return upper != nullptr && valueOf(method, p) > valueOf(method, *upper);
+    };
+    const auto wrong = std::find_if(method.parameters.begin(), method.parameters.end(), above);
+    if (wrong != method.parameters.end()) {
+        const Parameter& upper = *findParameter(method, wrong->notAbove);
+        error = std::string(wrong->option) + " " + formatNumber(valueOf(method, *wrong)) +
+                " is refused: it takes at most " + upper.option + " (" +
+                formatNumber(valueOf(method, upper)) + ")";
+        return false;
+    }
     return true;
 }
 

@@ -88,6 +88,10 @@ private:
     Parsed takeNoise(const char* value);
     Parsed takeSchedule(const std::string& text);
     Parsed takeSeed(const char* value);
+    // The value a run of method gets for p: the latest given, or the default.
+    double valueOf(const MethodRow& method, const Parameter& p) const;
+    // Each parameter with notAbove at most that one; else sets error.
+    bool ordered(const MethodRow& method);
 
     const char* program;
     bool acceptsStart;

@@ -3,15 +3,19 @@
 // steps worked by hand, and the gradient and step that every iteration
 // reports.
 #include "stub_problem.h"
+#include <adamopt/adadeltamethod.h>
 #include <adamopt/adagradmethod.h>
 #include <adamopt/adamaxmethod.h>
 #include <adamopt/adammethod.h>
 #include <adamopt/adamwmethod.h>
+#include <adamopt/asgdmethod.h>
 #include <adamopt/gradientdescentmethod.h>
 #include <adamopt/momentummethod.h>
+#include <adamopt/nadammethod.h>
 #include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
+#include <adamopt/rpropmethod.h>
 #include <app/catalogue.h>
 
 #include <gtest/gtest.h>
@@ -28,15 +32,19 @@
 
 namespace {
 
+using adamopt::AdadeltaMethod;
 using adamopt::AdaGradMethod;
 using adamopt::AdamaxMethod;
 using adamopt::AdamMethod;
 using adamopt::AdamWMethod;
+using adamopt::ASGDMethod;
 using adamopt::GradientDescentMethod;
 using adamopt::Method;
 using adamopt::MomentumMethod;
+using adamopt::NAdamMethod;
 using adamopt::RAdamMethod;
 using adamopt::RMSPropMethod;
+using adamopt::RpropMethod;
 using Vector = std::vector<double>;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -52,7 +60,7 @@ TEST(Methods, TheCatalogueHoldsEachMethodOnce)
         names.emplace_back(k.name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"adam", "gd", "momentum", "rmsprop", "adagrad", "adamw",
-                                               "adamax", "radam"}));
+                                               "adamax", "radam", "nadam", "adadelta", "rprop", "asgd"}));
 }
 
 TEST(Methods, NullProblemAndNullStreamAreRejected)
@@ -69,8 +77,8 @@ TEST(Methods, NullProblemAndNullStreamAreRejected)
 // are the headers'.
 TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
 {
-    const std::vector<std::string> lineNames{"ADAM",    "GD",    "MOMENTUM", "RMSPROP",
-                                             "ADAGRAD", "ADAMW", "ADAMAX",   "RADAM"};
+    const std::vector<std::string> lineNames{"ADAM",   "GD",    "MOMENTUM", "RMSPROP",  "ADAGRAD", "ADAMW",
+                                             "ADAMAX", "RADAM", "NADAM",    "ADADELTA", "RPROP",   "ASGD"};
     ASSERT_EQ(kinds.size(), lineNames.size());
     for (std::size_t i = 0; i < kinds.size(); i++) {
         const auto& k = kinds[i];
@@ -91,8 +99,10 @@ TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
     }
 }
 
-// Every parameter's default as the headers document it (AdamW's are
-// torch.optim.AdamW's signature's: lr=1e-3, betas=(0.9, 0.999), eps=1e-8),
+// Every parameter's default as the headers document it (from AdamW on,
+// torch.optim's signatures': AdamW's lr=1e-3, betas=(0.9, 0.999), eps=1e-8;
+// NAdam's lr=2e-3; Adadelta's lr=1.0, rho=0.9, eps=1e-6; Rprop's and
+// ASGD's lr=1e-2),
 // and the setters' rule: only a value greater than zero is stored. Every
 // numeric parameter of the catalogue without a rule of its own must be in
 // this table.
@@ -111,6 +121,9 @@ const ParameterCase parameterCases[] = {
     {"adamw", "--epsilon", 1e-8},    {"adamax", "--alpha", 0.002},   {"adamax", "--beta1", 0.9},
     {"adamax", "--beta2", 0.999},    {"adamax", "--epsilon", 1e-8},  {"radam", "--alpha", 0.001},
     {"radam", "--beta1", 0.9},       {"radam", "--beta2", 0.999},    {"radam", "--epsilon", 1e-8},
+    {"nadam", "--alpha", 0.002},     {"nadam", "--beta1", 0.9},      {"nadam", "--beta2", 0.999},
+    {"nadam", "--epsilon", 1e-8},    {"adadelta", "--alpha", 1.0},   {"adadelta", "--decay", 0.9},
+    {"adadelta", "--epsilon", 1e-6}, {"rprop", "--alpha", 0.01},     {"asgd", "--alpha", 0.01},
 };
 
 // The parameters with a rule of their own: the default (AdamW's decay is
@@ -128,6 +141,19 @@ const RuleCase ruleCases[] = {
     {"adamw", "--weight-decay", 0.01, 0.0, {-1e-300, -1.0, nan}},
     {"adamax", "--weight-decay", 0.0, 0.5, {-1e-300, nan}},
     {"radam", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    // NAdam's momentum_decay=4e-3; Rprop's etas=(0.5, 1.2) and
+    // step_sizes=(1e-6, 50); ASGD's lambd=1e-4, alpha=0.75, t0=1e6.
+    {"nadam", "--momentum-decay", 0.004, 0.0, {-1e-300, nan}},
+    {"nadam", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    {"adadelta", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    {"rprop", "--eta-minus", 0.5, 0.999, {0.0, 1.0, -0.5, 2.0, nan}},
+    {"rprop", "--eta-plus", 1.2, 1.0000001, {1.0, 0.5, -2.0, nan}},
+    {"rprop", "--step-min", 1e-6, 0.0, {-1e-300, -1.0, nan}},
+    {"rprop", "--step-max", 50.0, 1e-300, {0.0, -1.0, nan}},
+    {"asgd", "--lambd", 0.0001, 0.0, {-1.0, nan}},
+    {"asgd", "--power", 0.75, 0.0, {-0.5, nan}},
+    {"asgd", "--t0", 1e6, 0.0, {-5.0, nan}},
+    {"asgd", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
 };
 
 TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
@@ -210,7 +236,24 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
 // ((0.25 / (1 - 0.5)) * 1) / 4 = 0.125, x = 0.875. RAdam, alpha 0.25, beta1
 // 0.5, beta2 0.75: rhoinf = 2 / 0.25 - 1 = 7, rho = 7 - (2 * 0.75) / 0.25 = 1,
 // not above 5, so no rectification: m = 1, v = 1, mhat = 1 / 0.5 = 2, step =
-// 2 * 0.25 = 0.5, x = 0.5.
+// 2 * 0.25 = 0.5, x = 0.5. NAdam, alpha 0.25, beta1 0.5, beta2 0.75, epsilon
+// 2, momentum decay 0 (0.96^0 = 1): mu = munext = 0.5 * (1 - 0.5) = 0.25,
+// prod = 0.25, next = 0.25^3 = 0.015625 (all exact in single precision),
+// m = 1, v = 1, denom = sqrt(1 / 0.25) + 2 = 4; the first move
+// 1 + (((-0.25 * 0.75) / 0.75) * 2) / 4 = 0.875, the second
+// ((-0.25 * 0.25) / (1 - 0.015625)) * 1 / 4, written out below as the
+// double expression. Adadelta, alpha 0.5, rho 0.25, epsilon 1: s =
+// (0.75 * 2) * 2 = 3, delta = (sqrt(0 + 1) / sqrt(3 + 1)) * 2 = 1,
+// a = (0.75 * 1) * 1 = 0.75, step 0.5, x = 0.5. Rprop, alpha 0.25, eta+ 3,
+// step-max 0.5, two iterations: at the first the previous gradient is 0,
+// eta = 1, Delta = 0.25, x = 0.75; at the second g * p = 4 > 0, eta = 3,
+// Delta = min(0.75, 0.5) = 0.5, x = 0.25, p = 2. ASGD, alpha 0.25, lambda
+// 4, power 1, two iterations: eta = 0.25, the point scaled by 1 - 4 * 0.25
+// = 0 less 0.25 * 2, x = -0.5; then eta = 0.25 / (1 + (1 * 1)) = 0.125, x =
+// (-0.5 * (1 - 0.5)) - 0.25 = -0.5, mu 1, so the average is the point. With
+// lambda 0, power 0 and t0 0, three iterations: eta stays 0.25 and x goes
+// 0.5, 0, -0.5; mu is 1, 1 / max(1, 1 - 0) = 1, then 1 / max(1, 2 - 0) =
+// 0.5, so the average goes 0.5, 0, then 0 + ((-0.5 - 0) * 0.5) = -0.25.
 struct StepCase {
     const char* name;
     int iterations;
@@ -254,6 +297,21 @@ Vector adamwState(const AdamWMethod& m)
         all.insert(all.end(), part->begin(), part->end());
     }
     return all;
+}
+
+// The vectors one after the other.
+Vector joined(std::initializer_list<const Vector*> parts)
+{
+    Vector all;
+    for (const Vector* part : parts) {
+        all.insert(all.end(), part->begin(), part->end());
+    }
+    return all;
+}
+
+Vector asgdState(const ASGDMethod& m)
+{
+    return joined({&m.getEta(), &m.getMu(), &m.getAverage()});
 }
 
 const StepCase stepCases[] = {
@@ -377,6 +435,76 @@ const StepCase stepCases[] = {
      0.5,
      0.5,
      {1.0, 1.0, 1.0, 1.0, 2.0, 2.0, 0.0, 0.0}},
+    {"nadam",
+     1,
+     configured<NAdamMethod>(
+         [](NAdamMethod& m) {
+             m.setAlpha(0.25);
+             m.setBeta1(0.5);
+             m.setBeta2(0.75);
+             m.setEpsilon(2.0);
+             m.setMomentumDecay(0.0);
+         },
+         [](const NAdamMethod& m) {
+             return joined({&m.getFirstMoment(), &m.getSecondMoment(), &m.getMomentumProduct(),
+                            &m.getNextMomentumProduct(), &m.getDenominator()});
+         }),
+     0.875 + ((((-0.25 * 0.25) / (1.0 - 0.015625)) * 1.0) / 4.0),
+     -((((-0.25 * 0.25) / (1.0 - 0.015625)) * 1.0) / 4.0),
+     {1.0, 1.0, 1.0, 1.0, 0.25, 0.25, 0.015625, 0.015625, 4.0, 4.0}},
+    {"adadelta",
+     1,
+     configured<AdadeltaMethod>(
+         [](AdadeltaMethod& m) {
+             m.setAlpha(0.5);
+             m.setDecay(0.25);
+             m.setEpsilon(1.0);
+         },
+         [](const AdadeltaMethod& m) {
+             return joined({&m.getSquareAverage(), &m.getDelta(), &m.getDeltaAverage()});
+         }),
+     0.5,
+     0.5,
+     {3.0, 3.0, 1.0, 1.0, 0.75, 0.75}},
+    {"rprop",
+     2,
+     configured<RpropMethod>(
+         [](RpropMethod& m) {
+             m.setAlpha(0.25);
+             m.setEtaPlus(3.0);
+             m.setStepMax(0.5);
+         },
+         [](const RpropMethod& m) {
+             return joined({&m.getFactor(), &m.getStepSizes(), &m.getPreviousGradient()});
+         }),
+     0.25,
+     0.5,
+     {3.0, 3.0, 0.5, 0.5, 2.0, 2.0}},
+    {"asgd",
+     2,
+     configured<ASGDMethod>(
+         [](ASGDMethod& m) {
+             m.setAlpha(0.25);
+             m.setLambda(4.0);
+             m.setPower(1.0);
+         },
+         asgdState),
+     -0.5,
+     0.25,
+     {0.125, 0.125, 1.0, 1.0, -0.5, -0.5}},
+    {"asgd averaging",
+     3,
+     configured<ASGDMethod>(
+         [](ASGDMethod& m) {
+             m.setAlpha(0.25);
+             m.setLambda(0.0);
+             m.setPower(0.0);
+             m.setAveragingStart(0.0);
+         },
+         asgdState),
+     -0.5,
+     0.5,
+     {0.25, 0.25, 0.5, 0.5, -0.25, -0.25}},
 };
 
 TEST(Methods, FirstStepsFollowTheirFormulas)
@@ -397,27 +525,44 @@ TEST(Methods, FirstStepsFollowTheirFormulas)
     }
 }
 
+// The point a method's step starts from, the point before as the headers
+// say the method changes it before the step: AdamW's decoupled decay scales
+// it by 1 - alpha*lambda, ASGD's by 1 - (lambda*eta), NAdam moves it by
+// ((-alpha * (1 - mu)) / (1 - prod)) * g / denom; the others leave it.
+Vector startOfStep(const Method& method, const Vector& x, const Vector& g)
+{
+    Vector start = x;
+    for (std::size_t i = 0; i < x.size(); i++) {
+        if (const auto* adamw = dynamic_cast<const AdamWMethod*>(&method)) {
+            start[i] = x[i] * (1.0 - (adamw->getAlpha() * adamw->getWeightDecay()));
+        } else if (const auto* asgd = dynamic_cast<const ASGDMethod*>(&method)) {
+            start[i] = x[i] * (1.0 - (asgd->getLambda() * asgd->getEta()[i]));
+        } else if (const auto* nadam = dynamic_cast<const NAdamMethod*>(&method)) {
+            const double factor = (-nadam->getAlpha() * (1.0 - nadam->getMomentum()[i])) /
+                                  (1.0 - nadam->getMomentumProduct()[i]);
+            start[i] = x[i] + ((factor * g[i]) / nadam->getDenominator()[i]);
+        }
+    }
+    return start;
+}
+
 // On the Rastrigin problem, every iteration of every method: the point
-// before the step (with AdamW's decoupled decay, scaled by 1 - alpha*lambda)
-// less getStep() is the point after, bit for bit, and getGradient() is the
-// gradient at the point before.
+// the step starts from less getStep() is the point after, bit for bit, and
+// getGradient() is the gradient at the point before.
 TEST(Methods, StepAndGradientDescribeEveryIteration)
 {
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
         adamopt::RastriginProblem problem;
         const auto method = k.make(&problem, adamopt::Maths::System);
-        double factor = 1.0;
-        if (std::string(k.name) == "adamw") {
-            const auto& adamw = dynamic_cast<const AdamWMethod&>(*method);
-            factor = 1.0 - (adamw.getAlpha() * adamw.getWeightDecay());
-        }
         Vector before{0.3, -0.7};
         int checked = 0;
         method->setObserver([&](int, double, const Vector& after) {
             const Vector step = method->getStep();
-            EXPECT_EQ(method->getGradient(), problem.gradient(before));
-            EXPECT_EQ(after, (Vector{(before[0] * factor) - step[0], (before[1] * factor) - step[1]}));
+            const Vector g = method->getGradient();
+            EXPECT_EQ(g, problem.gradient(before));
+            const Vector start = startOfStep(*method, before, g);
+            EXPECT_EQ(after, (Vector{start[0] - step[0], start[1] - step[1]}));
             before = after;
             checked++;
             return true;

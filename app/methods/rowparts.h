@@ -18,6 +18,7 @@ namespace adamopt::app {
 inline constexpr const char* stepSize = "step size";
 inline constexpr const char* denominatorOffset = "denominator offset";
 inline constexpr const char* weightDecay = "weight decay";
+inline constexpr const char* zeroOrMore = "0 or more";
 
 template <class M>
 std::unique_ptr<Method> makeMethod(Problem* p, Maths maths)
@@ -41,16 +42,27 @@ Parameter number(const char* option, const char* symbol, const char* meaning, vo
             [get](const Method& m) { return (dynamic_cast<const M&>(m).*get)(); }};
 }
 
+// A parameter with a rule of its own: the values accepts refuses are a
+// usage error that says what it takes (accepted), and the class's setter
+// throws for them.
+template <class M>
+Parameter ruled(const char* option, const char* symbol, const char* meaning, void (M::*set)(double),
+                double (M::*get)() const, bool (*accepts)(double), const char* accepted)
+{
+    Parameter p = number(option, symbol, meaning, set, get);
+    p.accepts = accepts;
+    p.accepted = accepted;
+    return p;
+}
+
 // A parameter that takes 0 (off) and every positive value, and refuses
 // the rest: a decay λ, say.
 template <class M>
 Parameter nonNegative(const char* option, const char* symbol, const char* meaning, void (M::*set)(double),
                       double (M::*get)() const)
 {
-    Parameter p = number(option, symbol, meaning, set, get);
-    p.accepts = [](double v) { return v >= 0.0; };
-    p.accepted = "0 or more";
-    return p;
+    return ruled(
+        option, symbol, meaning, set, get, [](double v) { return v >= 0.0; }, zeroOrMore);
 }
 
 // A flag bound to a setter and getter of bool.
@@ -71,6 +83,15 @@ StateColumn column(const char* name, const char* symbol, const std::vector<doubl
     return {name, symbol, true, [get](const Method& m) { return (dynamic_cast<const M&>(m).*get)(); }};
 }
 
+// A column the page's state table shows and explore --trace leaves out.
+template <class M>
+StateColumn shown(const char* name, const char* symbol, const std::vector<double>& (M::*get)() const)
+{
+    StateColumn c = column(name, symbol, get);
+    c.traced = false;
+    return c;
+}
+
 // Each method's row, in the file named after it.
 MethodRow adamRow();
 MethodRow gradientDescentRow();
@@ -80,6 +101,10 @@ MethodRow adagradRow();
 MethodRow adamwRow();
 MethodRow adamaxRow();
 MethodRow radamRow();
+MethodRow nadamRow();
+MethodRow adadeltaRow();
+MethodRow rpropRow();
+MethodRow asgdRow();
 
 } // namespace adamopt::app
 

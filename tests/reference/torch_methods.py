@@ -80,11 +80,13 @@ class Elliptic:
 # name, explore's options, its progress line's name, and a function giving,
 # for a parameter tensor and the step size (None: the method's default),
 # the optimiser, the keys of its state that explore's state columns hold
-# (None: a column of zeros; a function: computed from the state) and the factor the step scales the point by
-# before it moves, as a function of the step size; None for the transcribed
-# Adam.
-def unscaled(lr):
-    return 1.0
+# (None: a column of zeros; a function: computed from the state, called
+# once per iteration in order) and the point the step starts from, as a
+# function of the point before, the step size, the gradient and the state
+# after (AdamW's and ASGD's decay scale it, NAdam's first move moves it);
+# None for the transcribed Adam.
+def unscaled(x, rate, g, state):
+    return x
 
 
 def sgd(**options):
@@ -97,7 +99,7 @@ def adamw(weight_decay=0.01, **options):
         lr = 0.001 if lr is None else lr
         keys = ["exp_avg", "exp_avg_sq", "max_exp_avg_sq" if options.get("amsgrad") else None]
         return (torch.optim.AdamW([p], lr=lr, weight_decay=weight_decay, foreach=False, **options), keys,
-                lambda rate: 1 - rate * weight_decay)
+                lambda x, rate, g, state: [v * (1 - rate * weight_decay) for v in x])
     return make
 
 
@@ -124,6 +126,68 @@ def radam(p, lr, weight_decay):
             ["exp_avg", "exp_avg_sq", corrected, rectification], unscaled)
 
 
+def repeated(key):
+    """A state entry that torch keeps as one number (a 0-dim tensor), as
+    explore's column repeats it in both coordinates."""
+    return lambda state: [state[key].item()] * 2
+
+
+def nadam(weight_decay=0.0, momentum_decay=0.004):
+    """NAdam's m, v and the product of the mu are torch's state; the point
+    after its first move (along the gradient) is transcribed from its step."""
+    b1, b2, eps = 0.9, 0.999, 1e-8
+
+    def make(p, lr):
+        lr = 0.002 if lr is None else lr
+
+        def first_move(x, rate, g, state):
+            t = state["step"].item()
+            mu = b1 * (1. - 0.5 * (0.96 ** (t * momentum_decay)))
+            product = state["mu_product"].item()
+            v = state["exp_avg_sq"].tolist()[:2]
+            out = []
+            for i in range(2):
+                gi = g[i] + weight_decay * x[i] if weight_decay != 0 else g[i]
+                denom = math.sqrt(v[i] / (1 - b2 ** t)) + eps
+                out.append(x[i] + (-rate * (1. - mu) / (1. - product)) * gi / denom)
+            return out
+        return (torch.optim.NAdam([p], lr=lr, weight_decay=weight_decay, momentum_decay=momentum_decay,
+                                  foreach=False), ["exp_avg", "exp_avg_sq", repeated("mu_product")], first_move)
+    return make
+
+
+def adadelta(rho=0.9, weight_decay=0.0):
+    return lambda p, lr: (torch.optim.Adadelta([p], lr=1.0 if lr is None else lr, rho=rho, weight_decay=weight_decay,
+                                               foreach=False), ["square_avg", "acc_delta"], unscaled)
+
+
+def rprop(etas=(0.5, 1.2), step_sizes=(1e-6, 50)):
+    return lambda p, lr: (torch.optim.Rprop([p], lr=0.01 if lr is None else lr, etas=etas, step_sizes=step_sizes,
+                                            foreach=False), ["step_size", "prev"], unscaled)
+
+
+def asgd(lambd=1e-4, alpha=0.75, t0=1e6, weight_decay=0.0):
+    """ASGD's state after a step holds the eta and mu of the next one; the
+    columns hold those the step used: float32 lr and 1 at the first
+    iteration (torch's initial state), then what the step before left."""
+    def make(p, lr):
+        lr = 0.01 if lr is None else lr
+        optimiser = torch.optim.ASGD([p], lr=lr, lambd=lambd, alpha=alpha, t0=t0, weight_decay=weight_decay,
+                                     foreach=False)
+        used = {}
+
+        def eta(state):
+            if "next" not in used:
+                used["eta"], used["mu"] = torch.tensor(optimiser.param_groups[0]["lr"]).item(), 1.0
+            else:
+                used["eta"], used["mu"] = used["next"]
+            used["next"] = (state["eta"].item(), state["mu"].item())
+            return [used["eta"]] * 2
+        return (optimiser, [eta, lambda state: [used["mu"]] * 2, "ax"],
+                lambda x, rate, g, state: [v * (1 - lambd * used["eta"]) for v in x])
+    return make
+
+
 METHODS = [
     ("gd", ["--method", "gd"], "GD", sgd()),
     ("momentum", ["--method", "momentum"], "MOMENTUM", sgd(momentum=0.9)),
@@ -147,6 +211,20 @@ METHODS = [
     ("adamax decay 0.1", ["--method", "adamax", "--weight-decay", "0.1"], "ADAMAX", lambda p, lr: adamax(p, lr, 0.1)),
     ("radam", ["--method", "radam"], "RADAM", lambda p, lr: radam(p, lr, 0.0)),
     ("radam decay 0.1", ["--method", "radam", "--weight-decay", "0.1"], "RADAM", lambda p, lr: radam(p, lr, 0.1)),
+    ("nadam", ["--method", "nadam"], "NADAM", nadam()),
+    ("nadam decays", ["--method", "nadam", "--weight-decay", "0.1", "--momentum-decay", "0.01"], "NADAM",
+     nadam(weight_decay=0.1, momentum_decay=0.01)),
+    ("adadelta", ["--method", "adadelta"], "ADADELTA", adadelta()),
+    ("adadelta rho decay", ["--method", "adadelta", "--decay", "0.5", "--weight-decay", "0.1"], "ADADELTA",
+     adadelta(rho=0.5, weight_decay=0.1)),
+    ("rprop", ["--method", "rprop"], "RPROP", rprop()),
+    ("rprop etas steps", ["--method", "rprop", "--eta-minus", "0.3", "--eta-plus", "1.5", "--step-min", "0.001",
+                          "--step-max", "0.1"], "RPROP", rprop(etas=(0.3, 1.5), step_sizes=(0.001, 0.1))),
+    ("asgd", ["--method", "asgd"], "ASGD", asgd()),
+    ("asgd averaging", ["--method", "asgd", "--t0", "5", "--lambd", "0.01", "--power", "0.5", "--weight-decay",
+                        "0.1"], "ASGD", asgd(lambd=0.01, alpha=0.5, t0=5, weight_decay=0.1)),
+    ("nadam noise", ["--method", "nadam", "--noise", "0.5", "--seed", "3"], "NADAM", nadam()),
+    ("rprop noise", ["--method", "rprop", "--noise", "1"], "RPROP", rprop()),
     # Schedules: torch's own scheduler steps after each optimiser step, and
     # the trace's last column is the step size each iteration used.
     ("gd step", ["--method", "gd", "--schedule", "step:7,0.5"], "GD", sgd()),
@@ -157,6 +235,10 @@ METHODS = [
     ("rmsprop linear", ["--method", "rmsprop", "--schedule", "linear:0.25,1,50"], "RMSPROP",
      lambda p, lr: (torch.optim.RMSprop([p], lr=0.0001 if lr is None else lr, alpha=0.99, eps=0.01, foreach=False),
                     ["square_avg"], unscaled)),
+    ("nadam step", ["--method", "nadam", "--schedule", "step:10,0.5"], "NADAM", nadam()),
+    ("adadelta cosine", ["--method", "adadelta", "--schedule", "cosine:30"], "ADADELTA", adadelta()),
+    ("rprop linear", ["--method", "rprop", "--schedule", "linear:0.5,1,20"], "RPROP", rprop()),
+    ("asgd exponential", ["--method", "asgd", "--schedule", "exponential:0.98"], "ASGD", asgd()),
     ("adagrad linear down", ["--method", "adagrad", "--schedule", "linear:1,0.1,30"], "ADAGRAD",
      lambda p, lr: (torch.optim.Adagrad([p], lr=0.0001 if lr is None else lr, eps=0.01, foreach=False), ["sum"],
                     unscaled)),
@@ -226,7 +308,7 @@ def peer_run(problem, method, start, copies=1):
     stepping alike), and the first copy is the run."""
     _, _, line_name, make = method
     p = torch.tensor(start * copies, dtype=torch.float64)
-    optimiser, keys, factor = make(p, problem.alpha) if make else (None, [], unscaled)
+    optimiser, keys, moved = make(p, problem.alpha) if make else (None, [], unscaled)
     adam = None if make else AdamTranscription(start, 0.0001 if problem.alpha is None else problem.alpha)
     # The transcribed Adam's step size comes from a scheduler on an optimiser
     # of its own, which moves nothing.
@@ -242,8 +324,7 @@ def peer_run(problem, method, start, copies=1):
         if sigma > 0.0:
             g = [g[i] + (sigma * noise.normal(seed, iteration + 1, i)) for i in range(2)]
         rate = rated.param_groups[0]["lr"]
-        # The point before, scaled as the step scales it (AdamW's decay).
-        befores.append([v * factor(rate) for v in x])
+        before = list(x)
         if adam:
             adam.alpha = rate
             x, state = adam.step(g)
@@ -254,6 +335,9 @@ def peer_run(problem, method, start, copies=1):
             x = p.tolist()[:2]
             state = sum((k(optimiser.state[p]) if callable(k) else optimiser.state[p][k].tolist()[:2] if k
                          else [0.0, 0.0] for k in keys), [])
+        # The point the step starts from (AdamW's and ASGD's decay scale
+        # it, NAdam's first move moves it).
+        befores.append(moved(before, rate, g, optimiser.state[p] if optimiser else None))
         if schedule:
             state = state + [rate]
             if adam:

@@ -1,0 +1,44 @@
+// The catalogue's row for Adadelta: steps in the point's own units, from two
+// running averages, PyTorch's defaults and an L2 weight decay.
+#include "rowparts.h"
+
+#include <adamopt/adadeltamethod.h>
+
+namespace adamopt::app {
+
+MethodRow adadeltaRow()
+{
+    using Adadelta = AdadeltaMethod;
+    return {
+        "adadelta",
+        "Adadelta",
+        "#607d8b",
+        "ADADELTA",
+        makeMethod<Adadelta>,
+        &Adadelta::printingTo,
+        {number("--alpha", "α", stepSize, &Adadelta::setAlpha, &Adadelta::getAlpha),
+         number("--decay", "ρ", "averages' decay", &Adadelta::setDecay, &Adadelta::getDecay),
+         number("--epsilon", "ε", "offset under the roots", &Adadelta::setEpsilon, &Adadelta::getEpsilon),
+         nonNegative("--weight-decay", "λ", weightDecay, &Adadelta::setWeightDecay,
+                     &Adadelta::getWeightDecay)},
+        {column("s", "s", &Adadelta::getSquareAverage), column("a", "a", &Adadelta::getDeltaAverage),
+         shown("delta", "δ", &Adadelta::getDelta)},
+        "",
+        {{"s", "no-weight-decay", "({decay}·{s'}) + (((1 − {decay})·{gradient})·{gradient})",
+          "the square average s: an average of the recent squared gradients"},
+         {"s", "weight-decay",
+          "({decay}·{s'}) + (((1 − {decay})·({gradient} + ({weight-decay}·{x'})))·({gradient} + "
+          "({weight-decay}·{x'})))",
+          "the square average of the gradient with the decay λx added (an L2 term)"},
+         {"delta", "no-weight-decay", "(√({a'} + {epsilon}) / √({s} + {epsilon}))·{gradient}",
+          "the gradient times the typical step over the typical gradient: a step in the point's own units"},
+         {"delta", "weight-decay",
+          "(√({a'} + {epsilon}) / √({s} + {epsilon}))·({gradient} + ({weight-decay}·{x'}))",
+          "the decayed gradient in the point's own units"},
+         {"a", "", "({decay}·{a'}) + (((1 − {decay})·{delta})·{delta})",
+          "the average of the recent squared steps, the scale of the next one"},
+         {"step", "", "{alpha}·{delta}", "α is a plain factor (1 by default)"},
+         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
+}
+
+} // namespace adamopt::app

@@ -1,0 +1,64 @@
+// The catalogue's row for NAdam: Adam with Nesterov's look-ahead momentum,
+// PyTorch's defaults, its momentum decay and an L2 weight decay.
+#include "rowparts.h"
+
+#include <adamopt/nadammethod.h>
+
+namespace adamopt::app {
+
+MethodRow nadamRow()
+{
+    using NAdam = NAdamMethod;
+    return {"nadam",
+            "NAdam",
+            "#c2185b",
+            "NADAM",
+            makeMethod<NAdam>,
+            &NAdam::printingTo,
+            {number("--alpha", "α", stepSize, &NAdam::setAlpha, &NAdam::getAlpha),
+             number("--beta1", "β₁", "first-moment decay", &NAdam::setBeta1, &NAdam::getBeta1),
+             number("--beta2", "β₂", "second-moment decay", &NAdam::setBeta2, &NAdam::getBeta2),
+             number("--epsilon", "ε", denominatorOffset, &NAdam::setEpsilon, &NAdam::getEpsilon),
+             nonNegative("--momentum-decay", "ψ", "momentum decay", &NAdam::setMomentumDecay,
+                         &NAdam::getMomentumDecay),
+             nonNegative("--weight-decay", "λ", weightDecay, &NAdam::setWeightDecay, &NAdam::getWeightDecay)},
+            {column("m", "m", &NAdam::getFirstMoment), column("v", "v", &NAdam::getSecondMoment),
+             column("prod", "Πμ", &NAdam::getMomentumProduct), shown("mu", "μ", &NAdam::getMomentum),
+             shown("munext", "μₙₑₓₜ", &NAdam::getNextMomentum),
+             shown("next", "Πμₙₑₓₜ", &NAdam::getNextMomentumProduct),
+             shown("denom", "d", &NAdam::getDenominator)},
+            "pow",
+            {{"m", "no-weight-decay", "({beta1}·{m'}) + ((1 − {beta1})·{gradient})",
+              "the first moment, as Adam's: an average of the recent gradients"},
+             {"m", "weight-decay", "({beta1}·{m'}) + ((1 − {beta1})·({gradient} + ({weight-decay}·{x'})))",
+              "the first moment of the gradient with the decay λx added (an L2 term)"},
+             {"v", "no-weight-decay", "({beta2}·{v'}) + (((1 − {beta2})·{gradient})·{gradient})",
+              "the second moment, as Adam's"},
+             {"v", "weight-decay",
+              "({beta2}·{v'}) + (((1 − {beta2})·({gradient} + ({weight-decay}·{x'})))·({gradient} + "
+              "({weight-decay}·{x'})))",
+              "the second moment of the decayed gradient"},
+             {"mu", "", "{beta1}·(1 − (0.5·(0.96^({t}·{momentum-decay}))))",
+              "this iteration's momentum coefficient: it warms up from β₁/2 towards β₁ as ψ·t grows"},
+             {"munext", "", "{beta1}·(1 − (0.5·(0.96^(({t} + 1)·{momentum-decay}))))",
+              "the next iteration's coefficient: the look-ahead that makes the momentum Nesterov's"},
+             {"prod", "first", "float32({mu})",
+              "the product of the coefficients so far, kept in single precision as PyTorch keeps it"},
+             {"prod", "later", "float32({prod'}·float32({mu}))",
+              "the product of the coefficients so far, kept in single precision as PyTorch keeps it"},
+             {"next", "", "float32(float32({prod}·float32({mu}))·float32({munext}))",
+              "the product one iteration ahead (PyTorch multiplies by μ once more here)"},
+             {"denom", "", "√({v} / (1 − {beta2}^{t})) + {epsilon}",
+              "Adam's denominator, v corrected for its start"},
+             {"step", "", "−(((((−{alpha})·{munext}) / (1 − {next}))·{m}) / {denom})",
+              "the second of the two moves, along the momentum m (the loop subtracts it)"},
+             {"x", "no-weight-decay",
+              "({x'} + ((((−{alpha})·(1 − {mu})) / (1 − {prod}))·{gradient}) / {denom})) − {step}",
+              "the new point: a move along this gradient, then one along the momentum"},
+             {"x", "weight-decay",
+              "({x'} + ((((−{alpha})·(1 − {mu})) / (1 − {prod}))·({gradient} + ({weight-decay}·{x'}))) / "
+              "{denom})) − {step}",
+              "the new point: a move along the decayed gradient, then one along the momentum"}}};
+}
+
+} // namespace adamopt::app

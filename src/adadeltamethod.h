@@ -1,0 +1,75 @@
+// AdadeltaMethod: Zeiler's Adadelta, as PyTorch 1.13's Adadelta computes it:
+// each coordinate's step is the gradient scaled by the ratio of two running
+// root mean squares, of the past steps and of the past gradients, so its
+// units are the point's own and the step size alpha is a plain factor.
+//
+// The loop and everything else are Method's. At iteration t, per
+// coordinate, each operation rounded on its own (with a weight decay
+// lambda, g is g + (lambda * x) first):
+//     s     = (rho * s) + (((1 - rho) * g) * g)
+//     delta = (sqrt(a + epsilon) / sqrt(s + epsilon)) * g
+//     a     = (rho * a) + (((1 - rho) * delta) * delta)
+//     x     = x - (alpha * delta)
+// (PyTorch multiplies s by rho as s * rho; the product is the same.)
+// Its progress line, on standard output by default:
+//     ADADELTA. ITER=%4d VALUE=%20.10lg
+#ifndef ADAMOPT_ADADELTAMETHOD_H
+#define ADAMOPT_ADADELTAMETHOD_H
+
+#include "method.h"
+#include "problem.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+namespace adamopt {
+
+class AdadeltaMethod : public Method {
+public:
+    // Borrows p, which must outlive the method and stay at its address; a
+    // null p throws std::invalid_argument. Parameters start at PyTorch's
+    // defaults.
+    explicit AdadeltaMethod(Problem* p);
+
+    // As Adam's setters: each stores a value greater than zero and silently
+    // ignores any other (zero, negative, NaN).
+    void setAlpha(double a);   // step size (PyTorch's lr), default 1
+    void setDecay(double rho); // the averages' decay (PyTorch's rho), default 0.9
+    void setEpsilon(double e); // offset under both roots, default 1e-6
+    // The L2 decay lambda, default 0 (none); a negative or NaN one throws
+    // std::invalid_argument and leaves it as it was.
+    void setWeightDecay(double lambda);
+    double getAlpha() const;
+    double getDecay() const;
+    double getEpsilon() const;
+    double getWeightDecay() const;
+
+    // An observer that writes the progress line to stream and never stops
+    // the run; a null stream throws std::invalid_argument.
+    static Observer printingTo(std::FILE* stream);
+
+    // s, delta and a as the latest iteration left them (zeros before the
+    // first): PyTorch's square_avg, the step before alpha, and acc_delta.
+    const std::vector<double>& getSquareAverage() const;
+    const std::vector<double>& getDelta() const;
+    const std::vector<double>& getDeltaAverage() const;
+
+protected:
+    void restart(std::size_t n) override;
+    double* stepSize() override;
+    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+
+private:
+    std::vector<double> s;
+    std::vector<double> delta;
+    std::vector<double> a;
+    double alpha = 1.0;
+    double rho = 0.9;
+    double epsilon = 1e-6;
+    double weightDecay = 0.0;
+};
+
+} // namespace adamopt
+
+#endif

@@ -1,0 +1,89 @@
+// ASGDMethod: averaged stochastic gradient descent (Polyak and Juditsky), as
+// PyTorch 1.13's ASGD computes it: gradient descent with a step size eta
+// that decays with the iterations and a small decay of the point itself,
+// keeping beside the iterates their running average ax (from iteration t0
+// on; before it, ax is the point itself). The average is state only: the
+// method moves and reports the point, as PyTorch's does.
+//
+// The loop and everything else are Method's. At iteration t, per
+// coordinate, each operation rounded on its own (with a weight decay w, g is
+// g + (w * x) first; f32 rounds to single precision, as PyTorch keeps eta
+// and mu in float32 tensors, its default type):
+//     eta = f32(alpha)  at t = 1, then the one iteration t - 1 left
+//     mu  = 1           at t = 1, then the one iteration t - 1 left
+//     x   = (x * (1 - (lambda * eta))) - (eta * g)
+//     ax  = x if mu is 1, else ax + ((x - ax) * mu)
+//     and for iteration t + 1:
+//     eta = f32(alpha / pow(1 + ((lambda * alpha) * t), power))
+//     mu  = f32(1 / max(1, t - t0))
+// The decay of the point is the hook scalePoint; getStep() is eta * g.
+// Its progress line, on standard output by default:
+//     ASGD. ITER=%4d VALUE=%20.10lg
+#ifndef ADAMOPT_ASGDMETHOD_H
+#define ADAMOPT_ASGDMETHOD_H
+
+#include "method.h"
+#include "portablemaths.h"
+#include "problem.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+namespace adamopt {
+
+class ASGDMethod : public Method {
+public:
+    // Borrows p, which must outlive the method and stay at its address; a
+    // null p throws std::invalid_argument. Parameters start at PyTorch's
+    // defaults; pow from the system's maths library or adamopt::portable.
+    explicit ASGDMethod(Problem* p, Maths maths = Maths::System);
+
+    // As Adam's setter: stores a value greater than zero and silently
+    // ignores any other (zero, negative, NaN).
+    void setAlpha(double a); // step size (PyTorch's lr), default 0.01
+    // Each of these takes 0 or more; a negative or NaN value throws
+    // std::invalid_argument and leaves the parameter as it was.
+    void setLambda(double lambda);     // decay term (PyTorch's lambd), default 0.0001
+    void setPower(double power);       // eta's power (PyTorch's alpha), default 0.75
+    void setAveragingStart(double t0); // averaging from iteration (t0), default 1e6
+    void setWeightDecay(double w);     // L2 decay, default 0 (none)
+    double getAlpha() const;
+    double getLambda() const;
+    double getPower() const;
+    double getAveragingStart() const;
+    double getWeightDecay() const;
+
+    // An observer that writes the progress line to stream and never stops
+    // the run; a null stream throws std::invalid_argument.
+    static Observer printingTo(std::FILE* stream);
+
+    // The eta and mu the latest iteration used, repeated in every
+    // coordinate, and the average ax it left (zeros before the first).
+    const std::vector<double>& getEta() const;
+    const std::vector<double>& getMu() const;
+    const std::vector<double>& getAverage() const;
+
+protected:
+    void restart(std::size_t n) override;
+    double* stepSize() override;
+    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+    void scalePoint(std::vector<double>& x) override;
+
+private:
+    std::vector<double> eta;
+    std::vector<double> mu;
+    std::vector<double> ax;
+    double etaNext = 0.0;
+    double muNext = 1.0;
+    double alpha = 0.01;
+    double lambda = 0.0001;
+    double etaPower = 0.75;
+    double t0 = 1e6;
+    double weightDecay = 0.0;
+    Power power;
+};
+
+} // namespace adamopt
+
+#endif
