@@ -12,20 +12,24 @@
 // "not run").
 #include "classes.h"
 
+#include <adamopt/adadeltamethod.h>
 #include <adamopt/adagradmethod.h>
 #include <adamopt/adamaxmethod.h>
 #include <adamopt/adammethod.h>
 #include <adamopt/adamwmethod.h>
+#include <adamopt/asgdmethod.h>
 #include <adamopt/bealeproblem.h>
 #include <adamopt/ellipticproblem.h>
 #include <adamopt/expressionproblem.h>
 #include <adamopt/gradientdescentmethod.h>
 #include <adamopt/himmelblauproblem.h>
 #include <adamopt/momentummethod.h>
+#include <adamopt/nadammethod.h>
 #include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
+#include <adamopt/rpropmethod.h>
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -217,6 +221,92 @@ Method::Observer pythonObserver(const py::object& callable)
     };
 }
 
+// NAdam, Adadelta, Rprop and ASGD.
+void bindLaterMethods(py::module_& module)
+{
+    using adamopt::NAdamMethod;
+    py::class_<NAdamMethod, Method>(module, "NAdamMethod", "NAdam, as torch.optim.NAdam computes it.")
+        .def(py::init([](ProblemHandle& p, const std::string& maths) {
+                 return std::make_unique<NAdamMethod>(p.problem.get(), mathsNamed(maths));
+             }),
+             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
+        .def("setAlpha", &NAdamMethod::setAlpha, py::arg("a"))
+        .def("setBeta1", &NAdamMethod::setBeta1, py::arg("b"))
+        .def("setBeta2", &NAdamMethod::setBeta2, py::arg("b"))
+        .def("setEpsilon", &NAdamMethod::setEpsilon, py::arg("e"))
+        .def("setMomentumDecay", &NAdamMethod::setMomentumDecay, py::arg("momentum_decay"))
+        .def("setWeightDecay", &NAdamMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("getAlpha", &NAdamMethod::getAlpha)
+        .def("getBeta1", &NAdamMethod::getBeta1)
+        .def("getBeta2", &NAdamMethod::getBeta2)
+        .def("getEpsilon", &NAdamMethod::getEpsilon)
+        .def("getMomentumDecay", &NAdamMethod::getMomentumDecay)
+        .def("getWeightDecay", &NAdamMethod::getWeightDecay)
+        .def("getFirstMoment", [](const NAdamMethod& m) { return array(m.getFirstMoment()); })
+        .def("getSecondMoment", [](const NAdamMethod& m) { return array(m.getSecondMoment()); })
+        .def("getDenominator", [](const NAdamMethod& m) { return array(m.getDenominator()); })
+        .def("getMomentum", [](const NAdamMethod& m) { return array(m.getMomentum()); })
+        .def("getNextMomentum", [](const NAdamMethod& m) { return array(m.getNextMomentum()); })
+        .def("getMomentumProduct", [](const NAdamMethod& m) { return array(m.getMomentumProduct()); })
+        .def("getNextMomentumProduct",
+             [](const NAdamMethod& m) { return array(m.getNextMomentumProduct()); });
+
+    using adamopt::AdadeltaMethod;
+    py::class_<AdadeltaMethod, Method>(module, "AdadeltaMethod",
+                                       "Adadelta, as torch.optim.Adadelta computes it.")
+        .def(py::init([](ProblemHandle& p) { return std::make_unique<AdadeltaMethod>(p.problem.get()); }),
+             py::arg("problem"), py::keep_alive<1, 2>())
+        .def("setAlpha", &AdadeltaMethod::setAlpha, py::arg("a"))
+        .def("setDecay", &AdadeltaMethod::setDecay, py::arg("rho"))
+        .def("setEpsilon", &AdadeltaMethod::setEpsilon, py::arg("e"))
+        .def("setWeightDecay", &AdadeltaMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("getAlpha", &AdadeltaMethod::getAlpha)
+        .def("getDecay", &AdadeltaMethod::getDecay)
+        .def("getEpsilon", &AdadeltaMethod::getEpsilon)
+        .def("getWeightDecay", &AdadeltaMethod::getWeightDecay)
+        .def("getSquareAverage", [](const AdadeltaMethod& m) { return array(m.getSquareAverage()); })
+        .def("getDelta", [](const AdadeltaMethod& m) { return array(m.getDelta()); })
+        .def("getDeltaAverage", [](const AdadeltaMethod& m) { return array(m.getDeltaAverage()); });
+
+    using adamopt::RpropMethod;
+    py::class_<RpropMethod, Method>(module, "RpropMethod", "Rprop, as torch.optim.Rprop computes it.")
+        .def(py::init([](ProblemHandle& p) { return std::make_unique<RpropMethod>(p.problem.get()); }),
+             py::arg("problem"), py::keep_alive<1, 2>())
+        .def("setAlpha", &RpropMethod::setAlpha, py::arg("a"))
+        .def("setEtaMinus", &RpropMethod::setEtaMinus, py::arg("eta_minus"))
+        .def("setEtaPlus", &RpropMethod::setEtaPlus, py::arg("eta_plus"))
+        .def("setStepMin", &RpropMethod::setStepMin, py::arg("step_min"))
+        .def("setStepMax", &RpropMethod::setStepMax, py::arg("step_max"))
+        .def("getAlpha", &RpropMethod::getAlpha)
+        .def("getEtaMinus", &RpropMethod::getEtaMinus)
+        .def("getEtaPlus", &RpropMethod::getEtaPlus)
+        .def("getStepMin", &RpropMethod::getStepMin)
+        .def("getStepMax", &RpropMethod::getStepMax)
+        .def("getFactor", [](const RpropMethod& m) { return array(m.getFactor()); })
+        .def("getStepSizes", [](const RpropMethod& m) { return array(m.getStepSizes()); })
+        .def("getPreviousGradient", [](const RpropMethod& m) { return array(m.getPreviousGradient()); });
+
+    using adamopt::ASGDMethod;
+    py::class_<ASGDMethod, Method>(module, "ASGDMethod", "ASGD, as torch.optim.ASGD computes it.")
+        .def(py::init([](ProblemHandle& p, const std::string& maths) {
+                 return std::make_unique<ASGDMethod>(p.problem.get(), mathsNamed(maths));
+             }),
+             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
+        .def("setAlpha", &ASGDMethod::setAlpha, py::arg("a"))
+        .def("setLambda", &ASGDMethod::setLambda, py::arg("lambd"))
+        .def("setPower", &ASGDMethod::setPower, py::arg("power"))
+        .def("setAveragingStart", &ASGDMethod::setAveragingStart, py::arg("t0"))
+        .def("setWeightDecay", &ASGDMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("getAlpha", &ASGDMethod::getAlpha)
+        .def("getLambda", &ASGDMethod::getLambda)
+        .def("getPower", &ASGDMethod::getPower)
+        .def("getAveragingStart", &ASGDMethod::getAveragingStart)
+        .def("getWeightDecay", &ASGDMethod::getWeightDecay)
+        .def("getEta", [](const ASGDMethod& m) { return array(m.getEta()); })
+        .def("getMu", [](const ASGDMethod& m) { return array(m.getMu()); })
+        .def("getAverage", [](const ASGDMethod& m) { return array(m.getAverage()); });
+}
+
 void bindMethods(py::module_& module)
 {
     py::class_<Method>(module, "Method",
@@ -387,6 +477,7 @@ void bindMethods(py::module_& module)
         .def("getCorrectedFirstMoment",
              [](const RAdamMethod& m) { return array(m.getCorrectedFirstMoment()); })
         .def("getRectification", [](const RAdamMethod& m) { return array(m.getRectification()); });
+    bindLaterMethods(module);
 }
 
 } // namespace

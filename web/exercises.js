@@ -27,6 +27,10 @@ export const EXERCISES = [
     look: "With α = 0.5 Adam never settles (see “Never settle”). A cosine schedule lowers α from 0.5 to 0 over 2,000 iterations: the early large steps still hop between basins, the late small ones settle, here into the global minimum, f = −1.99999999832 after 1,657 iterations. Watch the step plot shrink." },
   { id: "noisy-gradients", title: "Noisy gradients", query: "problem=elliptic&method=adam&compare=gd&alpha=0.05&noise=20&limit=2000&run=1",
     look: "Every step's gradient carries noise of σ = 20. Gradient descent steps α times it, so its path jitters across the bowl and ends at f = 1.40; Adam divides by √v̂, which grows with the noise, so its steps stay about α and it ends near the floor, f = 0.177. Neither meets the tolerance: the stopping test asks for the true gradient. Set σ to 0 and both converge." },
+  { id: "rprop-sign-steps", title: "Sign-only steps", query: "problem=elliptic&method=rprop&compare=gd&alpha=0.01&run=1",
+    look: "Rprop reads only the gradient's sign: on the elliptic bowl, whose slope is 20 times steeper across than along, it moves both coordinates alike, by 0.01, 0.012, 0.0144, … (each Δ 1.2 times the last while its gradient keeps its sign), though the gradients are −0.37 and −8.6. When a coordinate's gradient flips, its Δ halves and that coordinate waits an iteration. It converges after 44 iterations; gradient descent with the same α takes 2,780." },
+  { id: "amsgrad-keeps-the-largest", title: "AMSGrad keeps the largest v", query: "method=adamw&amsgrad=1&alpha=0.01&run=1",
+    look: "AMSGrad divides by vₘₐₓ, the largest v so far: near the minimum v falls with the gradient (to about 10⁻⁶ at the end) while vₘₐₓ keeps its early values (0.16 and 2.1), so the steps stay small, AdamW's decoupled decay holds the point where the gradient's RMS is still 0.0037, and the run ends at its limit of 100,000 iterations. Untick AMSGrad: AdamW converges after 2,733." },
 ];
 
 // Lessons: exercises in an order to present, one step each

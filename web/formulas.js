@@ -7,7 +7,21 @@
 // module's numbers bit for bit.
 import { readable } from "./numbers.js";
 
-const TOKEN = /\s*(\{[a-z0-9-]+'?\}|1|max|abs|[−+·/^√(),])/y;
+const TOKEN = /\s*(\{[a-z0-9-]+'?\}|[0-9]+(?:\.[0-9]+)?|max|min|abs|bysign|sign|float32|[−+·/^√(),])/y;
+const NUMBER = /^[0-9]/;
+// The functions a formula may call: each one's value from its arguments,
+// as the code computes it.
+const FUNCTIONS = {
+  // max(a, b) and min(a, b), NaN if either is (as the code's are).
+  max: (a, b) => (Number.isNaN(a) || Number.isNaN(b) ? NaN : Math.max(a, b)),
+  min: (a, b) => (Number.isNaN(a) || Number.isNaN(b) ? NaN : Math.min(a, b)),
+  abs: (a) => Math.abs(a),
+  // −1, 0 or 1, and 0 for NaN (torch.sign's).
+  sign: (a) => (a > 0 ? 1 : a < 0 ? -1 : 0),
+  // a where s < 0, c where s > 0, b otherwise (s = 0 or NaN).
+  bysign: (s, a, b, c) => (s < 0 ? a : s > 0 ? c : b),
+  float32: (a) => Math.fround(a),
+};
 const NAME = /^\{([a-z0-9-]+)('?)\}$/;
 
 export function tokens(formula) {
@@ -37,7 +51,7 @@ export const linesAt = (method, t, on) => method.update.filter(({ when }) => whe
 function join(parts) {
   let text = "";
   parts.forEach((p, i) => {
-    const afterOperand = i > 0 && !["(", "√", "+", "−", "·", "/", "^", "max", "abs", ","].includes(parts[i - 1]);
+    const afterOperand = i > 0 && !["(", "√", "+", "−", "·", "/", "^", ","].includes(parts[i - 1]) && !(parts[i - 1] in FUNCTIONS);
     text += ["+", "−", "/"].includes(p) && afterOperand ? ` ${p} ` : p === "," ? ", " : p;
   });
   return text;
@@ -68,20 +82,16 @@ export function evaluate(formula, value, pow) {
     if (token === "√") {
       return Math.sqrt(primary());
     }
-    if (token === "1") {
-      return 1;
+    if (NUMBER.test(token)) {
+      return Number(token);
     }
-    if (token === "abs") {
-      return Math.abs(primary());
-    }
-    if (token === "max") {
-      // max(a, b), NaN if either is (as the code's maximum is).
+    if (token in FUNCTIONS) {
       take(); // "("
-      const a = expression();
-      take(); // ","
-      const b = expression();
-      take(); // ")"
-      return Number.isNaN(a) || Number.isNaN(b) ? NaN : Math.max(a, b);
+      const args = [expression()];
+      while (take() === ",") {
+        args.push(expression());
+      }
+      return FUNCTIONS[token](...args);
     }
     const [, name, previous] = NAME.exec(token);
     return value(name, previous === "'");
@@ -105,7 +115,11 @@ export function evaluate(formula, value, pow) {
     }
     return v;
   };
-  return expression();
+  const v = expression();
+  if (at !== list.length) {
+    throw new Error(`'${formula}' has more after token ${at}`);
+  }
+  return v;
 }
 
 const element = (tag, text, className) => {

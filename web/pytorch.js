@@ -139,6 +139,14 @@ function optimiser(method, s) {
       return ["ADAMAX", `torch.optim.Adamax([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
     case "radam":
       return ["RADAM", `torch.optim.RAdam([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
+    case "nadam":
+      return ["NADAM", `torch.optim.NAdam([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, momentum_decay=${number(s["momentum-decay"])}, foreach=False)`];
+    case "adadelta":
+      return ["ADADELTA", `torch.optim.Adadelta([p], ${lr}, rho=${number(s.decay)}, eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
+    case "rprop":
+      return ["RPROP", `torch.optim.Rprop([p], ${lr}, etas=(${number(s["eta-minus"])}, ${number(s["eta-plus"])}), step_sizes=(${number(s["step-min"])}, ${number(s["step-max"])}), foreach=False)`];
+    case "asgd":
+      return ["ASGD", `torch.optim.ASGD([p], ${lr}, lambd=${number(s.lambd)}, alpha=${number(s.power)}, t0=${number(s.t0)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
     case "adamw":
       return ["ADAMW", `torch.optim.AdamW([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, amsgrad=${s.amsgrad ? "True" : "False"}, foreach=False)`];
     default:

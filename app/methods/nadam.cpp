@@ -53,10 +53,10 @@ MethodRow nadamRow()
              {"step", "", "−(((((−{alpha})·{munext}) / (1 − {next}))·{m}) / {denom})",
               "the second of the two moves, along the momentum m (the loop subtracts it)"},
              {"x", "no-weight-decay",
-              "({x'} + ((((−{alpha})·(1 − {mu})) / (1 − {prod}))·{gradient}) / {denom})) − {step}",
+              "({x'} + (((((−{alpha})·(1 − {mu})) / (1 − {prod}))·{gradient}) / {denom})) − {step}",
               "the new point: a move along this gradient, then one along the momentum"},
              {"x", "weight-decay",
-              "({x'} + ((((−{alpha})·(1 − {mu})) / (1 − {prod}))·({gradient} + ({weight-decay}·{x'}))) / "
+              "({x'} + (((((−{alpha})·(1 − {mu})) / (1 − {prod}))·({gradient} + ({weight-decay}·{x'}))) / "
               "{denom})) − {step}",
               "the new point: a move along the decayed gradient, then one along the momentum"}}};
 }

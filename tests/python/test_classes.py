@@ -211,3 +211,36 @@ def test_adamw_with_amsgrad_and_noise_is_explores_run_and_refuses_bad_values():
         with pytest.raises(ValueError):
             bad(-1.0)
     assert (method.getWeightDecay(), method.getNoise()) == (0.1, 0.5)
+
+
+# Each later method's class, set as explore's options set it, runs explore's
+# run; each refuses what explore refuses with ValueError, keeping its value.
+LATER = [
+    (lambda p: adamopt.NAdamMethod(p), {"setMomentumDecay": 0.01, "setWeightDecay": 0.1},
+     ["--method", "nadam", "--momentum-decay", "0.01", "--weight-decay", "0.1"], ("setMomentumDecay", -1.0)),
+    (lambda p: adamopt.AdadeltaMethod(p), {"setDecay": 0.5, "setWeightDecay": 0.1},
+     ["--method", "adadelta", "--decay", "0.5", "--weight-decay", "0.1"], ("setWeightDecay", float("nan"))),
+    (lambda p: adamopt.RpropMethod(p), {"setEtaMinus": 0.3, "setEtaPlus": 1.5, "setStepMax": 0.1},
+     ["--method", "rprop", "--eta-minus", "0.3", "--eta-plus", "1.5", "--step-max", "0.1"], ("setEtaPlus", 1.0)),
+    (lambda p: adamopt.ASGDMethod(p), {"setAveragingStart": 5.0, "setLambda": 0.01, "setPower": 0.5},
+     ["--method", "asgd", "--t0", "5", "--lambd", "0.01", "--power", "0.5"], ("setAveragingStart", -1.0)),
+]
+
+
+@pytest.mark.parametrize("make, settings, options, refused", LATER, ids=[o[1] for _, _, o, _ in LATER])
+def test_each_later_method_is_explores_run_and_refuses_bad_values(make, settings, options, refused):
+    method = make(adamopt.EllipticProblem())
+    for setter, value in settings.items():
+        getattr(method, setter)(value)
+    method.setAlpha(0.05)
+    method.setIterationLimit(300)
+    start = (1.5, -2.0)
+    assert recorded(method, start) == explored(
+        options + ["--problem", "elliptic", "--alpha", "0.05", "--limit", "300",
+                   "--start", "%s,%s" % (start[0].hex(), start[1].hex())])
+    setter, bad = refused
+    getter = getattr(method, "get" + setter[3:])
+    kept = getter()
+    with pytest.raises(ValueError):
+        getattr(method, setter)(bad)
+    assert getter() == kept

@@ -65,7 +65,11 @@ describe("each method's update written out is the code's", () => {
   for (const [method, flags] of [["adam", []], ["gd", []], ["momentum", []], ["momentum", ["--nesterov"]], ["rmsprop", []],
                                  ["adagrad", []], ["adamw", []], ["adamw", ["--amsgrad"]], ["adamw", ["--weight-decay", "0.5"]],
                                  ["adamax", []], ["adamax", ["--weight-decay", "0.5"]], ["radam", []],
-                                 ["radam", ["--weight-decay", "0.5"]]]) {
+                                 ["radam", ["--weight-decay", "0.5"]], ["nadam", []],
+                                 ["nadam", ["--weight-decay", "0.5", "--momentum-decay", "0.1"]], ["adadelta", []],
+                                 ["adadelta", ["--weight-decay", "0.5"]], ["rprop", []],
+                                 ["rprop", ["--eta-plus", "3", "--step-max", "0.2"]], ["asgd", []],
+                                 ["asgd", ["--t0", "3", "--weight-decay", "0.5", "--lambd", "0.5"]]]) {
     test(`${method} ${flags.join(" ")}`, () => {
       assert.equal(session.configure(["--method", method, "--problem", "elliptic", "--start", "0.5,-0.25", "--alpha", "0.05",
                                       ...flags]), null);
@@ -76,7 +80,7 @@ describe("each method's update written out is the code's", () => {
       const cell = (k, name, i) => Number(rows[k][2 * columns.indexOf(name) + i]);
       for (let k = 1; k <= 8; k++) {
         const lines = linesAt(catalogue.methods[method], k, (name) => (name in held ? held[name] : cell(k, name, 0)) !== 0);
-        assert.ok(lines.at(-1).quantity === "x", "the last line makes the new point");
+        assert.ok(lines.some(({ quantity }) => quantity === "x"), "a line makes the new point");
         for (const i of [0, 1]) {
           // The state before the first update is its start, 0.
           const value = (name, before) => (name === "t" ? k : name in held ? held[name]
@@ -94,14 +98,17 @@ describe("each method's update written out is the code's", () => {
 describe("the catalogue as the page reads it", () => {
   test("its methods, landscapes and defaults are the classes' own", () => {
     assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad", "adamw", "adamax",
-                                                      "radam"]);
+                                                      "radam", "nadam", "adadelta", "rprop", "asgd"]);
     // The classes' landscapes, then a typed function's (the default formula is Rastrigin's).
     assert.deepEqual(Object.keys(catalogue.landscapes), ["rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale", "function"]);
     // The headers' defaults, as the fields show them.
     assert.deepEqual(catalogue.defaults, { method: "adam", problem: "rastrigin", function: "x^2 + y^2 - cos(18*x) - cos(18*y)",
                                            box: "-1,1,-1,1", alpha: "0.0001", beta1: "0.9", beta2: "0.99",
                                            epsilon: "0.01", momentum: "0.9", decay: "0.99", "weight-decay": "0.01",
-                                           tolerance: "0.001", noise: "0", seed: "0", schedule: "constant", limit: "100000" });
+                                           tolerance: "0.001", noise: "0", seed: "0", schedule: "constant", limit: "100000",
+                                           "momentum-decay": "0.004", "eta-minus": "0.5", "eta-plus": "1.2",
+                                           "step-min": "0.000001", "step-max": "50", lambd: "0.0001", power: "0.75",
+                                           t0: "1000000" });
     assert.deepEqual(catalogue.flags, ["nesterov", "amsgrad"]);
     // A method's own defaults: AdamW's are torch.optim.AdamW's signature's
     // (lr=1e-3, betas=(0.9, 0.999), eps=1e-8, weight_decay=1e-2).

@@ -14,7 +14,7 @@ describe("the PyTorch script", () => {
   const cases = [];
   for (const [problem, alpha] of [["rastrigin", "0.0001"], ["elliptic", "0.01"]]) {
     for (const method of ["gd", "momentum", "momentum&nesterov=1", "rmsprop", "adagrad", "adamw", "adamw&amsgrad=1", "adamax",
-                          "radam&weight-decay=0.1"]) {
+                          "radam&weight-decay=0.1", "nadam", "adadelta&weight-decay=0.1", "rprop", "asgd&t0=5"]) {
       cases.push(`?problem=${problem}&alpha=${alpha}&method=${method}&limit=300&run=1`);
     }
   }
@@ -27,6 +27,12 @@ describe("the PyTorch script", () => {
   cases.push("?problem=elliptic&method=gd&alpha=0.1&schedule=cosine:50,0.01&limit=300&run=1");
   cases.push("?problem=rastrigin&method=momentum&schedule=linear:0.1,1,20&limit=300&run=1");
   cases.push("?problem=elliptic&method=rmsprop&alpha=0.01&schedule=step:30,0.5&limit=300&run=1");
+  cases.push("?problem=elliptic&method=adamw&alpha=0.05&schedule=cosine:40,0.001&limit=300&run=1");
+  cases.push("?problem=rastrigin&method=nadam&schedule=step:10,0.5&limit=300&run=1");
+  cases.push("?problem=elliptic&method=rprop&schedule=linear:0.5,1,20&limit=300&run=1");
+  // A noisy Adam: PyTorch's Adam groups its update differently from the
+  // program's, and on this run the lines still agree.
+  cases.push("?problem=rastrigin&method=adam&noise=0.5&seed=5&limit=300&run=1");
   // A run whose value becomes NaN at iteration 5: C prints its sign (-nan).
   cases.push("?problem=beale&method=gd&alpha=0.01&run=1");
   // A typed function with maths functions and a power (the script's
