@@ -32,7 +32,7 @@ namespace adamopt::app {
 // Without accepts, a value that is not positive is ignored (the setters'
 // rule); with it, a value it refuses is a usage error that names accepted.
 // With notAbove, a value above that parameter's (given or default) is a
-// usage error too.
+// usage error too; with excludes, a value other than 0 beside that flag.
 struct Parameter {
     const char* option;  // "--alpha"
     const char* symbol;  // "α", for labels
@@ -43,6 +43,7 @@ struct Parameter {
     bool (*accepts)(double) = nullptr;
     const char* accepted = nullptr; // "0 or more"
     const char* notAbove = nullptr; // "--step-max"
+    const char* excludes = nullptr; // "--nesterov"
 };
 
 // A column pair of the method's state (coordinates 0 and 1). traced: in
@@ -56,7 +57,9 @@ struct StateColumn {
 
 // A line of a method's update, per coordinate, written as the code groups
 // it, for the page to write out with each iteration's numbers. formula
-// names values in braces: {gradient}, {step}, {x} and the state columns
+// names values in braces: {gradient}, {decayed} (the gradient with the L2
+// weight decay, ({gradient} + ({weight-decay}·{x'})), while the method's
+// weight-decay is not 0, else {gradient}), {step}, {x} and the state columns
 // ({m}) at this iteration, {m'} and {x'} at the previous one (the state
 // starts at 0), the parameters ({alpha}, {beta1}, ...) and {t}, the
 // iteration; operators + − · / ^ and √, max(a, b) and min(a, b) (NaN if

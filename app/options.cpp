@@ -371,6 +371,16 @@ bool Options::ordered(const MethodRow& method)
         const Parameter* upper = p.notAbove != nullptr ? findParameter(method, p.notAbove) : nullptr;
         return upper != nullptr && valueOf(method, p) > valueOf(method, *upper);
     };
+    const auto beside = [this, &method](const Parameter& p) {
+        const Parameter* flag = p.excludes != nullptr ? findParameter(method, p.excludes) : nullptr;
+        return flag != nullptr && valueOf(method, p) != 0.0 && valueOf(method, *flag) != 0.0;
+    };
+    const auto excluded = std::find_if(method.parameters.begin(), method.parameters.end(), beside);
+    if (excluded != method.parameters.end()) {
+        error = std::string(excluded->option) + " " + formatNumber(valueOf(method, *excluded)) +
+                " is refused: it takes 0 with " + excluded->excludes;
+        return false;
+    }
     const auto wrong = std::find_if(method.parameters.begin(), method.parameters.end(), above);
     if (wrong != method.parameters.end()) {
         const Parameter& upper = *findParameter(method, wrong->notAbove);

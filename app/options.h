@@ -90,7 +90,8 @@ private:
     Parsed takeSeed(const char* value);
     // The value a run of method gets for p: the latest given, or the default.
     double valueOf(const MethodRow& method, const Parameter& p) const;
-    // Each parameter with notAbove at most that one; else sets error.
+    // Each parameter with notAbove at most that one, each with excludes 0
+    // beside that flag; else sets error.
     bool ordered(const MethodRow& method);
 
     const char* program;

@@ -370,7 +370,12 @@ void bindMethods(py::module_& module)
         .def("getCorrectedFirstMoment",
              [](const AdamMethod& m) { return array(m.getCorrectedFirstMoment()); })
         .def("getCorrectedSecondMoment",
-             [](const AdamMethod& m) { return array(m.getCorrectedSecondMoment()); });
+             [](const AdamMethod& m) { return array(m.getCorrectedSecondMoment()); })
+        .def("setAmsgrad", &AdamMethod::setAmsgrad, py::arg("on"))
+        .def("setWeightDecay", &AdamMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("getAmsgrad", &AdamMethod::getAmsgrad)
+        .def("getWeightDecay", &AdamMethod::getWeightDecay)
+        .def("getMaxSecondMoment", [](const AdamMethod& m) { return array(m.getMaxSecondMoment()); });
 
     using adamopt::GradientDescentMethod;
     py::class_<GradientDescentMethod, Method>(module, "GradientDescentMethod", "Gradient descent.")
@@ -378,7 +383,9 @@ void bindMethods(py::module_& module)
                  [](ProblemHandle& p) { return std::make_unique<GradientDescentMethod>(p.problem.get()); }),
              py::arg("problem"), py::keep_alive<1, 2>())
         .def("setAlpha", &GradientDescentMethod::setAlpha, py::arg("a"))
-        .def("getAlpha", &GradientDescentMethod::getAlpha);
+        .def("getAlpha", &GradientDescentMethod::getAlpha)
+        .def("setWeightDecay", &GradientDescentMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("getWeightDecay", &GradientDescentMethod::getWeightDecay);
 
     using adamopt::MomentumMethod;
     py::class_<MomentumMethod, Method>(module, "MomentumMethod",
@@ -391,7 +398,11 @@ void bindMethods(py::module_& module)
         .def("getAlpha", &MomentumMethod::getAlpha)
         .def("getMomentum", &MomentumMethod::getMomentum)
         .def("getNesterov", &MomentumMethod::getNesterov)
-        .def("getVelocity", [](const MomentumMethod& m) { return array(m.getVelocity()); });
+        .def("getVelocity", [](const MomentumMethod& m) { return array(m.getVelocity()); })
+        .def("setDampening", &MomentumMethod::setDampening, py::arg("dampening"))
+        .def("setWeightDecay", &MomentumMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("getDampening", &MomentumMethod::getDampening)
+        .def("getWeightDecay", &MomentumMethod::getWeightDecay);
 
     using adamopt::RMSPropMethod;
     py::class_<RMSPropMethod, Method>(module, "RMSPropMethod", "RMSProp.")
@@ -403,7 +414,15 @@ void bindMethods(py::module_& module)
         .def("getAlpha", &RMSPropMethod::getAlpha)
         .def("getDecay", &RMSPropMethod::getDecay)
         .def("getEpsilon", &RMSPropMethod::getEpsilon)
-        .def("getSquareAverage", [](const RMSPropMethod& m) { return array(m.getSquareAverage()); });
+        .def("getSquareAverage", [](const RMSPropMethod& m) { return array(m.getSquareAverage()); })
+        .def("setCentered", &RMSPropMethod::setCentered, py::arg("on"))
+        .def("setMomentum", &RMSPropMethod::setMomentum, py::arg("momentum"))
+        .def("setWeightDecay", &RMSPropMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("getCentered", &RMSPropMethod::getCentered)
+        .def("getMomentum", &RMSPropMethod::getMomentum)
+        .def("getWeightDecay", &RMSPropMethod::getWeightDecay)
+        .def("getGradientAverage", [](const RMSPropMethod& m) { return array(m.getGradientAverage()); })
+        .def("getBuffer", [](const RMSPropMethod& m) { return array(m.getBuffer()); });
 
     using adamopt::AdaGradMethod;
     py::class_<AdaGradMethod, Method>(module, "AdaGradMethod", "AdaGrad.")
@@ -413,7 +432,13 @@ void bindMethods(py::module_& module)
         .def("setEpsilon", &AdaGradMethod::setEpsilon, py::arg("e"))
         .def("getAlpha", &AdaGradMethod::getAlpha)
         .def("getEpsilon", &AdaGradMethod::getEpsilon)
-        .def("getSquareSum", [](const AdaGradMethod& m) { return array(m.getSquareSum()); });
+        .def("getSquareSum", [](const AdaGradMethod& m) { return array(m.getSquareSum()); })
+        .def("setLearningRateDecay", &AdaGradMethod::setLearningRateDecay, py::arg("lr_decay"))
+        .def("setInitialAccumulator", &AdaGradMethod::setInitialAccumulator, py::arg("initial_accumulator"))
+        .def("setWeightDecay", &AdaGradMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("getLearningRateDecay", &AdaGradMethod::getLearningRateDecay)
+        .def("getInitialAccumulator", &AdaGradMethod::getInitialAccumulator)
+        .def("getWeightDecay", &AdaGradMethod::getWeightDecay);
 
     using adamopt::AdamWMethod;
     py::class_<AdamWMethod, Method>(module, "AdamWMethod", "AdamW, as torch.optim.AdamW computes it.")

@@ -27,7 +27,7 @@ void AdadeltaMethod::setEpsilon(double e)
 
 void AdadeltaMethod::setWeightDecay(double lambda)
 {
-    storeIfNotNegative(weightDecay, lambda, "AdadeltaMethod::setWeightDecay");
+    setL2Decay(lambda, "AdadeltaMethod::setWeightDecay");
 }
 
 double AdadeltaMethod::getAlpha() const
@@ -47,7 +47,7 @@ double AdadeltaMethod::getEpsilon() const
 
 double AdadeltaMethod::getWeightDecay() const
 {
-    return weightDecay;
+    return getL2Decay();
 }
 
 Method::Observer AdadeltaMethod::printingTo(std::FILE* stream)
@@ -85,12 +85,9 @@ double* AdadeltaMethod::stepSize()
 void AdadeltaMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& step)
 {
     const auto n = s.size();
-    const std::vector<double>& x = point();
     for (std::size_t i = 0; i < n; i++) {
-        // g + (lambda * x), only when there is a decay.
-        const double gi = weightDecay != 0.0 ? g[i] + (weightDecay * x[i]) : g[i];
-        s[i] = (rho * s[i]) + (((1.0 - rho) * gi) * gi);
-        delta[i] = (std::sqrt(a[i] + epsilon) / std::sqrt(s[i] + epsilon)) * gi;
+        s[i] = (rho * s[i]) + (((1.0 - rho) * g[i]) * g[i]);
+        delta[i] = (std::sqrt(a[i] + epsilon) / std::sqrt(s[i] + epsilon)) * g[i];
         a[i] = (rho * a[i]) + (((1.0 - rho) * delta[i]) * delta[i]);
         // x = x - (alpha * delta)
         step[i] = alpha * delta[i];

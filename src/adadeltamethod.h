@@ -67,7 +67,6 @@ private:
     double alpha = 1.0;
     double rho = 0.9;
     double epsilon = 1e-6;
-    double weightDecay = 0.0;
 };
 
 } // namespace adamopt

@@ -1,8 +1,10 @@
 // AdaGradMethod: steps scaled by the sum of all squared gradients so far.
-// Per coordinate, each operation rounded on its own (PyTorch's Adagrad
-// without learning-rate decay):
+// Per coordinate at iteration t, each operation rounded on its own
+// (PyTorch's Adagrad; with a weight decay lambda, g is g + (lambda * x)
+// first; s starts at the initial accumulator, 0 by default):
 //     s = s + (g * g)
-//     x = x + (((-alpha) * g) / (sqrt(s) + epsilon))
+//     c = alpha / (1 + ((t - 1) * lrdecay))      (lrdecay 0: alpha itself)
+//     x = x + (((-c) * g) / (sqrt(s) + epsilon))
 // The loop and everything else are Method's. Its progress line, on standard
 // output by default:
 //     ADAGRAD. ITER=%4d VALUE=%20.10lg
@@ -29,6 +31,15 @@ public:
     void setEpsilon(double e); // denominator offset, default 0.01
     double getAlpha() const;
     double getEpsilon() const;
+    // The step size's decay, the initial accumulator and the L2 decay lambda,
+    // each default 0: a negative or NaN one throws std::invalid_argument and
+    // leaves it as it was.
+    void setLearningRateDecay(double decay);
+    void setInitialAccumulator(double s0);
+    void setWeightDecay(double lambda);
+    double getLearningRateDecay() const;
+    double getInitialAccumulator() const;
+    double getWeightDecay() const;
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
@@ -47,6 +58,8 @@ private:
     std::vector<double> squareSum;
     double alpha = 0.0001;
     double epsilon = 0.01;
+    double learningRateDecay = 0.0;
+    double initialAccumulator = 0.0;
 };
 
 } // namespace adamopt

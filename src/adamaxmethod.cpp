@@ -35,7 +35,7 @@ void AdamaxMethod::setEpsilon(double e)
 
 void AdamaxMethod::setWeightDecay(double lambda)
 {
-    storeIfNotNegative(weightDecay, lambda, "AdamaxMethod::setWeightDecay");
+    setL2Decay(lambda, "AdamaxMethod::setWeightDecay");
 }
 
 double AdamaxMethod::getAlpha() const
@@ -60,7 +60,7 @@ double AdamaxMethod::getEpsilon() const
 
 double AdamaxMethod::getWeightDecay() const
 {
-    return weightDecay;
+    return getL2Decay();
 }
 
 Method::Observer AdamaxMethod::printingTo(std::FILE* stream)
@@ -92,15 +92,11 @@ double* AdamaxMethod::stepSize()
 void AdamaxMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
 {
     const auto n = m.size();
-    const std::vector<double>& x = point();
     const double stepSizeNow = alpha / (1.0 - power(beta1, static_cast<double>(t)));
     for (std::size_t i = 0; i < n; i++) {
-        // g + (lambda * x): the decay, only when there is one (0 * x could
-        // turn a -0 gradient into +0, or an infinite x into NaN).
-        const double gi = weightDecay != 0.0 ? g[i] + (weightDecay * x[i]) : g[i];
-        m[i] = (beta1 * m[i]) + ((1.0 - beta1) * gi);
+        m[i] = (beta1 * m[i]) + ((1.0 - beta1) * g[i]);
         const double decayed = beta2 * u[i];
-        const double fresh = std::fabs(gi) + epsilon;
+        const double fresh = std::fabs(g[i]) + epsilon;
         u[i] = std::isnan(decayed) || std::isnan(fresh) ? std::numeric_limits<double>::quiet_NaN()
                                                         : std::fmax(decayed, fresh);
         // x = x - (((alpha / (1 - pow(beta1, t))) * m) / u)

@@ -64,7 +64,6 @@ private:
     double beta1 = 0.9;
     double beta2 = 0.999;
     double epsilon = 1e-8;
-    double weightDecay = 0.0;
     Power power;
 };
 

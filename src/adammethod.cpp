@@ -2,6 +2,7 @@
 #include "detail/exactness.h"
 
 #include <cmath>
+#include <limits>
 
 namespace adamopt {
 
@@ -12,6 +13,7 @@ AdamMethod::AdamMethod(Problem* p, Maths maths) : Method(p, printingTo(stdout)),
     v.resize(n, 0.0);
     mhat.resize(n, 0.0);
     vhat.resize(n, 0.0);
+    vmax.resize(n, 0.0);
 }
 
 void AdamMethod::setAlpha(double a)
@@ -91,6 +93,32 @@ void AdamMethod::restart(std::size_t n)
     v.assign(n, 0.0);
     mhat.resize(n);
     vhat.resize(n);
+    vmax.assign(n, 0.0);
+}
+
+void AdamMethod::setAmsgrad(bool on)
+{
+    amsgrad = on;
+}
+
+void AdamMethod::setWeightDecay(double lambda)
+{
+    setL2Decay(lambda, "AdamMethod::setWeightDecay");
+}
+
+bool AdamMethod::getAmsgrad() const
+{
+    return amsgrad;
+}
+
+double AdamMethod::getWeightDecay() const
+{
+    return getL2Decay();
+}
+
+const std::vector<double>& AdamMethod::getMaxSecondMoment() const
+{
+    return vmax;
 }
 
 void AdamMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
@@ -105,7 +133,12 @@ void AdamMethod::step(int t, const std::vector<double>& g, std::vector<double>& 
         m[i] = ((1.0 - beta1) * g[i]) + (beta1 * m[i]);
         v[i] = (((1.0 - beta2) * g[i]) * g[i]) + (beta2 * v[i]);
         mhat[i] = firstCorrection * m[i];
-        vhat[i] = secondCorrection * v[i];
+        if (amsgrad) {
+            // max(vmax, v), NaN if either is.
+            vmax[i] = std::isnan(vmax[i]) || std::isnan(v[i]) ? std::numeric_limits<double>::quiet_NaN()
+                                                              : std::fmax(vmax[i], v[i]);
+        }
+        vhat[i] = secondCorrection * (amsgrad ? vmax[i] : v[i]);
         // x = x - (alpha * mhat) / (sqrt(vhat) + epsilon): the step
         step[i] = (alpha * mhat[i]) / (std::sqrt(vhat[i]) + epsilon);
     }

@@ -10,6 +10,10 @@
 //     mhat = (1 / (1 - pow(beta1, t))) * m
 //     vhat = (1 / (1 - pow(beta2, t))) * v
 //     x    = x - (alpha * mhat) / (sqrt(vhat) + epsilon)
+// With AMSGrad (off by default), vhat corrects the largest v so far,
+// vmax = max(vmax, v) (NaN if either is), in place of v. With a weight decay
+// lambda (0 by default), g is g + (lambda * x) first, as PyTorch's Adam adds
+// it.
 // Its progress line, on standard output by default:
 //     ADAM. ITER=%4d VALUE=%20.10lg
 #ifndef ADAMOPT_ADAMMETHOD_H
@@ -47,6 +51,13 @@ public:
     double getBeta2() const;
     double getEpsilon() const;
 
+    // AMSGrad, default off; the L2 decay lambda, default 0: a negative or NaN
+    // one throws std::invalid_argument and leaves it as it was.
+    void setAmsgrad(bool on);
+    void setWeightDecay(double lambda);
+    bool getAmsgrad() const;
+    double getWeightDecay() const;
+
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
     static Observer printingTo(std::FILE* stream);
@@ -57,6 +68,8 @@ public:
     const std::vector<double>& getSecondMoment() const;
     const std::vector<double>& getCorrectedFirstMoment() const;
     const std::vector<double>& getCorrectedSecondMoment() const;
+    // vmax, AMSGrad's largest v (zeros while it is off).
+    const std::vector<double>& getMaxSecondMoment() const;
 
 protected:
     void restart(std::size_t n) override;
@@ -68,10 +81,12 @@ private:
     std::vector<double> v;    // second-moment estimate
     std::vector<double> mhat; // bias-corrected first moment
     std::vector<double> vhat; // bias-corrected second moment
+    std::vector<double> vmax; // AMSGrad's largest second moment
     double alpha = 0.0001;
     double beta1 = 0.9;
     double beta2 = 0.99;
     double epsilon = 0.01;
+    bool amsgrad = false;
     Power power;
 };
 

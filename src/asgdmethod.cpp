@@ -42,7 +42,7 @@ void ASGDMethod::setAveragingStart(double t)
 
 void ASGDMethod::setWeightDecay(double w)
 {
-    storeIfNotNegative(weightDecay, w, "ASGDMethod::setWeightDecay");
+    setL2Decay(w, "ASGDMethod::setWeightDecay");
 }
 
 double ASGDMethod::getAlpha() const
@@ -67,7 +67,7 @@ double ASGDMethod::getAveragingStart() const
 
 double ASGDMethod::getWeightDecay() const
 {
-    return weightDecay;
+    return getL2Decay();
 }
 
 Method::Observer ASGDMethod::printingTo(std::FILE* stream)
@@ -110,12 +110,10 @@ void ASGDMethod::step(int t, const std::vector<double>& g, std::vector<double>& 
     const double averaging = t == 1 ? 1.0 : muNext;
     const double factor = 1.0 - (lambda * used);
     for (std::size_t i = 0; i < n; i++) {
-        // g + (w * x), only when there is a decay.
-        const double gi = weightDecay != 0.0 ? g[i] + (weightDecay * x[i]) : g[i];
         eta[i] = used;
         mu[i] = averaging;
         // x = (x * (1 - (lambda * eta))) - step
-        step[i] = used * gi;
+        step[i] = used * g[i];
         // The point this iteration moves to, as the loop computes it.
         const double moved = (x[i] * factor) - step[i];
         ax[i] = averaging != 1.0 ? ax[i] + ((moved - ax[i]) * averaging) : moved;

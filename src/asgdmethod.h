@@ -80,7 +80,6 @@ private:
     double lambda = 0.0001;
     double etaPower = 0.75;
     double t0 = 1e6;
-    double weightDecay = 0.0;
     Power power;
 };
 

@@ -10,6 +10,16 @@ void GradientDescentMethod::setAlpha(double a)
     storeIfPositive(alpha, a);
 }
 
+void GradientDescentMethod::setWeightDecay(double lambda)
+{
+    setL2Decay(lambda, "GradientDescentMethod::setWeightDecay");
+}
+
+double GradientDescentMethod::getWeightDecay() const
+{
+    return getL2Decay();
+}
+
 double GradientDescentMethod::getAlpha() const
 {
     return alpha;

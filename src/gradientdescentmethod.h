@@ -1,6 +1,7 @@
 // GradientDescentMethod: plain gradient descent, the fixed step against the
 // gradient. Per coordinate, each operation rounded on its own (PyTorch's
-// SGD without momentum):
+// SGD without momentum; with a weight decay lambda, g is g + (lambda * x)
+// first):
 //     x = x + ((-alpha) * g)
 // The loop and everything else are Method's. Its progress line, on standard
 // output by default:
@@ -26,6 +27,10 @@ public:
     // Stores a value greater than zero, ignores any other.
     void setAlpha(double a); // step size, default 0.0001
     double getAlpha() const;
+    // The L2 decay lambda, default 0 (none); a negative or NaN one throws
+    // std::invalid_argument and leaves it as it was.
+    void setWeightDecay(double lambda);
+    double getWeightDecay() const;
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.

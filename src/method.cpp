@@ -36,6 +36,16 @@ void Method::storeIfNotNegative(double& parameter, double value, const char* who
     parameter = value;
 }
 
+void Method::setL2Decay(double lambda, const char* who)
+{
+    storeIfNotNegative(l2, lambda, who);
+}
+
+double Method::getL2Decay() const
+{
+    return l2;
+}
+
 std::size_t Method::builtDimension() const
 {
     return g.size();
@@ -175,7 +185,15 @@ void Method::advance(int iter)
             g[i] = g[i] + (noise * noise::normal(seed, static_cast<std::uint64_t>(iter), i));
         }
     }
-    step(iter, g, stepTaken);
+    if (l2 != 0.0) {
+        // g + (lambda * x): an L2 decay, only where there is one (0 * x could
+        // turn a -0 gradient into +0, or an infinite x into NaN).
+        decayed.resize(size);
+        for (std::size_t i = 0; i < size; i++) {
+            decayed[i] = g[i] + (l2 * bestx[i]);
+        }
+    }
+    step(iter, l2 != 0.0 ? decayed : g, stepTaken);
     scalePoint(bestx);
     const double* used = stepSize();
     stepSizeUsed = used != nullptr ? *used : std::numeric_limits<double>::quiet_NaN();

@@ -158,6 +158,14 @@ protected:
     // leaving the parameter as it was.
     static void storeIfNotNegative(double& parameter, double value, const char* who);
 
+    // An L2 weight decay lambda, 0 (none) by default: the gradient each step
+    // gets is g + (lambda * x), x the point before the step, where lambda is
+    // not 0 (as PyTorch adds it; getGradient() stays g). A method that offers
+    // it sets it through setL2Decay, which throws std::invalid_argument
+    // naming who for a negative or NaN lambda and keeps the old one.
+    void setL2Decay(double lambda, const char* who);
+    double getL2Decay() const;
+
     // The pow of that maths library, for the methods whose step calls it
     // (bias corrections): std::pow, or adamopt::portable::pow.
     using Power = double (*)(double, double);
@@ -170,7 +178,8 @@ protected:
     // method's state and size it to n.
     virtual void restart(std::size_t n) = 0;
 
-    // Iteration t (1, 2, ...): from the gradient g, set each of the n
+    // Iteration t (1, 2, ...): from the gradient g (with an L2 decay, g +
+    // (lambda * x)), set each of the n
     // entries of step to what the method subtracts from that coordinate;
     // the loop then sets x[i] = x[i] - step[i]. (A rule written x = x + d
     // stores step = -d: x - (-d) is x + d, bit for bit.)
@@ -203,7 +212,9 @@ private:
     double tolerance = 0.001;
     Schedule schedule;
     double stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
-    double noise = 0.0; // sigma; 0: none
+    double noise = 0.0;          // sigma; 0: none
+    double l2 = 0.0;             // lambda; 0: none
+    std::vector<double> decayed; // g + (lambda * x), the step's gradient with a decay
     std::uint64_t seed = 0;
     int iterationLimit = 0; // 0: none
     int iterations = 0;     // of the latest Solve

@@ -48,6 +48,26 @@ const std::vector<double>& MomentumMethod::getVelocity() const
     return velocity;
 }
 
+void MomentumMethod::setDampening(double d)
+{
+    storeIfNotNegative(dampening, d, "MomentumMethod::setDampening");
+}
+
+void MomentumMethod::setWeightDecay(double lambda)
+{
+    setL2Decay(lambda, "MomentumMethod::setWeightDecay");
+}
+
+double MomentumMethod::getDampening() const
+{
+    return dampening;
+}
+
+double MomentumMethod::getWeightDecay() const
+{
+    return getL2Decay();
+}
+
 double* MomentumMethod::stepSize()
 {
     return &alpha;
@@ -61,8 +81,8 @@ void MomentumMethod::restart(std::size_t n)
 void MomentumMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
 {
     for (std::size_t i = 0; i < velocity.size(); i++) {
-        // b = g at t = 1, else b = (b * mu) + g
-        velocity[i] = t == 1 ? g[i] : (velocity[i] * momentum) + g[i];
+        // b = g at t = 1, else b = (b * mu) + ((1 - dampening) * g)
+        velocity[i] = t == 1 ? g[i] : (velocity[i] * momentum) + ((1.0 - dampening) * g[i]);
         // d = g + (mu * b) with Nesterov, else b
         const double direction = nesterov ? g[i] + (momentum * velocity[i]) : velocity[i];
         // x = x + ((-alpha) * d)

@@ -1,8 +1,9 @@
 // MomentumMethod: gradient descent with heavy-ball momentum, or Nesterov's
 // form of it. Per coordinate at iteration t, each operation rounded on its
-// own (PyTorch's SGD with momentum and no dampening):
+// own (PyTorch's SGD with momentum; with a weight decay lambda, g is
+// g + (lambda * x) first):
 //     b = g                  at t = 1
-//     b = (b * mu) + g       after
+//     b = (b * mu) + ((1 - dampening) * g)   after (dampening 0: (b * mu) + g)
 //     d = g + (mu * b)       with Nesterov, else d = b
 //     x = x + ((-alpha) * d)
 // The loop and everything else are Method's. Its progress line, on standard
@@ -34,6 +35,14 @@ public:
     double getAlpha() const;
     double getMomentum() const;
     bool getNesterov() const;
+    // The dampening, default 0, and the L2 decay lambda, default 0 (none):
+    // a negative or NaN one throws std::invalid_argument and leaves it as it
+    // was. (PyTorch refuses a dampening with Nesterov's form; here the
+    // formulas above hold as written.)
+    void setDampening(double d);
+    void setWeightDecay(double lambda);
+    double getDampening() const;
+    double getWeightDecay() const;
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
@@ -53,6 +62,7 @@ private:
     double alpha = 0.0001;
     double momentum = 0.9;
     bool nesterov = false;
+    double dampening = 0.0;
 };
 
 } // namespace adamopt

@@ -47,7 +47,7 @@ void NAdamMethod::setMomentumDecay(double psi)
 
 void NAdamMethod::setWeightDecay(double lambda)
 {
-    storeIfNotNegative(weightDecay, lambda, "NAdamMethod::setWeightDecay");
+    setL2Decay(lambda, "NAdamMethod::setWeightDecay");
 }
 
 double NAdamMethod::getAlpha() const
@@ -77,7 +77,7 @@ double NAdamMethod::getMomentumDecay() const
 
 double NAdamMethod::getWeightDecay() const
 {
-    return weightDecay;
+    return getL2Decay();
 }
 
 Method::Observer NAdamMethod::printingTo(std::FILE* stream)
@@ -140,7 +140,6 @@ double* NAdamMethod::stepSize()
 void NAdamMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
 {
     const auto n = m.size();
-    const std::vector<double>& x = point();
     const auto tt = static_cast<double>(t);
     // The scalars of iteration t, once.
     const double secondCorrection = 1.0 - power(beta2, tt);
@@ -152,8 +151,7 @@ void NAdamMethod::step(int t, const std::vector<double>& g, std::vector<double>&
     firstFactor = (-alpha * (1.0 - now)) / (1.0 - prod);
     const double secondFactor = (-alpha * next) / (1.0 - prodNext);
     for (std::size_t i = 0; i < n; i++) {
-        // g + (lambda * x), only when there is a decay.
-        gradient[i] = weightDecay != 0.0 ? g[i] + (weightDecay * x[i]) : g[i];
+        gradient[i] = g[i];
         m[i] = (beta1 * m[i]) + ((1.0 - beta1) * gradient[i]);
         v[i] = (beta2 * v[i]) + (((1.0 - beta2) * gradient[i]) * gradient[i]);
         denom[i] = std::sqrt(v[i] / secondCorrection) + epsilon;

@@ -94,7 +94,6 @@ private:
     double beta2 = 0.999;
     double epsilon = 1e-8;
     double momentumDecay = 0.004;
-    double weightDecay = 0.0;
     Power power;
 };
 

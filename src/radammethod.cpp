@@ -36,7 +36,7 @@ void RAdamMethod::setEpsilon(double e)
 
 void RAdamMethod::setWeightDecay(double lambda)
 {
-    storeIfNotNegative(weightDecay, lambda, "RAdamMethod::setWeightDecay");
+    setL2Decay(lambda, "RAdamMethod::setWeightDecay");
 }
 
 double RAdamMethod::getAlpha() const
@@ -61,7 +61,7 @@ double RAdamMethod::getEpsilon() const
 
 double RAdamMethod::getWeightDecay() const
 {
-    return weightDecay;
+    return getL2Decay();
 }
 
 Method::Observer RAdamMethod::printingTo(std::FILE* stream)
@@ -105,7 +105,6 @@ double* RAdamMethod::stepSize()
 void RAdamMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
 {
     const auto n = m.size();
-    const std::vector<double>& x = point();
     const auto tt = static_cast<double>(t);
     // The scalars of iteration t, once.
     const double firstCorrection = 1.0 - power(beta1, tt);
@@ -119,10 +118,8 @@ void RAdamMethod::step(int t, const std::vector<double>& g, std::vector<double>&
             : 0.0;
     const double correctionRoot = std::sqrt(secondCorrection);
     for (std::size_t i = 0; i < n; i++) {
-        // g + (lambda * x), only when there is a decay.
-        const double gi = weightDecay != 0.0 ? g[i] + (weightDecay * x[i]) : g[i];
-        m[i] = (beta1 * m[i]) + ((1.0 - beta1) * gi);
-        v[i] = (beta2 * v[i]) + (((1.0 - beta2) * gi) * gi);
+        m[i] = (beta1 * m[i]) + ((1.0 - beta1) * g[i]);
+        v[i] = (beta2 * v[i]) + (((1.0 - beta2) * g[i]) * g[i]);
         mhat[i] = m[i] / firstCorrection;
         rect[i] = r;
         // x = x - step

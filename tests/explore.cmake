@@ -49,14 +49,17 @@ foreach(options "--alpha;x" "--alpha" "--start;0.5" "--start;0.5,nan" "--start;1
                 "--beta1;inf" "--method;gd;--beta1;0.5" "--method;gd;--epsilon;0.1" "--method;adam;--momentum;0.5"
                 "--nesterov" "--decay;0.9" "--method;rmsprop;--beta2;0.9" "--method;adagrad;--decay;0.9"
                 "--method;momentum;--epsilon;1" "--method;newton" "--problem;sphere" "--method" "--trace"
-                "--method;adam;--amsgrad" "--method;gd;--weight-decay;0.1" "--method;adamw;--weight-decay;-1"
+                "--method;gd;--amsgrad" "--method;gd;--weight-decay;-0.1" "--method;adamw;--weight-decay;-1"
                 "--method;adamw;--weight-decay;-0x1p-1074" "--noise;-1" "--noise;nan" "--seed;-1" "--seed;1.5"
                 "--seed;18446744073709551616" "--schedule;step:0,0.5" "--schedule;cosine" "--schedule;linear:0,1,5"
                 "--schedule;exponential:1,2" "--schedule;warmup" "--method;nadam;--momentum-decay;-0.1"
                 "--method;rprop;--eta-minus;1" "--method;rprop;--eta-minus;0" "--method;rprop;--eta-plus;1"
                 "--method;rprop;--step-min;-1" "--method;rprop;--step-max;0" "--method;rprop;--step-min;51"
                 "--method;rprop;--step-max;1e-7" "--method;asgd;--lambd;-1" "--method;asgd;--power;nan"
-                "--method;asgd;--t0;-5" "--method;adadelta;--weight-decay;-2" "--method;rprop;--weight-decay;0.1")
+                "--method;asgd;--t0;-5" "--method;adadelta;--weight-decay;-2" "--method;rprop;--weight-decay;0.1"
+                "--method;momentum;--nesterov;--dampening;0.5" "--method;momentum;--dampening;-1"
+                "--method;rmsprop;--momentum;-0.5" "--method;adagrad;--lr-decay;-1"
+                "--method;adagrad;--initial-accumulator;nan" "--method;rprop;--centered")
   explore(${options})
   if(NOT status STREQUAL "2" OR NOT err MATCHES "usage: explore" OR NOT out STREQUAL "")
     message(FATAL_ERROR "explore ${options}: status ${status} (expected 2), output '${out}', error:\n${err}")
@@ -92,12 +95,21 @@ explore(--method rprop --step-max 100 --step-min 60 --limit 1 --quiet)
 if(NOT status STREQUAL "0")
   message(FATAL_ERROR "explore --step-max 100 --step-min 60 is refused:\n${err}")
 endif()
+# A dampening goes only without Nesterov's form, and 0 goes with it.
+explore(--method momentum --nesterov --dampening 0.5)
+if(NOT err MATCHES "--dampening 0.5 is refused: it takes 0 with --nesterov")
+  message(FATAL_ERROR "explore --nesterov --dampening 0.5 does not say what it takes:\n${err}")
+endif()
+explore(--method momentum --nesterov --dampening 0 --limit 1 --quiet)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "explore --nesterov --dampening 0 is refused:\n${err}")
+endif()
 # The trace: a header naming the columns, the method's state last, and one
 # row per iteration.
 foreach(case "adam|m0 m1 v0 v1 mhat0 mhat1 vhat0 vhat1" "gd|" "momentum|velocity0 velocity1"
              "rmsprop|squareaverage0 squareaverage1" "adagrad|squaresum0 squaresum1" "adamw|m0 m1 v0 v1 vmax0 vmax1"
              "adamax|m0 m1 u0 u1" "radam|m0 m1 v0 v1 mhat0 mhat1 rect0 rect1" "nadam|m0 m1 v0 v1 prod0 prod1"
-             "adadelta|s0 s1 a0 a1" "rprop|delta0 delta1 prev0 prev1" "asgd|eta0 eta1 mu0 mu1 ax0 ax1")
+             "adadelta|s0 s1 a0 a1" "rprop|stepsizes0 stepsizes1 prev0 prev1" "asgd|eta0 eta1 mu0 mu1 ax0 ax1")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 method)
   list(GET case 1 state)

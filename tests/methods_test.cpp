@@ -154,6 +154,18 @@ const RuleCase ruleCases[] = {
     {"asgd", "--power", 0.75, 0.0, {-0.5, nan}},
     {"asgd", "--t0", 1e6, 0.0, {-5.0, nan}},
     {"asgd", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    // The five methods' options, off by default: torch.optim's
+    // weight_decay=0, SGD's dampening=0, RMSprop's momentum=0, Adagrad's
+    // lr_decay=0 and initial_accumulator_value=0.
+    {"adam", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    {"gd", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    {"momentum", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    {"momentum", "--dampening", 0.0, 0.5, {-1e-300, nan}},
+    {"rmsprop", "--momentum", 0.0, 0.5, {-0.5, nan}},
+    {"rmsprop", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    {"adagrad", "--lr-decay", 0.0, 0.5, {-1.0, nan}},
+    {"adagrad", "--initial-accumulator", 0.0, 0.5, {-1.0, nan}},
+    {"adagrad", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
 };
 
 TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
@@ -254,6 +266,20 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
 // lambda 0, power 0 and t0 0, three iterations: eta stays 0.25 and x goes
 // 0.5, 0, -0.5; mu is 1, 1 / max(1, 1 - 0) = 1, then 1 / max(1, 2 - 0) =
 // 0.5, so the average goes 0.5, 0, then 0 + ((-0.5 - 0) * 0.5) = -0.25.
+// The five methods' options: gradient descent, alpha 0.25, weight decay
+// 0.5: g = 2 + (0.5 * 1) = 2.5, x = 1 - 0.625 = 0.375. Momentum, alpha
+// 0.25, mu 0.5, dampening 0.5: b = 2, x = 0.5, then b = (2 * 0.5) + (0.5 *
+// 2) = 2, x = 0. RMSProp centred, alpha 0.25, rho 0.5, epsilon 1: s =
+// (0.5 * 2) * 2 = 2, a = 0.5 * 2 = 1, d = sqrt(2 - 1) + 1 = 2, x = 1 -
+// 0.5 / 2 = 0.75. RMSProp with momentum 0.5, rho 0.75, epsilon 1: s = 1,
+// d = 2, b = (0 * 0.5) + (2 / 2) = 1, x = 1 - 0.25 = 0.75. AdaGrad, alpha
+// 0.5, epsilon 1, lr-decay 1, initial accumulator 5, two iterations: s = 9,
+// c = 0.5, x = 1 - (1 / 4) = 0.75; then s = 13, c = 0.5 / (1 + 1) = 0.25,
+// x = 0.75 + ((-0.25 * 2) / (sqrt(13) + 1)), written below as that double
+// expression. Adam with AMSGrad as Adam above (v only grows here, so vmax
+// = v = 1). Adam with weight decay 0.5, alpha 0.25, beta1 0.5, beta2 0.75,
+// epsilon 1.5: g = 2.5, m = 1.25, v = (0.25 * 2.5) * 2.5 = 1.5625, mhat =
+// 2.5, vhat = 6.25, x = 1 - (0.25 * 2.5) / (2.5 + 1.5) = 0.84375.
 struct StepCase {
     const char* name;
     int iterations;
@@ -307,6 +333,11 @@ Vector joined(std::initializer_list<const Vector*> parts)
         all.insert(all.end(), part->begin(), part->end());
     }
     return all;
+}
+
+Vector rmspropState(const RMSPropMethod& m)
+{
+    return joined({&m.getSquareAverage(), &m.getGradientAverage(), &m.getBuffer()});
 }
 
 Vector asgdState(const ASGDMethod& m)
@@ -505,6 +536,101 @@ const StepCase stepCases[] = {
      -0.5,
      0.5,
      {0.25, 0.25, 0.5, 0.5, -0.25, -0.25}},
+    {"gd decay",
+     1,
+     configured<GradientDescentMethod>(
+         [](GradientDescentMethod& m) {
+             m.setAlpha(0.25);
+             m.setWeightDecay(0.5);
+         },
+         noState),
+     0.375,
+     0.625,
+     {}},
+    {"momentum dampening",
+     2,
+     configured<MomentumMethod>(
+         [](MomentumMethod& m) {
+             m.setAlpha(0.25);
+             m.setMomentum(0.5);
+             m.setDampening(0.5);
+         },
+         [](const MomentumMethod& m) { return m.getVelocity(); }),
+     0.0,
+     0.5,
+     {2.0, 2.0}},
+    {"rmsprop centered",
+     1,
+     configured<RMSPropMethod>(
+         [](RMSPropMethod& m) {
+             m.setAlpha(0.25);
+             m.setDecay(0.5);
+             m.setEpsilon(1.0);
+             m.setCentered(true);
+         },
+         rmspropState),
+     0.75,
+     0.25,
+     {2.0, 2.0, 1.0, 1.0, 0.0, 0.0}},
+    {"rmsprop momentum",
+     1,
+     configured<RMSPropMethod>(
+         [](RMSPropMethod& m) {
+             m.setAlpha(0.25);
+             m.setDecay(0.75);
+             m.setEpsilon(1.0);
+             m.setMomentum(0.5);
+         },
+         rmspropState),
+     0.75,
+     0.25,
+     {1.0, 1.0, 0.0, 0.0, 1.0, 1.0}},
+    {"adagrad options",
+     2,
+     configured<AdaGradMethod>(
+         [](AdaGradMethod& m) {
+             m.setAlpha(0.5);
+             m.setEpsilon(1.0);
+             m.setLearningRateDecay(1.0);
+             m.setInitialAccumulator(5.0);
+         },
+         [](const AdaGradMethod& m) { return m.getSquareSum(); }),
+     0.75 + ((-0.25 * 2.0) / (std::sqrt(13.0) + 1.0)),
+     -((-0.25 * 2.0) / (std::sqrt(13.0) + 1.0)),
+     {13.0, 13.0}},
+    {"adam amsgrad",
+     1,
+     configured<AdamMethod>(
+         [](AdamMethod& m) {
+             m.setAlpha(0.25);
+             m.setBeta1(0.5);
+             m.setBeta2(0.75);
+             m.setEpsilon(2.0);
+             m.setAmsgrad(true);
+         },
+         [](const AdamMethod& m) {
+             return joined({&m.getCorrectedSecondMoment(), &m.getMaxSecondMoment()});
+         }),
+     0.875,
+     0.125,
+     {4.0, 4.0, 1.0, 1.0}},
+    {"adam decay",
+     1,
+     configured<AdamMethod>(
+         [](AdamMethod& m) {
+             m.setAlpha(0.25);
+             m.setBeta1(0.5);
+             m.setBeta2(0.75);
+             m.setEpsilon(1.5);
+             m.setWeightDecay(0.5);
+         },
+         [](const AdamMethod& m) {
+             return joined({&m.getFirstMoment(), &m.getSecondMoment(), &m.getCorrectedFirstMoment(),
+                            &m.getCorrectedSecondMoment()});
+         }),
+     0.84375,
+     0.15625,
+     {1.25, 1.25, 1.5625, 1.5625, 2.5, 2.5, 6.25, 6.25}},
 };
 
 TEST(Methods, FirstStepsFollowTheirFormulas)

@@ -38,13 +38,23 @@ export function tokens(formula) {
 }
 
 // The lines of method's update that hold at iteration t, on(name) saying
-// whether a parameter or state column is not 0 at t: "first" at t = 1,
+// whether a parameter or state column is not 0 at t. A line's when is
+// conditions separated by spaces, all of which hold: "first" at t = 1,
 // "later" after it, "plain" with every flag off, a name while it is on
 // ("nesterov", "weight-decay", "rect"), "no-" and a name while it is off.
-export const linesAt = (method, t, on) => method.update.filter(({ when }) => when === ""
-  || (when === "first" && t === 1) || (when === "later" && t > 1)
-  || (when === "plain" && !method.flags.some(on))
-  || (!["first", "later", "plain"].includes(when) && (when.startsWith("no-") ? !on(when.slice(3)) : on(when))));
+// Each line's {decayed} is written out: the gradient with the L2 weight
+// decay while the method's weight-decay is on, else the gradient.
+const holds = (method, t, on) => (condition) => condition === ""
+  || (condition === "first" && t === 1) || (condition === "later" && t > 1)
+  || (condition === "plain" && !method.flags.some(on))
+  || (!["first", "later", "plain"].includes(condition)
+      && (condition.startsWith("no-") ? !on(condition.slice(3)) : on(condition)));
+export const linesAt = (method, t, on) => {
+  const decayed = "weight-decay" in method.defaults && on("weight-decay") ? "({gradient} + ({weight-decay}·{x'}))"
+    : "{gradient}";
+  return method.update.filter(({ when }) => when.split(" ").every(holds(method, t, on)))
+    .map((line) => ({ ...line, formula: line.formula.replaceAll("{decayed}", decayed) }));
+};
 
 // A formula's tokens joined as one writes them, "((1 − β₁)·g)": spaces
 // around a binary +, − and /, none elsewhere.

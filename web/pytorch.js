@@ -128,13 +128,13 @@ function optimiser(method, s) {
   const lr = `lr=${number(s.alpha)}`;
   switch (method) {
     case "gd":
-      return ["GD", `torch.optim.SGD([p], ${lr}, foreach=False)`];
+      return ["GD", `torch.optim.SGD([p], ${lr}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
     case "momentum":
-      return ["MOMENTUM", `torch.optim.SGD([p], ${lr}, momentum=${number(s.momentum)}, nesterov=${s.nesterov ? "True" : "False"}, foreach=False)`];
+      return ["MOMENTUM", `torch.optim.SGD([p], ${lr}, momentum=${number(s.momentum)}, dampening=${number(s.dampening)}, nesterov=${s.nesterov ? "True" : "False"}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
     case "rmsprop":
-      return ["RMSPROP", `torch.optim.RMSprop([p], ${lr}, alpha=${number(s.decay)}, eps=${number(s.epsilon)}, foreach=False)`];
+      return ["RMSPROP", `torch.optim.RMSprop([p], ${lr}, alpha=${number(s.decay)}, eps=${number(s.epsilon)}, centered=${s.centered ? "True" : "False"}, momentum=${number(s.momentum)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
     case "adagrad":
-      return ["ADAGRAD", `torch.optim.Adagrad([p], ${lr}, eps=${number(s.epsilon)}, foreach=False)`];
+      return ["ADAGRAD", `torch.optim.Adagrad([p], ${lr}, eps=${number(s.epsilon)}, lr_decay=${number(s["lr-decay"])}, initial_accumulator_value=${number(s["initial-accumulator"])}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
     case "adamax":
       return ["ADAMAX", `torch.optim.Adamax([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
     case "radam":
@@ -150,7 +150,7 @@ function optimiser(method, s) {
     case "adamw":
       return ["ADAMW", `torch.optim.AdamW([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, amsgrad=${s.amsgrad ? "True" : "False"}, foreach=False)`];
     default:
-      return ["ADAM", `torch.optim.Adam([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, foreach=False)`];
+      return ["ADAM", `torch.optim.Adam([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, amsgrad=${s.amsgrad ? "True" : "False"}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
   }
 }
 

@@ -8,20 +8,34 @@ namespace adamopt::app {
 MethodRow adagradRow()
 {
     using Ada = AdaGradMethod;
-    return {"adagrad",
-            "AdaGrad",
-            "#f08c00",
-            "ADAGRAD",
-            makeMethod<Ada>,
-            &Ada::printingTo,
-            {number("--alpha", "α", stepSize, &Ada::setAlpha, &Ada::getAlpha),
-             number("--epsilon", "ε", denominatorOffset, &Ada::setEpsilon, &Ada::getEpsilon)},
-            {column("squaresum", "s", &Ada::getSquareSum)},
-            "",
-            {{"squaresum", "", "{squaresum'} + ({gradient}·{gradient})",
-              "the square sum s: every squared gradient so far, added up, so the steps only shrink"},
-             {"x", "", "{x'} + (((−{alpha})·{gradient}) / (√{squaresum} + {epsilon}))",
-              "the new point: a step of α times the gradient over √s; ε keeps the division away from 0"}}};
+    return {
+        "adagrad",
+        "AdaGrad",
+        "#f08c00",
+        "ADAGRAD",
+        makeMethod<Ada>,
+        &Ada::printingTo,
+        {number("--alpha", "α", stepSize, &Ada::setAlpha, &Ada::getAlpha),
+         number("--epsilon", "ε", denominatorOffset, &Ada::setEpsilon, &Ada::getEpsilon),
+         nonNegative("--lr-decay", "γ", "step size's decay", &Ada::setLearningRateDecay,
+                     &Ada::getLearningRateDecay),
+         nonNegative("--initial-accumulator", "s₀", "the square sum's start", &Ada::setInitialAccumulator,
+                     &Ada::getInitialAccumulator),
+         nonNegative("--weight-decay", "λ", weightDecay, &Ada::setWeightDecay, &Ada::getWeightDecay)},
+        {column("squaresum", "s", &Ada::getSquareSum)},
+        "",
+        {{"squaresum", "first", "{initial-accumulator} + ({decayed}·{decayed})",
+          "the square sum s starts at s₀ (0 by default) and adds every squared gradient, so the steps only "
+          "shrink"},
+         {"squaresum", "later", "{squaresum'} + ({decayed}·{decayed})",
+          "the square sum s: every squared gradient so far, added up, so the steps only shrink"},
+         {"x", "lr-decay",
+          "{x'} + (((−({alpha} / (1 + (({t} − 1)·{lr-decay}))))·{decayed}) / (√{squaresum} + "
+          "{epsilon}))",
+          "the new point: a step of α/(1 + (t − 1)κ), shrinking with the iterations, times the gradient over "
+          "√s"},
+         {"x", "no-lr-decay", "{x'} + (((−{alpha})·{decayed}) / (√{squaresum} + {epsilon}))",
+          "the new point: a step of α times the gradient over √s; ε keeps the division away from 0"}}};
 }
 
 } // namespace adamopt::app

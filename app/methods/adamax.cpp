@@ -23,15 +23,11 @@ MethodRow adamaxRow()
          nonNegative("--weight-decay", "λ", weightDecay, &Adamax::setWeightDecay, &Adamax::getWeightDecay)},
         {column("m", "m", &Adamax::getFirstMoment), column("u", "u", &Adamax::getInfinityNorm)},
         "pow",
-        {{"m", "no-weight-decay", "({beta1}·{m'}) + ((1 − {beta1})·{gradient})",
+        {{"m", "", "({beta1}·{m'}) + ((1 − {beta1})·{decayed})",
           "the first moment, as Adam's: an average of the recent gradients"},
-         {"m", "weight-decay", "({beta1}·{m'}) + ((1 − {beta1})·({gradient} + ({weight-decay}·{x'})))",
-          "the first moment of the gradient with the decay λx added (an L2 term)"},
-         {"u", "no-weight-decay", "max({beta2}·{u'}, abs({gradient}) + {epsilon})",
+         {"u", "", "max({beta2}·{u'}, abs({decayed}) + {epsilon})",
           "the infinity norm: the largest recent |g|, each older one shrunk by β₂; it needs no bias "
           "correction"},
-         {"u", "weight-decay", "max({beta2}·{u'}, abs({gradient} + ({weight-decay}·{x'})) + {epsilon})",
-          "the infinity norm of the decayed gradient"},
          {"step", "", "(({alpha} / (1 − {beta1}^{t}))·{m}) / {u}",
           "the step: α·m corrected for its start at 0, over the largest recent gradient, so at most about "
           "α"},

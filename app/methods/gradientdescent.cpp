@@ -14,10 +14,11 @@ MethodRow gradientDescentRow()
             "GD",
             makeMethod<Gd>,
             &Gd::printingTo,
-            {number("--alpha", "α", stepSize, &Gd::setAlpha, &Gd::getAlpha)},
+            {number("--alpha", "α", stepSize, &Gd::setAlpha, &Gd::getAlpha),
+             nonNegative("--weight-decay", "λ", weightDecay, &Gd::setWeightDecay, &Gd::getWeightDecay)},
             {},
             "",
-            {{"x", "", "{x'} + ((−{alpha})·{gradient})",
+            {{"x", "", "{x'} + ((−{alpha})·{decayed})",
               "the new point: a step of α times the gradient, downhill"}}};
 }
 

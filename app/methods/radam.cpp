@@ -9,39 +9,32 @@ namespace adamopt::app {
 MethodRow radamRow()
 {
     using RAdam = RAdamMethod;
-    return {"radam",
-            "RAdam",
-            "#00897b",
-            "RADAM",
-            makeMethod<RAdam>,
-            &RAdam::printingTo,
-            {number("--alpha", "α", stepSize, &RAdam::setAlpha, &RAdam::getAlpha),
-             number("--beta1", "β₁", "first-moment decay", &RAdam::setBeta1, &RAdam::getBeta1),
-             number("--beta2", "β₂", "second-moment decay", &RAdam::setBeta2, &RAdam::getBeta2),
-             number("--epsilon", "ε", denominatorOffset, &RAdam::setEpsilon, &RAdam::getEpsilon),
-             nonNegative("--weight-decay", "λ", weightDecay, &RAdam::setWeightDecay, &RAdam::getWeightDecay)},
-            {column("m", "m", &RAdam::getFirstMoment), column("v", "v", &RAdam::getSecondMoment),
-             column("mhat", "m̂", &RAdam::getCorrectedFirstMoment),
-             column("rect", "r", &RAdam::getRectification)},
-            "pow",
-            {{"m", "no-weight-decay", "({beta1}·{m'}) + ((1 − {beta1})·{gradient})",
-              "the first moment, as Adam's: an average of the recent gradients"},
-             {"m", "weight-decay", "({beta1}·{m'}) + ((1 − {beta1})·({gradient} + ({weight-decay}·{x'})))",
-              "the first moment of the gradient with the decay λx added (an L2 term)"},
-             {"v", "no-weight-decay", "({beta2}·{v'}) + (((1 − {beta2})·{gradient})·{gradient})",
-              "the second moment, as Adam's"},
-             {"v", "weight-decay",
-              "({beta2}·{v'}) + (((1 − {beta2})·({gradient} + ({weight-decay}·{x'})))·({gradient} + "
-              "({weight-decay}·{x'})))",
-              "the second moment of the decayed gradient"},
-             {"mhat", "", "{m} / (1 − {beta1}^{t})", "m corrected for its start at 0"},
-             {"step", "rect", "(({mhat}·{alpha})·((1 / (√{v} + {epsilon}))·√(1 − {beta2}^{t})))·{rect}",
-              "Adam's step times the rectification r, which grows towards 1: v now holds enough gradients to "
-              "trust"},
-             {"step", "no-rect", "{mhat}·{alpha}",
-              "plain momentum, α·m̂: in the first iterations v holds too few gradients to trust, and the "
-              "rectification r is off (0)"},
-             {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
+    return {
+        "radam",
+        "RAdam",
+        "#00897b",
+        "RADAM",
+        makeMethod<RAdam>,
+        &RAdam::printingTo,
+        {number("--alpha", "α", stepSize, &RAdam::setAlpha, &RAdam::getAlpha),
+         number("--beta1", "β₁", "first-moment decay", &RAdam::setBeta1, &RAdam::getBeta1),
+         number("--beta2", "β₂", "second-moment decay", &RAdam::setBeta2, &RAdam::getBeta2),
+         number("--epsilon", "ε", denominatorOffset, &RAdam::setEpsilon, &RAdam::getEpsilon),
+         nonNegative("--weight-decay", "λ", weightDecay, &RAdam::setWeightDecay, &RAdam::getWeightDecay)},
+        {column("m", "m", &RAdam::getFirstMoment), column("v", "v", &RAdam::getSecondMoment),
+         column("mhat", "m̂", &RAdam::getCorrectedFirstMoment), column("rect", "r", &RAdam::getRectification)},
+        "pow",
+        {{"m", "", "({beta1}·{m'}) + ((1 − {beta1})·{decayed})",
+          "the first moment, as Adam's: an average of the recent gradients"},
+         {"v", "", "({beta2}·{v'}) + (((1 − {beta2})·{decayed})·{decayed})", "the second moment, as Adam's"},
+         {"mhat", "", "{m} / (1 − {beta1}^{t})", "m corrected for its start at 0"},
+         {"step", "rect", "(({mhat}·{alpha})·((1 / (√{v} + {epsilon}))·√(1 − {beta2}^{t})))·{rect}",
+          "Adam's step times the rectification r, which grows towards 1: v now holds enough gradients to "
+          "trust"},
+         {"step", "no-rect", "{mhat}·{alpha}",
+          "plain momentum, α·m̂: in the first iterations v holds too few gradients to trust, and the "
+          "rectification r is off (0)"},
+         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
 }
 
 } // namespace adamopt::app

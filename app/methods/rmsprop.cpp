@@ -8,23 +8,42 @@ namespace adamopt::app {
 MethodRow rmspropRow()
 {
     using Rms = RMSPropMethod;
-    return {"rmsprop",
-            "RMSProp",
-            "#a35bd1",
-            "RMSPROP",
-            makeMethod<Rms>,
-            &Rms::printingTo,
-            {number("--alpha", "α", stepSize, &Rms::setAlpha, &Rms::getAlpha),
-             number("--decay", "ρ", "square-average decay", &Rms::setDecay, &Rms::getDecay),
-             number("--epsilon", "ε", denominatorOffset, &Rms::setEpsilon, &Rms::getEpsilon)},
-            {column("squareaverage", "s", &Rms::getSquareAverage)},
-            "",
-            {{"squareaverage", "", "({squareaverage'}·{decay}) + (((1 − {decay})·{gradient})·{gradient})",
-              "the square average s: an average of the recent squared gradients, the gradient's scale"},
-             {"x", "", "{x'} + (((−{alpha})·{gradient}) / (√{squareaverage} + {epsilon}))",
-              "the new point: a step of α times the gradient over its typical size √s; ε keeps the division "
-              "away "
-              "from 0"}}};
+    return {
+        "rmsprop",
+        "RMSProp",
+        "#a35bd1",
+        "RMSPROP",
+        makeMethod<Rms>,
+        &Rms::printingTo,
+        {number("--alpha", "α", stepSize, &Rms::setAlpha, &Rms::getAlpha),
+         number("--decay", "ρ", "square-average decay", &Rms::setDecay, &Rms::getDecay),
+         number("--epsilon", "ε", denominatorOffset, &Rms::setEpsilon, &Rms::getEpsilon),
+         flag("--centered", "the gradients' average taken off", &Rms::setCentered, &Rms::getCentered),
+         nonNegative("--momentum", "μ", "momentum", &Rms::setMomentum, &Rms::getMomentum),
+         nonNegative("--weight-decay", "λ", weightDecay, &Rms::setWeightDecay, &Rms::getWeightDecay)},
+        {column("squareaverage", "s", &Rms::getSquareAverage),
+         shown("gradaverage", "a", &Rms::getGradientAverage), shown("buffer", "b", &Rms::getBuffer)},
+        "",
+        {{"squareaverage", "", "({squareaverage'}·{decay}) + (((1 − {decay})·{decayed})·{decayed})",
+          "the square average s: an average of the recent squared gradients, the gradient's scale"},
+         {"gradaverage", "centered", "({gradaverage'}·{decay}) + ((1 − {decay})·{decayed})",
+          "the gradients' average a: centred, the denominator is their spread √(s − a²), not their size"},
+         {"buffer", "momentum no-centered",
+          "({buffer'}·{momentum}) + ({decayed} / (√{squareaverage} + {epsilon}))",
+          "the momentum buffer b: μ of the old one plus the scaled gradient"},
+         {"buffer", "momentum centered",
+          "({buffer'}·{momentum}) + ({decayed} / (√({squareaverage} − ({gradaverage}·{gradaverage})) + "
+          "{epsilon}))",
+          "the momentum buffer b: μ of the old one plus the gradient over its spread"},
+         {"x", "momentum", "{x'} + ((−{alpha})·{buffer})", "the new point: a step of α along the buffer"},
+         {"x", "no-momentum centered",
+          "{x'} + (((−{alpha})·{decayed}) / (√({squareaverage} − ({gradaverage}·{gradaverage})) + "
+          "{epsilon}))",
+          "the new point: a step of α times the gradient over its spread √(s − a²)"},
+         {"x", "no-momentum no-centered", "{x'} + (((−{alpha})·{decayed}) / (√{squareaverage} + {epsilon}))",
+          "the new point: a step of α times the gradient over its typical size √s; ε keeps the division "
+          "away "
+          "from 0"}}};
 }
 
 } // namespace adamopt::app

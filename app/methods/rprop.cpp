@@ -30,20 +30,20 @@ MethodRow rpropRow()
              ruled(
                  "--step-max", "Δₘₐₓ", "largest step size", &Rprop::setStepMax, &Rprop::getStepMax,
                  [](double v) { return v > 0.0; }, "more than 0")},
-            {shown("eta", "η", &Rprop::getFactor), column("delta", "Δ", &Rprop::getStepSizes),
+            {shown("eta", "η", &Rprop::getFactor), column("stepsizes", "Δ", &Rprop::getStepSizes),
              column("prev", "p", &Rprop::getPreviousGradient)},
             "",
             {{"eta", "", "bysign({gradient}·{prev'}, {eta-minus}, 1, {eta-plus})",
               "the step size's factor: η₊ while the gradient keeps its sign, η₋ when it flips (the step went "
               "past a minimum), 1 after a flip; bysign(s, a, b, c) is a where s < 0, b where s = 0, c where "
               "s > 0"},
-             {"delta", "first", "min(max({alpha}·{eta}, {step-min}), {step-max})",
+             {"stepsizes", "first", "min(max({alpha}·{eta}, {step-min}), {step-max})",
               "each coordinate's step size starts at α, kept between Δₘᵢₙ and Δₘₐₓ"},
-             {"delta", "later", "min(max({delta'}·{eta}, {step-min}), {step-max})",
+             {"stepsizes", "later", "min(max({stepsizes'}·{eta}, {step-min}), {step-max})",
               "each coordinate's step size, grown or shrunk, kept between Δₘᵢₙ and Δₘₐₓ"},
              {"prev", "", "bysign({gradient}·{prev'}, 0, {gradient}, {gradient})",
               "the gradient kept for the next comparison: 0 after a flip, so that no move follows it"},
-             {"step", "", "sign({prev})·{delta}",
+             {"step", "", "sign({prev})·{stepsizes}",
               "the gradient's sign alone (−1, 0 or 1) times the step size: its size is never used"},
              {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
 }

@@ -213,8 +213,9 @@ def test_adamw_with_amsgrad_and_noise_is_explores_run_and_refuses_bad_values():
     assert (method.getWeightDecay(), method.getNoise()) == (0.1, 0.5)
 
 
-# Each later method's class, set as explore's options set it, runs explore's
-# run; each refuses what explore refuses with ValueError, keeping its value.
+# Each later method's class, and each of the first five with its options,
+# set as explore's options set it, runs explore's run; each refuses what
+# explore refuses with ValueError, keeping its value.
 LATER = [
     (lambda p: adamopt.NAdamMethod(p), {"setMomentumDecay": 0.01, "setWeightDecay": 0.1},
      ["--method", "nadam", "--momentum-decay", "0.01", "--weight-decay", "0.1"], ("setMomentumDecay", -1.0)),
@@ -224,6 +225,14 @@ LATER = [
      ["--method", "rprop", "--eta-minus", "0.3", "--eta-plus", "1.5", "--step-max", "0.1"], ("setEtaPlus", 1.0)),
     (lambda p: adamopt.ASGDMethod(p), {"setAveragingStart": 5.0, "setLambda": 0.01, "setPower": 0.5},
      ["--method", "asgd", "--t0", "5", "--lambd", "0.01", "--power", "0.5"], ("setAveragingStart", -1.0)),
+    (lambda p: adamopt.MomentumMethod(p), {"setDampening": 0.5, "setWeightDecay": 0.1},
+     ["--method", "momentum", "--dampening", "0.5", "--weight-decay", "0.1"], ("setDampening", -1.0)),
+    (lambda p: adamopt.RMSPropMethod(p), {"setCentered": True, "setMomentum": 0.5},
+     ["--method", "rmsprop", "--centered", "--momentum", "0.5"], ("setMomentum", float("nan"))),
+    (lambda p: adamopt.AdaGradMethod(p), {"setLearningRateDecay": 0.01, "setInitialAccumulator": 0.5},
+     ["--method", "adagrad", "--lr-decay", "0.01", "--initial-accumulator", "0.5"], ("setLearningRateDecay", -1.0)),
+    (lambda p: adamopt.AdamMethod(p), {"setAmsgrad": True, "setWeightDecay": 0.1},
+     ["--method", "adam", "--amsgrad", "--weight-decay", "0.1"], ("setWeightDecay", -1.0)),
 ]
 
 

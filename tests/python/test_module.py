@@ -104,7 +104,7 @@ MISUSES = [
     (dict(method="adamw", weight_decay=-1.0), ValueError, "--weight-decay -1.0 is refused: it takes 0 or more"),
     (dict(method="rprop", eta_minus=1.0), ValueError, "--eta-minus 1.0 is refused: it takes more than 0 and less than 1"),
     (dict(method="rprop", step_min=60.0), ValueError, "--step-min 60 is refused: it takes at most --step-max (50)"),
-    (dict(amsgrad=True), TypeError, "--amsgrad is not a parameter of adam"),
+    (dict(method="gd", amsgrad=True), TypeError, "--amsgrad is not a parameter of gd"),
     (dict(schedule="cosine:0"), ValueError, "--schedule cosine:0 is not one of constant, step:N,GAMMA"),
     (dict(noise=-0.5), ValueError, "noise takes a finite number, 0 or more, not -0.5"),
     (dict(noise=float("inf")), ValueError, "noise takes a finite number, 0 or more, not inf"),
@@ -130,8 +130,9 @@ def test_the_catalogue_is_explores_list():
     listed = subprocess.run([EXPLORE, "--list", "methods"], capture_output=True, text=True, check=True).stdout
     assert [m["name"] for m in adamopt.methods()] == [line.split(" ")[0] for line in listed.splitlines()]
     adam = adamopt.methods()[0]
+    # The program's defaults; AMSGrad and the weight decay off.
     assert {p["name"]: p["default"] for p in adam["parameters"]} == {"alpha": 0.0001, "beta1": 0.9, "beta2": 0.99,
-                                                                     "epsilon": 0.01}
+                                                                     "epsilon": 0.01, "amsgrad": 0, "weight-decay": 0}
     assert [l["name"] for l in adamopt.landscapes()][0] == "rastrigin"
 
 

@@ -103,6 +103,11 @@ def adamw(weight_decay=0.01, **options):
     return make
 
 
+def rmsprop(**options):
+    return lambda p, lr: (torch.optim.RMSprop([p], lr=0.0001 if lr is None else lr, alpha=0.99, eps=0.01, foreach=False,
+                                              **options), ["square_avg"], unscaled)
+
+
 def adamax(p, lr, weight_decay):
     return (torch.optim.Adamax([p], lr=0.002 if lr is None else lr, weight_decay=weight_decay, foreach=False),
             ["exp_avg", "exp_inf"], unscaled)
@@ -199,6 +204,25 @@ METHODS = [
      lambda p, lr: (torch.optim.Adagrad([p], lr=0.0001 if lr is None else lr, eps=0.01, foreach=False), ["sum"],
                     unscaled)),
     ("adam", ["--method", "adam"], "ADAM", None),
+    # The five methods' options: PyTorch's for SGD, RMSprop and Adagrad; Adam's
+    # against its transcription, as above.
+    ("gd decay", ["--method", "gd", "--weight-decay", "0.1"], "GD", sgd(weight_decay=0.1)),
+    ("momentum dampening decay", ["--method", "momentum", "--dampening", "0.5", "--weight-decay", "0.1"], "MOMENTUM",
+     sgd(momentum=0.9, dampening=0.5, weight_decay=0.1)),
+    ("nesterov decay", ["--method", "momentum", "--nesterov", "--weight-decay", "0.1"], "MOMENTUM",
+     sgd(momentum=0.9, nesterov=True, weight_decay=0.1)),
+    ("rmsprop centered", ["--method", "rmsprop", "--centered"], "RMSPROP", rmsprop(centered=True)),
+    ("rmsprop momentum decay", ["--method", "rmsprop", "--momentum", "0.5", "--weight-decay", "0.1"], "RMSPROP",
+     rmsprop(momentum=0.5, weight_decay=0.1)),
+    ("rmsprop centered momentum", ["--method", "rmsprop", "--centered", "--momentum", "0.5"], "RMSPROP",
+     rmsprop(centered=True, momentum=0.5)),
+    ("adagrad options", ["--method", "adagrad", "--lr-decay", "0.01", "--initial-accumulator", "0.5",
+                         "--weight-decay", "0.1"], "ADAGRAD",
+     lambda p, lr: (torch.optim.Adagrad([p], lr=0.0001 if lr is None else lr, eps=0.01, lr_decay=0.01,
+                                        initial_accumulator_value=0.5, weight_decay=0.1, foreach=False), ["sum"],
+                    unscaled)),
+    ("adam amsgrad", ["--method", "adam", "--amsgrad"], "ADAM", None),
+    ("adam decay", ["--method", "adam", "--weight-decay", "0.1"], "ADAM", None),
     ("adamw", ["--method", "adamw"], "ADAMW", adamw()),
     ("adamw amsgrad", ["--method", "adamw", "--amsgrad"], "ADAMW", adamw(amsgrad=True)),
     ("adamw decay 0.5", ["--method", "adamw", "--weight-decay", "0.5"], "ADAMW", adamw(weight_decay=0.5)),
@@ -280,11 +304,15 @@ def row(numbers):
 
 
 class AdamTranscription:
-    """Adam's update as the program writes it, for its state columns."""
+    """Adam's update as the program writes it, for its state columns; with
+    AMSGrad v-hat corrects the largest v so far, and a weight decay adds
+    lambda x to the gradient first, as PyTorch's Adam does."""
 
-    def __init__(self, x, alpha):
+    def __init__(self, x, alpha, amsgrad=False, weight_decay=0.0):
         self.x, self.alpha = list(x), alpha
         self.m, self.v, self.mhat, self.vhat = [0.0, 0.0], [0.0, 0.0], [0.0, 0.0], [0.0, 0.0]
+        self.vmax = [0.0, 0.0]
+        self.amsgrad, self.weight_decay = amsgrad, weight_decay
         self.t = 0
 
     def step(self, g):
@@ -292,11 +320,15 @@ class AdamTranscription:
         b1, b2, eps = 0.9, 0.99, 0.01
         c1 = 1.0 / (1.0 - math.pow(b1, float(self.t)))
         c2 = 1.0 / (1.0 - math.pow(b2, float(self.t)))
+        if self.weight_decay != 0:
+            g = [g[i] + self.weight_decay * self.x[i] for i in range(2)]
         for i in range(2):
             self.m[i] = ((1.0 - b1) * g[i]) + (b1 * self.m[i])
             self.v[i] = (((1.0 - b2) * g[i]) * g[i]) + (b2 * self.v[i])
             self.mhat[i] = c1 * self.m[i]
-            self.vhat[i] = c2 * self.v[i]
+            self.vmax[i] = math.nan if math.isnan(self.vmax[i]) or math.isnan(self.v[i]) \
+                else max(self.vmax[i], self.v[i])
+            self.vhat[i] = c2 * (self.vmax[i] if self.amsgrad else self.v[i])
             self.x[i] = self.x[i] - (self.alpha * self.mhat[i]) / (math.sqrt(self.vhat[i]) + eps)
         return self.x, self.m + self.v + self.mhat + self.vhat
 
@@ -309,7 +341,8 @@ def peer_run(problem, method, start, copies=1):
     _, _, line_name, make = method
     p = torch.tensor(start * copies, dtype=torch.float64)
     optimiser, keys, moved = make(p, problem.alpha) if make else (None, [], unscaled)
-    adam = None if make else AdamTranscription(start, 0.0001 if problem.alpha is None else problem.alpha)
+    adam = None if make else AdamTranscription(start, 0.0001 if problem.alpha is None else problem.alpha,
+                                                "--amsgrad" in method[1], option(method, "--weight-decay", 0.0))
     # The transcribed Adam's step size comes from a scheduler on an optimiser
     # of its own, which moves nothing.
     rated = optimiser or torch.optim.SGD([torch.zeros(1, dtype=torch.float64)], lr=adam.alpha)

@@ -80,7 +80,7 @@ export const explored = (query) => {
   const options = [];
   for (const [key, value] of new URLSearchParams(query)) {
     if (!["run", "iteration", "compare", "starts"].includes(key) && !(key === "problem" && value === "function")) {
-      options.push(`--${key}`, ...(["nesterov", "amsgrad"].includes(key) ? [] : [value]));
+      options.push(`--${key}`, ...(["nesterov", "amsgrad", "centered"].includes(key) ? [] : [value]));
     }
   }
   return options;

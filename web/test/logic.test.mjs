@@ -69,7 +69,13 @@ describe("each method's update written out is the code's", () => {
                                  ["nadam", ["--weight-decay", "0.5", "--momentum-decay", "0.1"]], ["adadelta", []],
                                  ["adadelta", ["--weight-decay", "0.5"]], ["rprop", []],
                                  ["rprop", ["--eta-plus", "3", "--step-max", "0.2"]], ["asgd", []],
-                                 ["asgd", ["--t0", "3", "--weight-decay", "0.5", "--lambd", "0.5"]]]) {
+                                 ["asgd", ["--t0", "3", "--weight-decay", "0.5", "--lambd", "0.5"]],
+                                 ["gd", ["--weight-decay", "0.5"]], ["momentum", ["--dampening", "0.5", "--weight-decay", "0.5"]],
+                                 ["momentum", ["--nesterov", "--weight-decay", "0.5"]],
+                                 ["rmsprop", ["--centered"]], ["rmsprop", ["--momentum", "0.5", "--weight-decay", "0.5"]],
+                                 ["rmsprop", ["--centered", "--momentum", "0.5"]],
+                                 ["adagrad", ["--lr-decay", "0.5", "--initial-accumulator", "0.25", "--weight-decay", "0.5"]],
+                                 ["adam", ["--amsgrad", "--weight-decay", "0.5"]]]) {
     test(`${method} ${flags.join(" ")}`, () => {
       assert.equal(session.configure(["--method", method, "--problem", "elliptic", "--start", "0.5,-0.25", "--alpha", "0.05",
                                       ...flags]), null);
@@ -104,18 +110,18 @@ describe("the catalogue as the page reads it", () => {
     // The headers' defaults, as the fields show them.
     assert.deepEqual(catalogue.defaults, { method: "adam", problem: "rastrigin", function: "x^2 + y^2 - cos(18*x) - cos(18*y)",
                                            box: "-1,1,-1,1", alpha: "0.0001", beta1: "0.9", beta2: "0.99",
-                                           epsilon: "0.01", momentum: "0.9", decay: "0.99", "weight-decay": "0.01",
+                                           epsilon: "0.01", momentum: "0.9", decay: "0.99", "weight-decay": "0",
                                            tolerance: "0.001", noise: "0", seed: "0", schedule: "constant", limit: "100000",
                                            "momentum-decay": "0.004", "eta-minus": "0.5", "eta-plus": "1.2",
                                            "step-min": "0.000001", "step-max": "50", lambd: "0.0001", power: "0.75",
-                                           t0: "1000000" });
-    assert.deepEqual(catalogue.flags, ["nesterov", "amsgrad"]);
+                                           t0: "1000000", dampening: "0", "lr-decay": "0", "initial-accumulator": "0" });
+    assert.deepEqual(catalogue.flags, ["amsgrad", "nesterov", "centered"]);
     // A method's own defaults: AdamW's are torch.optim.AdamW's signature's
     // (lr=1e-3, betas=(0.9, 0.999), eps=1e-8, weight_decay=1e-2).
     assert.deepEqual(catalogue.methods.adamw.defaults, { alpha: "0.001", beta1: "0.9", beta2: "0.999", epsilon: "1e-8",
                                                          "weight-decay": "0.01" });
     assert.deepEqual(catalogue.methods.adamw.flags, ["amsgrad"]);
-    assert.deepEqual(catalogue.methods.adam.state, ["m", "v", "mhat", "vhat", "sqrtvhat"]);
+    assert.deepEqual(catalogue.methods.adam.state, ["m", "v", "mhat", "vhat", "sqrtvhat", "vmax"]);
     assert.deepEqual(catalogue.landscapes.rosenbrock.left, [-2, -1]);
     assert.deepEqual(catalogue.landscapes.rosenbrock.right, [2, 3]);
   });
@@ -146,11 +152,12 @@ describe("starts", () => {
 
 test("explore's options name the method's own parameters, a flag only when set, the start in hex", () => {
   const values = { problem: "elliptic", flags: { nesterov: true }, limit: 300, start: [0.5, -1], seed: "7",
-                   text: { alpha: "0.01", momentum: "0.5", beta1: "0.9", tolerance: "0.001", noise: "0.25" } };
+                   text: { alpha: "0.01", momentum: "0.5", beta1: "0.9", tolerance: "0.001", noise: "0.25", dampening: "0",
+                           "weight-decay": "0" } };
   assert.equal(optionsFor(catalogue, "momentum", values).join(" "),
-               "--method momentum --problem elliptic --start 0x1.0000000000000p-1,-0x1.0000000000000p0 --alpha 0.01 --momentum 0.5 --nesterov --tolerance 0.001 --limit 300 --noise 0.25 --seed 7");
+               "--method momentum --problem elliptic --start 0x1.0000000000000p-1,-0x1.0000000000000p0 --alpha 0.01 --momentum 0.5 --nesterov --dampening 0 --weight-decay 0 --tolerance 0.001 --limit 300 --noise 0.25 --seed 7");
   assert.equal(optionsFor(catalogue, "gd", values, [0, 0]).join(" "),
-               "--method gd --problem elliptic --start 0x0p+0,0x0p+0 --alpha 0.01 --tolerance 0.001 --limit 300 --noise 0.25 --seed 7");
+               "--method gd --problem elliptic --start 0x0p+0,0x0p+0 --alpha 0.01 --weight-decay 0 --tolerance 0.001 --limit 300 --noise 0.25 --seed 7");
   // A typed function is one word, spaces and all, and carries its box.
   assert.deepEqual(optionsFor(catalogue, "gd", { ...values, problem: "function", function: "x^2 + y", box: "-2,2,-1,3" }).slice(0, 7),
                    ["--method", "gd", "--function", "x^2 + y", "--box", "-2,2,-1,3", "--start"]);
