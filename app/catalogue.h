@@ -61,12 +61,14 @@ struct StateColumn {
 // weight decay, ({gradient} + ({weight-decay}·{x'})), while the method's
 // weight-decay is not 0, else {gradient}), {step}, {x} and the state columns
 // ({m}) at this iteration, {m'} and {x'} at the previous one (the state
-// starts at 0), the parameters ({alpha}, {beta1}, ...) and {t}, the
-// iteration; operators + − · / ^ and √, max(a, b) and min(a, b) (NaN if
+// starts at 0), the parameters ({alpha}, {beta1}, ...; with a schedule,
+// {alpha} is the iteration's step size and {alpha'} the previous one's) and
+// {t}, the iteration; operators + − · / ^ and √, max(a, b) and min(a, b) (NaN if
 // either is), abs(a), sign(a) (−1, 0 or 1; 0 for NaN), bysign(s, a, b, c)
 // (a where s < 0, c where s > 0, b otherwise), float32(a) (a rounded to
-// single precision), parentheses and decimal numbers. when: "" always, "first" at t = 1
-// only, "later" after it, "plain" with every flag of the method off, a
+// single precision), parentheses and decimal numbers. when: conditions
+// separated by spaces, all of which hold: "" always, "first" at t = 1 only,
+// "later" after it, "plain" with every flag of the method off, a
 // parameter's or state column's name ("nesterov", "weight-decay", "rect")
 // while its value is not 0, and "no-" and that name while it is 0.
 struct UpdateLine {

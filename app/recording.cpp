@@ -49,8 +49,9 @@ std::vector<double> stateValues(const Solver& solver, bool shown)
             values.insert(values.end(), {state.at(0), state.at(1)});
         }
     }
-    if (solver.scheduled && !shown) {
-        values.push_back(method.getStepSize());
+    if (solver.scheduled) {
+        // The trace's one column; the page's state table has a pair per column.
+        values.insert(values.end(), shown ? 2 : 1, method.getStepSize());
     }
     return values;
 }

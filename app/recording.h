@@ -43,7 +43,8 @@ std::string traceHeader(const Solver& solver);
 // Coordinates 0 and 1 of the gradient, the step and each state column of
 // the solver's method as the latest iteration left them, then with a
 // schedule the step size the iteration used; with shown, the columns that
-// only the page shows as well (Adam's √v̂), and no step size.
+// only the page shows as well (Adam's √v̂), and the step size twice (the
+// page's state table holds two values a column).
 std::vector<double> stateValues(const Solver& solver, bool shown);
 
 // One trace row: the iteration, f and the point, then stateValues.

@@ -25,9 +25,11 @@ if(NOT out_1 STREQUAL out_3)
 endif()
 
 # Noisy gradients too: the noise depends on the seed, the iteration and the
-# coordinate alone, never on the thread that ran the start.
+# coordinate alone, never on the thread that ran the start. (With noise the
+# true gradient seldom meets the tolerance, so the limit keeps the runs
+# short, under an emulator too.)
 foreach(threads 1 3)
-  execute_process(COMMAND ${PROGRAM} --starts 40 --threads ${threads} --method adamw --noise 0.3 --seed 11
+  execute_process(COMMAND ${PROGRAM} --starts 40 --threads ${threads} --method adamw --noise 0.3 --seed 11 --limit 2000
                   OUTPUT_VARIABLE noisy_${threads} RESULT_VARIABLE status ERROR_VARIABLE err)
   if(NOT status STREQUAL "0")
     message(FATAL_ERROR "multistart --noise --threads ${threads} failed (${status}):\n${err}")

@@ -50,6 +50,7 @@ struct Session {
     // The latest solve's outcome.
     std::vector<double> path;  // x, y, f for the start, then for each iteration
     std::vector<double> steps; // step0, step1 for each iteration
+    std::vector<double> rates; // with a schedule, the step size of each iteration
     std::vector<double> rows;  // the asked iterations' trace columns, row after row
     std::string reason = "not run";
     int iterations = 0;
@@ -68,6 +69,9 @@ std::vector<std::string> columnNames()
     if (session.options) {
         for (const adamopt::app::StateColumn& column : session.solver.row->state) {
             names.emplace_back(column.name);
+        }
+        if (session.solver.scheduled) {
+            names.emplace_back("alpha");
         }
     }
     return names;
@@ -223,6 +227,7 @@ EMSCRIPTEN_KEEPALIVE int adamSolve(int keepPath, int first, int last)
     const std::size_t width = columnNames().size() * 2;
     session.path.clear();
     session.steps.clear();
+    session.rates.clear();
     session.rows.clear();
     std::vector<double> start = session.start;
     if (first == 0 && last >= 0) {
@@ -238,6 +243,9 @@ EMSCRIPTEN_KEEPALIVE int adamSolve(int keepPath, int first, int last)
         if (keepPath != 0) {
             session.path.insert(session.path.end(), {point[0], point[1], value});
             session.steps.insert(session.steps.end(), method.getStep().begin(), method.getStep().end());
+            if (solver.scheduled) {
+                session.rates.push_back(method.getStepSize());
+            }
         }
         if (iteration % 512 == 0 && emscripten_get_now() - reported >= 50.0) {
             adam_progress(iteration, session.path.data(), session.steps.data());
@@ -265,6 +273,17 @@ EMSCRIPTEN_KEEPALIVE const double* adamPath()
 EMSCRIPTEN_KEEPALIVE const double* adamSteps()
 {
     return session.steps.data();
+}
+
+// With a schedule, the kept step sizes (one per iteration); else none.
+EMSCRIPTEN_KEEPALIVE const double* adamRates()
+{
+    return session.rates.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int adamRateCount()
+{
+    return static_cast<int>(session.rates.size());
 }
 
 EMSCRIPTEN_KEEPALIVE const double* adamRows()

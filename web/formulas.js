@@ -157,13 +157,13 @@ export function showUpdate(page, k, { columns, current, previous, held }) {
   const cell = (row, name) => row[2 * columns.indexOf(name) + i];
   const number = (name, before) => {
     // At iteration 1 the state before the first update is its start, 0.
-    const full = name === "t" ? String(k) : name in held ? held[name]
+    const full = name === "t" ? String(k) : name in held && !columns.includes(name) ? held[name]
       : before && k === 1 && name !== "x" ? "0" : cell(before ? previous : current, name);
     const text = readable(full, page.state.digits);
     return text.startsWith("-") ? `(${text})` : text;
   };
   const method = catalogue.methods[page.shownRun().method];
-  const on = (name) => Number(name in held ? held[name] : cell(current, name)) !== 0;
+  const on = (name) => Number(name in held && !columns.includes(name) ? held[name] : cell(current, name)) !== 0;
   const lines = linesAt(method, k, on).map((line) => {
     const block = element("div", "", "update-line");
     block.dataset.quantity = line.quantity;

@@ -88,6 +88,17 @@ export function parseCompared(text, catalogue) {
 // commas outside parentheses.
 export const splitCompared = (text) => (text.match(/[^,(]+(\([^)]*\))?[^,]*/g) ?? []).map((t) => t.trim()).filter(Boolean);
 
+// The values of a run of method compared with the form's method: the
+// form's for the parameters the two share, method's own defaults (flags
+// off) for the others, whose fields the form does not show, and its own
+// parameters (overrides) put in.
+export function comparedValues(catalogue, values, method, overrides) {
+  const shown = new Set(catalogue.methods[values.method].parameters);
+  const own = Object.fromEntries(catalogue.methods[method].parameters.filter((p) => !shown.has(p))
+    .map((p) => [p, catalogue.parameters[p].flag ? "0" : catalogue.methods[method].defaults[p]]));
+  return withOverrides(values, { ...own, ...overrides });
+}
+
 // The values of a compared run: the form's, with its own parameters put in.
 export function withOverrides(values, overrides) {
   const text = { ...values.text };

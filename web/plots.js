@@ -257,7 +257,9 @@ export function drawStepPlot(canvas, run, alpha) {
   const count = run.count() - 1;
   const last = Math.max(1, count);
   const list = [run.summary.step0, run.summary.step1].map((summary) => bands(summary, run.blocks, WIDTH, last));
-  const [y0, y1] = decades(list, [alpha]);
+  // With a schedule, α as it went, in place of the line at α.
+  const rates = run.scheduled ? bands(run.summary.alpha, run.blocks, WIDTH, last) : null;
+  const [y0, y1] = decades(rates ? [...list, rates] : list, rates ? [] : [alpha]);
   const frame = new Frame(canvas, { x0: 0, x1: last, y0, y1 });
   frame.axes("iteration", "|step|, log scale");
   frame.series(list[0], themeColour("--first"));
@@ -269,14 +271,19 @@ export function drawStepPlot(canvas, run, alpha) {
     c.fillText(count < 1 ? "no step yet: the run has only its start" : "no step of this run is finite: nothing to draw",
                (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
   }
-  c.strokeStyle = themeColour("--fg");
-  c.beginPath();
-  c.moveTo(frame.left, frame.py(alpha));
-  c.lineTo(frame.right, frame.py(alpha));
-  c.stroke();
   c.fillStyle = themeColour("--fg");
   c.textAlign = "right";
-  c.fillText("α", frame.right - 4, frame.py(alpha) - 4);
+  if (rates) {
+    frame.series(rates, themeColour("--fg"));
+    c.fillText("α, scheduled", frame.right - 4, frame.top + 12);
+  } else {
+    c.strokeStyle = themeColour("--fg");
+    c.beginPath();
+    c.moveTo(frame.left, frame.py(alpha));
+    c.lineTo(frame.right, frame.py(alpha));
+    c.stroke();
+    c.fillText("α", frame.right - 4, frame.py(alpha) - 4);
+  }
   c.fillStyle = themeColour("--first");
   c.textAlign = "left";
   c.fillText("|step₀|", frame.left + 6, frame.top + 12);

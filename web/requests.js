@@ -3,7 +3,7 @@
 // the program's fixed run. Each checks the fields first, clears the last
 // outcome and records the request in the address.
 import { MOST_STARTS } from "./fields.js";
-import { optionsFor, runLabel, withOverrides } from "./logic.js";
+import { comparedValues, optionsFor, runLabel } from "./logic.js";
 import { parseNumber } from "./numbers.js";
 import { RunData } from "./rundata.js";
 import { initialState } from "./state.js";
@@ -64,7 +64,7 @@ export class Requests {
     const taken = new Set();
     let spare = 0;
     state.runs = entries.map(({ method, overrides }, i) => {
-      const own = withOverrides(values, overrides);
+      const own = comparedValues(catalogue, values, method, overrides);
       const colour = taken.has(method) ? SPARE_COLOURS[spare++ % SPARE_COLOURS.length] : catalogue.colours[method];
       taken.add(method);
       const run = new RunData(method, optionsFor(catalogue, method, own), colour, i === 0 ? 2.5 : 1.5, true);

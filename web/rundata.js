@@ -13,11 +13,12 @@ export class RunData {
     this.last = null; // the chunk found last: walking the run finds each at once
     this.bounds = [Infinity, -Infinity, Infinity, -Infinity]; // of the finite points: x low, high, y low, high
     this.notFinite = -1; // the first point whose value is not finite
-    // Per block of BLOCK iterations, the least and greatest finite f and
-    // |step| per coordinate, so that the plots of a long run cost what a
-    // short one does.
+    // Per block of BLOCK iterations, the least and greatest finite f,
+    // |step| per coordinate and (with a schedule) step size α, so that the
+    // plots of a long run cost what a short one does.
     this.summary = { f: [new Float64Array(0), new Float64Array(0)], step0: [new Float64Array(0), new Float64Array(0)],
-                     step1: [new Float64Array(0), new Float64Array(0)] };
+                     step1: [new Float64Array(0), new Float64Array(0)], alpha: [new Float64Array(0), new Float64Array(0)] };
+    this.scheduled = false; // step sizes came with the steps
     this.blocks = 0; // blocks in use
   }
 
@@ -26,14 +27,18 @@ export class RunData {
   }
 
   // The message's points from .. from + path.length / 3 - 1 and the steps of
-  // its iterations (from 1 on). One plain loop: it runs over every point.
-  append(from, path, steps) {
+  // its iterations (from 1 on), with a schedule their step sizes (rates, one
+  // per iteration; empty without). One plain loop: it runs over every point.
+  append(from, path, steps, rates = new Float64Array(0)) {
     const to = from + path.length / 3;
     const stepFrom = Math.max(1, from);
     this.reserve(Math.floor((to - 1) / BLOCK) + 1);
     const [fLow, fHigh] = this.summary.f;
     const [aLow, aHigh] = this.summary.step0;
     const [bLow, bHigh] = this.summary.step1;
+    const [rLow, rHigh] = this.summary.alpha;
+    const scheduled = rates.length > 0;
+    this.scheduled ||= scheduled;
     let [lx, hx, ly, hy] = [Infinity, -Infinity, Infinity, -Infinity];
     for (let i = from; i < to; i++) {
       const k = 3 * (i - from);
@@ -63,6 +68,11 @@ export class RunData {
         if (b - b === 0) {
           bLow[block] = b < bLow[block] ? b : bLow[block];
           bHigh[block] = b > bHigh[block] ? b : bHigh[block];
+        }
+        const r = scheduled ? rates[i - stepFrom] : NaN;
+        if (r - r === 0) {
+          rLow[block] = r < rLow[block] ? r : rLow[block];
+          rHigh[block] = r > rHigh[block] ? r : rHigh[block];
         }
       }
     }

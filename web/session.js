@@ -78,6 +78,13 @@ export class Session {
     return this.doubles(this.adam._adamSteps(), 2 * Math.max(0, from - 1), 2 * Math.max(0, to - 1));
   }
 
+  // With a schedule, the step sizes of iterations from .. to - 1 (iteration
+  // 1 first); without one, none.
+  rates(from, to) {
+    return this.adam._adamRateCount() === 0 ? new Float64Array(0)
+      : this.doubles(this.adam._adamRates(), Math.max(0, from - 1), Math.max(0, to - 1));
+  }
+
   outcome(iterations) {
     const best = [0, 1, 2].map((i) => this.adam._adamBest(i));
     return { iterations, reason: this.string(this.adam._adamReason()), best, text: best.map((v) => this.format(v)) };

@@ -89,7 +89,7 @@ export class Views {
       this.finish();
       return;
     }
-    run.append(message.from, message.path, message.steps);
+    run.append(message.from, message.path, message.steps, message.rates);
     run.finished = message.kind === "run";
     page.mapControl.followPaths(run);
     this.redrawSoon();

@@ -43,7 +43,9 @@ function run(session, id, runs) {
     const send = (kind, iteration, extra) => {
       const path = session.path(sent, iteration + 1);
       const steps = session.steps(sent, iteration + 1);
-      postMessage({ id, kind, index, iteration, from: sent, path, steps, ...extra }, [path.buffer, steps.buffer]);
+      const rates = session.rates(sent, iteration + 1);
+      postMessage({ id, kind, index, iteration, from: sent, path, steps, rates, ...extra },
+                  [path.buffer, steps.buffer, rates.buffer]);
       sent = iteration + 1;
     };
     const iterations = session.solve({ keepPath: true, onProgress: (iteration) => send("progress", iteration, {}) });

@@ -27,7 +27,7 @@ MethodRow asgdRow()
         "pow",
         {{"eta", "first", "float32({alpha})",
           "the step size starts at α, in single precision as PyTorch keeps it"},
-         {"eta", "later", "float32({alpha} / ((1 + (({lambd}·{alpha})·({t} − 1)))^{power}))",
+         {"eta", "later", "float32({alpha'} / ((1 + (({lambd}·{alpha'})·({t} − 1)))^{power}))",
           "the step size, shrinking with the iterations as α/(1 + λα(t − 1))^κ"},
          {"mu", "first", "1", "the average's weight: 1 makes the average the point itself"},
          {"mu", "later", "float32(1 / max(1, ({t} − 1) − {t0}))",

@@ -75,7 +75,10 @@ describe("each method's update written out is the code's", () => {
                                  ["rmsprop", ["--centered"]], ["rmsprop", ["--momentum", "0.5", "--weight-decay", "0.5"]],
                                  ["rmsprop", ["--centered", "--momentum", "0.5"]],
                                  ["adagrad", ["--lr-decay", "0.5", "--initial-accumulator", "0.25", "--weight-decay", "0.5"]],
-                                 ["adam", ["--amsgrad", "--weight-decay", "0.5"]]]) {
+                                 ["adam", ["--amsgrad", "--weight-decay", "0.5"]],
+                                 // A schedule's α is the run's column, the previous iteration's as {alpha'}.
+                                 ["adam", ["--schedule", "cosine:5"]], ["asgd", ["--schedule", "exponential:0.5"]],
+                                 ["adagrad", ["--lr-decay", "0.5", "--schedule", "step:2,0.5"]]]) {
     test(`${method} ${flags.join(" ")}`, () => {
       assert.equal(session.configure(["--method", method, "--problem", "elliptic", "--start", "0.5,-0.25", "--alpha", "0.05",
                                       ...flags]), null);
@@ -85,11 +88,13 @@ describe("each method's update written out is the code's", () => {
       const held = session.settings();
       const cell = (k, name, i) => Number(rows[k][2 * columns.indexOf(name) + i]);
       for (let k = 1; k <= 8; k++) {
-        const lines = linesAt(catalogue.methods[method], k, (name) => (name in held ? held[name] : cell(k, name, 0)) !== 0);
+        // A column's value is the iteration's own; a parameter without one is held.
+        const heldOnly = (name) => name in held && !columns.includes(name);
+        const lines = linesAt(catalogue.methods[method], k, (name) => (heldOnly(name) ? held[name] : cell(k, name, 0)) !== 0);
         assert.ok(lines.some(({ quantity }) => quantity === "x"), "a line makes the new point");
         for (const i of [0, 1]) {
           // The state before the first update is its start, 0.
-          const value = (name, before) => (name === "t" ? k : name in held ? held[name]
+          const value = (name, before) => (name === "t" ? k : heldOnly(name) ? held[name]
             : before && k === 1 && name !== "x" ? 0 : cell(before ? k - 1 : k, name, i));
           for (const line of lines) {
             assert.equal(evaluate(line.formula, value, (a, b) => session.pow(a, b)), cell(k, line.quantity, i),

@@ -76,7 +76,9 @@ describe("fields", () => {
     await page.fill("#alpha", "0.05");
     await page.selectOption("#method", "adam");
     assert.deepEqual(await values(), ["0.05", "0.9", "0.99", "0.01"]);
-    assert.equal(await page.isVisible("#weight-decay"), false);
+    // Adam's own decay (0), not AdamW's; NAdam's momentum decay is not Adam's.
+    assert.equal(await page.inputValue("#weight-decay"), "0");
+    assert.equal(await page.isVisible("#momentum-decay"), false);
     // An address that leaves a parameter out gets its method's default.
     await page.goto(`${new URL(page.url()).origin}/?method=adamw&beta1=0.8`);
     await page.waitForSelector("#map:not([aria-busy=true])");
@@ -370,6 +372,10 @@ describe("replay and state", () => {
       for (const [name, first, second] of cells) {
         if (name === "sqrtvhat") {
           assert.deepEqual([Number(first), Number(second)], [Math.sqrt(Number(row.vhat0)), Math.sqrt(Number(row.vhat1))]);
+        } else if (!(`${name}0` in row)) {
+          // A column the page alone shows (Adam's vₘₐₓ, RMSProp's a and b):
+          // the update written out holds it to the code (logic.test.mjs).
+          assert.ok(["vmax", "gradaverage", "buffer"].includes(name), `${name} is neither traced nor known to be the page's own`);
         } else {
           assert.deepEqual([first, second], [row[`${name}0`], row[`${name}1`]], name);
         }
@@ -429,6 +435,9 @@ describe("methods, landscapes, comparison and sweep", () => {
     });
   }
 
+  // A compared method takes the shown method's fields for the parameters they
+  // share (α here) and its own defaults for the rest (momentum's μ = 0.9,
+  // RMSProp's momentum 0).
   test("compared methods run from the same start, each in the legend with explore's outcome", async () => {
     const query = "?problem=elliptic&method=gd&alpha=0.4&compare=momentum,rmsprop,adagrad&run=1";
     const page = await open(query);
