@@ -15,14 +15,22 @@
 // default one and restoring the caller's (the library's own class, from the
 // build tree; it is not installed).
 #include "detail/floatingpointenvironment.h"
+#include "later_steps.h"
+#include <adamopt/adadeltamethod.h>
 #include <adamopt/adagradmethod.h>
+#include <adamopt/adamaxmethod.h>
 #include <adamopt/adammethod.h>
+#include <adamopt/adamwmethod.h>
+#include <adamopt/asgdmethod.h>
 #include <adamopt/expressionproblem.h>
 #include <adamopt/gradientdescentmethod.h>
 #include <adamopt/momentummethod.h>
+#include <adamopt/nadammethod.h>
 #include <adamopt/problem.h>
+#include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
+#include <adamopt/rpropmethod.h>
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -356,5 +364,19 @@ BENCHMARK_TEMPLATE(silentSolve, adamopt::RMSPropMethod)->Arg(2)->Arg(1000)->Unit
 BENCHMARK_TEMPLATE(silentPlainLoop, PlainRMSProp)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(silentSolve, adamopt::AdaGradMethod)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(silentPlainLoop, PlainAdaGrad)->Arg(2)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::AdamWMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::AdamW)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::AdamaxMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::Adamax)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::RAdamMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::RAdam)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::NAdamMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::NAdam)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::AdadeltaMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::Adadelta)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::RpropMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::Rprop)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::ASGDMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::ASGD)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

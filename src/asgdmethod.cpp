@@ -5,16 +5,6 @@
 
 namespace adamopt {
 
-namespace {
-
-// Rounded to single precision, as a float32 tensor holds it.
-double single(double x)
-{
-    return static_cast<double>(static_cast<float>(x));
-}
-
-} // namespace
-
 ASGDMethod::ASGDMethod(Problem* p, Maths maths) : Method(p, printingTo(stdout)), power(powerFrom(maths))
 {
     restart(builtDimension());

@@ -36,6 +36,11 @@ void Method::storeIfNotNegative(double& parameter, double value, const char* who
     parameter = value;
 }
 
+double Method::single(double x)
+{
+    return static_cast<double>(static_cast<float>(x));
+}
+
 void Method::setL2Decay(double lambda, const char* who)
 {
     storeIfNotNegative(l2, lambda, who);

@@ -166,6 +166,11 @@ protected:
     void setL2Decay(double lambda, const char* who);
     double getL2Decay() const;
 
+    // x rounded to single precision (to nearest, ties to even), as PyTorch
+    // holds a number in a float32 tensor (its default type), for the
+    // methods whose state PyTorch keeps so.
+    static double single(double x);
+
     // The pow of that maths library, for the methods whose step calls it
     // (bias corrections): std::pow, or adamopt::portable::pow.
     using Power = double (*)(double, double);

@@ -410,8 +410,9 @@ describe("replay and state", () => {
 describe("methods, landscapes, comparison and sweep", () => {
   // The page computes with the portable maths, so its runs are explore
   // --maths portable's byte for byte (off Rastrigin, gradient descent,
-  // momentum, RMSProp and AdaGrad call no maths library at all; AdamW calls
-  // pow, and takes its defaults where the address names none).
+  // momentum, RMSProp, AdaGrad, Adadelta and Rprop call no maths library at
+  // all; AdamW, NAdam, ASGD and Adam call pow, and each takes its own
+  // defaults where the address names none).
   const cases = [
     "?problem=elliptic&method=gd&alpha=0.4&run=1",
     "?problem=rosenbrock&method=momentum&alpha=0.001&run=1",
@@ -420,6 +421,15 @@ describe("methods, landscapes, comparison and sweep", () => {
     "?problem=beale&method=adagrad&alpha=0.01&limit=2000&run=1",
     "?problem=rosenbrock&method=adamw&amsgrad=1&alpha=0.01&weight-decay=0.1&limit=3000&run=1",
     "?problem=elliptic&method=adamw&alpha=0.05&schedule=cosine:200,0.001&limit=1000&run=1",
+    // The later methods, each with a schedule or noise, and the first five's options.
+    "?problem=rosenbrock&method=nadam&alpha=0.01&schedule=step:100,0.5&limit=2000&run=1",
+    "?problem=elliptic&method=adadelta&noise=0.5&seed=9&limit=1000&run=1",
+    "?problem=himmelblau&method=rprop&schedule=linear:0.5,1,10&run=1",
+    "?problem=beale&method=asgd&alpha=0.001&t0=50&noise=0.1&limit=1000&run=1",
+    "?problem=elliptic&method=rmsprop&centered=1&momentum=0.5&alpha=0.01&weight-decay=0.1&run=1",
+    "?problem=rosenbrock&method=adagrad&alpha=0.1&lr-decay=0.001&initial-accumulator=0.1&limit=3000&run=1",
+    "?problem=elliptic&method=momentum&dampening=0.5&alpha=0.01&run=1",
+    "?problem=rastrigin&method=adam&amsgrad=1&weight-decay=0.01&limit=2000&run=1",
   ];
   for (const query of cases) {
     test(`${query}: explore's lines, outcome and the landscape's minima`, async () => {

@@ -58,3 +58,22 @@ test("values that are not finite leave their columns out", () => {
   assert.deepEqual(Array.from(low), [1, 0.5, Infinity, Infinity, 0.25, 1e308, Infinity]);
   assert.deepEqual(Array.from(high), [1, 0.5, -Infinity, -Infinity, 0.25, 1e308, -Infinity]);
 });
+
+// A schedule's step sizes, in two messages as the worker sends them
+// (iterations 1-19, then 20-39): α = 1/i, NaN at 5, ∞ at 20, 0 at 39 (a
+// cosine schedule's end). Each block of 16 iterations keeps its least and
+// greatest finite α, worked out by hand: iterations 1-15 give 1/15 and 1,
+// 16-31 give 1/31 and 1/16, 32-39 give 0 and 1/32.
+test("a schedule's step sizes are kept per block, the finite ones only; a run without one has none", () => {
+  const rate = (i) => (i === 5 ? NaN : i === 20 ? Infinity : i === 39 ? 0 : 1 / i);
+  const run = new RunData("gd", [], "#000000", 1, true);
+  for (const [from, to] of [[0, 20], [20, 40]]) {
+    const first = Math.max(1, from);
+    run.append(from, new Float64Array(3 * (to - from)), new Float64Array(2 * (to - first)),
+               Float64Array.from({ length: to - first }, (_, k) => rate(first + k)));
+  }
+  assert.ok(run.scheduled);
+  assert.deepEqual(Array.from(run.summary.alpha[0].subarray(0, run.blocks)), [1 / 15, 1 / 31, 0]);
+  assert.deepEqual(Array.from(run.summary.alpha[1].subarray(0, run.blocks)), [1, 1 / 16, 1 / 32]);
+  assert.equal(runOf([1, 0.5, 0.25]).scheduled, false);
+});
