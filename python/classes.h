@@ -5,7 +5,7 @@
 #include <pybind11/pybind11.h>
 
 // Adds Problem, the landscapes, ExpressionProblem, FormulaError, Method and
-// the five methods to module.
+// every method of the library to module.
 void bindClasses(pybind11::module_& module);
 
 #endif

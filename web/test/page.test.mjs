@@ -425,7 +425,7 @@ describe("methods, landscapes, comparison and sweep", () => {
     "?problem=rosenbrock&method=nadam&alpha=0.01&schedule=step:100,0.5&limit=2000&run=1",
     "?problem=elliptic&method=adadelta&noise=0.5&seed=9&limit=1000&run=1",
     "?problem=himmelblau&method=rprop&schedule=linear:0.5,1,10&run=1",
-    "?problem=beale&method=asgd&alpha=0.001&t0=50&noise=0.1&limit=1000&run=1",
+    "?problem=beale&method=asgd&alpha=0.001&t0=50&noise=0.1&schedule=exponential:0.999&limit=1000&run=1",
     "?problem=elliptic&method=rmsprop&centered=1&momentum=0.5&alpha=0.01&weight-decay=0.1&run=1",
     "?problem=rosenbrock&method=adagrad&alpha=0.1&lr-decay=0.001&initial-accumulator=0.1&limit=3000&run=1",
     "?problem=elliptic&method=momentum&dampening=0.5&alpha=0.01&run=1",
