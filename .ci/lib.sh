@@ -3,13 +3,10 @@
 # Sourced by .ci/run, not run; it expects $root, $expected and $probe.
 
 # Each finished row leaves its summary line in a file named by its place in
-# the run; the summary lists them in that order.
+# the run ($slot, set by run_rows); the summary lists them in that order.
 results=$probe/results
 mkdir -p "$results"
-rows_done=0
 row() { # row NAME: starts a matrix row
-  rows_done=$((rows_done + 1))
-  printf -v slot '%02d' "$rows_done"
   echo
   echo "== $1"
   started=$SECONDS
@@ -20,6 +17,50 @@ passed() { # passed NAME DETAIL: records a finished row
 summary() { # the summary: one line a row, in the run's order
   cat "$results"/*
 }
+
+# The rows wait in a queue and run_rows runs them, LANES at a time, each in
+# a subshell of its own with its output in a log of its own and a scratch
+# folder of its own ($probe). A row's log is printed once it and every row
+# before it have finished, so the output and the summary keep the queue's
+# order however the rows interleave. A failing row fails the run, but the
+# rows already running finish and the others still run, so that one run
+# shows every failure.
+queued=()
+queue() { # queue FUNCTION [ARGUMENT...]: adds a row
+  queued+=("$(printf '%q ' "$@")")
+}
+rows_done=0
+run_rows() { # run_rows LANES: runs the queued rows, then empties the queue
+  local lanes=$1 count=${#queued[@]} next=0 shown=0 running=0 pid rc
+  local -A slot_of=()
+  local -a status=() names=()
+  while [ "$shown" -lt "$count" ]; do
+    while [ "$running" -lt "$lanes" ] && [ "$next" -lt "$count" ]; do
+      printf -v slot '%02d' $((rows_done + next + 1))
+      mkdir -p "$probe/$slot"
+      (probe=$probe/$slot; eval "${queued[$next]}") > "$probe/$slot.log" 2>&1 &
+      slot_of[$!]=$next
+      next=$((next + 1)) running=$((running + 1))
+    done
+    rc=0
+    wait -n -p pid || rc=$?
+    running=$((running - 1))
+    status[${slot_of[$pid]}]=$rc
+    while [ "$shown" -lt "$count" ] && [ -n "${status[$shown]:-}" ]; do
+      printf -v slot '%02d' $((rows_done + shown + 1))
+      cat "$probe/$slot.log"
+      if [ "${status[$shown]}" -ne 0 ]; then
+        names[$shown]=$(sed -n 's/^== //p' "$probe/$slot.log" | head -1)
+        printf '%-44s FAILED (status %d)\n' "${names[$shown]:-${queued[$shown]}}" "${status[$shown]}" > "$results/$slot"
+        failures=$((failures + 1))
+      fi
+      shown=$((shown + 1))
+    done
+  done
+  rows_done=$((rows_done + count))
+  queued=()
+}
+failures=0
 same_output() { # same_output [EMULATOR...] PROGRAM: the fixed run prints the expected file
   "$@" | cmp - "$expected"
 }
@@ -58,7 +99,7 @@ no_fast_math_startup() { # DIR: fails if any linked program of the build sets fl
 # build_and_test DIR GENERATOR CONFIG TESTS ENVIRONMENT EMULATOR TARGETS [CMAKE OPTION...]
 #   configures DIR with the generator and the options (CONFIG as the build
 #   type, or as the configuration of a multi-config generator), builds
-#   TARGETS (space-separated; empty for all) on both cores, runs the tests
+#   TARGETS (space-separated; empty for all) on $row_jobs cores, runs the tests
 #   TESTS selects by label ("-consumer,peer": all but those; "+flags": only
 #   those; empty: all) with the variables of ENVIRONMENT set ("A=1 B=2"), and
 #   checks that the program (through EMULATOR, if any) prints the expected
@@ -79,9 +120,9 @@ build_and_test() {
   # shellcheck disable=SC2206
   [ -z "$targets" ] || target_options=(--target $targets)
   cmake -S . -B "$dir" -G "$generator" "${configure[@]}" "$@"
-  cmake --build "$dir" --parallel 2 "${build_config[@]}" "${target_options[@]}"
+  cmake --build "$dir" --parallel "$row_jobs" "${build_config[@]}" "${target_options[@]}"
   # shellcheck disable=SC2086
-  env $environment ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 "${test_config[@]}" "${select[@]}"
+  env $environment ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$row_jobs" "${test_config[@]}" "${select[@]}"
   local program=("$dir/adamopt")
   [ ! -e "$dir/$config/adamopt" ] || program=("$dir/$config/adamopt")
   # shellcheck disable=SC2086
