@@ -5,10 +5,10 @@
 // thresholds are all read from these rows (the page gets them as JSON from
 // the module, the scripts from `explore --list`).
 //
-// Adding a method: its class in src/, its row in a file of its own in
+// Adding a method: its class in src/methods/, its row in a file of its own in
 // app/methods/ (declared in methods/rowparts.h, listed in buildMethodRows()
 // in catalogue.cpp), and its update in the page's PyTorch export
-// (web/pytorch.js). Adding a landscape: its class in src/ and one row in
+// (web/pytorch.js). Adding a landscape: its class in src/landscapes/ and one row in
 // landscapeRows().
 #ifndef ADAMOPT_APP_CATALOGUE_H
 #define ADAMOPT_APP_CATALOGUE_H

@@ -1,4 +1,4 @@
-"""adamopt's own standard normal numbers (src/noise.h), transcribed.
+"""adamopt's own standard normal numbers (src/methods/noise.h), transcribed.
 
 normal(seed, iteration, coordinate) hashes its three integers with
 SplitMix64's mixing function and turns two uniform numbers into a normal

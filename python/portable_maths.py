@@ -1,8 +1,8 @@
 """portable_maths: sin, cos, tan, exp, log, pow, tanh and atan that give the
 same bits on every machine.
 
-The twin of adamopt::portable (src/portablemaths.cpp, src/portabletrig.cpp,
-src/detail/pairarithmetic.h): the same algorithms, the same constants and
+The twin of adamopt::portable (src/maths/portablemaths.cpp, src/maths/portabletrig.cpp,
+src/maths/detail/pairarithmetic.h): the same algorithms, the same constants and
 the same order of operations, in Python floats, which are IEEE 754 doubles
 with each + - * / and sqrt rounded to nearest on its own.
 Every finite result is faithful: one of the two doubles around the exact

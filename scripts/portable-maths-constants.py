@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The constants of the portable maths functions, computed in high precision.
 
-Prints them as hex floats in two forms: a C++ header (src/detail/
+Prints them as hex floats in two forms: a C++ header (src/maths/detail/
 portableconstants.h) and the block between the markers of
 python/portable_maths.py. With --check, compares both files with what it
 prints and exits 1 on any difference; with --write, rewrites them.
@@ -30,7 +30,7 @@ PRECISION = 256
 mp.prec = PRECISION
 gmpy2.get_context().precision = PRECISION
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CPP = os.path.join(ROOT, "src", "detail", "portableconstants.h")
+CPP = os.path.join(ROOT, "src", "maths", "detail", "portableconstants.h")
 PYTHON = os.path.join(ROOT, "python", "portable_maths.py")
 BEGIN = "# BEGIN CONSTANTS (scripts/portable-maths-constants.py --write)"
 END = "# END CONSTANTS"

@@ -6,7 +6,7 @@ cmake_policy(VERSION 3.20)
 set(count 200000)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/include/adamopt)
-file(COPY_FILE ${SOURCE_DIR}/src/portablemaths.h ${WORK_DIR}/include/adamopt/portablemaths.h)
+file(COPY_FILE ${SOURCE_DIR}/src/maths/portablemaths.h ${WORK_DIR}/include/adamopt/portablemaths.h)
 execute_process(COMMAND ${HASHES} ${count} OUTPUT_VARIABLE wanted COMMAND_ERROR_IS_FATAL ANY)
 set(compared 0)
 foreach(compiler g++ clang++)
@@ -20,8 +20,8 @@ foreach(compiler g++ clang++)
     string(REPLACE ";" "" tag "${compiler}${level}")
     set(binary ${WORK_DIR}/${tag})
     execute_process(COMMAND ${found} -std=c++17 ${level} ${EXACT_FLAGS} -I${WORK_DIR}/include -I${SOURCE_DIR}/src
-                            ${SOURCE_DIR}/tests/portable_hashes.cpp ${SOURCE_DIR}/src/portablemaths.cpp
-                            ${SOURCE_DIR}/src/portabletrig.cpp -o ${binary}
+                            ${SOURCE_DIR}/tests/portable_hashes.cpp ${SOURCE_DIR}/src/maths/portablemaths.cpp
+                            ${SOURCE_DIR}/src/maths/portabletrig.cpp -o ${binary}
                     RESULT_VARIABLE status ERROR_VARIABLE err)
     if(NOT status STREQUAL "0")
       message(FATAL_ERROR "${compiler} ${level} failed:\n${err}")

@@ -19,7 +19,7 @@
 #include <app/catalogue.h>
 #include <app/options.h>
 #include <app/recording.h>
-#include <detail/formula.h>
+#include <formula/formula.h>
 
 #include <emscripten/emscripten.h>
 

@@ -26,7 +26,11 @@ After the checks, one run per method with the default kernels (a child
 process without that setting) reports, never asserts, the first iteration
 where its point differs, and the first where its progress line does.
 
-    torch_methods.py EXPLORE [EMULATOR...]
+    torch_methods.py [--shard K/N] EXPLORE [EMULATOR...]
+
+With --shard K/N it compares the K-th of every N runs (1 <= K <= N), so
+that N processes share the runs, and only the first shard reports the
+default kernels.
 """
 import math
 import os
@@ -396,31 +400,31 @@ def explore(command, problem, method, start, trace):
         return done.stdout, f.read().splitlines()[1:]
 
 
-def check(command):
+def check(command, shard=1, shards=1):
     failures = 0
     runs = 0
     with tempfile.TemporaryDirectory() as work:
         trace = os.path.join(work, "trace.txt")
-        for problem in (Rastrigin, Elliptic):
-            for method in METHODS:
-                for k, start in enumerate(starts(problem)):
-                    lines, rows, befores = peer_run(problem, method, start)
-                    their_lines, their_rows = explore(command, problem, method, start, trace)
-                    runs += 1
-                    where = "%s on %s from start %d" % (method[0], problem.name, k)
-                    if their_lines != lines:
-                        sys.stderr.write("%s: the progress lines differ\n" % where)
-                        failures += 1
-                        continue
-                    for (iteration, value, x, g, state), before, theirs in zip(rows, befores, their_rows):
-                        columns = theirs.split(" ")
-                        mine = row([iteration, value, x[0], x[1], g[0], g[1]]) + (" " + row(state) if state else "")
-                        step = [float(c) for c in columns[6:8]]
-                        if " ".join(columns[:6] + columns[8:]) != mine or [before[i] - step[i] for i in range(2)] != x:
-                            sys.stderr.write("%s, iteration %d:\n  explore %s\n  peer    %s\n"
-                                             % (where, iteration, theirs, mine))
-                            failures += 1
-                            break
+        every = [(problem, method, k, start) for problem in (Rastrigin, Elliptic) for method in METHODS
+                 for k, start in enumerate(starts(problem))]
+        for problem, method, k, start in every[shard - 1::shards]:
+            lines, rows, befores = peer_run(problem, method, start)
+            their_lines, their_rows = explore(command, problem, method, start, trace)
+            runs += 1
+            where = "%s on %s from start %d" % (method[0], problem.name, k)
+            if their_lines != lines:
+                sys.stderr.write("%s: the progress lines differ\n" % where)
+                failures += 1
+                continue
+            for (iteration, value, x, g, state), before, theirs in zip(rows, befores, their_rows):
+                columns = theirs.split(" ")
+                mine = row([iteration, value, x[0], x[1], g[0], g[1]]) + (" " + row(state) if state else "")
+                step = [float(c) for c in columns[6:8]]
+                if " ".join(columns[:6] + columns[8:]) != mine or [before[i] - step[i] for i in range(2)] != x:
+                    sys.stderr.write("%s, iteration %d:\n  explore %s\n  peer    %s\n"
+                                     % (where, iteration, theirs, mine))
+                    failures += 1
+                    break
     print("%d runs compared iteration by iteration, %d differ" % (runs, failures))
     return failures
 
@@ -484,12 +488,17 @@ def main(argv):
         lines, rows, _ = peer_run(Rastrigin, method, starts(Rastrigin)[0], int(argv[3]))
         sys.stdout.write("%s\n\n%s\n%s\n\n%s\n" % (capability(), lines, "\n".join(points(rows)), fusion()))
         return 0
-    if len(argv) < 2:
+    shard, shards = 1, 1
+    if len(argv) > 2 and argv[1] == "--shard":
+        shard, shards = (int(n) for n in argv[2].split("/"))
+        argv = argv[:1] + argv[3:]
+    if len(argv) < 2 or not 1 <= shard <= shards:
         sys.stderr.write(__doc__)
         return 2
     torch.set_num_threads(1)
-    failures = check(argv[1:])
-    first_difference()
+    failures = check(argv[1:], shard, shards)
+    if shard == 1:
+        first_difference()
     return 1 if failures else 0
 
 

@@ -1,7 +1,7 @@
 #include "portablemaths.h"
 #include "detail/exactness.h"
-#include "detail/pairarithmetic.h"
-#include "detail/portableconstants.h"
+#include "maths/detail/pairarithmetic.h"
+#include "maths/detail/portableconstants.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The reader of the formula language: recursive descent over the text
-// into Formula's nodes (see detail/formula.h and expressionproblem.h).
+// into Formula's nodes (see formula.h and expressionproblem.h).
 #include "detail/exactness.h"
-#include "detail/formula.h"
+#include "formula.h"
 #include "expressionproblem.h"
 
 #include <array>

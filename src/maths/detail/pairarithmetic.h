@@ -1,5 +1,5 @@
-// The error-free steps of the portable maths (src/portablemaths.cpp and
-// src/portabletrig.cpp): a value the rounding would lose is kept as a pair
+// The error-free steps of the portable maths (portablemaths.cpp and
+// portabletrig.cpp): a value the rounding would lose is kept as a pair
 // hi + lo (hi the rounded value, lo the rest) until one last addition rounds
 // it. Every step is + - * / on doubles, each rounded on its own; none needs a
 // fused multiply-add. python/portable_maths.py holds the same steps.

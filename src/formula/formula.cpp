@@ -1,4 +1,4 @@
-#include "detail/formula.h"
+#include "formula.h"
 #include "detail/exactness.h"
 #include "portablemaths.h"
 

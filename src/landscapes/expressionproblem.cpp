@@ -1,6 +1,6 @@
 #include "expressionproblem.h"
 #include "detail/exactness.h"
-#include "detail/formula.h"
+#include "formula/formula.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "detail/exactness.h"
-#include "detail/pairarithmetic.h"
-#include "detail/portableconstants.h"
+#include "maths/detail/pairarithmetic.h"
+#include "maths/detail/portableconstants.h"
 #include "portablemaths.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 // The formula's nodes written out: as a formula of the language (text) and
 // as Python (python), each with the tree's own grouping.
-#include "detail/formula.h"
+#include "formula.h"
 
 #include <algorithm>
 #include <array>
