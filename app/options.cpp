@@ -392,12 +392,14 @@ bool Options::ordered(const MethodRow& method)
     return true;
 }
 
-Solver Options::build(bool report) const
+Solver Options::build(bool report, std::shared_ptr<Problem> on) const
 {
     Solver solver;
     solver.row = findMethod(method);
-    if (typed.empty()) {
-        solver.landscape = findLandscape(problem);
+    solver.landscape = typed.empty() ? findLandscape(problem) : nullptr;
+    if (on != nullptr) {
+        solver.problem = std::move(on);
+    } else if (typed.empty()) {
         solver.problem = solver.landscape->make(maths);
     } else {
         const std::vector<double>& b = box.empty() ? unitBox : box;

@@ -62,8 +62,11 @@ public:
     bool check();
 
     // A new problem and method with the options applied. With report, says
-    // on standard error which values were ignored (not positive).
-    Solver build(bool report) const;
+    // on standard error which values were ignored (not positive). With on,
+    // the method solves that problem instead of a new one: a problem built
+    // before from the same landscape or function, for many runs in a row
+    // (the atlas's pixels); it must not be solved in two threads at once.
+    Solver build(bool report, std::shared_ptr<Problem> on = nullptr) const;
 
     // The start given with --start, or else the first getSample after
     // srand(100) in the problem's box.

@@ -1,0 +1,117 @@
+// The atlas: a map of runs over two numbers of a run, each pixel one run.
+// The two numbers are any of the method's numeric parameters (alpha, beta1,
+// momentum, weight-decay, ...), the tolerance, the noise's sigma, or a
+// coordinate of the start (x, y: a basin map); every other option is the
+// shared options' (app/options.h), the same for every pixel.
+//
+// Pixel (i, j), column i from the left and row j from the bottom of a map W
+// pixels wide and H high, runs with the values at its centre:
+//   linear axis:       FROM + (TO − FROM)·((i + 0.5)/W)
+//   logarithmic axis:  exp(log FROM + (log TO − log FROM)·((i + 0.5)/W))
+// (exp and log the portable ones, so a map's values are the same bits on
+// every machine), from the start (--start, or the first getSample after
+// srand(100), as explore's), at most --limit iterations (1,000 by default).
+// Its run is explore's with those two values given as C hex floats, so
+// `explore` replays any pixel bit for bit; it ends in one of three outcomes:
+//   Converged  the stopping rule held (the RMS gradient below the tolerance);
+//   Diverged   the value at an iteration was not finite or |f| grew past
+//              1e6·max(1, |f(start)|): the run stops there;
+//   Limit      neither, after --limit iterations.
+// Maps are the same bytes on any number of threads: the pixels share
+// nothing, and each result goes to its own place.
+#ifndef ADAMOPT_APP_ATLAS_H
+#define ADAMOPT_APP_ATLAS_H
+
+#include "options.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace adamopt::app {
+
+// One axis, read from NAME:FROM:TO or NAME:FROM:TO:log.
+struct AtlasAxis {
+    std::string name;
+    double from = 0.0;
+    double to = 1.0;
+    bool logarithmic = false;
+
+    // The value at the centre of cell i of count.
+    double value(int i, int count) const;
+};
+
+// Reads an axis; false, with why, if text is not NAME:FROM:TO[:log] with
+// finite FROM and TO (both above 0 on a log axis).
+bool readAxis(const std::string& text, AtlasAxis& axis, std::string& why);
+
+enum class Outcome : std::uint8_t { Converged = 0, Limit = 1, Diverged = 2 };
+
+// A pixel's record, the fields of the .npy file's structured array.
+struct AtlasPixel {
+    double px = 0.0; // the x axis's value
+    double py = 0.0; // the y axis's value
+    Outcome outcome = Outcome::Limit;
+    std::int32_t iterations = 0;
+    double x0 = 0.0; // the last point
+    double x1 = 0.0;
+    double value = 0.0; // f there
+};
+
+class Atlas {
+public:
+    // shared: the shared options as given (without the program's name); the
+    // map's size in pixels.
+    Atlas(std::vector<std::string> shared, AtlasAxis x, AtlasAxis y, int width, int height);
+
+    // Empty if the map can be made: the shared options are good, each axis
+    // names a number of the run, and every pixel's values are taken as they
+    // are (none refused, none ignored as not positive). Otherwise why not.
+    std::string check();
+
+    // The record of pixel (i, j); for one thread of many, each with a
+    // problem of its own (problem() gives one).
+    AtlasPixel pixel(int i, int j, const std::shared_ptr<Problem>& problem) const;
+    std::shared_ptr<Problem> problem() const;
+
+    // Every pixel, row 0 first (the bottom edge), on the given number of
+    // threads; progress(done) is called now and then from the threads, under
+    // a lock.
+    std::vector<AtlasPixel> map(int threads, const std::function<void(long)>& progress = nullptr) const;
+
+    int width() const { return columns; }
+    int height() const { return rows; }
+
+private:
+    // The options of a run with these two values.
+    Options optionsFor(double px, double py) const;
+
+    std::vector<std::string> shared;
+    AtlasAxis x, y;
+    int columns, rows;
+    Options base{"atlas", true};
+    std::vector<double> start; // the run's start without a start axis
+};
+
+// The records as a NumPy .npy file (format 1.0), a structured array of
+// shape (H, W), little-endian whatever the machine: px, py <f8, outcome u1,
+// iterations <i4, x0, x1, value <f8, packed.
+std::string npyFile(const std::vector<AtlasPixel>& pixels, int width, int height);
+
+// The box-counting dimension of the boundary between outcomes: the pixels
+// with a neighbour (left, right, above or below) of another outcome, counted
+// in boxes of s×s pixels for s = 2, 4, 8, ... up to min(W, H)/8, and the
+// least-squares slope of log N(s) against log(1/s).
+struct BoxDimension {
+    bool measured = false; // at least two box sizes, and a boundary
+    double dimension = 0.0;
+    double residual = 0.0; // root mean square of the fit's residuals in log N
+    int smallest = 0, largest = 0, sizes = 0;
+    long boundary = 0; // boundary pixels
+};
+BoxDimension boxDimension(const std::vector<AtlasPixel>& pixels, int width, int height);
+
+} // namespace adamopt::app
+
+#endif

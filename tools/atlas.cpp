@@ -1,0 +1,207 @@
+// The atlas: where a method goes over two numbers of its run, one run a
+// pixel (app/atlas.h says how each pixel is run and judged).
+//
+//   atlas [shared options, see app/options.h] [--start X,Y]
+//         --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log] [--size WxH]
+//         [--threads N] [--npy FILE] [--dimension]
+//
+// NAME is a numeric parameter of the method (alpha, beta1, momentum,
+// weight-decay, ...), tolerance, noise, or x or y, a coordinate of the start.
+// --size is 256x256 and --limit 1000 unless given; --threads all cores. It
+// prints how many pixels ended in each outcome; --npy writes every pixel's
+// record (px, py, outcome, iterations, x0, x1, value; row 0 at the bottom
+// edge) as a NumPy structured array; --dimension prints the box-counting
+// dimension of the boundary between outcomes with its fit's range and
+// residual. What it writes does not depend on the number of threads. On a
+// terminal it shows its progress on standard error.
+#include <app/atlas.h>
+#include <app/recording.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using adamopt::app::Atlas;
+using adamopt::app::AtlasAxis;
+using adamopt::app::Options;
+
+namespace {
+
+const char* const usageText =
+    "usage: atlas [options] [--start X,Y] --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log]\n"
+    "             [--size WxH] [--threads N] [--npy FILE] [--dimension]\n"
+    "  NAME: a numeric parameter of the method, tolerance, noise, or x or y (the start's);\n"
+    "  W and H from 1 to 65536 (default 256x256), N from 1 to 1024 (default: all cores);\n"
+    "  --limit is 1000 unless given\n";
+
+int usage(const std::string& reason)
+{
+    if (!reason.empty()) {
+        std::fprintf(stderr, "atlas: %s\n", reason.c_str());
+    }
+    std::fputs(usageText, stderr);
+    std::fputs(Options::sharedUsage().c_str(), stderr);
+    return 2;
+}
+
+struct Settings {
+    std::vector<std::string> shared{"--limit", "1000"};
+    AtlasAxis x, y;
+    bool xGiven = false, yGiven = false;
+    int width = 256, height = 256;
+    int threads = 1;
+    const char* npy = nullptr;
+    bool dimension = false;
+};
+
+// A whole number from 1 to limit, or 0.
+int whole(const std::string& text, int limit)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && value >= 1 && value <= limit ? static_cast<int>(value) : 0;
+}
+
+bool readSize(const std::string& text, Settings& settings)
+{
+    const std::size_t by = text.find('x');
+    settings.width = by == std::string::npos ? 0 : whole(text.substr(0, by), 65536);
+    settings.height = by == std::string::npos ? 0 : whole(text.substr(by + 1), 65536);
+    return settings.width > 0 && settings.height > 0;
+}
+
+// The reason a command line is refused; empty if it is not.
+std::string parse(int argc, char** argv, Settings& settings)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    settings.threads = cores > 0 ? cores : 1;
+    Options scratch("atlas", true);
+    for (int i = 1; i < argc; i++) {
+        const int first = i;
+        const Options::Parsed parsed = scratch.take(argc, argv, i);
+        if (parsed == Options::Parsed::Bad) {
+            return scratch.reason();
+        }
+        if (parsed == Options::Parsed::Taken) {
+            settings.shared.insert(settings.shared.end(), argv + first, argv + i + 1);
+            continue;
+        }
+        const std::string option = argv[i];
+        if (option == "--dimension") {
+            settings.dimension = true;
+            continue;
+        }
+        if (i + 1 == argc) {
+            return "unknown option, or one that needs a value: " + option;
+        }
+        const std::string value = argv[++i];
+        std::string why;
+        if (option == "--x" || option == "--y") {
+            if (!adamopt::app::readAxis(value, option == "--x" ? settings.x : settings.y, why)) {
+                return why;
+            }
+            (option == "--x" ? settings.xGiven : settings.yGiven) = true;
+        } else if (option == "--size") {
+            if (!readSize(value, settings)) {
+                return "--size takes WxH, two whole numbers from 1 to 65536";
+            }
+        } else if (option == "--threads") {
+            settings.threads = whole(value, 1024);
+            if (settings.threads == 0) {
+                return "--threads takes a whole number from 1 to 1024";
+            }
+        } else if (option == "--npy") {
+            settings.npy = argv[i];
+        } else {
+            return "unknown option, or one that needs a value: " + option;
+        }
+    }
+    return settings.xGiven && settings.yGiven ? std::string() : "--x and --y are needed";
+}
+
+// Progress on a terminal: pixels done, their rate and the time left.
+class Progress {
+public:
+    explicit Progress(long total) : total(total), shown(isatty(STDERR_FILENO) != 0) {}
+    void operator()(long done) const
+    {
+        if (!shown) {
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
+        std::fprintf(stderr, "\r%ld of %ld pixels, %.0f a second, %.0f s left   ", done, total, rate,
+                     rate > 0.0 ? static_cast<double>(total - done) / rate : 0.0);
+    }
+    ~Progress()
+    {
+        if (shown) {
+            std::fputc('\n', stderr);
+        }
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+private:
+    long total;
+    bool shown;
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Settings settings;
+    const std::string refused = parse(argc, argv, settings);
+    if (!refused.empty()) {
+        return usage(refused);
+    }
+    Atlas atlas(settings.shared, settings.x, settings.y, settings.width, settings.height);
+    const std::string why = atlas.check();
+    if (!why.empty()) {
+        return usage(why);
+    }
+    std::vector<adamopt::app::AtlasPixel> pixels;
+    {
+        const Progress progress(static_cast<long>(settings.width) * settings.height);
+        pixels = atlas.map(settings.threads, [&progress](long done) { progress(done); });
+    }
+    std::array<long, 3> counts{};
+    for (const adamopt::app::AtlasPixel& p : pixels) {
+        counts[static_cast<std::size_t>(p.outcome)]++;
+    }
+    std::printf("%dx%d pixels: %ld converged, %ld at the limit, %ld diverged\n", settings.width, settings.height,
+                counts[0], counts[1], counts[2]);
+    if (settings.dimension) {
+        const adamopt::app::BoxDimension d = adamopt::app::boxDimension(pixels, settings.width, settings.height);
+        if (d.measured) {
+            std::printf("box-counting dimension of the boundary: %.4f (box sizes %d to %d, %d sizes; %ld boundary "
+                        "pixels; residual %.4f)\n",
+                        d.dimension, d.smallest, d.largest, d.sizes, d.boundary, d.residual);
+        } else {
+            std::printf("box-counting dimension of the boundary: not measured (%ld boundary pixels; it needs a "
+                        "boundary and at least 32 pixels each way)\n",
+                        d.boundary);
+        }
+    }
+    if (settings.npy != nullptr) {
+        const std::string bytes = adamopt::app::npyFile(pixels, settings.width, settings.height);
+        if (!adamopt::app::writeFile(settings.npy, [&bytes](std::FILE* out) {
+                std::fwrite(bytes.data(), 1, bytes.size(), out);
+            })) {
+            return 1;
+        }
+    }
+    if (std::fflush(stdout) != 0) {
+        std::perror("atlas: standard output");
+        return 1;
+    }
+    return 0;
+}
