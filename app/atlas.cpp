@@ -12,6 +12,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace adamopt::app {
@@ -46,12 +47,24 @@ bool isStart(const AtlasAxis& axis)
     return axis.name == "x" || axis.name == "y";
 }
 
+// What the run holds of the number an axis names (given, for a start
+// coordinate).
+double held(const Solver& run, const std::string& name, double given)
+{
+    double value = name == "noise" ? run.method->getNoise() : given;
+    for (const auto& [option, setting] : run.settings) {
+        value = option == "--" + name ? setting : value;
+    }
+    return value;
+}
+
 // Takes every option of args into options; empty, or why not.
 std::string takeAll(Options& options, const std::vector<std::string>& args)
 {
     std::vector<std::string> words{"atlas"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size());
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
@@ -68,10 +81,11 @@ std::string takeAll(Options& options, const std::vector<std::string>& args)
     return {};
 }
 
-// Little-endian bytes of an integer of that many bytes.
-void putLittle(std::string& out, std::uint64_t bits, int bytes)
+// An unsigned integer's bytes, little-endian.
+template <class Unsigned>
+void putLittle(std::string& out, Unsigned bits)
 {
-    for (int b = 0; b < bytes; b++) {
+    for (std::size_t b = 0; b < sizeof bits; b++) {
         out.push_back(static_cast<char>((bits >> (8 * b)) & 0xffU));
     }
 }
@@ -80,7 +94,72 @@ void putDouble(std::string& out, double value)
 {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    putLittle(out, bits, 8);
+    putLittle(out, bits);
+}
+
+// The boundary between outcomes: 1 where a pixel's left, right, upper or
+// lower neighbour has another outcome.
+std::vector<char> boundaryOf(const std::vector<AtlasPixel>& pixels, MapSize size)
+{
+    const auto outcome = [&pixels, size](int i, int j) {
+        return pixels[static_cast<std::size_t>(j) * size.width + i].outcome;
+    };
+    std::vector<char> boundary(pixels.size(), 0);
+    for (int j = 0; j < size.height; j++) {
+        for (int i = 0; i < size.width; i++) {
+            const Outcome here = outcome(i, j);
+            const bool edge =
+                (i > 0 && outcome(i - 1, j) != here) || (i + 1 < size.width && outcome(i + 1, j) != here) ||
+                (j > 0 && outcome(i, j - 1) != here) || (j + 1 < size.height && outcome(i, j + 1) != here);
+            boundary[static_cast<std::size_t>(j) * size.width + i] = edge ? 1 : 0;
+        }
+    }
+    return boundary;
+}
+
+// How many boxes of s×s pixels (those at the right and top edges cut short)
+// hold a boundary pixel.
+long boxesMet(const std::vector<char>& boundary, MapSize size, int s)
+{
+    long count = 0;
+    for (int bj = 0; bj < size.height; bj += s) {
+        for (int bi = 0; bi < size.width; bi += s) {
+            bool met = false;
+            for (int j = bj; j < std::min(bj + s, size.height) && !met; j++) {
+                const auto row = boundary.begin() + static_cast<std::ptrdiff_t>(j) * size.width;
+                met = std::find(row + bi, row + std::min(bi + s, size.width), 1) !=
+                      row + std::min(bi + s, size.width);
+            }
+            count += met ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The least-squares slope of y against x, and the root mean square of the
+// residuals.
+std::pair<double, double> fitLine(const std::vector<double>& x, const std::vector<double>& y)
+{
+    const auto n = static_cast<double>(x.size());
+    double meanX = 0.0;
+    double meanY = 0.0;
+    for (std::size_t k = 0; k < x.size(); k++) {
+        meanX += x[k] / n;
+        meanY += y[k] / n;
+    }
+    double sxy = 0.0;
+    double sxx = 0.0;
+    for (std::size_t k = 0; k < x.size(); k++) {
+        sxy += (x[k] - meanX) * (y[k] - meanY);
+        sxx += (x[k] - meanX) * (x[k] - meanX);
+    }
+    const double slope = sxy / sxx;
+    double squares = 0.0;
+    for (std::size_t k = 0; k < x.size(); k++) {
+        const double miss = y[k] - (meanY + slope * (x[k] - meanX));
+        squares += miss * miss;
+    }
+    return {slope, std::sqrt(squares / n)};
 }
 
 } // namespace
@@ -124,8 +203,12 @@ bool readAxis(const std::string& text, AtlasAxis& axis, std::string& why)
     return true;
 }
 
-Atlas::Atlas(std::vector<std::string> sharedOptions, AtlasAxis xAxis, AtlasAxis yAxis, int width, int height)
-    : shared(std::move(sharedOptions)), x(std::move(xAxis)), y(std::move(yAxis)), columns(width), rows(height)
+Atlas::Atlas(std::vector<std::string> sharedOptions, AtlasAxis xAxis, AtlasAxis yAxis, MapSize size)
+    : shared(std::move(sharedOptions)),
+      x(std::move(xAxis)),
+      y(std::move(yAxis)),
+      columns(size.width),
+      rows(size.height)
 {
 }
 
@@ -153,7 +236,7 @@ std::string Atlas::check()
     if (columns < 1 || rows < 1) {
         return "the map needs at least one pixel each way";
     }
-    std::string why = takeAll(base, shared);
+    const std::string why = takeAll(base, shared);
     if (!why.empty() || !base.check()) {
         return why.empty() ? base.reason() : why;
     }
@@ -162,21 +245,32 @@ std::string Atlas::check()
     if (start.size() != 2) {
         return "the atlas maps problems of two variables";
     }
+    const std::string axes = checkAxes(*solver.row);
+    return axes.empty() ? checkCorners() : axes;
+}
+
+std::string Atlas::checkAxes(const MethodRow& method) const
+{
     if (x.name == y.name) {
         return "the two axes name the same number, " + x.name;
     }
     for (const AtlasAxis* axis : {&x, &y}) {
-        const Parameter* p = findParameter(*solver.row, "--" + axis->name);
+        const Parameter* p = findParameter(method, "--" + axis->name);
         const bool numeric = isStart(*axis) || axis->name == "tolerance" || axis->name == "noise" ||
                              (p != nullptr && !p->flag);
         if (!numeric) {
-            return "an axis is x, y, tolerance, noise or a numeric parameter of " + std::string(solver.row->name) +
+            return "an axis is x, y, tolerance, noise or a numeric parameter of " + std::string(method.name) +
                    ", not " + axis->name;
         }
     }
-    // The values of a pixel lie between those of the corner pixels, and
-    // every rule of a parameter is a range or an order between two: the
-    // corners' runs are taken as they are, or the map is refused.
+    return {};
+}
+
+// The values of a pixel lie between those of the corner pixels, and every
+// rule of a parameter is a range or an order between two: the corners' runs
+// are taken as they are, or the map is refused.
+std::string Atlas::checkCorners() const
+{
     for (const int i : {0, columns - 1}) {
         for (const int j : {0, rows - 1}) {
             const double px = x.value(i, columns);
@@ -188,16 +282,10 @@ std::string Atlas::check()
             }
             const Solver run = options.build(false);
             for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
-                double held = value;
-                if (axis.name == "noise") {
-                    held = run.method->getNoise();
-                }
-                for (const auto& [option, setting] : run.settings) {
-                    held = option == "--" + axis.name ? setting : held;
-                }
-                if (held != value) {
+                if (held(run, axis.name, value) != value) {
                     return "--" + axis.name + " " + decimal(value) +
-                           " is not positive, and a run would ignore it: the atlas maps only values a run takes";
+                           " is not positive, and a run would ignore it: the atlas maps only values a run "
+                           "takes";
                 }
             }
         }
@@ -227,9 +315,9 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) c
     });
     solver.method->Solve(from);
     const std::vector<double> last = solver.method->getBest();
-    record.outcome = diverged ? Outcome::Diverged
+    record.outcome = diverged                                                          ? Outcome::Diverged
                      : solver.method->getStopReason() == Method::StopReason::Converged ? Outcome::Converged
-                                                                                      : Outcome::Limit;
+                                                                                       : Outcome::Limit;
     record.iterations = solver.method->getIterations();
     record.x0 = last[0];
     record.x1 = last[1];
@@ -277,24 +365,25 @@ std::vector<AtlasPixel> Atlas::map(int threads, const std::function<void(long)>&
     return pixels;
 }
 
-std::string npyFile(const std::vector<AtlasPixel>& pixels, int width, int height)
+std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size)
 {
-    std::string header = "{'descr': [('px', '<f8'), ('py', '<f8'), ('outcome', '|u1'), ('iterations', '<i4'), "
-                         "('x0', '<f8'), ('x1', '<f8'), ('value', '<f8')], 'fortran_order': False, 'shape': (" +
-                         std::to_string(height) + ", " + std::to_string(width) + "), }";
+    std::string header =
+        "{'descr': [('px', '<f8'), ('py', '<f8'), ('outcome', '|u1'), ('iterations', '<i4'), "
+        "('x0', '<f8'), ('x1', '<f8'), ('value', '<f8')], 'fortran_order': False, 'shape': (" +
+        std::to_string(size.height) + ", " + std::to_string(size.width) + "), }";
     // The magic, the version, the header's length and the header, padded
     // with spaces and ended by a newline: a multiple of 64 bytes.
     const std::size_t unpadded = 10 + header.size() + 1;
     header.append((64 - unpadded % 64) % 64, ' ');
     header.push_back('\n');
     std::string out("\x93NUMPY\x01\x00", 8);
-    putLittle(out, header.size(), 2);
+    putLittle(out, static_cast<std::uint16_t>(header.size()));
     out += header;
     for (const AtlasPixel& p : pixels) {
         putDouble(out, p.px);
         putDouble(out, p.py);
-        putLittle(out, static_cast<std::uint8_t>(p.outcome), 1);
-        putLittle(out, static_cast<std::uint32_t>(p.iterations), 4);
+        putLittle(out, static_cast<std::uint8_t>(p.outcome));
+        putLittle(out, static_cast<std::uint32_t>(p.iterations));
         putDouble(out, p.x0);
         putDouble(out, p.x1);
         putDouble(out, p.value);
@@ -302,36 +391,15 @@ std::string npyFile(const std::vector<AtlasPixel>& pixels, int width, int height
     return out;
 }
 
-BoxDimension boxDimension(const std::vector<AtlasPixel>& pixels, int width, int height)
+BoxDimension boxDimension(const std::vector<AtlasPixel>& pixels, MapSize size)
 {
     BoxDimension result;
-    const auto outcome = [&pixels, width](int i, int j) {
-        return pixels[static_cast<std::size_t>(j) * width + i].outcome;
-    };
-    std::vector<char> boundary(pixels.size(), 0);
-    for (int j = 0; j < height; j++) {
-        for (int i = 0; i < width; i++) {
-            const Outcome here = outcome(i, j);
-            const bool edge = (i > 0 && outcome(i - 1, j) != here) || (i + 1 < width && outcome(i + 1, j) != here) ||
-                              (j > 0 && outcome(i, j - 1) != here) || (j + 1 < height && outcome(i, j + 1) != here);
-            boundary[static_cast<std::size_t>(j) * width + i] = edge ? 1 : 0;
-            result.boundary += edge ? 1 : 0;
-        }
-    }
-    std::vector<double> logInverse, logCount;
-    for (int s = 2; s <= std::min(width, height) / 8; s *= 2) {
-        long count = 0;
-        for (int bj = 0; bj < height; bj += s) {
-            for (int bi = 0; bi < width; bi += s) {
-                bool any = false;
-                for (int j = bj; j < std::min(bj + s, height) && !any; j++) {
-                    for (int i = bi; i < std::min(bi + s, width) && !any; i++) {
-                        any = boundary[static_cast<std::size_t>(j) * width + i] != 0;
-                    }
-                }
-                count += any ? 1 : 0;
-            }
-        }
+    const std::vector<char> boundary = boundaryOf(pixels, size);
+    result.boundary = static_cast<long>(std::count(boundary.begin(), boundary.end(), 1));
+    std::vector<double> logInverse;
+    std::vector<double> logCount;
+    for (int s = 2; s <= std::min(size.width, size.height) / 8; s *= 2) {
+        const long count = boxesMet(boundary, size, s);
         if (count > 0) {
             logInverse.push_back(-portable::log(s));
             logCount.push_back(portable::log(static_cast<double>(count)));
@@ -340,29 +408,10 @@ BoxDimension boxDimension(const std::vector<AtlasPixel>& pixels, int width, int 
         }
     }
     result.sizes = static_cast<int>(logInverse.size());
-    if (result.sizes < 2) {
-        return result;
+    if (result.sizes >= 2) {
+        std::tie(result.dimension, result.residual) = fitLine(logInverse, logCount);
+        result.measured = true;
     }
-    // The least-squares line through (log 1/s, log N).
-    const double n = result.sizes;
-    double meanX = 0.0, meanY = 0.0;
-    for (int k = 0; k < result.sizes; k++) {
-        meanX += logInverse[k] / n;
-        meanY += logCount[k] / n;
-    }
-    double sxy = 0.0, sxx = 0.0;
-    for (int k = 0; k < result.sizes; k++) {
-        sxy += (logInverse[k] - meanX) * (logCount[k] - meanY);
-        sxx += (logInverse[k] - meanX) * (logInverse[k] - meanX);
-    }
-    result.dimension = sxy / sxx;
-    double squares = 0.0;
-    for (int k = 0; k < result.sizes; k++) {
-        const double miss = logCount[k] - (meanY + result.dimension * (logInverse[k] - meanX));
-        squares += miss * miss;
-    }
-    result.residual = std::sqrt(squares / n);
-    result.measured = true;
     return result;
 }
 

@@ -48,6 +48,12 @@ bool readAxis(const std::string& text, AtlasAxis& axis, std::string& why);
 
 enum class Outcome : std::uint8_t { Converged = 0, Limit = 1, Diverged = 2 };
 
+// A map's size in pixels.
+struct MapSize {
+    int width = 256;
+    int height = 256;
+};
+
 // A pixel's record, the fields of the .npy file's structured array.
 struct AtlasPixel {
     double px = 0.0; // the x axis's value
@@ -61,9 +67,8 @@ struct AtlasPixel {
 
 class Atlas {
 public:
-    // shared: the shared options as given (without the program's name); the
-    // map's size in pixels.
-    Atlas(std::vector<std::string> shared, AtlasAxis x, AtlasAxis y, int width, int height);
+    // shared: the shared options as given (without the program's name).
+    Atlas(std::vector<std::string> shared, AtlasAxis x, AtlasAxis y, MapSize size);
 
     // Empty if the map can be made: the shared options are good, each axis
     // names a number of the run, and every pixel's values are taken as they
@@ -80,12 +85,15 @@ public:
     // a lock.
     std::vector<AtlasPixel> map(int threads, const std::function<void(long)>& progress = nullptr) const;
 
-    int width() const { return columns; }
-    int height() const { return rows; }
+    MapSize size() const { return {columns, rows}; }
 
 private:
     // The options of a run with these two values.
     Options optionsFor(double px, double py) const;
+    // Why an axis names no number of the chosen method's runs, or empty.
+    std::string checkAxes(const MethodRow& method) const;
+    // Why a corner pixel's run is refused or ignores a value, or empty.
+    std::string checkCorners() const;
 
     std::vector<std::string> shared;
     AtlasAxis x, y;
@@ -97,7 +105,7 @@ private:
 // The records as a NumPy .npy file (format 1.0), a structured array of
 // shape (H, W), little-endian whatever the machine: px, py <f8, outcome u1,
 // iterations <i4, x0, x1, value <f8, packed.
-std::string npyFile(const std::vector<AtlasPixel>& pixels, int width, int height);
+std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size);
 
 // The box-counting dimension of the boundary between outcomes: the pixels
 // with a neighbour (left, right, above or below) of another outcome, counted
@@ -107,10 +115,12 @@ struct BoxDimension {
     bool measured = false; // at least two box sizes, and a boundary
     double dimension = 0.0;
     double residual = 0.0; // root mean square of the fit's residuals in log N
-    int smallest = 0, largest = 0, sizes = 0;
+    int smallest = 0;      // box sizes, in pixels
+    int largest = 0;
+    int sizes = 0;
     long boundary = 0; // boundary pixels
 };
-BoxDimension boxDimension(const std::vector<AtlasPixel>& pixels, int width, int height);
+BoxDimension boxDimension(const std::vector<AtlasPixel>& pixels, MapSize size);
 
 } // namespace adamopt::app
 

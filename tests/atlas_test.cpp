@@ -27,9 +27,12 @@ TEST(Atlas, AxesGiveTheirCellsCentres)
         double value;
     };
     const Case cases[] = {
-        {"alpha:0.1:0.9", 0, 4, 0.1 + 0.8 * 0.125}, {"alpha:0.1:0.9", 3, 4, 0.1 + 0.8 * 0.875},
-        {"x:1:-1", 0, 2, 0.5},                      {"x:-2:2", 0, 1, 0.0},
-        {"alpha:1:100:log", 0, 1, 10.0},            {"alpha:1:100:log", 0, 2, 3.1622776601683795},
+        {"alpha:0.1:0.9", 0, 4, 0.1 + 0.8 * 0.125},
+        {"alpha:0.1:0.9", 3, 4, 0.1 + 0.8 * 0.875},
+        {"x:1:-1", 0, 2, 0.5},
+        {"x:-2:2", 0, 1, 0.0},
+        {"alpha:1:100:log", 0, 1, 10.0},
+        {"alpha:1:100:log", 0, 2, 3.1622776601683795},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -42,8 +45,9 @@ TEST(Atlas, AxesGiveTheirCellsCentres)
 
 TEST(Atlas, MalformedAxesAreRefusedAndLeaveTheAxisAlone)
 {
-    for (const char* text : {"alpha", "alpha:1", ":0:1", "alpha:0:1:linear", "alpha:0:1:log", "alpha:-1:1:log",
-                             "alpha:0:inf", "alpha:x:1", "alpha:-1e308:1e308", "alpha:0:1:log:more"}) {
+    for (const char* text :
+         {"alpha", "alpha:1", ":0:1", "alpha:0:1:linear", "alpha:0:1:log", "alpha:-1:1:log", "alpha:0:inf",
+          "alpha:x:1", "alpha:-1e308:1e308", "alpha:0:1:log:more"}) {
         SCOPED_TRACE(text);
         AtlasAxis axis;
         axis.name = "kept";
@@ -68,9 +72,10 @@ TEST(Atlas, NpyFileFollowsNumPysFormat)
     p.x0 = 0.5;         // ... e0 3f
     p.x1 = 0.0;
     p.value = 0.25; // ... d0 3f
-    const std::string file = adamopt::app::npyFile({p, p}, 2, 1);
+    const std::string file = adamopt::app::npyFile({p, p}, {2, 1});
     ASSERT_EQ(file.compare(0, 8, std::string("\x93NUMPY\x01\x00", 8)), 0);
-    const std::size_t length = static_cast<unsigned char>(file[8]) + 256U * static_cast<unsigned char>(file[9]);
+    const std::size_t length =
+        static_cast<unsigned char>(file[8]) + 256U * static_cast<unsigned char>(file[9]);
     EXPECT_EQ((10 + length) % 64, 0U);
     const std::string header = file.substr(10, length);
     EXPECT_EQ(header.back(), '\n');
@@ -109,7 +114,7 @@ TEST(Atlas, BoxCountingDimensionOfKnownMaps)
     const auto checkers = [](int i, int j) { return (i + j) % 2 == 0 ? Outcome::Converged : Outcome::Limit; };
     const auto plain = [](int, int) { return Outcome::Limit; };
 
-    const auto line = adamopt::app::boxDimension(map(256, 256, border), 256, 256);
+    const auto line = adamopt::app::boxDimension(map(256, 256, border), {256, 256});
     ASSERT_TRUE(line.measured);
     EXPECT_NEAR(line.dimension, 1.0, 1e-12);
     EXPECT_EQ(line.boundary, 2 * 256);
@@ -117,14 +122,14 @@ TEST(Atlas, BoxCountingDimensionOfKnownMaps)
     EXPECT_EQ(line.largest, 32);
     EXPECT_EQ(line.sizes, 5);
 
-    const auto full = adamopt::app::boxDimension(map(128, 64, checkers), 128, 64);
+    const auto full = adamopt::app::boxDimension(map(128, 64, checkers), {128, 64});
     ASSERT_TRUE(full.measured);
     EXPECT_NEAR(full.dimension, 2.0, 1e-12);
     EXPECT_NEAR(full.residual, 0.0, 1e-12);
     EXPECT_EQ(full.largest, 8);
 
-    EXPECT_FALSE(adamopt::app::boxDimension(map(64, 64, plain), 64, 64).measured);
-    EXPECT_FALSE(adamopt::app::boxDimension(map(31, 256, checkers), 31, 256).measured);
+    EXPECT_FALSE(adamopt::app::boxDimension(map(64, 64, plain), {64, 64}).measured);
+    EXPECT_FALSE(adamopt::app::boxDimension(map(31, 256, checkers), {31, 256}).measured);
 }
 
 } // namespace

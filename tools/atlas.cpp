@@ -53,8 +53,9 @@ int usage(const std::string& reason)
 struct Settings {
     std::vector<std::string> shared{"--limit", "1000"};
     AtlasAxis x, y;
-    bool xGiven = false, yGiven = false;
-    int width = 256, height = 256;
+    bool xGiven = false;
+    bool yGiven = false;
+    adamopt::app::MapSize size;
     int threads = 1;
     const char* npy = nullptr;
     bool dimension = false;
@@ -68,15 +69,43 @@ int whole(const std::string& text, int limit)
     return !text.empty() && *end == '\0' && value >= 1 && value <= limit ? static_cast<int>(value) : 0;
 }
 
-bool readSize(const std::string& text, Settings& settings)
+bool readSize(const std::string& text, adamopt::app::MapSize& size)
 {
     const std::size_t by = text.find('x');
-    settings.width = by == std::string::npos ? 0 : whole(text.substr(0, by), 65536);
-    settings.height = by == std::string::npos ? 0 : whole(text.substr(by + 1), 65536);
-    return settings.width > 0 && settings.height > 0;
+    size.width = by == std::string::npos ? 0 : whole(text.substr(0, by), 65536);
+    size.height = by == std::string::npos ? 0 : whole(text.substr(by + 1), 65536);
+    return size.width > 0 && size.height > 0;
 }
 
-// The reason a command line is refused; empty if it is not.
+// Takes one of the atlas's own options with its value; empty, or why not.
+std::string takeOwn(const std::string& option, const char* value, Settings& settings)
+{
+    std::string why;
+    if (option == "--x" || option == "--y") {
+        const bool isX = option == "--x";
+        if (!adamopt::app::readAxis(value, isX ? settings.x : settings.y, why)) {
+            return why;
+        }
+        (isX ? settings.xGiven : settings.yGiven) = true;
+    } else if (option == "--size") {
+        if (!readSize(value, settings.size)) {
+            return "--size takes WxH, two whole numbers from 1 to 65536";
+        }
+    } else if (option == "--threads") {
+        settings.threads = whole(value, 1024);
+        if (settings.threads == 0) {
+            return "--threads takes a whole number from 1 to 1024";
+        }
+    } else if (option == "--npy") {
+        settings.npy = value;
+    } else {
+        return "unknown option, or one that needs a value: " + option;
+    }
+    return {};
+}
+
+// The reason a command line is refused; empty if it is not. The shared
+// options go to settings.shared as they were given.
 std::string parse(int argc, char** argv, Settings& settings)
 {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -88,38 +117,19 @@ std::string parse(int argc, char** argv, Settings& settings)
         if (parsed == Options::Parsed::Bad) {
             return scratch.reason();
         }
+        const std::string option = argv[i];
+        std::string why;
         if (parsed == Options::Parsed::Taken) {
             settings.shared.insert(settings.shared.end(), argv + first, argv + i + 1);
-            continue;
-        }
-        const std::string option = argv[i];
-        if (option == "--dimension") {
+        } else if (option == "--dimension") {
             settings.dimension = true;
-            continue;
-        }
-        if (i + 1 == argc) {
-            return "unknown option, or one that needs a value: " + option;
-        }
-        const std::string value = argv[++i];
-        std::string why;
-        if (option == "--x" || option == "--y") {
-            if (!adamopt::app::readAxis(value, option == "--x" ? settings.x : settings.y, why)) {
-                return why;
-            }
-            (option == "--x" ? settings.xGiven : settings.yGiven) = true;
-        } else if (option == "--size") {
-            if (!readSize(value, settings)) {
-                return "--size takes WxH, two whole numbers from 1 to 65536";
-            }
-        } else if (option == "--threads") {
-            settings.threads = whole(value, 1024);
-            if (settings.threads == 0) {
-                return "--threads takes a whole number from 1 to 1024";
-            }
-        } else if (option == "--npy") {
-            settings.npy = argv[i];
+        } else if (i + 1 == argc) {
+            why = "unknown option, or one that needs a value: " + option;
         } else {
-            return "unknown option, or one that needs a value: " + option;
+            why = takeOwn(option, argv[++i], settings);
+        }
+        if (!why.empty()) {
+            return why;
         }
     }
     return settings.xGiven && settings.yGiven ? std::string() : "--x and --y are needed";
@@ -134,7 +144,8 @@ public:
         if (!shown) {
             return;
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
         std::fprintf(stderr, "\r%ld of %ld pixels, %.0f a second, %.0f s left   ", done, total, rate,
                      rate > 0.0 ? static_cast<double>(total - done) / rate : 0.0);
@@ -154,6 +165,20 @@ private:
     std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
 };
 
+void printDimension(const adamopt::app::BoxDimension& d)
+{
+    if (d.measured) {
+        std::printf(
+            "box-counting dimension of the boundary: %.4f (box sizes %d to %d, %d sizes; %ld boundary "
+            "pixels; residual %.4f)\n",
+            d.dimension, d.smallest, d.largest, d.sizes, d.boundary, d.residual);
+    } else {
+        std::printf("box-counting dimension of the boundary: not measured (%ld boundary pixels; it needs a "
+                    "boundary and at least 32 pixels each way)\n",
+                    d.boundary);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,36 +188,27 @@ int main(int argc, char** argv)
     if (!refused.empty()) {
         return usage(refused);
     }
-    Atlas atlas(settings.shared, settings.x, settings.y, settings.width, settings.height);
+    Atlas atlas(settings.shared, settings.x, settings.y, settings.size);
     const std::string why = atlas.check();
     if (!why.empty()) {
         return usage(why);
     }
     std::vector<adamopt::app::AtlasPixel> pixels;
     {
-        const Progress progress(static_cast<long>(settings.width) * settings.height);
+        const Progress progress(static_cast<long>(settings.size.width) * settings.size.height);
         pixels = atlas.map(settings.threads, [&progress](long done) { progress(done); });
     }
     std::array<long, 3> counts{};
     for (const adamopt::app::AtlasPixel& p : pixels) {
         counts[static_cast<std::size_t>(p.outcome)]++;
     }
-    std::printf("%dx%d pixels: %ld converged, %ld at the limit, %ld diverged\n", settings.width, settings.height,
-                counts[0], counts[1], counts[2]);
+    std::printf("%dx%d pixels: %ld converged, %ld at the limit, %ld diverged\n", settings.size.width,
+                settings.size.height, counts[0], counts[1], counts[2]);
     if (settings.dimension) {
-        const adamopt::app::BoxDimension d = adamopt::app::boxDimension(pixels, settings.width, settings.height);
-        if (d.measured) {
-            std::printf("box-counting dimension of the boundary: %.4f (box sizes %d to %d, %d sizes; %ld boundary "
-                        "pixels; residual %.4f)\n",
-                        d.dimension, d.smallest, d.largest, d.sizes, d.boundary, d.residual);
-        } else {
-            std::printf("box-counting dimension of the boundary: not measured (%ld boundary pixels; it needs a "
-                        "boundary and at least 32 pixels each way)\n",
-                        d.boundary);
-        }
+        printDimension(adamopt::app::boxDimension(pixels, settings.size));
     }
     if (settings.npy != nullptr) {
-        const std::string bytes = adamopt::app::npyFile(pixels, settings.width, settings.height);
+        const std::string bytes = adamopt::app::npyFile(pixels, settings.size);
         if (!adamopt::app::writeFile(settings.npy, [&bytes](std::FILE* out) {
                 std::fwrite(bytes.data(), 1, bytes.size(), out);
             })) {

@@ -1,8 +1,8 @@
 // The reader of the formula language: recursive descent over the text
 // into Formula's nodes (see formula.h and expressionproblem.h).
 #include "detail/exactness.h"
-#include "formula.h"
 #include "expressionproblem.h"
+#include "formula.h"
 
 #include <array>
 #include <cctype>
