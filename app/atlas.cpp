@@ -245,6 +245,11 @@ std::string Atlas::check()
     if (start.size() != 2) {
         return "the atlas maps problems of two variables";
     }
+    minima = solver.landscape != nullptr ? solver.landscape->minima : std::vector<std::array<double, 2>>{};
+    const std::vector<double> left = solver.problem->getLeftMargin();
+    const std::vector<double> right = solver.problem->getRightMargin();
+    widest = std::max(right[0] - left[0], right[1] - left[1]);
+    iterationLimit = solver.method->getIterationLimit();
     const std::string axes = checkAxes(*solver.row);
     return axes.empty() ? checkCorners() : axes;
 }

@@ -24,6 +24,7 @@
 
 #include "options.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -87,6 +88,13 @@ public:
 
     MapSize size() const { return {columns, rows}; }
 
+    // After check(): the landscape's known minima (none for a typed
+    // function), the larger side of the problem's box and the runs'
+    // iteration limit, for the picture.
+    const std::vector<std::array<double, 2>>& knownMinima() const { return minima; }
+    double boxWidth() const { return widest; }
+    int limit() const { return iterationLimit; }
+
 private:
     // The options of a run with these two values.
     Options optionsFor(double px, double py) const;
@@ -100,6 +108,9 @@ private:
     int columns, rows;
     Options base{"atlas", true};
     std::vector<double> start; // the run's start without a start axis
+    std::vector<std::array<double, 2>> minima;
+    double widest = 0.0;
+    int iterationLimit = 0;
 };
 
 // The records as a NumPy .npy file (format 1.0), a structured array of

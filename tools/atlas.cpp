@@ -3,19 +3,28 @@
 //
 //   atlas [shared options, see app/options.h] [--start X,Y]
 //         --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log] [--size WxH]
-//         [--threads N] [--npy FILE] [--dimension]
+//         [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]
+//         [--dimension]
 //
 // NAME is a numeric parameter of the method (alpha, beta1, momentum,
 // weight-decay, ...), tolerance, noise, or x or y, a coordinate of the start.
 // --size is 256x256 and --limit 1000 unless given; --threads all cores. It
 // prints how many pixels ended in each outcome; --npy writes every pixel's
 // record (px, py, outcome, iterations, x0, x1, value; row 0 at the bottom
-// edge) as a NumPy structured array; --dimension prints the box-counting
+// edge) as a NumPy structured array; --png draws the map, a pixel a record
+// (app/atlascolours.h says its colours), and prints its key, a line a
+// colour ("key RRGGBB COUNT MEANING"; scripts/plot-atlas.sh adds the axes
+// and the key); --dimension prints the box-counting
 // dimension of the boundary between outcomes with its fit's range and
 // residual. What it writes does not depend on the number of threads. On a
 // terminal it shows its progress on standard error.
 #include <app/atlas.h>
+#include <app/atlascolours.h>
 #include <app/recording.h>
+
+#ifdef ADAMOPT_HAVE_PNG
+#include <png.h>
+#endif
 
 #include <unistd.h>
 
@@ -35,7 +44,8 @@ namespace {
 
 const char* const usageText =
     "usage: atlas [options] [--start X,Y] --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log]\n"
-    "             [--size WxH] [--threads N] [--npy FILE] [--dimension]\n"
+    "             [--size WxH] [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]\n"
+    "             [--dimension]\n"
     "  NAME: a numeric parameter of the method, tolerance, noise, or x or y (the start's);\n"
     "  W and H from 1 to 65536 (default 256x256), N from 1 to 1024 (default: all cores);\n"
     "  --limit is 1000 unless given\n";
@@ -58,6 +68,8 @@ struct Settings {
     adamopt::app::MapSize size;
     int threads = 1;
     const char* npy = nullptr;
+    const char* png = nullptr;
+    adamopt::app::Colouring colouring = adamopt::app::Colouring::Outcome;
     bool dimension = false;
 };
 
@@ -98,6 +110,15 @@ std::string takeOwn(const std::string& option, const char* value, Settings& sett
         }
     } else if (option == "--npy") {
         settings.npy = value;
+    } else if (option == "--png") {
+        settings.png = value;
+    } else if (option == "--colour") {
+        const std::string name = value;
+        if (name != "outcome" && name != "basin") {
+            return "--colour takes outcome or basin";
+        }
+        settings.colouring =
+            name == "basin" ? adamopt::app::Colouring::Basin : adamopt::app::Colouring::Outcome;
     } else {
         return "unknown option, or one that needs a value: " + option;
     }
@@ -165,6 +186,71 @@ private:
     std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
 };
 
+#ifdef ADAMOPT_HAVE_PNG
+// The picture as an 8-bit RGB PNG, its top row the map's top (the last
+// record row); false, said on standard error, if it cannot be written.
+bool writePng(const char* name, const adamopt::app::Picture& picture, adamopt::app::MapSize size)
+{
+    std::FILE* out = std::fopen(name, "wb");
+    if (out == nullptr) {
+        std::perror(name);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    // libpng reports its errors by a long jump back here.
+    // NOLINTNEXTLINE(cert-err52-cpp)
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(out);
+        std::fprintf(stderr, "%s: the PNG could not be written\n", name);
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(size.width), static_cast<png_uint_32>(size.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(size.width) * 3);
+    for (int j = size.height - 1; j >= 0; j--) {
+        for (int i = 0; i < size.width; i++) {
+            const adamopt::app::Rgb& c = picture.colours[static_cast<std::size_t>(j) * size.width + i];
+            std::copy(c.begin(), c.end(), row.begin() + static_cast<std::ptrdiff_t>(3 * i));
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(out) != 0) {
+        std::perror(name);
+        return false;
+    }
+    return true;
+}
+#endif
+
+// The picture and its key; false if it cannot be written.
+bool drawPicture(const Settings& settings, const Atlas& atlas,
+                 const std::vector<adamopt::app::AtlasPixel>& pixels)
+{
+#ifdef ADAMOPT_HAVE_PNG
+    const adamopt::app::PictureOf of{settings.colouring, atlas.knownMinima(), atlas.boxWidth(),
+                                     atlas.limit()};
+    const adamopt::app::Picture picture = adamopt::app::atlasPicture(pixels, of);
+    for (const adamopt::app::KeyEntry& entry : picture.key) {
+        std::printf("key %s %ld %s\n", adamopt::app::hexColour(entry.colour).c_str(), entry.pixels,
+                    entry.meaning.c_str());
+    }
+    return writePng(settings.png, picture, settings.size);
+#else
+    (void)atlas;
+    (void)pixels;
+    std::fprintf(stderr, "atlas: %s: this atlas was built without libpng (Debian: libpng-dev)\n",
+                 settings.png);
+    return false;
+#endif
+}
+
 void printDimension(const adamopt::app::BoxDimension& d)
 {
     if (d.measured) {
@@ -206,6 +292,9 @@ int main(int argc, char** argv)
                 settings.size.height, counts[0], counts[1], counts[2]);
     if (settings.dimension) {
         printDimension(adamopt::app::boxDimension(pixels, settings.size));
+    }
+    if (settings.png != nullptr && !drawPicture(settings, atlas, pixels)) {
+        return 1;
     }
     if (settings.npy != nullptr) {
         const std::string bytes = adamopt::app::npyFile(pixels, settings.size);

@@ -1,0 +1,166 @@
+#include "atlascolours.h"
+
+#include <adamopt/portablemaths.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace adamopt::app {
+
+namespace {
+
+// Twelve hues that stay apart from each other, from grey and from red.
+const std::array<Rgb, 12> hues{{{31, 119, 180},
+                                {44, 160, 44},
+                                {255, 127, 14},
+                                {148, 103, 189},
+                                {23, 190, 207},
+                                {188, 189, 34},
+                                {140, 86, 75},
+                                {227, 119, 194},
+                                {0, 90, 50},
+                                {70, 50, 140},
+                                {180, 140, 0},
+                                {0, 140, 140}}};
+const Rgb otherHue{105, 120, 60};
+const Rgb limitGrey{154, 154, 154};
+const Rgb divergedEarly{90, 0, 0};
+const Rgb divergedLate{255, 176, 176};
+
+// a + (b − a)·t for each channel, t in [0, 1].
+Rgb mix(const Rgb& a, const Rgb& b, double t)
+{
+    Rgb c{};
+    for (std::size_t k = 0; k < 3; k++) {
+        c[k] = static_cast<std::uint8_t>(std::lround(a[k] + (b[k] - a[k]) * t));
+    }
+    return c;
+}
+
+// How late in the run: log(iterations)/log(limit), 0 at one iteration and
+// 1 at the limit.
+double lateness(int iterations, int limit)
+{
+    if (limit <= 1 || iterations <= 1) {
+        return 0.0;
+    }
+    return std::min(1.0, portable::log(iterations) / portable::log(limit));
+}
+
+std::string number(double v)
+{
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.4g", v);
+    return buffer.data();
+}
+
+// The groups of last points: each group's first point, and its count.
+struct Groups {
+    std::vector<std::array<double, 2>> firsts;
+    std::vector<long> counts;
+    double tolerance;
+
+    // The group whose first point is nearest (x, y); the first such.
+    std::size_t nearest(double x, double y) const
+    {
+        std::size_t best = 0;
+        for (std::size_t g = 1; g < firsts.size(); g++) {
+            if (std::hypot(firsts[g][0] - x, firsts[g][1] - y) <
+                std::hypot(firsts[best][0] - x, firsts[best][1] - y)) {
+                best = g;
+            }
+        }
+        return best;
+    }
+
+    // The group of (x, y), a new one if it lies near none.
+    std::size_t of(double x, double y)
+    {
+        for (std::size_t g = 0; g < firsts.size(); g++) {
+            if (std::hypot(firsts[g][0] - x, firsts[g][1] - y) <= tolerance) {
+                return g;
+            }
+        }
+        firsts.push_back({x, y});
+        counts.push_back(0);
+        return firsts.size() - 1;
+    }
+};
+
+Rgb hueOf(std::size_t group)
+{
+    return group < hues.size() ? hues[group] : otherHue;
+}
+
+} // namespace
+
+std::string hexColour(const Rgb& colour)
+{
+    std::array<char, 8> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%02x%02x%02x", colour[0], colour[1], colour[2]);
+    return buffer.data();
+}
+
+Picture atlasPicture(const std::vector<AtlasPixel>& pixels, const PictureOf& of)
+{
+    Picture picture;
+    Groups groups{of.knownMinima, std::vector<long>(of.knownMinima.size(), 0), 0.01 * of.boxWidth};
+    long limited = 0;
+    long diverged = 0;
+    // By basin, the minima are those of the converged runs, and every other
+    // last point goes to the nearest of them.
+    const bool byBasin = of.colouring == Colouring::Basin;
+    for (const AtlasPixel& p : pixels) {
+        if (byBasin && p.outcome == Outcome::Converged && std::isfinite(p.x0) && std::isfinite(p.x1)) {
+            groups.of(p.x0, p.x1);
+        }
+    }
+    picture.colours.reserve(pixels.size());
+    for (const AtlasPixel& p : pixels) {
+        const double late = lateness(p.iterations, of.limit);
+        const bool placed = std::isfinite(p.x0) && std::isfinite(p.x1);
+        if (p.outcome == Outcome::Diverged || !placed) {
+            picture.colours.push_back(mix(divergedEarly, divergedLate, late));
+            diverged++;
+        } else if (p.outcome == Outcome::Limit && of.colouring == Colouring::Outcome) {
+            picture.colours.push_back(limitGrey);
+            limited++;
+        } else {
+            const std::size_t g = byBasin && p.outcome != Outcome::Converged && !groups.firsts.empty()
+                                      ? groups.nearest(p.x0, p.x1)
+                                      : groups.of(p.x0, p.x1);
+            groups.counts[g]++;
+            const Rgb hue = hueOf(g);
+            const bool converged = p.outcome == Outcome::Converged;
+            const Rgb white{255, 255, 255};
+            picture.colours.push_back(!byBasin    ? mix(hue, white, 0.7 * late)
+                                      : converged ? hue
+                                                  : mix(hue, white, 0.45));
+        }
+    }
+    const std::string what = byBasin ? "ends in the basin of" : "converged near";
+    long others = 0;
+    for (std::size_t g = 0; g < groups.firsts.size(); g++) {
+        if (g >= hues.size()) {
+            others += groups.counts[g];
+        } else if (groups.counts[g] > 0) {
+            picture.key.push_back(
+                {hues[g],
+                 what + " (" + number(groups.firsts[g][0]) + ", " + number(groups.firsts[g][1]) + ")",
+                 groups.counts[g]});
+        }
+    }
+    if (others > 0) {
+        picture.key.push_back({otherHue, what + " other minima", others});
+    }
+    if (limited > 0) {
+        picture.key.push_back({limitGrey, "at the limit", limited});
+    }
+    if (diverged > 0) {
+        picture.key.push_back({divergedEarly, "diverged (lighter: later)", diverged});
+    }
+    return picture;
+}
+
+} // namespace adamopt::app
