@@ -16,6 +16,12 @@ value; a diverged one at the first iteration of explore's path whose |f|
 exceeds 1e6*max(1, |f(start)|) (or is not finite), at the same point and
 value. The straight border of gradient descent on x^2 + y^2 (divergence
 exactly beyond alpha = 1, whatever the start) must measure 1 within 0.1.
+The pictures (where atlas has libpng): the PNG, decoded here, is the map's
+size with its top row the map's top; a pixel at the limit is grey, and no
+other pixel is, in the picture by outcome; a diverged pixel is red (more red
+than green or blue) in both; the key's counts add up to the map's pixels,
+and its "at the limit" and "diverged" entries count those records; where
+gnuplot is installed, scripts/plot-atlas.sh draws the map with its axes.
 Then the misuses: each is refused with status 2 and says why.
 """
 import ast
@@ -26,6 +32,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
 import portable_maths  # noqa: E402
@@ -150,6 +157,83 @@ def check_maps(atlas, explore, work):
         print("%s: %dx%d, outcomes %s, %d pixels replayed" % (" ".join(options), width, height, counts, len(picked)))
 
 
+def read_png(data):
+    """The RGB rows of an 8-bit RGB PNG without interlacing, top row first."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert (depth, colour, interlace) == (8, 2, 0)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw, stride, rows, previous = zlib.decompress(idat), 3 * width, [], bytearray(3 * width)
+    for j in range(height):
+        kind, line = raw[j * (stride + 1)], bytearray(raw[j * (stride + 1) + 1:(j + 1) * (stride + 1)])
+        for k in range(stride):
+            left = line[k - 3] if k >= 3 else 0
+            up, corner = previous[k], previous[k - 3] if k >= 3 else 0
+            if kind == 1:
+                line[k] = (line[k] + left) & 255
+            elif kind == 2:
+                line[k] = (line[k] + up) & 255
+            elif kind == 3:
+                line[k] = (line[k] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                near = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))[2]
+                line[k] = (line[k] + near) & 255
+        rows.append([tuple(line[3 * i:3 * i + 3]) for i in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def check_pictures(atlas, root, work):
+    probe = subprocess.run(atlas + ["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--size", "2x2",
+                                    "--png", os.path.join(work, "probe.png")], capture_output=True, text=True)
+    if "built without libpng" in probe.stderr:
+        print("atlas has no libpng here: its pictures are not checked")
+        return
+    grey = (154, 154, 154)
+    for options, x_axis, y_axis, (width, height), limit in MAPS[:2]:
+        for colouring in ("outcome", "basin"):
+            png, npy = os.path.join(work, "map.png"), os.path.join(work, "map.npy")
+            done = subprocess.run(atlas + options + ["--x", x_axis, "--y", y_axis, "--size", "%dx%d" % (width, height),
+                                                     "--limit", str(limit), "--npy", npy, "--png", png,
+                                                     "--colour", colouring], check=True, capture_output=True, text=True)
+            with open(npy, "rb") as f:
+                _, _, records = read_npy(f.read())
+            with open(png, "rb") as f:
+                w, h, rows = read_png(f.read())
+            assert (w, h) == (width, height)
+            for j in range(height):
+                for i in range(width):
+                    colour, outcome = rows[height - 1 - j][i], OUTCOMES[records[j * width + i]["outcome"]]
+                    if colouring == "outcome":
+                        assert (colour == grey) == (outcome == "limit"), (i, j, colour, outcome)
+                    if outcome == "diverged":
+                        assert colour[0] > max(colour[1], colour[2]), (i, j, colour)
+            key = [line.split(" ", 3) for line in done.stdout.splitlines() if line.startswith("key ")]
+            assert sum(int(entry[2]) for entry in key) == width * height, key
+            for words, outcome in (("at the limit", "limit"), ("diverged", "diverged")):
+                counted = [int(entry[2]) for entry in key if entry[3].startswith(words)]
+                assert sum(counted) == sum(OUTCOMES[r["outcome"]] == outcome for r in records
+                                           ) or (words == "at the limit" and colouring == "basin"), (words, key)
+        print("%s: the pictures by outcome and by basin are true to the records" % " ".join(options))
+    gnuplot = os.environ.get("GNUPLOT", "gnuplot")
+    if subprocess.run(["sh", "-c", "command -v \"$0\"", gnuplot], capture_output=True).returncode == 0:
+        picture = os.path.join(work, "plotted.png")
+        subprocess.run(["bash", os.path.join(root, "scripts", "plot-atlas.sh"), picture] + atlas +
+                       ["--x", "alpha:0.001:1:log", "--y", "beta1:0.5:0.99", "--size", "48x32", "--limit", "300"],
+                       check=True, capture_output=True)
+        with open(picture, "rb") as f:
+            assert f.read(8) == b"\x89PNG\r\n\x1a\n"
+        print("scripts/plot-atlas.sh drew a map with its axes")
+
+
 def check_straight_border(atlas):
     done = subprocess.run(atlas + ["--method", "gd", "--function", "x^2+y^2", "--x", "alpha:0.5:1.5",
                                    "--y", "x:-1:1", "--size", "256x256", "--dimension"],
@@ -193,8 +277,10 @@ def main(argv):
         return 2
     emulator = argv[3:]
     atlas, explore = emulator + [argv[1]], emulator + [argv[2]]
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     with tempfile.TemporaryDirectory() as work:
         check_maps(atlas, explore, work)
+        check_pictures(atlas, root, work)
     check_straight_border(atlas)
     check_misuses(atlas)
     return 0
