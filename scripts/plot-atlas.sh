@@ -58,7 +58,7 @@ ticks() { # ticks AXIS PIXELS: gnuplot's tics list
       }
     } else {
       span = to - from; if (span < 0) span = -span
-      step = 10 ^ int(log(span / 5) / log(10) - (span / 5 < 1)); if (span / step > 10) step *= 2; if (span / step > 10) step *= 2.5
+      step = 10 ^ int(log(span / 4) / log(10) - (span / 4 < 1)); if (span / step > 8) step *= 2; if (span / step > 8) step *= 2.5
       lo = from < to ? from : to; hi = from < to ? to : from
       for (v = step * int(lo / step - 1); v <= hi + step / 2; v += step) {
         if (v >= lo - step / 1e9 && v <= hi + step / 1e9) {

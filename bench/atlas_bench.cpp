@@ -1,0 +1,61 @@
+// The atlas's cost per pixel-iteration beside an iteration of one long run
+// of the same method on the same landscape: Adam on Rastrigin with its
+// defaults and a tolerance never met, so that every run goes to its limit.
+// A map of 16x16 pixels of 1,000 iterations each on one thread, against one
+// run of 256,000 iterations; each reports its iterations a second.
+#include <app/atlas.h>
+#include <app/options.h>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void atlasPixels(benchmark::State& state)
+{
+    adamopt::app::Atlas atlas({"--tolerance", "1e-300", "--limit", "1000"}, {"alpha", 1e-4, 1e-2, true},
+                              {"beta1", 0.5, 0.99, false}, {16, 16});
+    if (!atlas.check().empty()) {
+        state.SkipWithError("the map was refused");
+        return;
+    }
+    long iterations = 0;
+    for (auto _ : state) {
+        const std::vector<adamopt::app::AtlasPixel> pixels = atlas.map(1);
+        for (const adamopt::app::AtlasPixel& p : pixels) {
+            iterations += p.iterations;
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(iterations);
+}
+
+void longRun(benchmark::State& state)
+{
+    adamopt::app::Options options("bench", true);
+    std::vector<std::string> words{"bench", "--tolerance", "1e-300", "--limit", "256000", "--alpha", "0.001"};
+    std::vector<char*> argv;
+    argv.reserve(words.size());
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    for (int i = 1; i < static_cast<int>(argv.size()); i++) {
+        options.take(static_cast<int>(argv.size()), argv.data(), i);
+    }
+    const adamopt::app::Solver solver = options.build(false);
+    solver.method->setObserver(nullptr);
+    const std::vector<double> start = options.start(*solver.problem);
+    long iterations = 0;
+    for (auto _ : state) {
+        solver.method->Solve(start);
+        iterations += solver.method->getIterations();
+    }
+    state.SetItemsProcessed(iterations);
+}
+
+} // namespace
+
+BENCHMARK(atlasPixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(longRun)->Unit(benchmark::kMillisecond);
