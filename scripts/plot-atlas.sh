@@ -32,8 +32,8 @@ x_axis= y_axis= size=256x256
 options=()
 for ((k = 2; k <= $#; k++)); do
   case "${!k}" in
-    --x) k=$((k + 1)); x_axis=${!k} ;;
-    --y) k=$((k + 1)); y_axis=${!k} ;;
+    --x) k=$((k + 1)); x_axis=${!k}; options+=(--x "$x_axis") ;;
+    --y) k=$((k + 1)); y_axis=${!k}; options+=(--y "$y_axis") ;;
     --size) k=$((k + 1)); size=${!k} ;;
     --threads | --npy | --colour) k=$((k + 1)) ;;
     --dimension) ;;
