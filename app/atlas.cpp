@@ -332,17 +332,26 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) c
 
 std::vector<AtlasPixel> Atlas::map(int threads, const std::function<void(long)>& progress) const
 {
-    std::vector<AtlasPixel> pixels(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-    std::atomic<int> next{0};
+    return tile(0, rows, threads, progress);
+}
+
+std::vector<AtlasPixel> Atlas::tile(int first, int count, int threads,
+                                    const std::function<void(long)>& progress) const
+{
+    const int last = std::min(first + std::max(count, 0), rows);
+    first = std::max(first, 0);
+    std::vector<AtlasPixel> pixels(static_cast<std::size_t>(std::max(last - first, 0)) *
+                                   static_cast<std::size_t>(columns));
+    std::atomic<int> next{first};
     std::mutex lock;
     long done = 0;
     std::exception_ptr failure;
     const auto work = [&] {
         try {
             const std::shared_ptr<Problem> own = problem();
-            for (int j = next++; j < rows; j = next++) {
+            for (int j = next++; j < last; j = next++) {
                 for (int i = 0; i < columns; i++) {
-                    pixels[static_cast<std::size_t>(j) * columns + i] = pixel(i, j, own);
+                    pixels[static_cast<std::size_t>(j - first) * columns + i] = pixel(i, j, own);
                 }
                 const std::lock_guard<std::mutex> held(lock);
                 done += columns;
@@ -353,7 +362,7 @@ std::vector<AtlasPixel> Atlas::map(int threads, const std::function<void(long)>&
         } catch (...) {
             const std::lock_guard<std::mutex> held(lock);
             failure = std::current_exception();
-            next = rows;
+            next = last;
         }
     };
     std::vector<std::thread> pool;
@@ -370,7 +379,7 @@ std::vector<AtlasPixel> Atlas::map(int threads, const std::function<void(long)>&
     return pixels;
 }
 
-std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size)
+std::string npyHeader(MapSize size)
 {
     std::string header =
         "{'descr': [('px', '<f8'), ('py', '<f8'), ('outcome', '|u1'), ('iterations', '<i4'), "
@@ -383,7 +392,13 @@ std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size)
     header.push_back('\n');
     std::string out("\x93NUMPY\x01\x00", 8);
     putLittle(out, static_cast<std::uint16_t>(header.size()));
-    out += header;
+    return out + header;
+}
+
+std::string npyRecords(const std::vector<AtlasPixel>& pixels)
+{
+    std::string out;
+    out.reserve(45 * pixels.size());
     for (const AtlasPixel& p : pixels) {
         putDouble(out, p.px);
         putDouble(out, p.py);
@@ -394,6 +409,11 @@ std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size)
         putDouble(out, p.value);
     }
     return out;
+}
+
+std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size)
+{
+    return npyHeader(size) + npyRecords(pixels);
 }
 
 BoxDimension boxDimension(const std::vector<AtlasPixel>& pixels, MapSize size)

@@ -85,6 +85,10 @@ public:
     // threads; progress(done) is called now and then from the threads, under
     // a lock.
     std::vector<AtlasPixel> map(int threads, const std::function<void(long)>& progress = nullptr) const;
+    // The pixels of rows first .. first + count − 1 only, in the same order:
+    // a tile of the map, the same records as the map's.
+    std::vector<AtlasPixel> tile(int first, int count, int threads,
+                                 const std::function<void(long)>& progress = nullptr) const;
 
     MapSize size() const { return {columns, rows}; }
 
@@ -117,6 +121,9 @@ private:
 // shape (H, W), little-endian whatever the machine: px, py <f8, outcome u1,
 // iterations <i4, x0, x1, value <f8, packed.
 std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size);
+// The file's two parts: its header for a map of that size, and the records.
+std::string npyHeader(MapSize size);
+std::string npyRecords(const std::vector<AtlasPixel>& pixels);
 
 // The box-counting dimension of the boundary between outcomes: the pixels
 // with a neighbour (left, right, above or below) of another outcome, counted

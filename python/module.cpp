@@ -17,6 +17,8 @@
 // refuses or would ignore (one that is not positive) raises ValueError, with
 // explore's words. The run holds no Python object, so it releases the GIL:
 // two threads run two runs on two cores.
+#include "arguments.h"
+#include "atlas.h"
 #include "classes.h"
 
 #include <adamopt/portablemaths.h>
@@ -38,29 +40,9 @@
 
 namespace py = pybind11;
 using adamopt::app::Options;
+using adamopt::python::RunArguments;
 
 namespace {
-
-// A double as explore reads it back exactly: a C hex float.
-std::string hex(double value)
-{
-    std::array<char, 40> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%a", value);
-    return buffer.data();
-}
-
-std::string joined(const std::vector<double>& values, std::size_t count, const char* what)
-{
-    if (values.size() != count) {
-        throw py::value_error(std::string(what) + " takes " + std::to_string(count) + " numbers, not " +
-                              std::to_string(values.size()));
-    }
-    std::string text;
-    for (const double v : values) {
-        text += (text.empty() ? "" : ",") + hex(v);
-    }
-    return text;
-}
 
 // The run's outcome, as Python sees it.
 struct Run {
@@ -108,97 +90,12 @@ Run run(const std::string& method, const std::string& problem, const py::object&
         long limit, const py::object& schedule, double noise, const py::int_& seed,
         const py::kwargs& parameters)
 {
-    if (limit < 1) {
-        throw py::value_error("limit takes a whole number from 1, not " + std::to_string(limit));
-    }
-    if (!(noise >= 0.0 && std::isfinite(noise))) {
-        throw py::value_error("noise takes a finite number, 0 or more, not " +
-                              py::repr(py::float_(noise)).cast<std::string>());
-    }
-    std::vector<std::string> args{"explore",
-                                  "--method",
-                                  method,
-                                  "--maths",
-                                  maths,
-                                  "--tolerance",
-                                  hex(tolerance),
-                                  "--limit",
-                                  std::to_string(limit),
-                                  "--noise",
-                                  hex(noise),
-                                  "--seed",
-                                  py::repr(seed).cast<std::string>()};
-    if (!schedule.is_none()) {
-        args.insert(args.end(), {"--schedule", schedule.cast<std::string>()});
-    }
-    if (function.is_none()) {
-        args.insert(args.end(), {"--problem", problem});
-    } else {
-        args.insert(args.end(), {"--function", function.cast<std::string>()});
-    }
-    if (!box.is_none()) {
-        args.insert(args.end(), {"--box", joined(box.cast<std::vector<double>>(), 4, "box")});
-    }
-    if (!start.is_none()) {
-        args.insert(args.end(), {"--start", joined(start.cast<std::vector<double>>(), 2, "start")});
-    }
-    // Each parameter as explore's option (beta1, weight_decay: --beta1,
-    // --weight-decay); a flag is given when true.
-    std::vector<std::pair<std::string, double>> given{{"--tolerance", tolerance}};
-    for (const auto& [key, value] : parameters) {
-        std::string option = "--" + key.cast<std::string>();
-        for (char& c : option) {
-            c = c == '_' ? '-' : c;
-        }
-        const adamopt::app::Parameter* known = nullptr;
-        for (const adamopt::app::MethodRow& row : adamopt::app::methodRows()) {
-            known = known != nullptr ? known : adamopt::app::findParameter(row, option);
-        }
-        if (known == nullptr) {
-            throw py::type_error("run() got an unexpected keyword argument '" + key.cast<std::string>() +
-                                 "'");
-        }
-        if (known->flag) {
-            if (py::isinstance<py::bool_>(value) && value.cast<bool>()) {
-                args.push_back(option);
-            } else if (!py::isinstance<py::bool_>(value)) {
-                throw py::type_error(key.cast<std::string>() + " is a flag: True or False");
-            }
-            continue;
-        }
-        const double number = value.cast<double>();
-        args.insert(args.end(), {option, hex(number)});
-        given.emplace_back(option, number);
-    }
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    const int argc = static_cast<int>(argv.size());
-    Options options("adamopt.run", true);
-    for (int i = 1; i < argc; i++) {
-        if (options.take(argc, argv.data(), i) != Options::Parsed::Taken) {
-            throw py::value_error(options.reason());
-        }
-    }
-    if (!options.check()) {
-        // A parameter the method does not use is a keyword it does not take.
-        // A value is said as Python writes it, not as the hex float passed.
-        std::string why = options.reason();
-        for (const auto& [option, number] : given) {
-            const std::string passed = option + " " + hex(number);
-            if (const auto at = why.find(passed); at != std::string::npos) {
-                why.replace(at, passed.size(),
-                            option + " " + py::repr(py::float_(number)).cast<std::string>());
-            }
-        }
-        if (why.find(" is not a parameter of ") != std::string::npos) {
-            throw py::type_error(why);
-        }
-        throw py::value_error(why);
-    }
+    const RunArguments arguments =
+        adamopt::python::runArguments("run()", method, problem, function, box, start, maths, tolerance, limit,
+                                      schedule, noise, seed, parameters);
+    const Options options = adamopt::python::parsed("adamopt.run", arguments);
     adamopt::app::Solver solver = options.build(false);
-    for (const auto& [option, number] : given) {
+    for (const auto& [option, number] : arguments.given) {
         for (const auto& [name, held] : solver.settings) {
             if (name == option && held != number) {
                 throw py::value_error(option + " " + py::repr(py::float_(number)).cast<std::string>() +
@@ -255,6 +152,7 @@ PYBIND11_MODULE(adamopt, module)
 {
     module.doc() = "adamopt's gradient methods and landscapes, run exactly as explore runs them";
     bindClasses(module);
+    bindAtlas(module);
 
     py::class_<Run>(module, "Run", "One run: its progress lines, its trace and where it stopped.")
         .def_readonly("lines", &Run::lines, "The progress lines, byte for byte explore's standard output.")
