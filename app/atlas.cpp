@@ -332,14 +332,14 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) c
 
 std::vector<AtlasPixel> Atlas::map(int threads, const std::function<void(long)>& progress) const
 {
-    return tile(0, rows, threads, progress);
+    return tile({0, rows}, threads, progress);
 }
 
-std::vector<AtlasPixel> Atlas::tile(int first, int count, int threads,
+std::vector<AtlasPixel> Atlas::tile(RowRange range, int threads,
                                     const std::function<void(long)>& progress) const
 {
-    const int last = std::min(first + std::max(count, 0), rows);
-    first = std::max(first, 0);
+    const int last = std::min(range.first + std::max(range.count, 0), rows);
+    const int first = std::max(range.first, 0);
     std::vector<AtlasPixel> pixels(static_cast<std::size_t>(std::max(last - first, 0)) *
                                    static_cast<std::size_t>(columns));
     std::atomic<int> next{first};

@@ -55,6 +55,12 @@ struct MapSize {
     int height = 256;
 };
 
+// Rows first .. first + count − 1 of a map.
+struct RowRange {
+    int first = 0;
+    int count = 0;
+};
+
 // A pixel's record, the fields of the .npy file's structured array.
 struct AtlasPixel {
     double px = 0.0; // the x axis's value
@@ -85,9 +91,9 @@ public:
     // threads; progress(done) is called now and then from the threads, under
     // a lock.
     std::vector<AtlasPixel> map(int threads, const std::function<void(long)>& progress = nullptr) const;
-    // The pixels of rows first .. first + count − 1 only, in the same order:
-    // a tile of the map, the same records as the map's.
-    std::vector<AtlasPixel> tile(int first, int count, int threads,
+    // The pixels of some rows only, in the same order: a tile of the map, the
+    // same records as the map's.
+    std::vector<AtlasPixel> tile(RowRange range, int threads,
                                  const std::function<void(long)>& progress = nullptr) const;
 
     MapSize size() const { return {columns, rows}; }

@@ -102,6 +102,50 @@ std::string hexColour(const Rgb& colour)
     return buffer.data();
 }
 
+namespace {
+
+bool placed(const AtlasPixel& p)
+{
+    return std::isfinite(p.x0) && std::isfinite(p.x1);
+}
+
+// The colour of a pixel that did not diverge, counted in its group.
+Rgb groupColour(const AtlasPixel& p, const PictureOf& of, Groups& groups)
+{
+    const bool converged = p.outcome == Outcome::Converged;
+    const bool byBasin = of.colouring == Colouring::Basin;
+    const std::size_t g =
+        byBasin && !converged && !groups.firsts.empty() ? groups.nearest(p.x0, p.x1) : groups.of(p.x0, p.x1);
+    groups.counts[g]++;
+    const Rgb hue = hueOf(g);
+    const Rgb white{255, 255, 255};
+    if (!byBasin) {
+        return mix(hue, white, 0.7 * lateness(p.iterations, of.limit));
+    }
+    return converged ? hue : mix(hue, white, 0.45);
+}
+
+// The key's entries for the groups, the first twelve each with its hue.
+void groupKey(const Groups& groups, const std::string& what, std::vector<KeyEntry>& key)
+{
+    long others = 0;
+    for (std::size_t g = 0; g < groups.firsts.size(); g++) {
+        if (g >= hues.size()) {
+            others += groups.counts[g];
+        } else if (groups.counts[g] > 0) {
+            key.push_back(
+                {hues[g],
+                 what + " (" + number(groups.firsts[g][0]) + ", " + number(groups.firsts[g][1]) + ")",
+                 groups.counts[g]});
+        }
+    }
+    if (others > 0) {
+        key.push_back({otherHue, what + " other minima", others});
+    }
+}
+
+} // namespace
+
 Picture atlasPicture(const std::vector<AtlasPixel>& pixels, const PictureOf& of)
 {
     Picture picture;
@@ -112,48 +156,23 @@ Picture atlasPicture(const std::vector<AtlasPixel>& pixels, const PictureOf& of)
     // last point goes to the nearest of them.
     const bool byBasin = of.colouring == Colouring::Basin;
     for (const AtlasPixel& p : pixels) {
-        if (byBasin && p.outcome == Outcome::Converged && std::isfinite(p.x0) && std::isfinite(p.x1)) {
+        if (byBasin && p.outcome == Outcome::Converged && placed(p)) {
             groups.of(p.x0, p.x1);
         }
     }
     picture.colours.reserve(pixels.size());
     for (const AtlasPixel& p : pixels) {
-        const double late = lateness(p.iterations, of.limit);
-        const bool placed = std::isfinite(p.x0) && std::isfinite(p.x1);
-        if (p.outcome == Outcome::Diverged || !placed) {
-            picture.colours.push_back(mix(divergedEarly, divergedLate, late));
+        if (p.outcome == Outcome::Diverged || !placed(p)) {
+            picture.colours.push_back(mix(divergedEarly, divergedLate, lateness(p.iterations, of.limit)));
             diverged++;
-        } else if (p.outcome == Outcome::Limit && of.colouring == Colouring::Outcome) {
+        } else if (p.outcome == Outcome::Limit && !byBasin) {
             picture.colours.push_back(limitGrey);
             limited++;
         } else {
-            const std::size_t g = byBasin && p.outcome != Outcome::Converged && !groups.firsts.empty()
-                                      ? groups.nearest(p.x0, p.x1)
-                                      : groups.of(p.x0, p.x1);
-            groups.counts[g]++;
-            const Rgb hue = hueOf(g);
-            const bool converged = p.outcome == Outcome::Converged;
-            const Rgb white{255, 255, 255};
-            picture.colours.push_back(!byBasin    ? mix(hue, white, 0.7 * late)
-                                      : converged ? hue
-                                                  : mix(hue, white, 0.45));
+            picture.colours.push_back(groupColour(p, of, groups));
         }
     }
-    const std::string what = byBasin ? "ends in the basin of" : "converged near";
-    long others = 0;
-    for (std::size_t g = 0; g < groups.firsts.size(); g++) {
-        if (g >= hues.size()) {
-            others += groups.counts[g];
-        } else if (groups.counts[g] > 0) {
-            picture.key.push_back(
-                {hues[g],
-                 what + " (" + number(groups.firsts[g][0]) + ", " + number(groups.firsts[g][1]) + ")",
-                 groups.counts[g]});
-        }
-    }
-    if (others > 0) {
-        picture.key.push_back({otherHue, what + " other minima", others});
-    }
+    groupKey(groups, byBasin ? "ends in the basin of" : "converged near", picture.key);
     if (limited > 0) {
         picture.key.push_back({limitGrey, "at the limit", limited});
     }

@@ -83,7 +83,7 @@ py::bytes atlasRows(const std::vector<std::string>& options, const std::string& 
     std::string records;
     {
         const py::gil_scoped_release free;
-        records = adamopt::app::npyRecords(atlas.tile(first, count, threads));
+        records = adamopt::app::npyRecords(atlas.tile({first, count}, threads));
     }
     return {records};
 }

@@ -215,7 +215,7 @@ bool writePng(const char* name, const adamopt::app::Picture& picture, adamopt::a
     for (int j = size.height - 1; j >= 0; j--) {
         for (int i = 0; i < size.width; i++) {
             const adamopt::app::Rgb& c = picture.colours[static_cast<std::size_t>(j) * size.width + i];
-            std::copy(c.begin(), c.end(), row.begin() + static_cast<std::ptrdiff_t>(3 * i));
+            std::copy(c.begin(), c.end(), row.begin() + static_cast<std::ptrdiff_t>(i) * 3);
         }
         png_write_row(png, row.data());
     }
