@@ -1,5 +1,7 @@
 #include "atlas.h"
 
+#include "threads.h"
+
 #include <adamopt/portablemaths.h>
 
 #include <algorithm>
@@ -9,9 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <mutex>
-#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -345,37 +345,19 @@ std::vector<AtlasPixel> Atlas::tile(RowRange range, int threads,
     std::atomic<int> next{first};
     std::mutex lock;
     long done = 0;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            const std::shared_ptr<Problem> own = problem();
-            for (int j = next++; j < last; j = next++) {
-                for (int i = 0; i < columns; i++) {
-                    pixels[static_cast<std::size_t>(j - first) * columns + i] = pixel(i, j, own);
-                }
-                const std::lock_guard<std::mutex> held(lock);
-                done += columns;
-                if (progress) {
-                    progress(done);
-                }
+    onThreads(threads, [&] {
+        const std::shared_ptr<Problem> own = problem();
+        for (int j = next++; j < last; j = next++) {
+            for (int i = 0; i < columns; i++) {
+                pixels[static_cast<std::size_t>(j - first) * columns + i] = pixel(i, j, own);
             }
-        } catch (...) {
             const std::lock_guard<std::mutex> held(lock);
-            failure = std::current_exception();
-            next = last;
+            done += columns;
+            if (progress) {
+                progress(done);
+            }
         }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; t++) {
-        pool.emplace_back(work);
-    }
-    work();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    });
     return pixels;
 }
 

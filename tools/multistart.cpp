@@ -17,6 +17,7 @@
 // (scripts/plot-multistart.sh draws them).
 #include <app/options.h>
 #include <app/recording.h>
+#include <app/threads.h>
 
 #include <adamopt/method.h>
 
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -138,36 +138,28 @@ void solveAll(std::vector<Run>& runs, const Options& choice, int threads, bool r
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> solved{0};
     std::mutex progress;
-    std::exception_ptr failure;
     const auto work = [&] {
-        try {
-            for (std::size_t r = next++; r < runs.size(); r = next++) {
-                solve(runs[r], choice, recordPaths);
-                const std::size_t done = ++solved;
-                if (showProgress) {
-                    const std::lock_guard<std::mutex> lock(progress);
-                    std::fprintf(stderr, "\rsolved %zu of %zu", done, runs.size());
-                }
+        for (std::size_t r = next++; r < runs.size(); r = next++) {
+            solve(runs[r], choice, recordPaths);
+            const std::size_t done = ++solved;
+            if (showProgress) {
+                const std::lock_guard<std::mutex> lock(progress);
+                std::fprintf(stderr, "\rsolved %zu of %zu", done, runs.size());
             }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(progress);
-            failure = std::current_exception();
         }
     };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; t++) {
-        pool.emplace_back(work);
+    const auto endLine = [showProgress] {
+        if (showProgress) {
+            std::fprintf(stderr, "\n");
+        }
+    };
+    try {
+        adamopt::app::onThreads(threads, work);
+    } catch (...) {
+        endLine();
+        throw;
     }
-    work();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
-    if (showProgress) {
-        std::fprintf(stderr, "\n");
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    endLine();
 }
 
 // The minima a typed function's converged runs end at: the ends within a
