@@ -27,14 +27,6 @@ bool finiteNumber(const std::string& text, double& value)
     return !text.empty() && *end == '\0' && std::isfinite(value);
 }
 
-// value as a C hex float, which strtod reads back exactly.
-std::string hex(double value)
-{
-    std::array<char, 40> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%a", value);
-    return buffer.data();
-}
-
 std::string decimal(double value)
 {
     std::array<char, 40> buffer{};
@@ -222,11 +214,11 @@ Options Atlas::optionsFor(double px, double py) const
             from[axis.name == "x" ? 0 : 1] = value;
         } else {
             args.push_back("--" + axis.name);
-            args.push_back(hex(value));
+            args.push_back(hexFloat(value));
         }
     }
     args.emplace_back("--start");
-    args.push_back(hex(from[0]) + "," + hex(from[1]));
+    args.push_back(hexFloat(from[0]) + "," + hexFloat(from[1]));
     takeAll(options, args);
     return options;
 }

@@ -452,6 +452,13 @@ std::string Options::gradientText() const
     return "df/dx = " + f.getGradientFormula(0) + "\ndf/dy = " + f.getGradientFormula(1) + "\n";
 }
 
+std::string hexFloat(double value)
+{
+    std::array<char, 40> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%a", value);
+    return buffer.data();
+}
+
 std::vector<double> Options::start(Problem& p) const
 {
     if (!givenStart.empty()) {

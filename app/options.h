@@ -119,6 +119,10 @@ private:
     std::string error;           // why take() or check() failed
 };
 
+// value as a C hex float ("%a"), which the options read back exactly: how
+// a number reaches a run bit for bit through its options.
+std::string hexFloat(double value);
+
 } // namespace adamopt::app
 
 #endif

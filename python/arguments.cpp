@@ -4,9 +4,7 @@
 
 #include <pybind11/stl.h>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
 
 namespace py = pybind11;
 
@@ -22,19 +20,12 @@ std::string joined(const std::vector<double>& values, std::size_t count, const c
     }
     std::string text;
     for (const double v : values) {
-        text += (text.empty() ? "" : ",") + hex(v);
+        text += (text.empty() ? "" : ",") + app::hexFloat(v);
     }
     return text;
 }
 
 } // namespace
-
-std::string hex(double value)
-{
-    std::array<char, 40> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%a", value);
-    return buffer.data();
-}
 
 RunArguments runArguments(const char* caller, const std::string& method, const std::string& problem,
                           const py::object& function, const py::object& box, const py::object& start,
@@ -50,9 +41,12 @@ RunArguments runArguments(const char* caller, const std::string& method, const s
     }
     RunArguments out;
     std::vector<std::string>& args = out.options;
-    args = {"--method",    method,         "--maths", maths,
-            "--tolerance", hex(tolerance), "--limit", std::to_string(limit),
-            "--noise",     hex(noise),     "--seed",  py::repr(seed).cast<std::string>()};
+    args = {"--method",    method,
+            "--maths",     maths,
+            "--tolerance", app::hexFloat(tolerance),
+            "--limit",     std::to_string(limit),
+            "--noise",     app::hexFloat(noise),
+            "--seed",      py::repr(seed).cast<std::string>()};
     if (!schedule.is_none()) {
         args.insert(args.end(), {"--schedule", schedule.cast<std::string>()});
     }
@@ -90,7 +84,7 @@ RunArguments runArguments(const char* caller, const std::string& method, const s
             continue;
         }
         const double number = value.cast<double>();
-        args.insert(args.end(), {option, hex(number)});
+        args.insert(args.end(), {option, app::hexFloat(number)});
         out.given.emplace_back(option, number);
     }
     return out;
@@ -99,7 +93,7 @@ RunArguments runArguments(const char* caller, const std::string& method, const s
 std::string inPythonWords(std::string why, const RunArguments& arguments)
 {
     for (const auto& [option, number] : arguments.given) {
-        const std::string passed = option + " " + hex(number);
+        const std::string passed = option + " " + app::hexFloat(number);
         if (const auto at = why.find(passed); at != std::string::npos) {
             why.replace(at, passed.size(), option + " " + py::repr(py::float_(number)).cast<std::string>());
         }

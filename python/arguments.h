@@ -14,9 +14,6 @@
 
 namespace adamopt::python {
 
-// A double as explore reads it back exactly.
-std::string hex(double value);
-
 // The options of a run and the numbers given for them.
 struct RunArguments {
     std::vector<std::string> options; // without a program name

@@ -44,8 +44,8 @@ std::string axisText(const py::tuple& axis, const char* which)
     }
     std::string name = axis[0].cast<std::string>();
     std::replace(name.begin(), name.end(), '_', '-');
-    std::string text = name + ":" + adamopt::python::hex(axis[1].cast<double>()) + ":" +
-                       adamopt::python::hex(axis[2].cast<double>());
+    std::string text = name + ":" + adamopt::app::hexFloat(axis[1].cast<double>()) + ":" +
+                       adamopt::app::hexFloat(axis[2].cast<double>());
     if (axis.size() == 4) {
         const std::string scale = axis[3].cast<std::string>();
         if (scale != "log") {
