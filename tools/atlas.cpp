@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,20 +266,9 @@ void printDimension(const adamopt::app::BoxDimension& d)
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Makes the map and writes what the settings ask for; the exit status.
+int makeMap(const Settings& settings, const Atlas& atlas)
 {
-    Settings settings;
-    const std::string refused = parse(argc, argv, settings);
-    if (!refused.empty()) {
-        return usage(refused);
-    }
-    Atlas atlas(settings.shared, settings.x, settings.y, settings.size);
-    const std::string why = atlas.check();
-    if (!why.empty()) {
-        return usage(why);
-    }
     std::vector<adamopt::app::AtlasPixel> pixels;
     {
         const Progress progress(static_cast<long>(settings.size.width) * settings.size.height);
@@ -309,4 +299,27 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Settings settings;
+    const std::string refused = parse(argc, argv, settings);
+    if (!refused.empty()) {
+        return usage(refused);
+    }
+    Atlas atlas(settings.shared, settings.x, settings.y, settings.size);
+    const std::string why = atlas.check();
+    if (!why.empty()) {
+        return usage(why);
+    }
+    try {
+        return makeMap(settings, atlas);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "atlas: a map of %dx%d pixels does not fit in this machine's memory\n",
+                     settings.size.width, settings.size.height);
+        return 1;
+    }
 }
