@@ -204,7 +204,7 @@ Atlas::Atlas(std::vector<std::string> sharedOptions, AtlasAxis xAxis, AtlasAxis 
 {
 }
 
-Options Atlas::optionsFor(double px, double py) const
+Options Atlas::optionsFor(double px, double py, std::string* why) const
 {
     Options options = base;
     std::vector<double> from = start;
@@ -219,7 +219,10 @@ Options Atlas::optionsFor(double px, double py) const
     }
     args.emplace_back("--start");
     args.push_back(hexFloat(from[0]) + "," + hexFloat(from[1]));
-    takeAll(options, args);
+    const std::string refused = takeAll(options, args);
+    if (why != nullptr) {
+        *why = refused;
+    }
     return options;
 }
 
@@ -272,10 +275,11 @@ std::string Atlas::checkCorners() const
         for (const int j : {0, rows - 1}) {
             const double px = x.value(i, columns);
             const double py = y.value(j, rows);
-            Options options = optionsFor(px, py);
-            if (!options.check()) {
-                return options.reason() + " (at the pixel " + x.name + " = " + decimal(px) + ", " + y.name +
-                       " = " + decimal(py) + ")";
+            std::string refused;
+            Options options = optionsFor(px, py, &refused);
+            if (!refused.empty() || !options.check()) {
+                return (refused.empty() ? options.reason() : refused) + " (at the pixel " + x.name + " = " +
+                       decimal(px) + ", " + y.name + " = " + decimal(py) + ")";
             }
             const Solver run = options.build(false);
             for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {

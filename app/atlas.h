@@ -106,8 +106,9 @@ public:
     int limit() const { return iterationLimit; }
 
 private:
-    // The options of a run with these two values.
-    Options optionsFor(double px, double py) const;
+    // The options of a run with these two values; why one is refused, if
+    // it is and why is given.
+    Options optionsFor(double px, double py, std::string* why = nullptr) const;
     // Why an axis names no number of the chosen method's runs, or empty.
     std::string checkAxes(const MethodRow& method) const;
     // Why a corner pixel's run is refused or ignores a value, or empty.

@@ -47,6 +47,7 @@ MAPS = [
     (["--problem", "himmelblau", "--alpha", "0.05"], "x:-5:5", "y:-5:5", (20, 20), 500),
     (["--method", "gd", "--alpha", "0.05", "--function", "x^4-3*x^2+y^2", "--box", "-2,2,-2,2"], "y:-2:2", "tolerance:1e-6:0.1:log",
      (12, 10), 2000),
+    (["--method", "rmsprop", "--problem", "elliptic", "--seed", "7"], "noise:0:0.5", "alpha:0.01:0.5:log", (8, 6), 300),
 ]
 RECORD = struct.Struct("<ddBiddd")
 FIELDS = ("px", "py", "outcome", "iterations", "x0", "x1", "value")
@@ -256,6 +257,7 @@ MISUSES = [
     (["--x", "alpha:0.1:0.9", "--y", "alpha:0.5:0.9"], "the same number"),
     (["--method", "adamw", "--x", "alpha:0.1:0.9", "--y", "weight-decay:-1:1"], "--weight-decay"),
     (["--method", "momentum", "--x", "nesterov:0:1", "--y", "alpha:0.1:0.2"], "not nesterov"),
+    (["--x", "noise:-1:1", "--y", "alpha:0.1:0.2", "--size", "4x4"], "--noise takes a finite number, 0 or more"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--size", "0x10"], "--size takes WxH"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--threads", "0"], "--threads takes"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--method", "nothing"], "unknown method"),
