@@ -16,6 +16,7 @@
 // fields and legends from the catalogue (adamCatalogue), the one list of
 // methods and landscapes.
 #include <adamopt/expressionproblem.h>
+#include <app/atlas.h>
 #include <app/catalogue.h>
 #include <app/options.h>
 #include <app/recording.h>
@@ -59,6 +60,15 @@ struct Session {
 };
 
 Session session;
+
+// The atlas map that adamAtlas configured, and its latest pixels' records.
+struct AtlasSession {
+    std::unique_ptr<adamopt::app::Atlas> atlas;
+    std::shared_ptr<adamopt::Problem> problem;
+    std::vector<double> records;
+};
+
+AtlasSession atlasSession;
 
 // The columns of a kept trace row: the point x after the step, the
 // gradient, the step, and every state column of the method's catalogue row
@@ -364,6 +374,66 @@ EMSCRIPTEN_KEEPALIVE const double* adamGrid(double x0, double x1, double y0, dou
         }
     }
     return session.grid.data();
+}
+
+// An atlas map (app/atlas.h), computed as atlas --maths portable computes
+// it: explore's options one word a line, then the x axis, the y axis, the
+// width and the height, a line each ("--method\nadam\nalpha:0.001:1:log\n
+// beta1:0.5:0.99\n64\n48"). 0 when the map can be made; otherwise 2 and
+// adamError says why, as atlas would have said it.
+EMSCRIPTEN_KEEPALIVE int adamAtlas(const char* text)
+{
+    atlasSession = AtlasSession{};
+    std::vector<std::string> words{"--maths", "portable"};
+    std::istringstream in(text);
+    for (std::string word; std::getline(in, word);) {
+        words.push_back(word);
+    }
+    adamopt::app::AtlasAxis x;
+    adamopt::app::AtlasAxis y;
+    std::string why = words.size() < 6 ? "an atlas needs its options, two axes and a size" : "";
+    const std::size_t n = words.size();
+    const int width = why.empty() ? std::atoi(words[n - 2].c_str()) : 0;
+    const int height = why.empty() ? std::atoi(words[n - 1].c_str()) : 0;
+    if (why.empty() &&
+        (!adamopt::app::readAxis(words[n - 4], x, why) || !adamopt::app::readAxis(words[n - 3], y, why))) {
+        session.error = why;
+        return 2;
+    }
+    if (!why.empty()) {
+        session.error = why;
+        return 2;
+    }
+    words.resize(n - 4);
+    auto atlas = std::make_unique<adamopt::app::Atlas>(words, x, y, adamopt::app::MapSize{width, height});
+    why = atlas->check();
+    if (!why.empty()) {
+        session.error = why;
+        return 2;
+    }
+    atlasSession.problem = atlas->problem();
+    atlasSession.atlas = std::move(atlas);
+    return 0;
+}
+
+// The records of count pixels of the configured map, their column and row
+// given as pairs in cells: 7 doubles a pixel (px, py, the outcome as 0
+// converged, 1 limit, 2 diverged, the iterations, x0, x1, value).
+EMSCRIPTEN_KEEPALIVE const double* adamAtlasPixels(const double* cells, int count)
+{
+    atlasSession.records.clear();
+    if (!atlasSession.atlas || count <= 0) {
+        return atlasSession.records.data();
+    }
+    atlasSession.records.reserve(7 * static_cast<std::size_t>(count));
+    for (int k = 0; k < count; k++) {
+        const adamopt::app::AtlasPixel p = atlasSession.atlas->pixel(
+            static_cast<int>(cells[2 * k]), static_cast<int>(cells[2 * k + 1]), atlasSession.problem);
+        atlasSession.records.insert(atlasSession.records.end(),
+                                    {p.px, p.py, static_cast<double>(p.outcome),
+                                     static_cast<double>(p.iterations), p.x0, p.x1, p.value});
+    }
+    return atlasSession.records.data();
 }
 
 } // extern "C"

@@ -14,8 +14,9 @@
 // C hex floats), compare=a,b, show=METHOD (the compared run shown below),
 // starts, sweep=FROM,TO, iteration=K,
 // view=X,Y,HALF, and run=1 (a run), run=program (the program's fixed run),
-// run=multistart or run=sweep.
+// run=multistart, run=sweep or run=atlas (with ax, ay, size and alimit).
 import { Address } from "./address.js";
+import { AtlasView } from "./atlas.js";
 import { Batches } from "./batches.js";
 import CATALOGUE from "./catalogue-data.js";
 import { buildControls, readCatalogue } from "./catalogue.js";
@@ -70,17 +71,19 @@ function start(catalogue, jobs) {
                         batches: new Batches(page), address: new Address(page),
                         presenting: new Presenting(page, (search, push) => apply(search, push)),
                         requests: new Requests(page, startFor) });
+  page.atlas = new AtlasView(page);
   const { fields, views, mapControl, map, presenting, requests } = page;
   const tasks = { run: (push) => requests.run(push), multistart: (push) => requests.multistart(push),
-                  sweep: (push) => requests.sweep(push) };
+                  sweep: (push) => requests.sweep(push), atlas: (push) => page.atlas.request(push) };
 
   // Shows what an address asks for and does its task; a history entry of
   // its own unless push is false.
   function apply(search, push) {
     const asked = fromQuery(search, catalogue, startFor);
-    Object.assign(state, { settings: asked.settings, replay: asked.replay, show: asked.show });
+    Object.assign(state, { settings: asked.settings, replay: asked.replay, show: asked.show, atlas: asked.atlas });
     presenting.show(asked);
     fields.write(state.settings);
+    page.atlas.write(asked.atlas);
     mapControl.showLandscape();
     if (asked.view.chosen) {
       state.view.chosen = true;
@@ -112,6 +115,7 @@ function start(catalogue, jobs) {
   submit("parameters", () => requests.run());
   submit("multistart-form", () => requests.multistart());
   submit("sweep-form", () => requests.sweep());
+  submit("atlas-form", () => page.atlas.request());
   $("program").addEventListener("click", () => requests.runProgram());
   // Each exercise opens its address as a link would, as its step of the
   // tour, and says what to look at.
@@ -190,6 +194,7 @@ function start(catalogue, jobs) {
   // The address's fields at once (an early click runs what they say); its
   // map, then its task, each in a task of its own, so loading never holds the page long.
   fields.write(state.settings);
+  page.atlas.write(state.atlas);
   presenting.show(state, false);
   if (state.settings.problem === "function") {
     fields.readFunction(state.settings.function).catch(() => null);

@@ -126,6 +126,27 @@ export class Session {
     return this.doubles(this.adam._adamGrid(view.x0, view.x1, view.y0, view.y1, columns, rows), 0, columns * rows);
   }
 
+  // Configures an atlas map (see adamAtlas): explore's options, the two
+  // axes as NAME:FROM:TO[:log] and the size; the refusal's words, or null.
+  atlas(options, x, y, width, height) {
+    const text = [...options, x, y, String(width), String(height)].join("\n");
+    const status = this.withText(text, (pointer) => this.adam._adamAtlas(pointer));
+    return status === 0 ? null : this.string(this.adam._adamError());
+  }
+
+  // The records of the configured map's pixels at cells (column, row,
+  // column, row, ...): 7 numbers a pixel (see adamAtlasPixels).
+  atlasPixels(cells) {
+    const count = cells.length / 2;
+    const pointer = this.adam._malloc(8 * Math.max(1, cells.length));
+    try {
+      this.adam.HEAPF64.set(cells, pointer / 8);
+      return this.doubles(this.adam._adamAtlasPixels(pointer, count), 0, 7 * count);
+    } finally {
+      this.adam._free(pointer);
+    }
+  }
+
   memory() {
     return this.adam.HEAPU8.length;
   }

@@ -7,7 +7,9 @@
 //             flags, limit, seed (the noise's), schedule (the step size's,
 //             as explore's --schedule), starts (the multi-start's
 //             count), sweep ([from, to] texts)
-//   task      what the address re-runs: null, "run", "multistart", "sweep"
+//   task      what the address re-runs: null, "run", "multistart", "sweep",
+//             "atlas"
+//   atlas     the atlas's axes, size and limit, as their fields hold them
 //   view      the map's centre and half width, and whether a person chose it
 //   runs      the latest run's RunData, the chosen method's first
 //   current   the latest single run's checked values, or null
@@ -43,6 +45,7 @@ export function initialState(catalogue) {
       limit: defaults.limit, seed: defaults.seed, schedule: defaults.schedule, starts: "200", sweep: ["0.00001", "1"],
     },
     task: null,
+    atlas: { x: "", y: "", size: "96x64", limit: "1000" },
     view: { centre: null, chosen: false },
     runs: [],
     current: null,
@@ -55,8 +58,9 @@ export function initialState(catalogue) {
   };
 }
 
-// The address of the state: every setting, the task (run=1, run=multistart
-// or run=sweep with sweep=FROM,TO), the replay's iteration and the view.
+// The address of the state: every setting, the task (run=1, run=multistart,
+// run=sweep with sweep=FROM,TO, or run=atlas with ax=NAME:FROM:TO[:log],
+// ay=..., size=WxH and alimit=N), the replay's iteration and the view.
 export function toQuery(state, catalogue) {
   const { settings } = state;
   const query = new URLSearchParams();
@@ -82,6 +86,12 @@ export function toQuery(state, catalogue) {
   }
   if (state.task === "sweep") {
     query.set("sweep", settings.sweep.join(","));
+  }
+  if (state.task === "atlas") {
+    query.set("ax", state.atlas.x);
+    query.set("ay", state.atlas.y);
+    query.set("size", state.atlas.size);
+    query.set("alimit", state.atlas.limit);
   }
   if (state.task === "run" && state.runs.length > 0) {
     query.set("iteration", String(state.replay.at));
@@ -155,7 +165,10 @@ export function fromQuery(search, catalogue, defaultStart) {
   if (sweep.length === 2) {
     settings.sweep = sweep;
   }
-  state.task = { 1: "run", program: "run", multistart: "multistart", sweep: "sweep" }[run] ?? null;
+  state.task = { 1: "run", program: "run", multistart: "multistart", sweep: "sweep", atlas: "atlas" }[run] ?? null;
+  for (const [key, name] of [["ax", "x"], ["ay", "y"], ["size", "size"], ["alimit", "limit"]]) {
+    state.atlas[name] = query.get(key) ?? state.atlas[name];
+  }
   const show = query.get("show") ?? "";
   state.show.pending = show in catalogue.methods || /^[0-9]+$/.test(show) ? show : null;
   if (/^[0-9]+$/.test(query.get("iteration") ?? "")) {

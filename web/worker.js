@@ -19,6 +19,10 @@
 //   grid    { options, view, columns, rows }: f on a grid over the view, with
 //           its lowest value and its highest finite one.
 //   function { formula }: the typed function read and derived (session.js).
+//   atlas   { options, x, y, width, height, cells }: the records of an atlas
+//           map's pixels at cells (column, row, ...: a Float64Array), 7
+//           numbers each (session.js), as atlas --maths portable computes
+//           them; without options, cells of the map configured before.
 // options is explore's options, an array of words; a refused one gets
 // "error". A
 // failure to load the module reaches the page as the worker's error event.
@@ -98,6 +102,16 @@ const handlers = {
   run: (session, m) => run(session, m.id, m.runs),
   batch: (session, m) => batch(session, m.id, m.runs),
   function: (session, m) => postMessage({ id: m.id, kind: "function", ...session.function(m.formula) }),
+  atlas: (session, m) => {
+    // The map comes with a worker's first cells; later cells are of the same map.
+    const error = m.options ? session.atlas(m.options, m.x, m.y, m.width, m.height) : null;
+    if (error !== null) {
+      postMessage({ id: m.id, kind: "error", error });
+      return;
+    }
+    const records = session.atlasPixels(m.cells);
+    postMessage({ id: m.id, kind: "atlas", cells: m.cells, records }, [m.cells.buffer, records.buffer]);
+  },
 };
 for (const [kind, answer] of Object.entries(configured)) {
   handlers[kind] = (session, m) => {
