@@ -74,9 +74,14 @@ const cases = {
                "longest wait between two progress updates": Math.round(Math.max(...gaps)) };
     }],
   // The atlas filling a map of 256×192 pixels in its workers, coarse to
-  // fine, the page's load included.
-  "an atlas of 256×192 pixels filling": ["?run=atlas&ax=alpha:0.001:1:log&ay=beta1:0.5:0.999&size=256x192&alimit=1000",
+  // fine, once the page has loaded (its tasks forgotten).
+  "an atlas of 256×192 pixels filling": ["?ax=alpha:0.001:1:log&ay=beta1:0.5:0.999&size=256x192&alimit=1000",
     async (page) => {
+      await page.waitForTimeout(1500);
+      await page.evaluate(() => {
+        window.longTasks.length = 0;
+      });
+      await page.click("#atlas-draw");
       await page.waitForSelector('#atlas-map[data-done="true"]', { state: "attached", timeout: 120000 });
       return { "longest main-thread task": await longestTask(page) };
     }],
