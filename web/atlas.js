@@ -96,7 +96,7 @@ export class AtlasView {
   constructor(page) {
     this.page = page;
     this.workers = [];
-    this.map = null; // { spec, records, known, cells, next, done }
+    this.map = null; // { plan, records, known, cells, next, done }: the map drawn, and what of it has come
     const { $ } = page;
     this.canvas = $("atlas-map");
     this.canvas.addEventListener("mousemove", (event) => this.hover(event));
@@ -158,21 +158,21 @@ export class AtlasView {
     this.start({ ...view, options, landscape: values.landscape });
   }
 
-  start(spec) {
-    const { width, height } = spec;
+  start(plan) {
+    const { width, height } = plan;
     Object.assign(this.canvas, { width, height });
     const context = this.canvas.getContext("2d");
     context.fillStyle = "#ffffff";
     context.fillRect(0, 0, width, height);
     this.mapId = (this.mapId ?? 0) + 1;
-    this.map = { id: this.mapId, spec, records: new Float64Array(7 * width * height), known: new Uint8Array(width * height),
+    this.map = { id: this.mapId, plan, records: new Float64Array(7 * width * height), known: new Uint8Array(width * height),
                  cells: cellOrder(width, height), next: 0, done: 0, counts: [0, 0, 0], failed: null, stopped: false,
                  image: context.createImageData(width, height), painted: null };
     this.map.image.data.fill(255);
     this.canvas.dataset.done = "false";
     // The records, for the page's tests.
     this.canvas.records = this.map.records;
-    this.page.$("atlas-axes").textContent = `across: ${axisText(spec.x)}, up: ${axisText(spec.y)}, ${width}×${height} pixels, at most ${spec.limit} iterations`;
+    this.page.$("atlas-axes").textContent = `across: ${axisText(plan.x)}, up: ${axisText(plan.y)}, ${width}×${height} pixels, at most ${plan.limit} iterations`;
     this.endBusy();
     // A worker a core but one, which the page's own thread keeps (eight at
     // most); kept from map to map, so that a zoom need not load the module again.
@@ -220,7 +220,7 @@ export class AtlasView {
     }
     const cells = map.cells.slice(2 * map.next, 2 * (map.next + BATCH));
     map.next += cells.length / 2;
-    const { options, x, y, width, height } = map.spec;
+    const { options, x, y, width, height } = map.plan;
     const first = worker.map !== map.id;
     Object.assign(worker, { map: map.id, busy: true });
     worker.thread.postMessage({ id: map.id, kind: "atlas", cells,
@@ -238,7 +238,7 @@ export class AtlasView {
       this.fail(message.error);
       return;
     }
-    const { width, height, landscape, limit } = map.spec;
+    const { width, height, landscape, limit } = map.plan;
     const pixels = map.image.data;
     for (let k = 0; k < message.cells.length / 2; k++) {
       const [i, j] = [message.cells[2 * k], message.cells[2 * k + 1]];
@@ -325,9 +325,9 @@ export class AtlasView {
       return null;
     }
     const box = this.canvas.getBoundingClientRect();
-    const i = Math.floor(((event.clientX - box.left) / box.width) * map.spec.width);
-    const j = map.spec.height - 1 - Math.floor(((event.clientY - box.top) / box.height) * map.spec.height);
-    return i >= 0 && i < map.spec.width && j >= 0 && j < map.spec.height ? { i, j, box } : null;
+    const i = Math.floor(((event.clientX - box.left) / box.width) * map.plan.width);
+    const j = map.plan.height - 1 - Math.floor(((event.clientY - box.top) / box.height) * map.plan.height);
+    return i >= 0 && i < map.plan.width && j >= 0 && j < map.plan.height ? { i, j, box } : null;
   }
 
   hover(event) {
@@ -336,8 +336,8 @@ export class AtlasView {
     if (cell === null) {
       return;
     }
-    const at = cell.j * map.spec.width + cell.i;
-    const { x, y } = map.spec;
+    const at = cell.j * map.plan.width + cell.i;
+    const { x, y } = map.plan;
     if (!map.known[at]) {
       this.page.$("atlas-readout").textContent = `${x.name} and ${y.name} at pixel (${cell.i}, ${cell.j}): not computed yet`;
       return;
@@ -380,8 +380,8 @@ export class AtlasView {
     if (map === null) {
       return;
     }
-    page.$("atlas-x").value = axisText(zoomed(map.spec.x, u, factor, du));
-    page.$("atlas-y").value = axisText(zoomed(map.spec.y, v, factor, dv));
+    page.$("atlas-x").value = axisText(zoomed(map.plan.x, u, factor, du));
+    page.$("atlas-y").value = axisText(zoomed(map.plan.y, v, factor, dv));
     this.request(false);
   }
 
@@ -389,14 +389,14 @@ export class AtlasView {
   // values (a start coordinate in the start) and the atlas's limit.
   open({ i, j }) {
     const { map, page } = this;
-    const at = j * map.spec.width + i;
+    const at = j * map.plan.width + i;
     if (!map.known[at]) {
       return;
     }
     const [px, py] = map.records.subarray(7 * at, 7 * at + 2);
     const settings = structuredClone(page.state.settings);
     const start = settings.start.split(",").map((t) => t.trim());
-    for (const [axis, value] of [[map.spec.x, px], [map.spec.y, py]]) {
+    for (const [axis, value] of [[map.plan.x, px], [map.plan.y, py]]) {
       if (axis.name === "x" || axis.name === "y") {
         start[axis.name === "x" ? 0 : 1] = String(value);
       } else {
@@ -404,7 +404,7 @@ export class AtlasView {
       }
     }
     settings.start = start.join(", ");
-    settings.limit = String(map.spec.limit);
+    settings.limit = String(map.plan.limit);
     this.stop(false);
     page.fields.write(settings);
     page.requests.run();
