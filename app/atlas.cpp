@@ -50,29 +50,6 @@ double held(const Solver& run, const std::string& name, double given)
     return value;
 }
 
-// Takes every option of args into options; empty, or why not.
-std::string takeAll(Options& options, const std::vector<std::string>& args)
-{
-    std::vector<std::string> words{"atlas"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size());
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    const int argc = static_cast<int>(argv.size());
-    for (int i = 1; i < argc; i++) {
-        const Options::Parsed parsed = options.take(argc, argv.data(), i);
-        if (parsed == Options::Parsed::Bad) {
-            return options.reason();
-        }
-        if (parsed == Options::Parsed::NotMine) {
-            return std::string("unknown option, or one that needs a value: ") + argv[i];
-        }
-    }
-    return {};
-}
-
 // An unsigned integer's bytes, little-endian.
 template <class Unsigned>
 void putLittle(std::string& out, Unsigned bits)
@@ -219,7 +196,7 @@ Options Atlas::optionsFor(double px, double py, std::string* why) const
     }
     args.emplace_back("--start");
     args.push_back(hexFloat(from[0]) + "," + hexFloat(from[1]));
-    const std::string refused = takeAll(options, args);
+    const std::string refused = options.takeAll(args);
     if (why != nullptr) {
         *why = refused;
     }
@@ -231,7 +208,7 @@ std::string Atlas::check()
     if (columns < 1 || rows < 1) {
         return "the map needs at least one pixel each way";
     }
-    const std::string why = takeAll(base, shared);
+    const std::string why = base.takeAll(shared);
     if (!why.empty() || !base.check()) {
         return why.empty() ? base.reason() : why;
     }

@@ -452,6 +452,28 @@ std::string Options::gradientText() const
     return "df/dx = " + f.getGradientFormula(0) + "\ndf/dy = " + f.getGradientFormula(1) + "\n";
 }
 
+std::string Options::takeAll(const std::vector<std::string>& words)
+{
+    std::vector<std::string> copies{program};
+    copies.insert(copies.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    argv.reserve(copies.size());
+    for (std::string& word : copies) {
+        argv.push_back(word.data());
+    }
+    const int argc = static_cast<int>(argv.size());
+    for (int i = 1; i < argc; i++) {
+        const Parsed parsed = take(argc, argv.data(), i);
+        if (parsed == Parsed::Bad) {
+            return error;
+        }
+        if (parsed == Parsed::NotMine) {
+            return std::string("unknown option, or one that needs a value: ") + argv[i];
+        }
+    }
+    return {};
+}
+
 std::string hexFloat(double value)
 {
     std::array<char, 40> buffer{};

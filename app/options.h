@@ -57,6 +57,11 @@ public:
     // Bad: a bad value or a missing one; reason() says why.
     Parsed take(int argc, char** argv, int& i);
 
+    // Takes every word of words (options and their values, without a
+    // program's name) as take() does; empty, or why one is refused (an
+    // option that is not a shared one is "unknown").
+    std::string takeAll(const std::vector<std::string>& words);
+
     // After all options: the method and the problem are known, and every
     // parameter given is the method's; otherwise reason() says why, and false.
     bool check();

@@ -35,14 +35,9 @@ void atlasPixels(benchmark::State& state)
 void longRun(benchmark::State& state)
 {
     adamopt::app::Options options("bench", true);
-    std::vector<std::string> words{"bench", "--tolerance", "1e-300", "--limit", "256000", "--alpha", "0.001"};
-    std::vector<char*> argv;
-    argv.reserve(words.size());
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    for (int i = 1; i < static_cast<int>(argv.size()); i++) {
-        options.take(static_cast<int>(argv.size()), argv.data(), i);
+    if (!options.takeAll({"--tolerance", "1e-300", "--limit", "256000", "--alpha", "0.001"}).empty()) {
+        state.SkipWithError("the options were refused");
+        return;
     }
     const adamopt::app::Solver solver = options.build(false);
     solver.method->setObserver(nullptr);

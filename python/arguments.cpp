@@ -103,19 +103,10 @@ std::string inPythonWords(std::string why, const RunArguments& arguments)
 
 app::Options parsed(const char* program, const RunArguments& arguments)
 {
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.options.begin(), arguments.options.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size());
-    for (std::string& a : words) {
-        argv.push_back(a.data());
-    }
-    const int argc = static_cast<int>(argv.size());
     app::Options options(program, true);
-    for (int i = 1; i < argc; i++) {
-        if (options.take(argc, argv.data(), i) != app::Options::Parsed::Taken) {
-            throw py::value_error(options.reason());
-        }
+    const std::string refused = options.takeAll(arguments.options);
+    if (!refused.empty()) {
+        throw py::value_error(refused);
     }
     if (!options.check()) {
         // A parameter the method does not use is a keyword it does not take.
