@@ -3,15 +3,16 @@
 // read here by its layout: a header, then packed little-endian records of
 // px, py <f8, outcome u1, iterations <i4, x0, x1, value <f8), a zoom by the
 // wheel that recomputes the map and whose address brings the same map back,
-// a pixel clicked into the lab with explore's bytes, a map refused in words,
-// and Stop. Expected values come from the native atlas and explore.
+// a pixel clicked into the lab with explore's bytes, a hostile map (values
+// past 1e308 in a box 1e300 wide), a map refused in words, and Stop.
+// Expected values come from the native atlas and explore.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { describe, test } from "node:test";
-import { address, close, open, settled, text } from "./browser.mjs";
+import { address, close, consoleErrors, open, settled, text } from "./browser.mjs";
 import { EXPLORE, explore } from "./setup.mjs";
 
 const ATLAS = process.env.ATLAS ?? join(dirname(EXPLORE), "atlas");
@@ -105,6 +106,24 @@ describe("the atlas", () => {
     assert.equal(await page.inputValue("#alpha"), String(px));
     assert.equal((await address(page)).searchParams.get("run"), "1");
     await close(page, "an atlas pixel in the lab");
+  });
+
+  test("a hostile map (values past 1e308, a box 1e300 wide) ends, with atlas's records and a readout", async () => {
+    const query = new URLSearchParams({ method: "gd", problem: "function", function: "x^2 - y^2", box: "-1e300,1e300,-1,1",
+                                        run: "atlas", ax: "alpha:0.1:1e300:log", ay: "x:-1e300:1e300", size: "8x6", alimit: "50" });
+    const page = await open(`?${query}`);
+    const records = await pageRecords(page);
+    assert.deepEqual(records, atlasRecords(["--method", "gd", "--function", "x^2 - y^2", "--box", "-1e300,1e300,-1,1",
+                                            "--x", "alpha:0.1:1e300:log", "--y", "x:-1e300:1e300", "--size", "8x6",
+                                            "--limit", "50"]));
+    assert.ok(records.some(([, , outcome]) => outcome === 2), "some pixels diverge");
+    assert.match(await text(page, "atlas-progress"), /^48 pixels: \d+ converged, \d+ at the limit, \d+ diverged$/);
+    await page.locator("#atlas-map").scrollIntoViewIfNeeded();
+    const box = await page.locator("#atlas-map").boundingBox();
+    await page.mouse.move(box.x + box.width - 2, box.y + 2);
+    assert.match(await text(page, "atlas-readout"), /^alpha = .*, x = .*: (converged|at the limit|diverged) after \d+ iterations/);
+    assert.deepEqual(consoleErrors, []);
+    await close(page, "a hostile atlas");
   });
 
   test("a map the atlas refuses is said in its words, and Stop ends one", async () => {
