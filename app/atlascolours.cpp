@@ -48,7 +48,7 @@ double lateness(int iterations, int limit)
     return std::min(1.0, portable::log(iterations) / portable::log(limit));
 }
 
-std::string number(double v)
+std::string keyNumber(double v)
 {
     std::array<char, 32> buffer{};
     std::snprintf(buffer.data(), buffer.size(), "%.4g", v);
@@ -135,7 +135,7 @@ void groupKey(const Groups& groups, const std::string& what, std::vector<KeyEntr
         } else if (groups.counts[g] > 0) {
             key.push_back(
                 {hues[g],
-                 what + " (" + number(groups.firsts[g][0]) + ", " + number(groups.firsts[g][1]) + ")",
+                 what + " (" + keyNumber(groups.firsts[g][0]) + ", " + keyNumber(groups.firsts[g][1]) + ")",
                  groups.counts[g]});
         }
     }

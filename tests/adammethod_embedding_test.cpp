@@ -1,6 +1,7 @@
 // AdamMethod inside a larger program: where the progress goes, an observer
 // that watches and stops the run, a given start, the tolerance, why a run
 // stopped, and runs in parallel threads.
+#include "special_doubles.h"
 #include "stub_problem.h"
 #include "text_files.h"
 #include <adamopt/adammethod.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -29,8 +29,8 @@ using Reason = AdamMethod::StopReason;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double infinity = std::numeric_limits<double>::infinity();
+using special_doubles::infinity;
+using special_doubles::nan;
 
 // The fixed run's start, srand(100) and two draws of glibc's rand scaled to
 // [-1, 1]: printed by tests/reference/glibc_rand.py's transcription of glibc's
@@ -223,20 +223,20 @@ TEST(AdamMethodEmbedding, ObserverThatThrowsPropagatesAndTheMethodStaysUsable)
 }
 
 // What one run leaves: its values and final state, to compare bit for bit.
-struct Outcome {
+struct RunOutcome {
     Vector values;
     Vector best;
     int iterations = 0;
     Reason reason = Reason::NotRun;
 };
 
-Outcome solveSilently(const Vector& start, double alpha)
+RunOutcome solveSilently(const Vector& start, double alpha)
 {
     RastriginProblem problem;
     AdamMethod method(&problem);
     method.setAlpha(alpha);
     method.setIterationLimit(100000);
-    Outcome outcome;
+    RunOutcome outcome;
     method.setObserver([&](int, double value, const Vector&) {
         outcome.values.push_back(value);
         return true;
@@ -261,11 +261,11 @@ TEST(AdamMethodEmbedding, ParallelRunsEqualTheirSequentialRuns)
     }
     const auto alphaOf = [](int i) { return i % 2 == 0 ? 0.0001 : 0.01; };
 
-    std::vector<Outcome> sequential;
+    std::vector<RunOutcome> sequential;
     for (int i = 0; i < runs; i++) {
         sequential.push_back(solveSilently(starts[i], alphaOf(i)));
     }
-    std::vector<Outcome> parallel(runs);
+    std::vector<RunOutcome> parallel(runs);
     std::vector<std::thread> threads;
     for (int i = 0; i < runs; i++) {
         threads.emplace_back([&, i] { parallel[i] = solveSilently(starts[i], alphaOf(i)); });

@@ -1,3 +1,4 @@
+#include "special_doubles.h"
 #include "stub_problem.h"
 #include <adamopt/adammethod.h>
 #include <adamopt/rastriginproblem.h>
@@ -19,8 +20,8 @@ using Vector = std::vector<double>;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double infinity = std::numeric_limits<double>::infinity();
+using special_doubles::infinity;
+using special_doubles::nan;
 
 // Runs Solve and returns what it printed. Without a limit of the test's own,
 // a guard of 100000 iterations keeps a fault that makes Solve loop from

@@ -2,6 +2,7 @@
 // defaults and the setters' rule, each method's progress line, and the
 // gradient and step that every iteration reports (the first steps worked by
 // hand are in method_steps_test.cpp).
+#include "special_doubles.h"
 #include "stub_problem.h"
 #include <adamopt/adadeltamethod.h>
 #include <adamopt/adagradmethod.h>
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,7 +47,7 @@ using adamopt::RMSPropMethod;
 using adamopt::RpropMethod;
 using Vector = std::vector<double>;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
+using special_doubles::nan;
 
 // Every method of the catalogue, the one list that explore, multistart and
 // the page read: a method added there is covered here.

@@ -2,9 +2,10 @@
 // fuzz target fuzz/portable_fuzz.cpp: check(f, a, r) says whether r is one
 // of the two doubles around f's exact value at a (the exact value itself
 // where it is a double, with its sign for zeros; NaN where it is NaN). The
-// exact value is enclosed by MPFR rounded down and up, at 128 bits, or at
-// 256, 1024 or 4096 where the enclosure still holds a double; an argument
-// that no precision decides is Undecided.
+// exact value is enclosed by MPFR's result rounded down and the next number
+// above it at the same precision (or the result alone, where MPFR says it is
+// exact), at 128 bits, or at 256, 1024 or 4096 where the enclosure still
+// holds a double; an argument that no precision decides is Undecided.
 #ifndef ADAMOPT_TESTS_PORTABLE_MPFR_H
 #define ADAMOPT_TESTS_PORTABLE_MPFR_H
 
@@ -21,7 +22,9 @@ using portable_arguments::Argument;
 
 using portable_arguments::Argument;
 
-inline void evaluate(const std::string& f, mpfr_t out, const Argument& a, mpfr_rnd_t rounding)
+// f at a into out, rounded as rounding says; returns MPFR's ternary value
+// (0 where out is the exact value).
+inline int evaluate(const std::string& f, mpfr_t out, const Argument& a, mpfr_rnd_t rounding)
 {
     mpfr_t x;
     mpfr_t y;
@@ -29,24 +32,26 @@ inline void evaluate(const std::string& f, mpfr_t out, const Argument& a, mpfr_r
     mpfr_init2(y, 64);
     mpfr_set_d(x, a.x, MPFR_RNDN);
     mpfr_set_d(y, a.y, MPFR_RNDN);
+    int ternary = 0;
     if (f == "sin") {
-        mpfr_sin(out, x, rounding);
+        ternary = mpfr_sin(out, x, rounding);
     } else if (f == "cos") {
-        mpfr_cos(out, x, rounding);
+        ternary = mpfr_cos(out, x, rounding);
     } else if (f == "tan") {
-        mpfr_tan(out, x, rounding);
+        ternary = mpfr_tan(out, x, rounding);
     } else if (f == "exp") {
-        mpfr_exp(out, x, rounding);
+        ternary = mpfr_exp(out, x, rounding);
     } else if (f == "log") {
-        mpfr_log(out, x, rounding);
+        ternary = mpfr_log(out, x, rounding);
     } else if (f == "pow") {
-        mpfr_pow(out, x, y, rounding);
+        ternary = mpfr_pow(out, x, y, rounding);
     } else if (f == "tanh") {
-        mpfr_tanh(out, x, rounding);
+        ternary = mpfr_tanh(out, x, rounding);
     } else {
-        mpfr_atan(out, x, rounding);
+        ternary = mpfr_atan(out, x, rounding);
     }
     mpfr_clears(x, y, static_cast<mpfr_ptr>(nullptr));
+    return ternary;
 }
 
 enum class Verdict { Nearest, Other, NotFaithful, Undecided };
@@ -59,8 +64,14 @@ inline Verdict check(const std::string& f, const Argument& a, double r)
         mpfr_t high;
         mpfr_init2(low, precision);
         mpfr_init2(high, precision);
-        evaluate(f, low, a, MPFR_RNDD);
-        evaluate(f, high, a, MPFR_RNDU);
+        // Rounded down, the result is the largest number of this precision
+        // not above the exact value; inexact, the exact value lies below
+        // the next one up.
+        const int ternary = evaluate(f, low, a, MPFR_RNDD);
+        mpfr_set(high, low, MPFR_RNDN);
+        if (ternary != 0) {
+            mpfr_nextabove(high);
+        }
         const double lower = mpfr_get_d(low, MPFR_RNDD);
         const double upper = mpfr_get_d(high, MPFR_RNDU);
         const double nearest = mpfr_get_d(low, MPFR_RNDN);

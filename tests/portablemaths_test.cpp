@@ -2,19 +2,19 @@
 // that are exact doubles, which a faithful function must return exactly. The
 // expected values are Annex F's (F.10) and arithmetic done by hand; the
 // million-argument faithfulness check against MPFR is portable_faithful.
+#include "special_doubles.h"
 #include <adamopt/portablemaths.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
 namespace p = adamopt::portable;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using special_doubles::infinity;
+using special_doubles::nan;
 
 struct Case {
     const char* what;
@@ -37,42 +37,42 @@ TEST(PortableMaths, SpecialValuesAreAnnexFs)
 {
     const Case cases[] = {
         {"sin(-0)", p::sin(-0.0), -0.0},
-        {"sin(inf)", p::sin(inf), nan},
+        {"sin(infinity)", p::sin(infinity), nan},
         {"cos(-0)", p::cos(-0.0), 1.0},
-        {"cos(-inf)", p::cos(-inf), nan},
+        {"cos(-infinity)", p::cos(-infinity), nan},
         {"tan(-0)", p::tan(-0.0), -0.0},
         {"tan(nan)", p::tan(nan), nan},
-        {"exp(-inf)", p::exp(-inf), 0.0},
-        {"exp(inf)", p::exp(inf), inf},
-        {"exp(1000)", p::exp(1000.0), inf},
+        {"exp(-infinity)", p::exp(-infinity), 0.0},
+        {"exp(infinity)", p::exp(infinity), infinity},
+        {"exp(1000)", p::exp(1000.0), infinity},
         {"exp(-1000)", p::exp(-1000.0), 0.0},
-        {"log(0)", p::log(0.0), -inf},
-        {"log(-0)", p::log(-0.0), -inf},
+        {"log(0)", p::log(0.0), -infinity},
+        {"log(-0)", p::log(-0.0), -infinity},
         {"log(-1)", p::log(-1.0), nan},
-        {"log(inf)", p::log(inf), inf},
+        {"log(infinity)", p::log(infinity), infinity},
         {"log(1)", p::log(1.0), 0.0},
         {"tanh(-0)", p::tanh(-0.0), -0.0},
-        {"tanh(-inf)", p::tanh(-inf), -1.0},
-        {"atan(-inf)", p::atan(-inf), -0x1.921fb54442d18p+0},
+        {"tanh(-infinity)", p::tanh(-infinity), -1.0},
+        {"atan(-infinity)", p::atan(-infinity), -0x1.921fb54442d18p+0},
         {"atan(-0)", p::atan(-0.0), -0.0},
         {"pow(nan, 0)", p::pow(nan, 0.0), 1.0},
         {"pow(1, nan)", p::pow(1.0, nan), 1.0},
         {"pow(2, nan)", p::pow(2.0, nan), nan},
-        {"pow(-0, -3)", p::pow(-0.0, -3.0), -inf},
-        {"pow(-0, -2)", p::pow(-0.0, -2.0), inf},
+        {"pow(-0, -3)", p::pow(-0.0, -3.0), -infinity},
+        {"pow(-0, -2)", p::pow(-0.0, -2.0), infinity},
         {"pow(-0, 3)", p::pow(-0.0, 3.0), -0.0},
         {"pow(-0, 0.5)", p::pow(-0.0, 0.5), 0.0},
-        {"pow(-1, inf)", p::pow(-1.0, inf), 1.0},
-        {"pow(0.5, -inf)", p::pow(0.5, -inf), inf},
-        {"pow(2, -inf)", p::pow(2.0, -inf), 0.0},
-        {"pow(0.5, inf)", p::pow(0.5, inf), 0.0},
-        {"pow(-inf, -3)", p::pow(-inf, -3.0), -0.0},
-        {"pow(-inf, 3)", p::pow(-inf, 3.0), -inf},
-        {"pow(-inf, 2)", p::pow(-inf, 2.0), inf},
-        {"pow(inf, -1)", p::pow(inf, -1.0), 0.0},
+        {"pow(-1, infinity)", p::pow(-1.0, infinity), 1.0},
+        {"pow(0.5, -infinity)", p::pow(0.5, -infinity), infinity},
+        {"pow(2, -infinity)", p::pow(2.0, -infinity), 0.0},
+        {"pow(0.5, infinity)", p::pow(0.5, infinity), 0.0},
+        {"pow(-infinity, -3)", p::pow(-infinity, -3.0), -0.0},
+        {"pow(-infinity, 3)", p::pow(-infinity, 3.0), -infinity},
+        {"pow(-infinity, 2)", p::pow(-infinity, 2.0), infinity},
+        {"pow(infinity, -1)", p::pow(infinity, -1.0), 0.0},
         {"pow(-8, 1/3)", p::pow(-8.0, 1.0 / 3), nan},
-        {"pow(2, 1e10)", p::pow(2.0, 1e10), inf},
-        {"pow(-2, 1025)", p::pow(-2.0, 1025.0), -inf},
+        {"pow(2, 1e10)", p::pow(2.0, 1e10), infinity},
+        {"pow(-2, 1025)", p::pow(-2.0, 1025.0), -infinity},
         {"pow(-2, -1075)", p::pow(-2.0, -1075.0), -0.0},
     };
     for (const Case& c : cases) {

@@ -451,11 +451,14 @@ def first_difference():
     differ from one rounding per operation: the fusion itself."""
     env = dict(os.environ)
     env.pop("ATEN_CPU_CAPABILITY", None)
-    for method, copies in [(m, c) for c in (1, 8) for m in METHODS[:5]]:
+    cases = [(m, c) for c in (1, 8) for m in METHODS[:5]]
+    # One child runs every case (PyTorch is imported once): its output is the
+    # kernels' name, then each case's lines and points, then the fusion count.
+    child = subprocess.run([sys.executable, __file__, "--default-kernels"] +
+                           ["%s:%d" % (m[0], c) for m, c in cases], env=env, capture_output=True, text=True, check=True)
+    kernels, *ran, fused = child.stdout.split("\n\n")
+    for (method, copies), child_lines, child_points in zip(cases, ran[0::2], ran[1::2]):
         lines, rows, _ = peer_run(Rastrigin, method, starts(Rastrigin)[0])
-        child = subprocess.run([sys.executable, __file__, "--default-kernels", method[0], str(copies)], env=env,
-                               capture_output=True, text=True, check=True)
-        kernels, child_lines, child_points, fused = child.stdout.split("\n\n")
         reports = []
         for mine, theirs, what in ((points(rows), child_points.splitlines(), "point"),
                                    (lines.splitlines(), child_lines.splitlines(), "line")):
@@ -484,9 +487,13 @@ def fusion():
 
 def main(argv):
     if DEFAULT_KERNELS:
-        method = next(m for m in METHODS if m[0] == argv[2])
-        lines, rows, _ = peer_run(Rastrigin, method, starts(Rastrigin)[0], int(argv[3]))
-        sys.stdout.write("%s\n\n%s\n%s\n\n%s\n" % (capability(), lines, "\n".join(points(rows)), fusion()))
+        parts = [capability()]
+        for case in argv[2:]:
+            name, copies = case.split(":")
+            method = next(m for m in METHODS if m[0] == name)
+            lines, rows, _ = peer_run(Rastrigin, method, starts(Rastrigin)[0], int(copies))
+            parts += [lines.rstrip("\n"), "\n".join(points(rows))]
+        sys.stdout.write("\n\n".join(parts + [fusion()]) + "\n")
         return 0
     shard, shards = 1, 1
     if len(argv) > 2 and argv[1] == "--shard":
