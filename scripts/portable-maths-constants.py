@@ -18,6 +18,7 @@ polynomial computes.
 
 Usage: portable-maths-constants.py [--check | --write]
 """
+import functools
 import os
 import sys
 
@@ -72,6 +73,8 @@ def fit(function, low, high, count, scale, at_zero=None):
     return rounded, float(mpmath.log(2 * worst, 2))
 
 
+# Computed once: the C++ header and the Python twin print the same tables.
+@functools.cache
 def constants():
     """[(name, comment, [values]), ...] in the order both files hold them."""
     pi = mpfr(gmpy2.const_pi())
@@ -136,6 +139,7 @@ def constants():
     return out
 
 
+@functools.cache
 def payne_hanek_words():
     """floor(32/pi * 2^1216) in 32-bit words, most significant first."""
     with gmpy2.local_context(gmpy2.context(precision=1400)):
