@@ -48,17 +48,25 @@ describe("the PyTorch script", () => {
     cases.push(`?${typed}`);
   }
   test("the page's PyTorch script prints explore's lines, for every method on two landscapes and a typed function", async () => {
-    // The pages a few at a time: each waits on its worker most of its time.
+    // Three pages, each loaded once and given every third case through its
+    // address, which it applies as it does on Back and Forward (a page's load
+    // costs far more than its run of 300 iterations).
     const scripts = [];
-    for (let first = 0; first < cases.length; first += 3) {
-      scripts.push(...await Promise.all(cases.slice(first, first + 3).map(async (query) => {
-        const page = await open(query);
+    await Promise.all([0, 1, 2].map(async (lane) => {
+      const page = await open(cases[lane]);
+      for (let i = lane; i < cases.length; i += 3) {
+        if (i !== lane) {
+          await page.evaluate((query) => {
+            document.getElementById("timing").textContent = "";
+            history.pushState(null, "", query);
+            dispatchEvent(new PopStateEvent("popstate"));
+          }, cases[i]);
+        }
         await settled(page);
-        const shown = { query, script: await text(page, "pytorch"), note: await text(page, "pytorch-note") };
-        await close(page, query);
-        return shown;
-      })));
-    }
+        scripts[i] = { query: cases[i], script: await text(page, "pytorch"), note: await text(page, "pytorch-note") };
+      }
+      await close(page, `the scripts from ${cases[lane]} on`);
+    }));
     // One interpreter runs every script as its own __main__, each with its
     // output captured (torch is imported once, by the first script, after it
     // has set ATEN_CPU_CAPABILITY as each script does).

@@ -1,0 +1,13 @@
+import { chromium } from "playwright-core";
+import { CHROMIUM, CHROMIUM_ARGS, serve } from "./setup.mjs";
+const site = await serve();
+const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
+const page0 = await browser.newPage(); await page0.goto(`${site.url}?run=program`); await page0.waitForFunction(() => document.getElementById("timing").textContent !== ""); await page0.close();
+const page = await browser.newPage({ viewport: { width: 1280, height: 1100 } });
+await browser.startTracing(page, { path: "/tmp/trace.json", categories: ["devtools.timeline", "v8", "disabled-by-default-devtools.timeline", "toplevel", "blink"] });
+await page.goto(`${site.url}?run=program`);
+await page.waitForFunction(() => document.getElementById("timing").textContent !== "");
+await page.waitForTimeout(300);
+await browser.stopTracing();
+await page.close();
+await browser.close(); site.server.close();
