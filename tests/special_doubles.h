@@ -1,5 +1,6 @@
 // The special doubles that the tests' tables hold, named once for every test
-// file (the tests also compile as one translation unit).
+// file: a unity build puts several test files in one translation unit, where
+// a name defined in two of them would clash.
 #ifndef ADAMOPT_TESTS_SPECIAL_DOUBLES_H
 #define ADAMOPT_TESTS_SPECIAL_DOUBLES_H
 
