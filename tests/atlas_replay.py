@@ -237,7 +237,7 @@ def check_pictures(atlas, root, work):
 
 def check_straight_border(atlas):
     done = subprocess.run(atlas + ["--method", "gd", "--function", "x^2+y^2", "--x", "alpha:0.5:1.5",
-                                   "--y", "x:-1:1", "--size", "256x256", "--dimension"],
+                                   "--y", "x:-1:1", "--size", "128x128", "--dimension"],
                           check=True, capture_output=True, text=True)
     line = next(line for line in done.stdout.splitlines() if line.startswith("box-counting dimension"))
     dimension = float(line.split(": ")[1].split()[0])
