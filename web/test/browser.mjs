@@ -63,10 +63,24 @@ export async function close(page, what) {
 
 // The page's link once brought up to date: what moves within a shown run
 // (the replayed iteration, the run shown, the view) is written 150 ms after
-// the last change.
+// the last change. The page's own timers wait (a timer set after a change
+// fires after the page's write that the change scheduled, however busy the
+// machine), until the link is there and the same 200 ms later.
 export async function address(page) {
-  await page.waitForTimeout(200);
-  return new URL(await page.getAttribute("#permalink", "href"), shared.site.url);
+  const href = await page.evaluate(() => new Promise((done) => {
+    let before = null;
+    const look = () => {
+      const now = document.getElementById("permalink").getAttribute("href");
+      if (now !== null && now === before) {
+        done(now);
+      } else {
+        before = now;
+        setTimeout(look, 200);
+      }
+    };
+    setTimeout(look, 200);
+  }));
+  return new URL(href, shared.site.url);
 }
 
 // The view's centre and half width, from the page's link.
