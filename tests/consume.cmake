@@ -93,9 +93,10 @@ if(MODE STREQUAL "install")
                  "program and a shared library; ${pc_note}")
 elseif(MODE STREQUAL "subdirectory" OR MODE STREQUAL "fetchcontent")
   # Without a build type, so that the parent sees whether the subproject
-  # would set one.
+  # would set one; as a unity build (the library's files in batches), which
+  # compiles less and shows that a parent project may build it so.
   run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/subproject ${configure} -DADAMOPT_SOURCE_DIR=${SOURCE_DIR}
-      -DHOW=${MODE})
+      -DHOW=${MODE} -DCMAKE_UNITY_BUILD=ON)
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
   run(${EMULATOR} ${WORK_DIR}/build/main)
   expect_fixed_run("the parent project's main")
