@@ -48,7 +48,7 @@ TEST(AdamMethodEmbedding, PrintingToAStreamWritesTheFixedRunThereAndNothingToStd
     CaptureStdout();
     method.Solve();
     EXPECT_EQ(GetCapturedStdout(), "");
-    EXPECT_EQ(contents(stream), readFile(ADAMOPT_EXPECTED_FILE));
+    EXPECT_EQ(contents(stream), expectedOutput());
     std::fclose(stream);
     EXPECT_THROW(AdamMethod::printingTo(nullptr), std::invalid_argument);
 }
@@ -62,7 +62,7 @@ TEST(AdamMethodEmbedding, GivenStartRunsTheFixedRunWithoutDrawing)
     std::srand(7);
     CaptureStdout();
     method.Solve(fixedStart);
-    EXPECT_EQ(GetCapturedStdout(), readFile(ADAMOPT_EXPECTED_FILE));
+    EXPECT_EQ(GetCapturedStdout(), expectedOutput());
     EXPECT_EQ(std::rand(), firstDraw) << "Solve(start) drew from the generator";
     EXPECT_EQ(method.getStopReason(), Reason::Converged);
     EXPECT_EQ(method.getIterations(), 1239);

@@ -87,7 +87,7 @@ AdamMethod::Observer watching(std::FILE* stream, bool& allDefault, int throwAt)
 
 TEST(FloatingPointEnvironment, SolveRunsInTheDefaultOneAndGivesTheCallersBack)
 {
-    const std::string expected = readFile(ADAMOPT_EXPECTED_FILE);
+    const std::string expected = expectedOutput();
     ASSERT_FALSE(expected.empty());
     for (const EnvironmentCase& c : environmentCases) {
         SCOPED_TRACE(c.name);
