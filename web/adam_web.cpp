@@ -93,6 +93,18 @@ const char* hold(std::string text)
     return session.text.c_str();
 }
 
+// explore's words from the page's text, one a line, after --maths portable:
+// every run of the page computes with the portable maths.
+std::vector<std::string> portableWords(const char* text)
+{
+    std::vector<std::string> words{"--maths", "portable"};
+    std::istringstream in(text);
+    for (std::string word; std::getline(in, word);) {
+        words.push_back(word);
+    }
+    return words;
+}
+
 } // namespace
 
 extern "C" {
@@ -146,11 +158,7 @@ EMSCRIPTEN_KEEPALIVE const char* adamFormat(double value)
 EMSCRIPTEN_KEEPALIVE int adamConfigure(const char* text)
 {
     session = Session{};
-    std::vector<std::string> words{"--maths", "portable"};
-    std::istringstream in(text);
-    for (std::string word; std::getline(in, word);) {
-        words.push_back(word);
-    }
+    std::vector<std::string> words = portableWords(text);
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -384,11 +392,7 @@ EMSCRIPTEN_KEEPALIVE const double* adamGrid(double x0, double x1, double y0, dou
 EMSCRIPTEN_KEEPALIVE int adamAtlas(const char* text)
 {
     atlasSession = AtlasSession{};
-    std::vector<std::string> words{"--maths", "portable"};
-    std::istringstream in(text);
-    for (std::string word; std::getline(in, word);) {
-        words.push_back(word);
-    }
+    std::vector<std::string> words = portableWords(text);
     adamopt::app::AtlasAxis x;
     adamopt::app::AtlasAxis y;
     std::string why = words.size() < 6 ? "an atlas needs its options, two axes and a size" : "";
