@@ -4,9 +4,12 @@
 // BENCHMARKS.md. Wall-clock times, which another busy process stretches:
 // run it on a quiet machine, after the README's two builds.
 //
-//   node bench.mjs [--repeat N] [--case TEXT]   (npm run bench; N = 5 unless given)
+//   node bench.mjs [--repeat N] [--case TEXT] [--quick]   (npm run bench; N = 5 unless given)
 //
-// It reports; it fails only if a page cannot be measured.
+// It reports; it fails only if a page cannot be measured. --quick runs each
+// case on less work (a tenth of the long runs' iterations, a sixteenth of
+// the atlas's pixels): it shows that every case still runs, as CI does, and
+// its figures are not the targets' measurements.
 import { chromium } from "playwright-core";
 import { CHROMIUM, CHROMIUM_ARGS, drawn as shown, longestTask, recordLongTasks, serve } from "./setup.mjs";
 
@@ -16,13 +19,16 @@ const TARGETS = { "longest main-thread task": 100, "longest wait between two pro
 const repeatAt = process.argv.indexOf("--repeat");
 const repeat = repeatAt > 0 ? Number(process.argv[repeatAt + 1]) : 5;
 if (!(Number.isInteger(repeat) && repeat >= 1)) {
-  console.error("usage: node bench.mjs [--repeat N] [--case TEXT], N a whole number from 1");
+  console.error("usage: node bench.mjs [--repeat N] [--case TEXT] [--quick], N a whole number from 1");
   process.exit(2);
 }
 
 // --case TEXT: only the cases whose name holds TEXT.
 const caseAt = process.argv.indexOf("--case");
 const only = caseAt > 0 ? process.argv[caseAt + 1] : "";
+const quick = process.argv.includes("--quick");
+const [longRun, longRunName] = quick ? [100000, "100,000"] : [1000000, "1,000,000"];
+const [atlasSize, atlasName] = quick ? ["64x48", "64×48"] : ["256x192", "256×192"];
 
 const site = await serve();
 const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
@@ -38,7 +44,7 @@ const cases = {
     await drawn(page);
     return { "longest main-thread task": await longestTask(page) };
   }],
-  "α = 0.5, 1,000,000 iterations": ["?alpha=0.5&limit=1000000&run=1", async (page) => {
+  [`α = 0.5, ${longRunName} iterations`]: [`?alpha=0.5&limit=${longRun}&run=1`, async (page) => {
     await drawn(page);
     return { "longest main-thread task": await longestTask(page) };
   }],
@@ -59,7 +65,7 @@ const cases = {
     await page.waitForTimeout(1000);
     return { "longest main-thread task": await longestTask(page) };
   }],
-  "five methods of 1,000,000 iterations from one start": ["?alpha=0.5&limit=1000000&compare=gd,momentum,rmsprop,adagrad",
+  [`five methods of ${longRunName} iterations from one start`]: [`?alpha=0.5&limit=${longRun}&compare=gd,momentum,rmsprop,adagrad`,
     async (page) => {
       await page.evaluate(() => {
         window.changes = [];
@@ -75,7 +81,7 @@ const cases = {
     }],
   // The atlas filling a map of 256×192 pixels in its workers, coarse to
   // fine, once the page has loaded (its tasks forgotten).
-  "an atlas of 256×192 pixels filling": ["?ax=alpha:0.001:1:log&ay=beta1:0.5:0.999&size=256x192&alimit=1000",
+  [`an atlas of ${atlasName} pixels filling`]: [`?ax=alpha:0.001:1:log&ay=beta1:0.5:0.999&size=${atlasSize}&alimit=1000`,
     async (page) => {
       await page.waitForTimeout(1500);
       await page.evaluate(() => {
@@ -88,7 +94,7 @@ const cases = {
 };
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
-console.log(`${repeat} ${repeat === 1 ? "run" : "runs"} of each case; targets, on the median: `
+console.log(`${repeat} ${repeat === 1 ? "run" : "runs"} of each case${quick ? " (quick: less work, not the targets' measurements)" : ""}; targets, on the median: `
             + Object.entries(TARGETS).map(([what, ms]) => `${what} under ${ms} ms`).join(", "));
 for (const [name, [query, measure]] of Object.entries(cases).filter(([name]) => name.includes(only))) {
   const samples = {};
@@ -104,7 +110,7 @@ for (const [name, [query, measure]] of Object.entries(cases).filter(([name]) => 
   for (const [what, values] of Object.entries(samples)) {
     const m = median(values);
     console.log(`${name}: ${what}: median ${m} ms, worst ${Math.max(...values)} ms`
-                + ` (${values.join(", ")}): ${m < TARGETS[what] ? "met" : "MISSED"}`);
+                + ` (${values.join(", ")})${quick ? "" : `: ${m < TARGETS[what] ? "met" : "MISSED"}`}`);
   }
 }
 await browser.close();
