@@ -42,6 +42,35 @@ export async function open(query, { width = 1280, height = 1100, colorScheme = "
 
 export const text = (page, id) => page.textContent(`#${id}`);
 
+// Gives an open page another query through its address, applied as the page
+// applies one on Back and Forward (a page's load costs far more than a short
+// run); the outcome's time is cleared first, so that settled() waits for the
+// new outcome.
+export async function visit(page, query) {
+  await page.evaluate((search) => {
+    document.getElementById("timing").textContent = "";
+    history.pushState(null, "", search);
+    dispatchEvent(new PopStateEvent("popstate"));
+  }, query);
+}
+
+// One page for a table of cases: the first case's query loads it, each
+// later one visits it; closing reports its longest task as what.
+export function onePage(what) {
+  let page = null;
+  return {
+    at: async (query) => {
+      if (page === null) {
+        page = await open(query);
+      } else {
+        await visit(page, query);
+      }
+      return page;
+    },
+    close: () => page && close(page, what),
+  };
+}
+
 // Waits until the outcome is drawn; returns what the page shows of it.
 export async function settled(page, timeout = 60000) {
   await drawn(page, timeout);

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { EXERCISES, LESSONS } from "../exercises.js";
-import { address, close, consoleErrors, open, settled, text } from "./browser.mjs";
+import { address, close, consoleErrors, onePage, open, settled, text } from "./browser.mjs";
 import { readFileSync } from "node:fs";
 import { EXPECTED, explore } from "./setup.mjs";
 
@@ -13,8 +13,9 @@ describe("a teacher's comparisons and settings", () => {
   test("one method at three step sizes: each run is explore's, labelled by what differs", async () => {
     const base = "problem=elliptic&method=gd&alpha=0.01&limit=300";
     const compare = encodeURIComponent("gd(alpha=0.3),gd(alpha=0.45)");
+    const table = onePage("three step sizes");
     for (const [show, alpha] of [["0", "0.01"], ["1", "0.3"], ["2", "0.45"]]) {
-      const page = await open(`?${base}&compare=${compare}&show=${show}&run=1`);
+      const page = await table.at(`?${base}&compare=${compare}&show=${show}&run=1`);
       const run = await settled(page);
       const native = explore(["--problem", "elliptic", "--method", "gd", "--alpha", alpha, "--limit", "300"]);
       assert.equal(run.lines, native.lines, `the run with α = ${alpha}`);
@@ -26,8 +27,8 @@ describe("a teacher's comparisons and settings", () => {
       const link = await address(page);
       assert.equal(link.searchParams.get("compare"), "gd(alpha=0.3),gd(alpha=0.45)");
       assert.equal(link.searchParams.get("show"), show === "0" ? null : show);
-      await close(page, `three step sizes, run ${show} shown`);
     }
+    await table.close();
   });
 
   test("a compared run with a parameter its method lacks is refused beside the field", async () => {

@@ -7,8 +7,8 @@
 // expected file.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { describe, test } from "node:test";
-import { close, consoleErrors, explored, open, report, settled, shared, text, view } from "./browser.mjs";
+import { after, describe, test } from "node:test";
+import { close, consoleErrors, explored, onePage, open, report, settled, shared, text, view } from "./browser.mjs";
 import { EXPECTED, explore, multistartRuns } from "./setup.mjs";
 
 describe("the program's run and the proved runs", () => {
@@ -32,19 +32,20 @@ describe("the program's run and the proved runs", () => {
     .split("\n")
     .filter((line) => line.startsWith("--"))
     .map((line) => line.split(/\s+/));
+  const comparablePage = onePage("the comparable runs");
+  after(() => comparablePage.close());
   for (const options of comparable) {
     test(`explore ${options.join(" ")} and the page print the same run`, async () => {
       const query = new URLSearchParams({ run: "1" });
       for (let i = 0; i < options.length; i += 2) {
         query.set(options[i].slice(2), options[i + 1]);
       }
-      const page = await open(`?${query}`);
+      const page = await comparablePage.at(`?${query}`);
       const run = await settled(page);
       const native = explore(options);
       assert.equal(run.lines, native.lines);
       assert.equal(run.reason, native.reason);
       assert.equal(run.finalValue, native.finalValue);
-      await close(page, options.join(" "));
     });
   }
 });
@@ -134,9 +135,11 @@ describe("multi-start as a basin map", () => {
     ["?problem=himmelblau&method=gd&alpha=0.01&starts=40", ["--starts", "40", "--problem", "himmelblau", "--method", "gd", "--alpha", "0.01"], 0.01, "0"],
   ];
   const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+  const summaryPage = onePage("the multi-start summaries");
+  after(() => summaryPage.close());
   for (const [query, options, below, minimum] of cases) {
     test(`${query}: the summary counts what multistart's table shows`, async () => {
-      const page = await open(query);
+      const page = await summaryPage.at(query);
       await page.click("#multistart");
       await settled(page);
       const runs = multistartRuns(options);
@@ -146,7 +149,6 @@ describe("multi-start as a basin map", () => {
                    `${plural(runs.length, "start", "starts")}: ${plural(converged.length, "run", "runs")} converged, `
                    + `${global} of them at the global minimum ${minimum}; `
                    + `${plural(runs.length - converged.length, "run", "runs")} did not converge (grey)`);
-      await close(page, query);
     });
   }
 
@@ -173,9 +175,11 @@ describe("replay and state", () => {
     ["?problem=beale&method=adagrad&alpha=0.01&limit=300&iteration=7&run=1", 7],
     ["?problem=elliptic&method=adamw&amsgrad=1&alpha=0.05&limit=300&iteration=120&run=1", 120],
   ];
+  const statePage = onePage("the states");
+  after(() => statePage.close());
   for (const [query, k] of cases) {
     test(`${query}: the state is explore --trace's row ${k}`, async () => {
-      const page = await open(query);
+      const page = await statePage.at(query);
       await settled(page);
       await page.waitForFunction((at) => document.querySelector("#state caption")?.textContent.startsWith(`iteration ${at}:`), k);
       const row = explore(explored(query), true).rows[k - 1];
@@ -194,7 +198,6 @@ describe("replay and state", () => {
       }
       const marked = await page.evaluate(() => CSS.highlights.get("current-line") && [...CSS.highlights.get("current-line")][0].toString());
       assert.equal(marked, explore(explored(query)).lines.split("\n")[k - 1]);
-      await close(page, query);
     });
   }
 
@@ -243,9 +246,11 @@ describe("methods, landscapes, comparison and sweep", () => {
     "?problem=elliptic&method=momentum&dampening=0.5&alpha=0.01&run=1",
     "?problem=rastrigin&method=adam&amsgrad=1&weight-decay=0.01&limit=2000&run=1",
   ];
+  const runPage = onePage("the methods' runs");
+  after(() => runPage.close());
   for (const query of cases) {
     test(`${query}: explore's lines, outcome and the landscape's minima`, async () => {
-      const page = await open(query);
+      const page = await runPage.at(query);
       const run = await settled(page);
       const native = explore([...explored(query), "--maths", "portable"]);
       assert.equal(run.lines, native.lines);
@@ -253,7 +258,6 @@ describe("methods, landscapes, comparison and sweep", () => {
       assert.equal(run.finalValue, native.finalValue);
       assert.ok((await text(page, "landscape-title")).length > 0);
       assert.equal(await page.evaluate(() => document.querySelectorAll("#legend li").length), 1);
-      await close(page, query);
     });
   }
 

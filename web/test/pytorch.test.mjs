@@ -4,7 +4,7 @@
 // explore, from PyTorch running the page's script, and from the expected file.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { close, consoleErrors, explored, open, settled, text } from "./browser.mjs";
+import { close, consoleErrors, explored, open, settled, text, visit } from "./browser.mjs";
 import { EXPECTED, explore, python } from "./setup.mjs";
 
 describe("the PyTorch script", () => {
@@ -56,11 +56,7 @@ describe("the PyTorch script", () => {
       const page = await open(cases[lane]);
       for (let i = lane; i < cases.length; i += 3) {
         if (i !== lane) {
-          await page.evaluate((query) => {
-            document.getElementById("timing").textContent = "";
-            history.pushState(null, "", query);
-            dispatchEvent(new PopStateEvent("popstate"));
-          }, cases[i]);
+          await visit(page, cases[i]);
         }
         await settled(page);
         scripts[i] = { query: cases[i], script: await text(page, "pytorch"), note: await text(page, "pytorch-note") };

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { EXERCISES } from "../exercises.js";
-import { close, consoleErrors, explored, open, settled, text } from "./browser.mjs";
+import { close, consoleErrors, explored, onePage, open, settled, text } from "./browser.mjs";
 import { explore } from "./setup.mjs";
 
 describe("exercises", () => {
@@ -62,14 +62,15 @@ describe("what the page says of a run", () => {
       ["?problem=rastrigin&method=gd&limit=20&run=1", [/: explore --maths portable's bytes, .*: Rastrigin-like, 18 cycles calls sin, cos, computed with the portable maths/]],
       ["?problem=function&function=x%5E2 %2B sqrt(1 %2B y%5E2)&method=gd&limit=20&run=1", [/: the native program's bytes: it uses only/]],
     ];
+    const table = onePage("the runs' labels");
     for (const [query, said] of cases) {
-      const page = await open(query);
+      const page = await table.at(query);
       await settled(page);
       const items = await page.$$eval("#exactness li", (list) => list.map((li) => li.textContent));
       assert.equal(items.length, said.length, query);
       said.forEach((pattern, i) => assert.match(items[i], pattern, query));
-      await close(page, query);
     }
+    await table.close();
   });
 });
 
