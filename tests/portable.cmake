@@ -1,5 +1,5 @@
 # The portable maths (adamopt::portable): faithful against MPFR, the same bits
-# from every compiler and flag set, from the Python twin and (web/test) from
+# from every compiler and flag set, as the Python twin's and (web/test) from
 # the WebAssembly build, constants as the generator prints them, and the
 # fixed run's bytes with --maths portable. Included from tests/CMakeLists.txt.
 
@@ -34,11 +34,25 @@ if(NOT CMAKE_CROSSCOMPILING)
                        LABELS portable)
 endif()
 
+# The bits at the first 100,000 arguments of each function are the Python
+# twin's: their hashes, as portable_hashes prints them, are
+# data/portable_hashes.txt, which the twin wrote from its own results
+# (reference/portable_twin.py --write, the arguments listed by
+# portable_hashes). Every build compares its own; the twin's check below,
+# whose interpreter recomputes every result, says where bits differ.
+set(twin_hashes ${CMAKE_CURRENT_SOURCE_DIR}/data/portable_hashes.txt)
+add_test(NAME portable_maths_give_the_twins_bits
+         COMMAND ${CMAKE_COMMAND} -DEXPECTED=${twin_hashes} "-DRUN=${emulator};$<TARGET_FILE:portable_hashes>;100000"
+                 -P ${compare})
 if(Python3_FOUND)
-  # The Python twin gives the C++ bits at every argument.
+  # The Python twin gives the C++ bits at every argument, and the hashes of
+  # its results are still data/portable_hashes.txt. The twin's results are
+  # the same in every build, so it is labelled portable and CI runs it once;
+  # in a build whose hashes differ, it names the arguments.
   add_test(NAME portable_maths_python_twin_gives_the_same_bits
-           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/reference/portable_twin.py ${emulator}
-                   $<TARGET_FILE:portable_hashes> 100000)
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/reference/portable_twin.py --hashes ${twin_hashes}
+                   ${emulator} $<TARGET_FILE:portable_hashes> 100000)
+  set_tests_properties(portable_maths_python_twin_gives_the_same_bits PROPERTIES LABELS portable)
 endif()
 if(python_with_gmpy2 AND python_with_mpmath)
   # Both sources hold the constants the generator prints. It reads the
