@@ -1,7 +1,9 @@
 # Compiles portable_hashes with the library's portable maths by g++ and
 # clang++ at -O0, -O2 and -O3 -march=native (each with the project's exact
 # flags), runs each, and requires the hashes that HASHES (this build's)
-# prints. A compiler that is not installed is skipped and said so.
+# prints. A compiler that is not installed is skipped and said so. Each file
+# is compiled on its own, through the compiler launcher that the environment
+# names for CMake (CMAKE_CXX_COMPILER_LAUNCHER, CI's ccache), and then linked.
 cmake_policy(VERSION 3.20)
 set(count 200000)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -9,6 +11,7 @@ file(MAKE_DIRECTORY ${WORK_DIR}/include/adamopt)
 file(COPY_FILE ${SOURCE_DIR}/src/maths/portablemaths.h ${WORK_DIR}/include/adamopt/portablemaths.h)
 execute_process(COMMAND ${HASHES} ${count} OUTPUT_VARIABLE wanted COMMAND_ERROR_IS_FATAL ANY)
 set(compared 0)
+set(launcher $ENV{CMAKE_CXX_COMPILER_LAUNCHER})
 foreach(compiler g++ clang++)
   find_program(found ${compiler})
   if(NOT found)
@@ -19,12 +22,20 @@ foreach(compiler g++ clang++)
   foreach(level "-O0" "-O2" "-O3;-march=native")
     string(REPLACE ";" "" tag "${compiler}${level}")
     set(binary ${WORK_DIR}/${tag})
-    execute_process(COMMAND ${found} -std=c++17 ${level} ${EXACT_FLAGS} -I${WORK_DIR}/include -I${SOURCE_DIR}/src
-                            ${SOURCE_DIR}/tests/portable_hashes.cpp ${SOURCE_DIR}/src/maths/portablemaths.cpp
-                            ${SOURCE_DIR}/src/maths/portabletrig.cpp -o ${binary}
-                    RESULT_VARIABLE status ERROR_VARIABLE err)
+    set(objects)
+    foreach(source tests/portable_hashes.cpp src/maths/portablemaths.cpp src/maths/portabletrig.cpp)
+      get_filename_component(name ${source} NAME_WE)
+      list(APPEND objects ${binary}-${name}.o)
+      execute_process(COMMAND ${launcher} ${found} -std=c++17 ${level} ${EXACT_FLAGS} -I${WORK_DIR}/include
+                              -I${SOURCE_DIR}/src -c ${SOURCE_DIR}/${source} -o ${binary}-${name}.o
+                      RESULT_VARIABLE status ERROR_VARIABLE err)
+      if(NOT status STREQUAL "0")
+        message(FATAL_ERROR "${compiler} ${level} failed on ${source}:\n${err}")
+      endif()
+    endforeach()
+    execute_process(COMMAND ${found} ${level} ${objects} -o ${binary} RESULT_VARIABLE status ERROR_VARIABLE err)
     if(NOT status STREQUAL "0")
-      message(FATAL_ERROR "${compiler} ${level} failed:\n${err}")
+      message(FATAL_ERROR "${compiler} ${level} failed to link:\n${err}")
     endif()
     execute_process(COMMAND ${binary} ${count} OUTPUT_VARIABLE got COMMAND_ERROR_IS_FATAL ANY)
     if(NOT got STREQUAL wanted)
