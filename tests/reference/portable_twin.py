@@ -59,8 +59,9 @@ def main(argv):
             x, y, result = line.split()
             twin = function(double(x), double(y)) if name == "pow" else function(double(x))
             checked += 1
-            hash_ = fnv1a(hash_, bits_of(twin))
-            if bits_of(twin) != int(result, 16):
+            bits = bits_of(twin)
+            hash_ = fnv1a(hash_, bits)
+            if bits != int(result, 16):
                 differing += 1
                 if differing <= 20:
                     print("%s(%r, %r): C++ %r, Python %r" % (name, double(x), double(y), double(result), twin))

@@ -27,8 +27,10 @@ if (!(Number.isInteger(repeat) && repeat >= 1)) {
 const caseAt = process.argv.indexOf("--case");
 const only = caseAt > 0 ? process.argv[caseAt + 1] : "";
 const quick = process.argv.includes("--quick");
-const [longRun, longRunName] = quick ? [100000, "100,000"] : [1000000, "1,000,000"];
-const [atlasSize, atlasName] = quick ? ["64x48", "64×48"] : ["256x192", "256×192"];
+const longRun = quick ? 100000 : 1000000;
+const longRunName = longRun.toLocaleString("en-US");
+const atlasSize = quick ? "64x48" : "256x192";
+const atlasName = atlasSize.replace("x", "×");
 
 const site = await serve();
 const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
