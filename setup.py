@@ -1,6 +1,7 @@
-"""pip's way into the project's CMake: builds the Python module adamopt
-(python/CMakeLists.txt) with the project's own flags, and puts it and its
-stub (python/adamopt.pyi) where the wheel is made from. The version is the
+"""pip's way into the project's CMake: builds the package adamopt's compiled
+part, adamopt._adamopt (python/CMakeLists.txt), with the project's own flags,
+beside the package's own files (python/adamopt/: its __init__.py, its stub
+__init__.pyi and py.typed) where the wheel is made from. The version is the
 project's, read from CMakeLists.txt. The sources compile in batches (CMake's
 unity build), which takes half the time of one file at a time."""
 import os
@@ -25,10 +26,8 @@ class CMakeBuild(build_ext):
         target = self.get_ext_fullpath(ext.name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         built = [name for name in os.listdir(os.path.join(build, "python"))
-                 if name.startswith("adamopt.") and name.endswith(".so")]
+                 if name.startswith("_adamopt.") and name.endswith(".so")]
         shutil.copyfile(os.path.join(build, "python", built[0]), target)
-        shutil.copyfile(os.path.join(SOURCE, "python", "adamopt.pyi"),
-                        os.path.join(os.path.dirname(target), "adamopt.pyi"))
 
 
 with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as cmake:
@@ -37,6 +36,7 @@ with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as cmake:
 # setuptools' own files go to build-python/, beside the project's build
 # folders, not into build/ (the README's) or the sources.
 os.makedirs(os.path.join(SOURCE, "build-python"), exist_ok=True)
-setup(version=VERSION, packages=[], py_modules=[], ext_modules=[Extension("adamopt", sources=[])],
+setup(version=VERSION, packages=["adamopt"], package_dir={"adamopt": "python/adamopt"},
+      package_data={"adamopt": ["__init__.pyi", "py.typed"]}, ext_modules=[Extension("adamopt._adamopt", sources=[])],
       cmdclass={"build_ext": CMakeBuild},
       options={"build": {"build_base": "build-python"}, "egg_info": {"egg_base": "build-python"}})

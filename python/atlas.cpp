@@ -9,8 +9,9 @@
 // x and y are (NAME, FROM, TO) or (NAME, FROM, TO, "log"). Without a client
 // the map is computed here on `threads` threads (0: all cores), without the
 // GIL. With a dask.distributed client it is cut into tiles of whole rows,
-// at least `tile` pixels each, one task a tile (an adamopt._AtlasTile, which
-// pickles by name: each worker computes it with its own adamopt), and the
+// at least `tile` pixels each, one task a tile (an
+// adamopt._adamopt._AtlasTile, which pickles by name: each worker computes
+// it with its own adamopt), and the
 // tiles are gathered in order:
 // every pixel is a pure function of the arguments and its place, so the
 // bytes cannot depend on which worker ran which tile, as long as every
@@ -116,7 +117,7 @@ py::object atlas(const std::string& method, const std::string& problem, const py
         data = atlasRows(arguments.options, xText, yText, size, 0, map.height, used).cast<std::string>();
     } else {
         const long rowsPerTile = std::max(1L, (std::max(tile, 1L) + map.width - 1) / map.width);
-        const py::object task = py::module_::import("adamopt").attr("_AtlasTile")();
+        const py::object task = py::module_::import("adamopt._adamopt").attr("_AtlasTile")();
         py::list futures;
         for (long first = 0; first < map.height; first += rowsPerTile) {
             const long count = std::min(rowsPerTile, static_cast<long>(map.height) - first);

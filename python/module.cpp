@@ -148,7 +148,7 @@ py::object catalogue(const char* part)
 
 } // namespace
 
-PYBIND11_MODULE(adamopt, module)
+PYBIND11_MODULE(_adamopt, module)
 {
     module.doc() = "adamopt's gradient methods and landscapes, run exactly as explore runs them";
     bindClasses(module);

@@ -170,10 +170,10 @@ def test_the_portable_maths_are_the_twins_bits_on_floats_and_arrays():
 
 
 def test_the_stub_names_what_the_module_holds():
-    # adamopt.pyi is what editors read: every public name of the module and
+    # The package's stub is what editors read: every public name of the module and
     # of each class is in it, and nothing else.
     import ast
-    with open(os.path.join(ROOT, "python", "adamopt.pyi"), encoding="utf-8") as f:
+    with open(os.path.join(ROOT, "python", "adamopt", "__init__.pyi"), encoding="utf-8") as f:
         stub = ast.parse(f.read())
     top = {node.name: node for node in stub.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
     assert set(top) == {name for name in dir(adamopt) if not name.startswith("_")}

@@ -1,0 +1,17 @@
+"""adamopt's gradient methods and landscapes, run exactly as explore runs
+them: each run's progress lines byte for byte, its trace bit for bit.
+
+The classes and functions are the C++ library's, compiled into the extension
+adamopt._adamopt; this package is what Python imports, and each class says
+it is adamopt's (its __module__), so that a pickled object names the public
+module."""
+from . import _adamopt
+from ._adamopt import *  # noqa: F401,F403 (the extension's public names are the package's)
+
+__doc__ = _adamopt.__doc__
+
+for _name in dir(_adamopt):
+    _value = getattr(_adamopt, _name)
+    if isinstance(_value, type) and not _name.startswith("_"):
+        _value.__module__ = __name__
+del _name, _value
