@@ -143,9 +143,16 @@ def _map(ax, runs, notes, labels, colours, draw_paths):
         if contours is None:
             notes.append("f has fewer than two finite values on the map: no contours")
         else:
-            field, found = contours
-            ax.contourf(xs, ys, field, levels=found, cmap="viridis", alpha=0.85)
+            field, found, through = contours
+            from matplotlib.colors import BoundaryNorm
+            # A colour a band: the levels are quantiles, so the bands share the colours evenly.
+            filled = ax.contourf(xs, ys, field, levels=found, cmap="viridis", norm=BoundaryNorm(found, 256))
             ax.contour(xs, ys, field, levels=found, colors="white", linewidths=0.4, alpha=0.6)
+            bar = ax.figure.colorbar(filled, ax=ax, fraction=0.05, pad=0.02)
+            bar.set_label("f")
+            if through:
+                from matplotlib.ticker import FuncFormatter
+                bar.ax.yaxis.set_major_formatter(FuncFormatter(lambda t, _: _views.number(float(np.sinh(t)))))
         row = _landscape_row(runs[0])
         minima = np.array(row["minima"] if row else [], dtype=np.float64).reshape(-1, 2)
         shown = [m for m in minima if _views.inside(m[0], m[1], limits)]
@@ -289,8 +296,9 @@ def html(run):
     return f'<table class="adamopt-run"><caption>adamopt.Run</caption>{body}</table>'
 
 
-def _save(animation, path, fps):
-    from matplotlib import animation as writers
+def _writer(path, fps):
+    """The writer of path's kind: a GIF with Pillow, an MP4 with ffmpeg; or why not."""
+    from matplotlib import animation
     suffix = os.path.splitext(os.fspath(path))[1].lower()
     if suffix == ".gif":
         try:
@@ -298,23 +306,23 @@ def _save(animation, path, fps):
         except ImportError as error:
             raise ImportError("a GIF needs Pillow: install Debian's python3-pil (or pip install pillow)",
                               name="PIL") from error
-        writer = writers.PillowWriter(fps=fps)
-    elif suffix == ".mp4":
-        if not writers.writers.is_available("ffmpeg"):
+        return animation.PillowWriter(fps=fps)
+    if suffix == ".mp4":
+        if not animation.writers.is_available("ffmpeg"):
             raise RuntimeError("an MP4 needs the program ffmpeg on the PATH (Debian's ffmpeg); a .gif needs only Pillow")
-        writer = writers.FFMpegWriter(fps=fps)
-    else:
-        raise ValueError(f"animate() saves a .gif (with Pillow) or an .mp4 (with ffmpeg), not {os.fspath(path)!r}")
-    animation.save(path, writer=writer)
+        return animation.FFMpegWriter(fps=fps)
+    raise ValueError(f"animate() saves a .gif (with Pillow) or an .mp4 (with ffmpeg), not {os.fspath(path)!r}")
 
 
-def animate(runs, *, labels=None, frames=100, interval=50, path=None, fps=20):
+def animate(runs, *, labels=None, frames=100, interval=50, path=None, fps=20, figure=None):
     """The runs' paths on one map, drawn step by step: frames frames, evenly
     spaced in the iteration from the first to the longest run's last, each
     showing every run's path up to that iteration (its point a dot); the
     title says the iteration. Returns matplotlib's FuncAnimation (to_jshtml()
     shows it in a notebook); with path, also saves it: a .gif with Pillow, an
-    .mp4 with ffmpeg, fps frames a second."""
+    .mp4 with ffmpeg, fps frames a second. Draws into figure (cleared) if
+    given, else into a new one of its own, outside pyplot (so that a notebook
+    does not show it again as a still)."""
     _matplotlib("animate()")
     from matplotlib import animation
     from matplotlib.figure import Figure
@@ -331,7 +339,11 @@ def animate(runs, *, labels=None, frames=100, interval=50, path=None, fps=20):
         raise ValueError(f"frames is a whole number from 1, not {frames!r}")
     if not (isinstance(fps, (int, float)) and not isinstance(fps, bool) and fps > 0 and math.isfinite(fps)):
         raise ValueError(f"fps is a number above 0, not {fps!r}")
-    figure = Figure(figsize=(6.4, 5.6))
+    writer = None if path is None else _writer(path, fps)
+    if figure is None:
+        figure = Figure(figsize=(6.4, 5.6))
+    else:
+        figure.clear()
     ax = figure.add_subplot()
     notes = []
     colours = [f"C{k % 10}" for k in range(len(runs))]
@@ -355,8 +367,8 @@ def animate(runs, *, labels=None, frames=100, interval=50, path=None, fps=20):
         return [*lines, *heads, title]
 
     draw(len(marks) - 1)
-    figure.subplots_adjust(left=0.11, right=0.97, top=0.9, bottom=_notes(figure, notes, 0.09))
+    figure.subplots_adjust(left=0.11, right=0.9, top=0.9, bottom=_notes(figure, notes, 0.09))
     movie = animation.FuncAnimation(figure, draw, frames=len(marks), interval=interval, init_func=lambda: draw(0))
-    if path is not None:
-        _save(movie, path, fps)
+    if writer is not None:
+        movie.save(path, writer=writer)
     return movie

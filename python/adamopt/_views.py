@@ -141,8 +141,9 @@ def cut(x, y, iterations, limits):
             t1 = np.where(p > 0, np.minimum(t1, ratio), t1)
             visible &= ~((p == 0) & (q < 0))
         visible &= t0 <= t1
-        sx, sy = 2 * (px + t0 * dx), 2 * (py + t0 * dy)
-        ex, ey = 2 * (px + t1 * dx), 2 * (py + t1 * dy)
+        # Each cut end on the rectangle's edge, not a rounding beyond it.
+        sx, ex = (np.clip(2 * (px + t * dx), limits[0], limits[1]) for t in (t0, t1))
+        sy, ey = (np.clip(2 * (py + t * dy), limits[2], limits[3]) for t in (t0, t1))
     # A piece goes on from the one before when that one was visible and both
     # meet at an uncut point.
     joined = np.zeros(len(px), dtype=bool)
@@ -167,8 +168,9 @@ def inside(x, y, limits):
 def scale(values, positive=False):
     """(kind, shown, limits): how an axis shows values (positive: those above
     0 alone if there are any, as a step's sizes). "linear" or "log" is matplotlib's scale for
-    shown, the finite values (NaN for the others): linear while they stay
-    within ±1e6, logarithmic beyond (or with positive) when all are above 0.
+    shown, the finite values (NaN for the others): logarithmic when all are
+    above 0 and they span over three powers of ten, or go beyond 1e6, or with
+    positive; else linear while they stay within ±1e6.
     A logarithmic axis beyond what matplotlib can tick (its ticks' powers of
     ten overflow above about 1e100 or vanish below 1e-200) is "exponent":
     shown is log10 of the values, on a linear axis whose ticks say 1eK; mixed
@@ -181,7 +183,7 @@ def scale(values, positive=False):
         return "linear", shown, (-1.0, 1.0)
     lo, hi = found
     with np.errstate(all="ignore"):
-        if lo > 0 and (positive or hi > 1e6):
+        if lo > 0 and (positive or hi > 1e6 or hi > 1e3 * lo):
             if lo >= 1e-200 and hi <= 1e100:
                 return "log", shown, (lo / 2, hi * 2)
             shown = np.log10(shown)
@@ -218,14 +220,16 @@ def grid(f, limits, points=GRID):
 
 
 def levels(z, count=16):
-    """The contours' field and levels: quantiles of f's finite values, so
-    that the levels follow the landscape whatever its range; a field beyond
-    ±1e150, whose differences could overflow, through arcsinh, which keeps
-    its order. None if f has fewer than two finite values."""
+    """(field, levels, through): the contours' field and levels, quantiles of
+    f's finite values, so that the levels follow the landscape whatever its
+    range; through: a field beyond ±1e150, whose differences could overflow,
+    is arcsinh(f), which keeps its order. None if f has fewer than two finite
+    values."""
     finite = z[np.isfinite(z)]
     if np.unique(finite).size < 2:
         return None
+    through = bool(np.abs(finite).max() > 1e150)
     with np.errstate(all="ignore"):
-        field = np.arcsinh(z) if np.abs(finite).max() > 1e150 else z
+        field = np.arcsinh(z) if through else z
         found = np.unique(np.quantile(field[np.isfinite(field)], np.linspace(0.0, 1.0, count + 1)))
-    return np.ma.masked_invalid(field), found
+    return np.ma.masked_invalid(field), found, through
