@@ -93,9 +93,10 @@ def _key(run):
 
 
 def _paths(runs, notes, labels):
-    """Each run's (iterations, x, y) for the map, and the map's dimension;
-    notes what a path leaves out (prefixed with the run's label when there are several)."""
-    out, dimensions = [], set()
+    """Each run's (iterations, x, y) for the map, the map's dimension (1: x0
+    and f, 2: x0 and x1) and the most coordinates a run has; notes what a path
+    leaves out (prefixed with the run's label when there are several)."""
+    out, dimensions, widest = [], set(), 0
     for run, label in zip(runs, labels):
         say = (lambda text, label=label: notes.append(f"{label}: {text}")) if len(runs) > 1 else notes.append
         iterations, points = _views.path(run)
@@ -105,6 +106,7 @@ def _paths(runs, notes, labels):
             continue
         dimension = points.shape[1]
         dimensions.add(min(dimension, 2))
+        widest = max(widest, dimension)
         if dimension > 2:
             say(f"the path's first two of {dimension} coordinates")
         x = points[:, 0]
@@ -118,19 +120,26 @@ def _paths(runs, notes, labels):
         out.append((iterations, x, y))
     if len(dimensions) > 1:
         raise ValueError("one map draws runs of one dimension, or all of two or more: these mix one and more")
-    return out, (dimensions.pop() if dimensions else 2)
+    return out, (dimensions.pop() if dimensions else 2), widest
 
 
 def _map(ax, runs, notes, labels, colours, draw_paths):
-    """Draws the landscape's contours (or f's curve for one dimension) and,
-    with draw_paths, each run's path with its start and end; returns the
-    limits and each run's path cut to them (_views.cut)."""
-    paths, dimension = _paths(runs, notes, labels)
+    """Draws the landscape's contours (for one coordinate: the path as x0
+    and f) and, with draw_paths, each run's path with its start and end;
+    returns the limits and each run's path cut to them (_views.cut)."""
+    paths, dimension, widest = _paths(runs, notes, labels)
     boxes = [_views.box_of(run, dimension) for run in runs]
     xlimits = _views.view([b[0] for b in boxes if b], [_views.span(p[1][np.isfinite(p[2])]) for p in paths])
-    f, why = _objective(runs[0]) if len({_key(run) for run in runs}) == 1 else (None, "the runs' problems differ")
+    same = len({_key(run) for run in runs}) == 1
     if dimension == 1:
-        f, why = None, None  # f's curve over one coordinate is the problem's own business: the path (x, f) is drawn
+        f, why = None, None
+    elif widest > 2:
+        f, why = None, f"the path has {widest} coordinates"
+    elif not same:
+        f, why = None, "the runs' problems differ"
+    else:
+        f, why = _objective(runs[0])
+    if dimension == 1:
         ylimits = _views.view([], [_views.span(p[2][np.isfinite(p[1])]) for p in paths])
     else:
         ylimits = _views.view([b[1] for b in boxes if b], [_views.span(p[2][np.isfinite(p[1])]) for p in paths])
@@ -162,17 +171,18 @@ def _map(ax, runs, notes, labels, colours, draw_paths):
     else:
         if why is not None:
             notes.append(f"no contours: {why}; the path alone")
-        ax.set_title(_problem_words(runs[0]) if len({_key(run) for run in runs}) == 1 else "the runs' paths",
-                     fontsize=10)
+        ax.set_title(_problem_words(runs[0]) if same else "the runs' paths", fontsize=10)
     pieces = []
     for (iterations, x, y), label, colour in zip(paths, labels, colours):
         cut = _views.cut(x, y, iterations, limits)
         pieces.append(cut)
-        good = np.flatnonzero(np.isfinite(x) & np.isfinite(y))
-        outside = [k for k in good if not _views.inside(x[k], y[k], limits)]
-        if outside:
-            far = max(outside, key=lambda k: max(abs(x[k]), abs(y[k])))
-            text = (f"the path leaves the map at iteration {int(iterations[outside[0]])}, as far as "
+        finite = np.isfinite(x) & np.isfinite(y)
+        good = np.flatnonzero(finite)
+        with np.errstate(invalid="ignore"):
+            beyond = finite & ((x < limits[0]) | (x > limits[1]) | (y < limits[2]) | (y > limits[3]))
+        if beyond.any():
+            far = int(np.argmax(np.where(beyond, np.maximum(np.abs(x), np.abs(y)), -1.0)))
+            text = (f"the path leaves the map at iteration {_views.first(beyond, iterations)}, as far as "
                     f"({_views.number(x[far])}, {_views.number(y[far])}): cut at the map's edge")
             notes.append(f"{label}: {text}" if len(runs) > 1 else text)
         if draw_paths:
@@ -182,8 +192,8 @@ def _map(ax, runs, notes, labels, colours, draw_paths):
                     ax.plot(x[k], y[k], style, color=colour, markeredgecolor="black", markersize=6)
     ax.set_xlim(limits[0], limits[1])
     ax.set_ylim(limits[2], limits[3])
-    ax.set_xlabel("x0" if dimension == 1 else "x")
-    ax.set_ylabel("f" if dimension == 1 else "y")
+    ax.set_xlabel("x" if widest == 2 else "x0")
+    ax.set_ylabel("f" if dimension == 1 else "y" if widest == 2 else "x1")
     return limits, pieces
 
 
@@ -193,7 +203,6 @@ def _series(ax, iterations, values, name, notes, positive=False):
     values = values[:len(iterations)]
     iterations = iterations[:len(values)]
     ax.set_ylabel(name)
-    ax.set_xlim(*_views.padded(iterations.min(), iterations.max(), 0.02) if len(iterations) else (0.0, 1.0))
     if not len(values):
         ax.set_ylim(-1.0, 1.0)
         return
@@ -264,6 +273,7 @@ def plot(run, *, figure=None):
     iterations = _views.column(trace, "iteration")
     if len(iterations) != len(values) or not np.isfinite(iterations).all():
         iterations = np.arange(1.0, len(values) + 1.0)
+    ax_value.set_xlim(*_views.padded(iterations.min(), iterations.max(), 0.02) if len(iterations) else (0.0, 1.0))
     _series(ax_value, iterations, values, "f", notes)
     steps = _step_size(trace, len(iterations))
     if steps is None:
@@ -309,7 +319,8 @@ def _writer(path, fps):
         return animation.PillowWriter(fps=fps)
     if suffix == ".mp4":
         if not animation.writers.is_available("ffmpeg"):
-            raise RuntimeError("an MP4 needs the program ffmpeg on the PATH (Debian's ffmpeg); a .gif needs only Pillow")
+            raise RuntimeError("an MP4 needs the program ffmpeg on the PATH (Debian's ffmpeg); "
+                               "a .gif needs only Pillow")
         return animation.FFMpegWriter(fps=fps)
     raise ValueError(f"animate() saves a .gif (with Pillow) or an .mp4 (with ffmpeg), not {os.fspath(path)!r}")
 

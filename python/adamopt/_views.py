@@ -62,16 +62,17 @@ def path(run):
     return iterations, points
 
 
-def box_of(run, dimension):
-    """The run's box as (lo, hi) pairs, one a coordinate, or None if it has none that can be drawn."""
+def box_of(run, count):
+    """The run's box's first count coordinates as (lo, hi) pairs, or None if
+    it has none that can be drawn."""
     box = getattr(run, "box", None)
     try:
         box = np.asarray(box, dtype=np.float64).ravel()
     except (TypeError, ValueError):
         return None
-    if box.size != 2 * dimension or dimension == 0:
+    if box.size % 2 or box.size < 2 * count or count == 0:
         return None
-    pairs = box.reshape(dimension, 2)
+    pairs = box[:2 * count].reshape(count, 2)
     if not (np.isfinite(pairs).all() and (pairs[:, 0] < pairs[:, 1]).all()):
         return None
     return [(float(lo), float(hi)) for lo, hi in pairs]

@@ -38,7 +38,7 @@ def fake(trace, problem=None, function=None, box=(-1.0, 1.0, -1.0, 1.0), **more)
     trace.setdefault("iteration", np.arange(1.0, n + 1.0))
     fields = dict(method="gd", problem=problem, function=function, maths="system", box=box, trace=trace,
                   iterations=n, stop_reason="iteration limit", value=trace["value"][-1] if n else math.nan,
-                  point=np.array([trace["x0"][-1], trace["x1"][-1]]) if n else np.zeros(0))
+                  point=np.array([trace[f"x{k}"][-1] for k in range(2) if f"x{k}" in trace]) if n else np.zeros(0))
     fields.update(more)
     return types.SimpleNamespace(**fields)
 
@@ -79,7 +79,8 @@ def contours(fig):
 
 def map_path(fig):
     """The map's path line (the first axes's line with a label)."""
-    lines = [line for line in fig.axes[0].get_lines() if not line.get_label().startswith("_") and line.get_label() != "minima"]
+    lines = [line for line in fig.axes[0].get_lines() if line.get_label() not in ("minima", "") and
+             not line.get_label().startswith("_")]
     return [np.asarray(d, dtype=np.float64) for d in lines[0].get_data()]
 
 
@@ -92,7 +93,8 @@ HOSTILE = [
     ("NaN values", fake(columns([0.5, 0.25, math.nan, math.nan], [0.5, 0.25, math.nan, math.nan],
                                 [0.5, 0.125, math.nan, math.nan]), problem="rastrigin"),
      ["2 of 4 points not finite, the first at iteration 3", "f not finite (nan) at 2 of 4 iterations"]),
-    ("values near the largest double", fake(columns([0.1, 0.2, 0.3], [0.1, 0.2, 0.3], [1e308, 1.5e308, 1.7976931348623157e308])),
+    ("values near the largest double",
+     fake(columns([0.1, 0.2, 0.3], [0.1, 0.2, 0.3], [1e308, 1.5e308, 1.7976931348623157e308])),
      ["gd on a problem it does not name: 3 iterations, iteration limit, f = 1.798e+308",
       "no contours: the run does not say its problem"]),
     ("a path that escapes to 1e300", fake(columns([0.5, 2.0, 1e10, 1e300], [0.5, 0.0, 0.0, 0.0], [1.0, 2.0, 3.0, 4.0]),
@@ -102,7 +104,8 @@ HOSTILE = [
     ("an empty trace", fake(columns([], [], [])), ["the trace is empty: no path", "0 iterations"]),
     ("a box 1e300 wide", fake(columns([-1e299, 0.0, 5e299], [1e299, 0.0, -1e299], [1.0, 0.0, -1.0]),
                               box=(-1e300, 1e300, -1e300, 1e300)), ["no contours"]),
-    ("-inf and both signs beyond 1e300", fake(columns([0.1, 0.2, 0.3, 0.4], [0.1, 0.2, 0.3, 0.4], [-1e308, 1e308, -math.inf, 5.0])),
+    ("-inf and both signs beyond 1e300",
+     fake(columns([0.1, 0.2, 0.3, 0.4], [0.1, 0.2, 0.3, 0.4], [-1e308, 1e308, -math.inf, 5.0])),
      ["f not finite (-inf) at 1 of 4 iterations, the first 3"]),
     ("subnormal values and steps of 0", fake(columns([0.1, 0.2, 0.3], [0.1, 0.2, 0.3], [5e-324, 1e-320, 0.0],
                                                      step=np.array([0.0, 5e-324, 1e-310]))),
@@ -110,13 +113,31 @@ HOSTILE = [
 ]
 
 
-@pytest.mark.parametrize("name, run, said", HOSTILE, ids=[case[0] for case in HOSTILE])
+# Runs of other dimensions than the map's two: the first two coordinates of three, without contours
+# (those of the 2-D landscape of that name would not be f's); one coordinate as x0 and f.
+OTHER_DIMENSIONS = [
+    ("three coordinates", fake(dict(value=[3.0, 2.0], x0=[0.5, 0.4], x1=[0.5, 0.4], x2=[0.5, 0.4]), problem="rosenbrock",
+                               box=(-2, 2, -1, 3, -1, 1)),
+     ["the path's first two of 3 coordinates", "no contours: the path has 3 coordinates", "x0", "x1"]),
+    ("one coordinate", fake(dict(value=[0.25, 0.0625], x0=[0.5, 0.25]), box=(-1, 1)),
+     ["x0", "f"]),
+]
+
+
+@pytest.mark.parametrize("name, run, said", HOSTILE + OTHER_DIMENSIONS,
+                         ids=[case[0] for case in HOSTILE + OTHER_DIMENSIONS])
 def test_every_view_is_total(figure, name, run, said):
     fig = adamopt.Run.plot(run, figure=figure)
     assert fig is figure
     assert_drawn_within_limits(fig)
     for text in said:
         assert text in words(fig), (name, words(fig))
+
+
+def test_a_path_of_one_coordinate_is_drawn_against_f(figure):
+    fig = adamopt.Run.plot(OTHER_DIMENSIONS[1][1], figure=figure)
+    x, y = map_path(fig)
+    assert list(x) == [0.5, 0.25] and list(y) == [0.25, 0.0625]
 
 
 def test_a_path_that_leaves_the_box_is_cut_at_its_edge(figure):
