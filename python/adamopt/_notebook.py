@@ -113,7 +113,7 @@ def _paths(runs, notes, labels):
         y = points[:, 1] if dimension >= 2 else _views.column(run.trace, "value")[:len(x)]
         bad = ~(np.isfinite(x) & np.isfinite(y))
         if bad.any():
-            say(f"{int(bad.sum())} of {len(x)} points not finite, the first at iteration "
+            say(f"{int(bad.sum())} of {_views.counted(len(x), 'point')} not finite, the first at iteration "
                 f"{_views.first(bad, iterations)}: left out of the path")
         if len(x) == 1:
             say("one point: no path between points")
@@ -192,8 +192,8 @@ def _map(ax, runs, notes, labels, colours, draw_paths):
                     ax.plot(x[k], y[k], style, color=colour, markeredgecolor="black", markersize=6)
     ax.set_xlim(limits[0], limits[1])
     ax.set_ylim(limits[2], limits[3])
-    ax.set_xlabel("x" if widest == 2 else "x0")
-    ax.set_ylabel("f" if dimension == 1 else "y" if widest == 2 else "x1")
+    ax.set_xlabel("x" if widest in (0, 2) else "x0")
+    ax.set_ylabel("f" if dimension == 1 else "y" if widest in (0, 2) else "x1")
     return limits, pieces
 
 
@@ -209,11 +209,13 @@ def _series(ax, iterations, values, name, notes, positive=False):
     finite = np.isfinite(values)
     if not finite.all():
         kinds = sorted({str(v) for v in values[~finite]})
-        notes.append(f"{name} not finite ({', '.join(kinds)}) at {int((~finite).sum())} of {len(values)} iterations, "
+        notes.append(f"{name} not finite ({', '.join(kinds)}) at {int((~finite).sum())} of "
+                     f"{_views.counted(len(values), 'iteration')}, "
                      f"the first {_views.first(~finite, iterations)}: not drawn")
         ax.axvline(_views.first(~finite, iterations), color="grey", linestyle="--", linewidth=0.8)
     if positive and (values == 0).any() and (values > 0).any():
-        notes.append(f"{name} 0 at {int((values == 0).sum())} iterations: not on the logarithmic axis")
+        zeros = _views.counted(int((values == 0).sum()), "iteration")
+        notes.append(f"{name} 0 at {zeros}: not on the logarithmic axis")
     kind, shown, limits = _views.scale(values, positive)
     if kind in ("exponent", "signed"):
         from matplotlib.ticker import FuncFormatter, MaxNLocator
@@ -239,8 +241,10 @@ def _step_size(trace, count):
 def summary(run):
     """The run in one line: method, problem, iterations, why it stopped, its last value."""
     value = getattr(run, "value", math.nan)
-    return (f"{getattr(run, 'method', 'a method')} on {_problem_words(run)}: {getattr(run, 'iterations', 0)} "
-            f"iterations, {getattr(run, 'stop_reason', 'no stop reason')}, f = {_views.number(float(value))}")
+    iterations = getattr(run, "iterations", 0)
+    return (f"{getattr(run, 'method', 'a method')} on {_problem_words(run)}: "
+            f"{_views.counted(iterations, 'iteration')}, {getattr(run, 'stop_reason', 'no stop reason')}, "
+            f"f = {_views.number(float(value))}")
 
 
 def _notes(fig, notes, bottom):
@@ -263,7 +267,7 @@ def plot(run, *, figure=None):
         figure.clear()
     notes = []
     label = getattr(run, "method", None) or "the run"
-    grid = figure.add_gridspec(2, 2, width_ratios=(1.1, 1.0), hspace=0.08, wspace=0.25)
+    grid = figure.add_gridspec(2, 2, width_ratios=(1.25, 1.0), hspace=0.08, wspace=0.32)
     ax_map = figure.add_subplot(grid[:, 0])
     ax_value = figure.add_subplot(grid[0, 1])
     ax_step = figure.add_subplot(grid[1, 1], sharex=ax_value)
@@ -341,7 +345,7 @@ def animate(runs, *, labels=None, frames=100, interval=50, path=None, fps=20, fi
     if not runs:
         raise ValueError("animate() takes one run or more")
     if labels is None:
-        labels = [f"{getattr(r, 'method', 'run')}: {getattr(r, 'iterations', 0)} iterations, "
+        labels = [f"{getattr(r, 'method', 'run')}: {_views.counted(getattr(r, 'iterations', 0), 'iteration')}, "
                   f"{getattr(r, 'stop_reason', '?')}" for r in runs]
     labels = [str(label) for label in labels]
     if len(labels) != len(runs):

@@ -16,8 +16,9 @@ BIG = 1e307
 # A map's width is the box's; the path widens it up to WIDER times that,
 # beyond which the map stays the box and the path is cut at its edge.
 WIDER = 4.0
-# The powers of ten of the doubles: an "exponent" or "signed" axis stays within them.
-EXPONENTS = 324.0
+# The powers of ten of the doubles, from the least subnormal's to the largest
+# double's: an "exponent" or "signed" axis stays within them.
+EXPONENTS = (-323.31, 308.26)
 # The points of f's grid on each side of a map.
 GRID = 101
 
@@ -39,6 +40,11 @@ def coordinates(trace, stem):
 def first(mask, iterations):
     """The first iteration where mask holds, as a whole number."""
     return int(iterations[np.flatnonzero(mask)[0]])
+
+
+def counted(n, word):
+    """n and word, its plural unless n is 1: "1 iteration", "3 iterations"."""
+    return f"{n} {word}" if n == 1 else f"{n} {word}s"
 
 
 def number(value):
@@ -188,11 +194,12 @@ def scale(values, positive=False):
             if lo >= 1e-200 and hi <= 1e100:
                 return "log", shown, (lo / 2, hi * 2)
             shown = np.log10(shown)
-            return "exponent", shown, padded(*span(shown), limit=EXPONENTS)
+            lo, hi = padded(*span(shown), limit=-EXPONENTS[0])
+            return "exponent", shown, (lo, min(hi, EXPONENTS[1]))
         if max(abs(lo), abs(hi)) <= 1e6:
             return "linear", shown, padded(lo, hi)
         shown = np.sign(shown) * np.log10(1 + np.abs(shown))
-    return "signed", shown, padded(*span(shown), limit=EXPONENTS)
+    return "signed", shown, padded(*span(shown), limit=EXPONENTS[1])
 
 
 def tick_text(kind, t):

@@ -100,7 +100,8 @@ HOSTILE = [
     ("a path that escapes to 1e300", fake(columns([0.5, 2.0, 1e10, 1e300], [0.5, 0.0, 0.0, 0.0], [1.0, 2.0, 3.0, 4.0]),
                                           problem="rastrigin"),
      ["the path leaves the map at iteration 2, as far as (1e+300, 0): cut at the map's edge"]),
-    ("one iteration", fake(columns([0.5], [0.25], [1.0]), problem="elliptic"), ["one point: no path between points"]),
+    ("one iteration", fake(columns([0.5], [0.25], [1.0]), problem="elliptic"),
+     ["one point: no path between points", "gd on elliptic: 1 iteration, iteration limit, f = 1"]),
     ("an empty trace", fake(columns([], [], [])), ["the trace is empty: no path", "0 iterations"]),
     ("a box 1e300 wide", fake(columns([-1e299, 0.0, 5e299], [1e299, 0.0, -1e299], [1.0, 0.0, -1.0]),
                               box=(-1e300, 1e300, -1e300, 1e300)), ["no contours"]),
@@ -109,15 +110,15 @@ HOSTILE = [
      ["f not finite (-inf) at 1 of 4 iterations, the first 3"]),
     ("subnormal values and steps of 0", fake(columns([0.1, 0.2, 0.3], [0.1, 0.2, 0.3], [5e-324, 1e-320, 0.0],
                                                      step=np.array([0.0, 5e-324, 1e-310]))),
-     ["largest |step| 0 at 1 iterations: not on the logarithmic axis"]),
+     ["largest |step| 0 at 1 iteration: not on the logarithmic axis"]),
 ]
 
 
 # Runs of other dimensions than the map's two: the first two coordinates of three, without contours
 # (those of the 2-D landscape of that name would not be f's); one coordinate as x0 and f.
 OTHER_DIMENSIONS = [
-    ("three coordinates", fake(dict(value=[3.0, 2.0], x0=[0.5, 0.4], x1=[0.5, 0.4], x2=[0.5, 0.4]), problem="rosenbrock",
-                               box=(-2, 2, -1, 3, -1, 1)),
+    ("three coordinates", fake(dict(value=[3.0, 2.0], x0=[0.5, 0.4], x1=[0.5, 0.4], x2=[0.5, 0.4]),
+                               problem="rosenbrock", box=(-2, 2, -1, 3, -1, 1)),
      ["the path's first two of 3 coordinates", "no contours: the path has 3 coordinates", "x0", "x1"]),
     ("one coordinate", fake(dict(value=[0.25, 0.0625], x0=[0.5, 0.25]), box=(-1, 1)),
      ["x0", "f"]),
