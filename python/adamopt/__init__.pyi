@@ -44,11 +44,12 @@ class Run:
 def animate(runs: Union[Run, Sequence[Run]], *, labels: Optional[Sequence[str]] = None, frames: int = 100,
             interval: int = 50, path: Union[str, "os.PathLike[str]", None] = None, fps: float = 20,
             figure: Any = None) -> Any:
-    """The runs' paths on one map, drawn step by step: frames frames evenly spaced in the iteration, each
-    showing every run's path up to it. Returns matplotlib's FuncAnimation (to_jshtml() shows it in a
-    notebook); with path, also saves it: a .gif with Pillow, an .mp4 with ffmpeg, fps frames a second.
-    Raises ImportError without matplotlib (or without Pillow for a .gif), RuntimeError for an .mp4
-    without ffmpeg, ValueError for another kind of file, no run, or labels that are not one a run."""
+    """The runs' paths on one map, drawn step by step: frames frames (at most one an iteration) evenly
+    spaced in the iteration, each showing every run's path up to it. Returns matplotlib's FuncAnimation
+    (to_jshtml() shows it in a notebook); with path, also saves it: a .gif with Pillow, an .mp4 with ffmpeg,
+    fps frames a second. Raises ImportError without matplotlib (or without Pillow for a .gif), RuntimeError
+    for an .mp4 without ffmpeg, ValueError for another kind of file, no run, labels that are not one a run,
+    or frames, fps or interval out of their ranges."""
 
 def run(method: str = "adam", problem: str = "rastrigin", *, function: Optional[str] = None,
         box: Optional[Sequence[float]] = None, start: Optional[Sequence[float]] = None, maths: str = "system",

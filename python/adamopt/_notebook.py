@@ -330,8 +330,9 @@ def _writer(path, fps):
 
 
 def animate(runs, *, labels=None, frames=100, interval=50, path=None, fps=20, figure=None):
-    """The runs' paths on one map, drawn step by step: frames frames, evenly
-    spaced in the iteration from the first to the longest run's last, each
+    """The runs' paths on one map, drawn step by step: frames frames (at most
+    one an iteration), evenly spaced from the first iteration to the longest
+    run's last, each
     showing every run's path up to that iteration (its point a dot); the
     title says the iteration. Returns matplotlib's FuncAnimation (to_jshtml()
     shows it in a notebook); with path, also saves it: a .gif with Pillow, an
@@ -352,8 +353,9 @@ def animate(runs, *, labels=None, frames=100, interval=50, path=None, fps=20, fi
         raise ValueError(f"animate() takes a label a run: {len(labels)} labels for {len(runs)} runs")
     if isinstance(frames, bool) or not isinstance(frames, int) or frames < 1:
         raise ValueError(f"frames is a whole number from 1, not {frames!r}")
-    if not (isinstance(fps, (int, float)) and not isinstance(fps, bool) and fps > 0 and math.isfinite(fps)):
-        raise ValueError(f"fps is a number above 0, not {fps!r}")
+    for name, value in (("fps", fps), ("interval", interval)):
+        if not (isinstance(value, (int, float)) and not isinstance(value, bool) and value > 0 and math.isfinite(value)):
+            raise ValueError(f"{name} is a number above 0, not {value!r}")
     writer = None if path is None else _writer(path, fps)
     if figure is None:
         figure = Figure(figsize=(6.4, 5.6))

@@ -60,7 +60,9 @@ def path(run):
     n = min((len(x) for x in xs), default=0)
     points = np.stack([x[:n] for x in xs], axis=1) if xs else np.zeros((0, 0))
     iterations = column(trace, "iteration")
-    iterations = iterations[:n] if len(iterations) >= n else np.arange(1.0, n + 1.0)
+    iterations = iterations[:n]
+    if len(iterations) < n or not np.isfinite(iterations).all():
+        iterations = np.arange(1.0, n + 1.0)
     start = getattr(run, "start", None)
     if start is not None and xs and np.size(start) == len(xs):
         points = np.vstack([np.asarray(start, dtype=np.float64).reshape(1, -1), points])

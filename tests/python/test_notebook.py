@@ -336,6 +336,7 @@ def test_an_animation_of_hostile_runs_says_what_it_left_out(figure):
     (dict(labels=["one"]), "a label a run: 1 labels for 3 runs"),
     (dict(frames=0), "frames is a whole number from 1, not 0"),
     (dict(fps=math.nan), "fps is a number above 0, not nan"),
+    (dict(interval=-5), "interval is a number above 0, not -5"),
     (dict(path="runs.png"), "a .gif .with Pillow. or an .mp4 .with ffmpeg., not 'runs.png'"),
 ])
 def test_an_animation_refuses_what_it_cannot_do(arguments, error):
