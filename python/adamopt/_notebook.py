@@ -110,7 +110,11 @@ def _paths(runs, notes, labels):
         if dimension > 2:
             say(f"the path's first two of {dimension} coordinates")
         x = points[:, 0]
-        y = points[:, 1] if dimension >= 2 else _views.column(run.trace, "value")[:len(x)]
+        if dimension >= 2:
+            y = points[:, 1]
+        else:  # x0 and f: the points f is known at (not the start, which the trace's values leave out)
+            y = _views.column(run.trace, "value")[:len(x)]
+            x, iterations = x[len(x) - len(y):], iterations[len(x) - len(y):]
         bad = ~(np.isfinite(x) & np.isfinite(y))
         if bad.any():
             say(f"{int(bad.sum())} of {_views.counted(len(x), 'point')} not finite, the first at iteration "

@@ -338,6 +338,7 @@ def test_an_animation_of_hostile_runs_says_what_it_left_out(figure):
     (dict(fps=math.nan), "fps is a number above 0, not nan"),
     (dict(interval=-5), "interval is a number above 0, not -5"),
     (dict(path="runs.png"), "a .gif .with Pillow. or an .mp4 .with ffmpeg., not 'runs.png'"),
+    (dict(runs=[OTHER_DIMENSIONS[1][1], adamopt.run(limit=5)]), "one map draws runs of one dimension"),
 ])
 def test_an_animation_refuses_what_it_cannot_do(arguments, error):
     pytest.importorskip("matplotlib")
