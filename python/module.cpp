@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ struct Run {
     std::string stopReason;
     std::vector<double> point;
     double value = 0.0;
+    // What ran, by name, and its box: what a view of the run draws the landscape from.
+    std::string method;
+    std::optional<std::string> problem;  // the landscape; None for a typed function
+    std::optional<std::string> function; // the typed function; None for a landscape
+    std::string maths;
+    std::vector<double> box; // lo0, hi0, lo1, hi1, ...: as run()'s box=
 };
 
 // A FILE that collects what is written to it in memory (the progress lines).
@@ -138,6 +145,18 @@ Run run(const std::string& method, const std::string& problem, const py::object&
     out.stopReason = adamopt::toString(solver.method->getStopReason());
     out.point = solver.method->getBest();
     out.value = solver.method->getBestValue();
+    out.method = solver.row->name;
+    if (solver.landscape != nullptr) {
+        out.problem = solver.landscape->name;
+    } else {
+        out.function = options.function();
+    }
+    out.maths = maths;
+    const std::vector<double> left = solver.problem->getLeftMargin();
+    const std::vector<double> right = solver.problem->getRightMargin();
+    for (std::size_t i = 0; i < left.size(); i++) {
+        out.box.insert(out.box.end(), {left[i], right.at(i)});
+    }
     return out;
 }
 
@@ -163,6 +182,13 @@ PYBIND11_MODULE(_adamopt, module)
             "point", [](const Run& r) { return py::array_t<double>(r.point.size(), r.point.data()); },
             "The point where it stopped.")
         .def_readonly("value", &Run::value, "f at that point.")
+        .def_readonly("method", &Run::method, "The method's name.")
+        .def_readonly("problem", &Run::problem, "The landscape's name; None for a typed function.")
+        .def_readonly("function", &Run::function, "The typed function; None for a landscape.")
+        .def_readonly("maths", &Run::maths, "The maths library: \"system\" or \"portable\".")
+        .def_property_readonly(
+            "box", [](const Run& r) { return py::tuple(py::cast(r.box)); },
+            "The box, lo and hi of each coordinate in turn: (xmin, xmax, ymin, ymax), as run()'s box=.")
         .def("__repr__", [](const Run& r) {
             return "<adamopt.Run: " + std::to_string(r.iterations) + " iterations, " + r.stopReason + ">";
         });

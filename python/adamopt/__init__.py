@@ -7,6 +7,12 @@ it is adamopt's (its __module__), so that a pickled object names the public
 module."""
 from . import _adamopt
 from ._adamopt import *  # noqa: F401,F403 (the extension's public names are the package's)
+from . import _notebook
+
+# The notebook views, in Python over matplotlib (_notebook.py).
+Run.plot = _notebook.plot  # noqa: F405 (Run is the extension's)
+Run._repr_html_ = _notebook.html  # noqa: F405
+animate = _notebook.animate
 
 __doc__ = _adamopt.__doc__
 

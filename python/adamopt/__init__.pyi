@@ -1,6 +1,7 @@
 """adamopt's gradient methods and landscapes, run exactly as explore runs
 them: each run's progress lines byte for byte, its trace bit for bit."""
-from typing import Any, Callable, Dict, List, Optional, Sequence, Union
+import os
+from typing import Any, Callable, Dict, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -21,6 +22,34 @@ class Run:
     @property
     def point(self) -> npt.NDArray[np.float64]:
         """The point where it stopped."""
+    method: str
+    """The method's name."""
+    problem: Optional[str]
+    """The landscape's name; None for a typed function."""
+    function: Optional[str]
+    """The typed function; None for a landscape."""
+    maths: str
+    """The maths library: "system" or "portable"."""
+    box: Tuple[float, ...]
+    """The box, lo and hi of each coordinate in turn: (xmin, xmax, ymin, ymax), as run()'s box=."""
+    def plot(self, *, figure: Any = None) -> Any:
+        """The run in one matplotlib figure: its path over the landscape's contours, and f and the largest
+        |step_i| against the iteration; the title says how it ended, a note what was left out (points that
+        are not finite, a path beyond the map). Draws into figure (cleared) if given, else into a new
+        pyplot figure, and returns it. Raises ImportError without matplotlib."""
+    def _repr_html_(self) -> str:
+        """The run's summary as an HTML table (method, problem, iterations, stop reason, final value and
+        point), every text escaped: what Jupyter shows for a Run."""
+
+def animate(runs: Union[Run, Sequence[Run]], *, labels: Optional[Sequence[str]] = None, frames: int = 100,
+            interval: int = 50, path: Union[str, "os.PathLike[str]", None] = None, fps: float = 20,
+            figure: Any = None) -> Any:
+    """The runs' paths on one map, drawn step by step: frames frames (at most one an iteration) evenly
+    spaced in the iteration, each showing every run's path up to it. Returns matplotlib's FuncAnimation
+    (to_jshtml() shows it in a notebook); with path, also saves it: a .gif with Pillow, an .mp4 with ffmpeg,
+    fps frames a second. Raises ImportError without matplotlib (or without Pillow for a .gif), RuntimeError
+    for an .mp4 without ffmpeg, ValueError for another kind of file, no run, labels that are not one a run,
+    or frames, fps or interval out of their ranges."""
 
 def run(method: str = "adam", problem: str = "rastrigin", *, function: Optional[str] = None,
         box: Optional[Sequence[float]] = None, start: Optional[Sequence[float]] = None, maths: str = "system",
