@@ -1,8 +1,9 @@
 // TorchAdamMethod: Adam as PyTorch 1.13's torch.optim.Adam computes it, with
 // its L2 weight_decay and its amsgrad. The program's Adam (AdamMethod) groups
 // its update otherwise (its bias corrections as factors of m and v, epsilon
-// added to the root of v-hat) and so differs from torch's in the last bits;
-// this one is torch's, bit for bit. Its kernel is AdamW's, with AdamW's
+// added to the root of v-hat), so that its runs may part from torch's in the
+// last bits (on the program's own run they agree); this one is torch's, bit
+// for bit. Its kernel is AdamW's, with AdamW's
 // decoupled decay off and the decay taken into the gradient instead.
 //
 // The loop, the observer, the tolerance, the iteration limit, the stop
