@@ -38,8 +38,9 @@ std::shared_ptr<Problem> makeLandscape(Maths maths)
 // in its own file (app/methods/).
 std::vector<MethodRow> buildMethodRows()
 {
-    return {adamRow(),   gradientDescentRow(), momentumRow(), rmspropRow(),  adagradRow(), adamwRow(),
-            adamaxRow(), radamRow(),           nadamRow(),    adadeltaRow(), rpropRow(),   asgdRow()};
+    return {adamRow(),     gradientDescentRow(), momentumRow(), rmspropRow(), adagradRow(),
+            adamwRow(),    torchAdamRow(),       adamaxRow(),   radamRow(),   nadamRow(),
+            adadeltaRow(), rpropRow(),           asgdRow()};
 }
 
 std::vector<LandscapeRow> buildLandscapeRows()

@@ -281,28 +281,30 @@ void checkMethod(FuzzInput& in, ScriptedProblem& problem)
     const Vector start = givenStart ? vectorOf(in, static_cast<int>(n) + 2) : Vector{};
     bool badStart = false;
     for (const double xi : start) {
-        badStart = badStart || std::isnan(xi);
+        badStart = badStart || !std::isfinite(xi);
     }
-    badStart = givenStart && (badStart || start.size() != n);
+    // Dimension 0 is refused by both Solves, before the start is looked at.
+    badStart = n == 0 || (givenStart && (badStart || start.size() != n));
     const Vector bestBefore = method.getBest();
     const int iterationsBefore = method.getIterations();
     const bool shortBounds = !givenStart && boundsShorterThanDimension(problem);
-    const bool misuse = shortBounds || problem.getGradientSize() < n;
+    const bool misuse = shortBounds || problem.getGradientSize() != n;
 
     bool refused = false;
     try {
-        outOfRangeExactlyWhen(!badStart && misuse,
-                              "Solve throws out_of_range exactly for short bounds or a short gradient", [&] {
-                                  if (givenStart) {
-                                      method.Solve(start);
-                                  } else {
-                                      method.Solve();
-                                  }
-                              });
+        outOfRangeExactlyWhen(
+            !badStart && misuse,
+            "Solve throws out_of_range exactly for short bounds or a gradient of another length", [&] {
+                if (givenStart) {
+                    method.Solve(start);
+                } else {
+                    method.Solve();
+                }
+            });
     } catch (const std::invalid_argument&) {
         refused = true;
     }
-    require(refused == badStart, "Solve(start) throws invalid_argument exactly for a bad start");
+    require(refused == badStart, "Solve throws invalid_argument exactly for a bad start or dimension 0");
     if (refused) {
         require(seen == 0 && sameBits(method.getBest(), bestBefore) &&
                     method.getIterations() == iterationsBefore,
@@ -324,6 +326,7 @@ void checkMethod(FuzzInput& in, ScriptedProblem& problem)
             "the observer's false ends the run first");
     require(reason != Reason::IterationLimit || iterations == limit, "the limit ends the run at the limit");
     require(reason != Reason::NotRun, "a Solve that returns says why");
+    require(reason != Reason::Converged || !std::isnan(method.getBestValue()), "a NaN value never converges");
     Vector best = method.getBest();
     require(sameBits({method.getBestValue()}, {problem.funmin(best)}), "getBestValue is funmin at getBest");
 }

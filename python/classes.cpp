@@ -30,6 +30,7 @@
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
 #include <adamopt/rpropmethod.h>
+#include <adamopt/torchadammethod.h>
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -461,6 +462,16 @@ void bindMethods(py::module_& module)
         .def("getFirstMoment", [](const AdamWMethod& m) { return array(m.getFirstMoment()); })
         .def("getSecondMoment", [](const AdamWMethod& m) { return array(m.getSecondMoment()); })
         .def("getMaxSecondMoment", [](const AdamWMethod& m) { return array(m.getMaxSecondMoment()); });
+
+    using adamopt::TorchAdamMethod;
+    py::class_<TorchAdamMethod, AdamWMethod>(
+        module, "TorchAdamMethod",
+        "Adam as torch.optim.Adam computes it: AdamW's kernel, its weight "
+        "decay torch Adam's L2 weight_decay (0 by default).")
+        .def(py::init([](ProblemHandle& p, const std::string& maths) {
+                 return std::make_unique<TorchAdamMethod>(p.problem.get(), mathsNamed(maths));
+             }),
+             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>());
 
     using adamopt::AdamaxMethod;
     py::class_<AdamaxMethod, Method>(module, "AdamaxMethod", "Adamax, as torch.optim.Adamax computes it.")

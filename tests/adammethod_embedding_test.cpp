@@ -112,7 +112,8 @@ TEST(AdamMethodEmbedding, ObserverSeesEveryIterationAndSilenceChangesNothing)
 // stay.
 TEST(AdamMethodEmbedding, BadStartIsRefusedAndChangesNothing)
 {
-    const Vector badStarts[] = {{}, {0.5}, {0.5, 0.5, 0.5}, {nan, 0.5}, {0.5, -nan}};
+    const Vector badStarts[] = {{},          {0.5},           {0.5, 0.5, 0.5}, {nan, 0.5},
+                                {0.5, -nan}, {infinity, 0.5}, {0.5, -infinity}};
     StubProblem problem(2);
     problem.value = 3.0;
     AdamMethod method(&problem);
@@ -193,6 +194,58 @@ TEST(AdamMethodEmbedding, StopReasonFollowsItsPrecedence)
         EXPECT_EQ(method.getStopReason(), c.reason);
         EXPECT_EQ(problem.getGradientCalls(), c.gradientCalls);
         EXPECT_EQ(method.getBestValue(), 0.0) << "the stub's funmin";
+    }
+}
+
+// A NaN value is never a convergence: whatever its gradient, the run ends
+// NotANumber after its line, unless the observer stopped it first; an
+// infinite value is a number and converges where the gradient is flat. The
+// stub's gradient is a constant slope (0: flat), tested twice an iteration.
+// A limit of 5 keeps a run that missed the rule from looping for ever.
+struct ValueCase {
+    const char* name;
+    double value;
+    double slope;
+    int limit;
+    int observerStops; // 0: never
+    const char* line;  // the first line, as printf's %20.10lg writes the value
+    Reason reason;     // expected, after one iteration
+};
+
+const ValueCase valueCases[] = {
+    {"NaN value, flat", nan, 0.0, 5, 0, "ADAM. ITER=   1 VALUE=                 nan\n", Reason::NotANumber},
+    {"-NaN value, flat", -nan, 0.0, 5, 0, "ADAM. ITER=   1 VALUE=                -nan\n", Reason::NotANumber},
+    {"NaN value, steep", nan, 1.0, 5, 0, "ADAM. ITER=   1 VALUE=                 nan\n", Reason::NotANumber},
+    {"NaN wins over the limit", nan, 1.0, 1, 0, "ADAM. ITER=   1 VALUE=                 nan\n",
+     Reason::NotANumber},
+    {"the observer wins over NaN", nan, 0.0, 5, 1, "ADAM. ITER=   1 VALUE=                 nan\n",
+     Reason::Observer},
+    {"infinite value, flat", infinity, 0.0, 5, 0, "ADAM. ITER=   1 VALUE=                 inf\n",
+     Reason::Converged},
+    {"-infinite value, flat", -infinity, 0.0, 5, 0, "ADAM. ITER=   1 VALUE=                -inf\n",
+     Reason::Converged},
+};
+
+TEST(AdamMethodEmbedding, NaNValueNeverConverges)
+{
+    for (const ValueCase& c : valueCases) {
+        SCOPED_TRACE(c.name);
+        StubProblem problem(2);
+        problem.value = c.value;
+        problem.slope = c.slope;
+        AdamMethod method(&problem);
+        method.setIterationLimit(c.limit);
+        const auto print = AdamMethod::printingTo(stdout);
+        method.setObserver([&](int iteration, double value, const Vector& point) {
+            print(iteration, value, point);
+            return iteration != c.observerStops;
+        });
+        CaptureStdout();
+        method.Solve(Vector{0.5, 0.5});
+        EXPECT_EQ(GetCapturedStdout(), c.line);
+        EXPECT_EQ(method.getIterations(), 1);
+        EXPECT_EQ(method.getStopReason(), c.reason);
+        EXPECT_EQ(std::isnan(method.getBestValue()), std::isnan(c.value));
     }
 }
 

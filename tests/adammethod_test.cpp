@@ -187,14 +187,24 @@ TEST(AdamMethod, AnRmsGradientOfExactlyTheToleranceContinues)
                       "ADAM. ITER=   2 VALUE=                   0\n");
 }
 
-TEST(AdamMethod, DimensionZeroStopsAfterOneLine)
+TEST(AdamMethod, DimensionZeroIsRefusedBeforeAnything)
 {
-    // grms of a point without coordinates is 0 / 0, a NaN.
+    // A problem without coordinates has nothing to minimise: both Solves
+    // refuse it before a draw, a line or a change of the method's record.
     StubProblem problem(0);
     problem.value = 4.0;
     AdamMethod method(&problem);
-    EXPECT_EQ(solvePrinting(method), "ADAM. ITER=   1 VALUE=                   4\n");
+    std::srand(5);
+    const int firstDraw = std::rand();
+    std::srand(5);
+    CaptureStdout();
+    EXPECT_THROW(method.Solve(), std::invalid_argument);
+    EXPECT_THROW(method.Solve(Vector{}), std::invalid_argument);
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(std::rand(), firstDraw);
     EXPECT_TRUE(method.getBest().empty());
+    EXPECT_EQ(method.getIterations(), 0);
+    EXPECT_EQ(problem.getGradientCalls(), 0);
 }
 
 TEST(AdamMethod, GradientShorterThanTheDimensionIsRejectedBeforeAStep)
@@ -217,6 +227,24 @@ TEST(AdamMethod, GradientShorterThanTheDimensionIsRejectedBeforeAStep)
     EXPECT_THROW(method.Solve(), std::out_of_range);
     EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_EQ(method.getBest(), start);
+}
+
+TEST(AdamMethod, GradientLongerThanTheDimensionIsRejectedBeforeAStep)
+{
+    // Thirteen components for ten coordinates: refused as the short one is,
+    // before the step and its line, from a drawn start and from a given one.
+    StubProblem problem(10);
+    problem.gradientSize = 13;
+    problem.slope = 1.0;
+    const Vector start(10, 0.5);
+    AdamMethod method(&problem);
+    method.setIterationLimit(3); // a run that took the gradient ends all the same
+    CaptureStdout();
+    EXPECT_THROW(method.Solve(), std::out_of_range);
+    EXPECT_THROW(method.Solve(start), std::out_of_range);
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(method.getBest(), start);
+    EXPECT_EQ(method.getStopReason(), AdamMethod::StopReason::NotRun);
 }
 
 // A problem whose gradient never falls below the tolerance runs exactly to

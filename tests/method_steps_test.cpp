@@ -14,6 +14,7 @@
 #include <adamopt/radammethod.h>
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rpropmethod.h>
+#include <adamopt/torchadammethod.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ using adamopt::NAdamMethod;
 using adamopt::RAdamMethod;
 using adamopt::RMSPropMethod;
 using adamopt::RpropMethod;
+using adamopt::TorchAdamMethod;
 using Vector = std::vector<double>;
 
 // The first steps from (1, 1) with the gradient 2 everywhere, worked by hand
@@ -90,7 +92,13 @@ using Vector = std::vector<double>;
 // expression. Adam with AMSGrad as Adam above (v only grows here, so vmax
 // = v = 1). Adam with weight decay 0.5, alpha 0.25, beta1 0.5, beta2 0.75,
 // epsilon 1.5: g = 2.5, m = 1.25, v = (0.25 * 2.5) * 2.5 = 1.5625, mhat =
-// 2.5, vhat = 6.25, x = 1 - (0.25 * 2.5) / (2.5 + 1.5) = 0.84375.
+// 2.5, vhat = 6.25, x = 1 - (0.25 * 2.5) / (2.5 + 1.5) = 0.84375. Torch's
+// Adam, alpha 0.25, beta1 0.5, beta2 0.75, epsilon 4, its L2 decay 2: d =
+// 2 + (2 * 1) = 4, m = 0.5 * 4 = 2, v = (0.25 * 4) * 4 = 4, the step size
+// 0.25 / (1 - 0.5) = 0.5, the denominator (2 / sqrt(0.25)) + 4 = 8, step =
+// (0.5 * 2) / 8 = 0.125, x = 1 - 0.125 = 0.875 (AdamW's decoupled decay
+// would have scaled the point: it stays off); with AMSGrad vmax = 4 and the
+// same step.
 struct StepCase {
     const char* name;
     int iterations;
@@ -124,6 +132,16 @@ void handWorkedAdamW(AdamWMethod& m, bool amsgrad)
     m.setBeta2(0.75);
     m.setEpsilon(2.0);
     m.setWeightDecay(2.0);
+    m.setAmsgrad(amsgrad);
+}
+
+void handWorkedTorchAdam(AdamWMethod& m, bool amsgrad)
+{
+    m.setAlpha(0.25);
+    m.setBeta1(0.5);
+    m.setBeta2(0.75);
+    m.setEpsilon(4.0);
+    m.setWeightDecay(2.0); // through AdamW's setter: torch Adam's L2 decay all the same
     m.setAmsgrad(amsgrad);
 }
 
@@ -241,6 +259,18 @@ const StepCase stepCases[] = {
      0.375,
      0.125,
      {1.0, 1.0, 1.0, 1.0, 1.0, 1.0}},
+    {"torch adam",
+     1,
+     configured<TorchAdamMethod>([](TorchAdamMethod& m) { handWorkedTorchAdam(m, false); }, adamwState),
+     0.875,
+     0.125,
+     {2.0, 2.0, 4.0, 4.0, 0.0, 0.0}},
+    {"torch adam amsgrad",
+     1,
+     configured<TorchAdamMethod>([](TorchAdamMethod& m) { handWorkedTorchAdam(m, true); }, adamwState),
+     0.875,
+     0.125,
+     {2.0, 2.0, 4.0, 4.0, 4.0, 4.0}},
     {"adamax",
      1,
      configured<AdamaxMethod>(

@@ -17,6 +17,7 @@
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rpropmethod.h>
+#include <adamopt/torchadammethod.h>
 #include <app/catalogue.h>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ using adamopt::NAdamMethod;
 using adamopt::RAdamMethod;
 using adamopt::RMSPropMethod;
 using adamopt::RpropMethod;
+using adamopt::TorchAdamMethod;
 using Vector = std::vector<double>;
 
 using special_doubles::nan;
@@ -59,8 +61,9 @@ TEST(Methods, TheCatalogueHoldsEachMethodOnce)
     for (const auto& k : kinds) {
         names.emplace_back(k.name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"adam", "gd", "momentum", "rmsprop", "adagrad", "adamw",
-                                               "adamax", "radam", "nadam", "adadelta", "rprop", "asgd"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"adam", "gd", "momentum", "rmsprop", "adagrad", "adamw", "torch-adam",
+                                        "adamax", "radam", "nadam", "adadelta", "rprop", "asgd"}));
 }
 
 TEST(Methods, NullProblemAndNullStreamAreRejected)
@@ -77,8 +80,9 @@ TEST(Methods, NullProblemAndNullStreamAreRejected)
 // are the headers'.
 TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
 {
-    const std::vector<std::string> lineNames{"ADAM",   "GD",    "MOMENTUM", "RMSPROP",  "ADAGRAD", "ADAMW",
-                                             "ADAMAX", "RADAM", "NADAM",    "ADADELTA", "RPROP",   "ASGD"};
+    const std::vector<std::string> lineNames{"ADAM",     "GD",         "MOMENTUM", "RMSPROP", "ADAGRAD",
+                                             "ADAMW",    "TORCH-ADAM", "ADAMAX",   "RADAM",   "NADAM",
+                                             "ADADELTA", "RPROP",      "ASGD"};
     ASSERT_EQ(kinds.size(), lineNames.size());
     for (std::size_t i = 0; i < kinds.size(); i++) {
         const auto& k = kinds[i];
@@ -100,7 +104,7 @@ TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
 }
 
 // Every parameter's default as the headers document it (from AdamW on,
-// torch.optim's signatures': AdamW's lr=1e-3, betas=(0.9, 0.999), eps=1e-8;
+// torch.optim's signatures': AdamW's and Adam's lr=1e-3, betas=(0.9, 0.999), eps=1e-8;
 // NAdam's lr=2e-3; Adadelta's lr=1.0, rho=0.9, eps=1e-6; Rprop's and
 // ASGD's lr=1e-2),
 // and the setters' rule: only a value greater than zero is stored. Every
@@ -113,17 +117,19 @@ struct ParameterCase {
 };
 
 const ParameterCase parameterCases[] = {
-    {"adam", "--alpha", 0.0001},     {"adam", "--beta1", 0.9},       {"adam", "--beta2", 0.99},
-    {"adam", "--epsilon", 0.01},     {"gd", "--alpha", 0.0001},      {"momentum", "--alpha", 0.0001},
-    {"momentum", "--momentum", 0.9}, {"rmsprop", "--alpha", 0.0001}, {"rmsprop", "--decay", 0.99},
-    {"rmsprop", "--epsilon", 0.01},  {"adagrad", "--alpha", 0.0001}, {"adagrad", "--epsilon", 0.01},
-    {"adamw", "--alpha", 0.001},     {"adamw", "--beta1", 0.9},      {"adamw", "--beta2", 0.999},
-    {"adamw", "--epsilon", 1e-8},    {"adamax", "--alpha", 0.002},   {"adamax", "--beta1", 0.9},
-    {"adamax", "--beta2", 0.999},    {"adamax", "--epsilon", 1e-8},  {"radam", "--alpha", 0.001},
-    {"radam", "--beta1", 0.9},       {"radam", "--beta2", 0.999},    {"radam", "--epsilon", 1e-8},
-    {"nadam", "--alpha", 0.002},     {"nadam", "--beta1", 0.9},      {"nadam", "--beta2", 0.999},
-    {"nadam", "--epsilon", 1e-8},    {"adadelta", "--alpha", 1.0},   {"adadelta", "--decay", 0.9},
-    {"adadelta", "--epsilon", 1e-6}, {"rprop", "--alpha", 0.01},     {"asgd", "--alpha", 0.01},
+    {"adam", "--alpha", 0.0001},      {"adam", "--beta1", 0.9},          {"adam", "--beta2", 0.99},
+    {"adam", "--epsilon", 0.01},      {"gd", "--alpha", 0.0001},         {"momentum", "--alpha", 0.0001},
+    {"momentum", "--momentum", 0.9},  {"rmsprop", "--alpha", 0.0001},    {"rmsprop", "--decay", 0.99},
+    {"rmsprop", "--epsilon", 0.01},   {"adagrad", "--alpha", 0.0001},    {"adagrad", "--epsilon", 0.01},
+    {"adamw", "--alpha", 0.001},      {"adamw", "--beta1", 0.9},         {"adamw", "--beta2", 0.999},
+    {"adamw", "--epsilon", 1e-8},     {"torch-adam", "--alpha", 0.001},  {"torch-adam", "--beta1", 0.9},
+    {"torch-adam", "--beta2", 0.999}, {"torch-adam", "--epsilon", 1e-8}, {"adamax", "--alpha", 0.002},
+    {"adamax", "--beta1", 0.9},       {"adamax", "--beta2", 0.999},      {"adamax", "--epsilon", 1e-8},
+    {"radam", "--alpha", 0.001},      {"radam", "--beta1", 0.9},         {"radam", "--beta2", 0.999},
+    {"radam", "--epsilon", 1e-8},     {"nadam", "--alpha", 0.002},       {"nadam", "--beta1", 0.9},
+    {"nadam", "--beta2", 0.999},      {"nadam", "--epsilon", 1e-8},      {"adadelta", "--alpha", 1.0},
+    {"adadelta", "--decay", 0.9},     {"adadelta", "--epsilon", 1e-6},   {"rprop", "--alpha", 0.01},
+    {"asgd", "--alpha", 0.01},
 };
 
 // The parameters with a rule of their own: the default (AdamW's decay is
@@ -139,6 +145,8 @@ struct RuleCase {
 
 const RuleCase ruleCases[] = {
     {"adamw", "--weight-decay", 0.01, 0.0, {-1e-300, -1.0, nan}},
+    // torch.optim.Adam's weight_decay=0.
+    {"torch-adam", "--weight-decay", 0.0, 0.5, {-1e-300, -1.0, nan}},
     {"adamax", "--weight-decay", 0.0, 0.5, {-1e-300, nan}},
     {"radam", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
     // NAdam's momentum_decay=4e-3; Rprop's etas=(0.5, 1.2) and
@@ -232,11 +240,15 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
 // The point a method's step starts from, the point before as the headers
 // say the method changes it before the step: AdamW's decoupled decay scales
 // it by 1 - alpha*lambda, ASGD's by 1 - (lambda*eta), NAdam moves it by
-// ((-alpha * (1 - mu)) / (1 - prod)) * g / denom; the others leave it.
+// ((-alpha * (1 - mu)) / (1 - prod)) * g / denom; the others (torch's Adam,
+// whose decay goes into the gradient, among them) leave it.
 Vector startOfStep(const Method& method, const Vector& x, const Vector& g)
 {
     Vector start = x;
     for (std::size_t i = 0; i < x.size(); i++) {
+        if (dynamic_cast<const TorchAdamMethod*>(&method) != nullptr) {
+            break;
+        }
         if (const auto* adamw = dynamic_cast<const AdamWMethod*>(&method)) {
             start[i] = x[i] * (1.0 - (adamw->getAlpha() * adamw->getWeightDecay()));
         } else if (const auto* asgd = dynamic_cast<const ASGDMethod*>(&method)) {
@@ -275,6 +287,33 @@ TEST(Methods, StepAndGradientDescribeEveryIteration)
         method->Solve(before);
         EXPECT_EQ(checked, method->getIterations());
     }
+}
+
+// Torch's Adam is AdamW's kernel with the decay moved into the gradient:
+// without a decay the two runs are the same bits (torch.optim.Adam and
+// AdamW with weight_decay=0 are); with one, AdamW's setter on a torch Adam
+// sets the L2 decay, and the run is AdamW's on the gradient g + (lambda * x)
+// (its first step worked by hand in method_steps_test.cpp), so not AdamW's.
+TEST(Methods, TorchAdamIsAdamWsKernelWithAnL2Decay)
+{
+    adamopt::RastriginProblem problem;
+    const auto run = [&](AdamWMethod& method, double decay) {
+        method.setObserver(nullptr);
+        method.setIterationLimit(200);
+        method.setAlpha(0.01);
+        method.setWeightDecay(decay);
+        method.Solve({0.3, -0.7});
+        return method.getBest();
+    };
+    TorchAdamMethod torch(&problem);
+    AdamWMethod adamw(&problem);
+    EXPECT_EQ(run(torch, 0.0), run(adamw, 0.0));
+    AdamWMethod& asAdamW = torch;
+    const Vector decayed = run(asAdamW, 0.5);
+    EXPECT_EQ(torch.getWeightDecay(), 0.5);
+    EXPECT_NE(decayed, run(adamw, 0.5));
+    EXPECT_THROW(asAdamW.setWeightDecay(-1.0), std::invalid_argument);
+    EXPECT_EQ(torch.getWeightDecay(), 0.5);
 }
 
 TEST(Methods, StateIsZeroedForEveryRun)

@@ -227,6 +227,50 @@ TEST(Problem, GrmsDividesByTheCoordinatesOfThePoint)
     EXPECT_TRUE(std::isnan(problem.grms(none))); // 0 / 0
 }
 
+// A subclass written as every subclass so far: funmin and gradient by
+// non-const reference, no using-declaration, and a funmin that writes into
+// its argument, to tell the caller's vector from a copy.
+class Scribbler : public Problem {
+public:
+    Scribbler() : Problem(2) {}
+    double funmin(std::vector<double>& x) override
+    {
+        x[0] = 9.0;
+        return x[1];
+    }
+    std::vector<double> gradient(std::vector<double>& x) override { return {x[0], x[1]}; }
+};
+
+TEST(Problem, ConstPointsAndTemporariesGoInAsCopies)
+{
+    // On a landscape: Rastrigin's minimum -2 at the origin, its gradient 0
+    // there (-(1 + 1) with cos(0) = 1, sin(0) = 0).
+    RastriginProblem rastrigin;
+    EXPECT_EQ(rastrigin.funmin({0.0, 0.0}), -2.0);
+    EXPECT_EQ(rastrigin.gradient({0.0, 0.0}), (Vector{0.0, 0.0}));
+    EXPECT_EQ(rastrigin.grms({0.0, 0.0}), 0.0);
+
+    // A subclass of one's own keeps its non-const calls, which write into
+    // the caller's vector as before; through a Problem& the const forms
+    // reach it with a copy.
+    Scribbler own;
+    Vector x{1.0, 2.0};
+    EXPECT_EQ(own.funmin(x), 2.0);
+    EXPECT_EQ(x, (Vector{9.0, 2.0}));
+    Problem& asProblem = own;
+    const Vector fixed{1.0, 2.0};
+    EXPECT_EQ(asProblem.funmin(fixed), 2.0);
+    EXPECT_EQ(asProblem.gradient(fixed), (Vector{1.0, 2.0}));
+    EXPECT_EQ(fixed, (Vector{1.0, 2.0}));
+    EXPECT_EQ(asProblem.funmin({3.0, 4.0}), 4.0);
+
+    // Bounds from temporaries and const vectors, copied in.
+    own.setLeftMargin({-1.0, -2.0});
+    own.setRightMargin(fixed);
+    EXPECT_EQ(own.getLeftMargin(), (Vector{-1.0, -2.0}));
+    EXPECT_EQ(own.getRightMargin(), (Vector{1.0, 2.0}));
+}
+
 TEST(Problem, GrmsRejectsAGradientShorterThanThePoint)
 {
     StubProblem problem(3);

@@ -147,6 +147,8 @@ function optimiser(method, s) {
       return ["RPROP", `torch.optim.Rprop([p], ${lr}, etas=(${number(s["eta-minus"])}, ${number(s["eta-plus"])}), step_sizes=(${number(s["step-min"])}, ${number(s["step-max"])}), foreach=False)`];
     case "asgd":
       return ["ASGD", `torch.optim.ASGD([p], ${lr}, lambd=${number(s.lambd)}, alpha=${number(s.power)}, t0=${number(s.t0)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
+    case "torch-adam":
+      return ["TORCH-ADAM", `torch.optim.Adam([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, amsgrad=${s.amsgrad ? "True" : "False"}, foreach=False)`];
     case "adamw":
       return ["ADAMW", `torch.optim.AdamW([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, amsgrad=${s.amsgrad ? "True" : "False"}, foreach=False)`];
     default:
@@ -268,12 +270,13 @@ while True:
     scheduler.step()` : ""}
     iteration += 1
     x = p.tolist()
-    print("${name}. ITER=%4d VALUE=%s" % (iteration, shown(f(*x))))
+    value = f(*x)
+    print("${name}. ITER=%4d VALUE=%s" % (iteration, shown(value)))
     r = rms(gradient(*x))
-    if r < TOLERANCE:
+    if r < TOLERANCE and value == value:
         reason = "converged"
         break
-    if math.isnan(r):
+    if math.isnan(r) or value != value:
         reason = "not a number"
         break
     if iteration == LIMIT:

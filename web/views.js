@@ -208,8 +208,9 @@ export class Views {
     if (method === "adam") {
       return `${common}, but PyTorch's Adam groups its update differently (√v / √(1 − β₂ᵗ) + ε as the denominator, α / (1 − β₁ᵗ) as the step, its powers from Python's maths library), so its lines are the program's for the program's run, which the page's test checks, and can differ in the last digits, or more after a knife's edge, for other runs.`;
     }
-    if (method === "adamw") {
-      return `${common}, and PyTorch's AdamW rounds each operation as adamopt does, but takes its powers β₁ᵗ and β₂ᵗ from Python's maths library where the page takes the portable maths': the lines are the page's wherever the two powers are the same double (for β₂ = 0.999, every t up to 2,903), which the page's test checks, and can differ in the last digits after.`;
+    if (method === "adamw" || method === "torch-adam") {
+      const name = method === "adamw" ? "AdamW" : "Adam (torch-adam)";
+      return `${common}, and PyTorch's ${name} rounds each operation as adamopt does, but takes its powers β₁ᵗ and β₂ᵗ from Python's maths library where the page takes the portable maths': the lines are the page's wherever the two powers are the same double (for β₂ = 0.999, every t up to 2,903), which the page's test checks, and can differ in the last digits after.`;
     }
     return `${common}, and PyTorch's ${this.page.catalogue.methods[method].label} rounds each operation as adamopt does: the lines are the page's byte for byte (the page's test checks them for every method but Adam, on three landscapes and typed functions).`;
   }

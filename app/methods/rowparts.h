@@ -99,6 +99,7 @@ MethodRow momentumRow();
 MethodRow rmspropRow();
 MethodRow adagradRow();
 MethodRow adamwRow();
+MethodRow torchAdamRow();
 MethodRow adamaxRow();
 MethodRow radamRow();
 MethodRow nadamRow();

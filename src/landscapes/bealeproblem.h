@@ -17,6 +17,10 @@ public:
     // Dimension 2, bounds {-4.5, -4.5} and {4.5, 4.5}.
     BealeProblem();
 
+    // funmin and gradient at a const point or a temporary (Problem's).
+    using Problem::funmin;
+    using Problem::gradient;
+
     // With a = x[0], b = x[1], b2 = b*b, b3 = b2*b, u1 = (1.5 - a) + (a*b),
     // u2 = (2.25 - a) + (a*b2) and u3 = (2.625 - a) + (a*b3):
     // f = ((u1 * u1) + (u2 * u2)) + (u3 * u3).

@@ -16,6 +16,10 @@ public:
     // Dimension 2, bounds {-5.0, -5.0} and {5.0, 5.0}.
     EllipticProblem();
 
+    // funmin and gradient at a const point or a temporary (Problem's).
+    using Problem::funmin;
+    using Problem::gradient;
+
     // f = (0.1 * (a * a)) + (2.0 * (b * b)), with a = x[0], b = x[1].
     // Throws std::out_of_range if x has fewer than two coordinates.
     double funmin(std::vector<double>& x) override;

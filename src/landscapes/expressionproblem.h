@@ -85,6 +85,10 @@ public:
     // else std::invalid_argument.
     ExpressionProblem(const std::string& formula, std::vector<double> left, std::vector<double> right);
 
+    // funmin and gradient at a const point or a temporary (Problem's).
+    using Problem::funmin;
+    using Problem::gradient;
+
     // f and its gradient at (x[0], x[1]); std::out_of_range for fewer than
     // two coordinates.
     double funmin(std::vector<double>& x) override;

@@ -17,6 +17,10 @@ public:
     // Dimension 2, bounds {-5.0, -5.0} and {5.0, 5.0}.
     HimmelblauProblem();
 
+    // funmin and gradient at a const point or a temporary (Problem's).
+    using Problem::funmin;
+    using Problem::gradient;
+
     // with p = (a*a + b) - 11, q = (a + b*b) - 7: f = (p * p) + (q * q),
     // with a = x[0], b = x[1].
     // Throws std::out_of_range if x has fewer than two coordinates.

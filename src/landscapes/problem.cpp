@@ -30,6 +30,16 @@ void Problem::setRightMargin(std::vector<double>& b)
     rightMargin = b;
 }
 
+void Problem::setLeftMargin(const std::vector<double>& b)
+{
+    leftMargin = b;
+}
+
+void Problem::setRightMargin(const std::vector<double>& b)
+{
+    rightMargin = b;
+}
+
 std::vector<double> Problem::getLeftMargin() const
 {
     return leftMargin;
@@ -71,6 +81,24 @@ double Problem::grms(std::vector<double>& x)
         sum = sum + g[i] * g[i];
     }
     return std::sqrt(sum / static_cast<double>(k));
+}
+
+double Problem::grms(const std::vector<double>& x)
+{
+    std::vector<double> copy = x;
+    return grms(copy);
+}
+
+double Problem::funmin(const std::vector<double>& x)
+{
+    std::vector<double> copy = x;
+    return funmin(copy);
+}
+
+std::vector<double> Problem::gradient(const std::vector<double>& x)
+{
+    std::vector<double> copy = x;
+    return gradient(copy);
 }
 
 } // namespace adamopt

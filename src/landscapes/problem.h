@@ -3,6 +3,13 @@
 // A concrete problem derives from Problem and supplies the objective
 // (funmin) and its gradient; the base holds the dimension and the box
 // bounds and supplies random sampling and the root-mean-square gradient.
+//
+// Points and bounds go in by non-const reference, as they always have, or
+// by const reference (a const vector, a temporary: funmin({0.0, 0.0})),
+// which the base passes on as a copy. The library's landscapes offer both
+// forms; a subclass of one's own that overrides funmin or gradient hides
+// the const forms under its own name (C++'s rule), so call them through a
+// Problem& or add "using Problem::funmin; using Problem::gradient;" to it.
 #ifndef ADAMOPT_PROBLEM_H
 #define ADAMOPT_PROBLEM_H
 
@@ -23,6 +30,8 @@ public:
     // b should hold getDimension() entries; getSample checks that it does.
     void setLeftMargin(std::vector<double>& b);
     void setRightMargin(std::vector<double>& b);
+    void setLeftMargin(const std::vector<double>& b);
+    void setRightMargin(const std::vector<double>& b);
 
     // Copies of the lower and upper bounds.
     std::vector<double> getLeftMargin() const;
@@ -37,14 +46,20 @@ public:
 
     // Root mean square of the gradient at x: sqrt((sum of g[i] * g[i]) / k),
     // k being the number of coordinates of x (an empty x gives NaN).
-    // Throws std::out_of_range if the gradient has fewer than k components.
+    // Throws std::out_of_range if the gradient has fewer than k components;
+    // components beyond k are not summed (Method's Solve refuses them).
     double grms(std::vector<double>& x);
+    double grms(const std::vector<double>& x);
 
     // The objective value at x.
     virtual double funmin(std::vector<double>& x) = 0;
+    // The same at a copy of x, for a const point or a temporary.
+    double funmin(const std::vector<double>& x);
 
     // The gradient at x, one component per coordinate of the problem.
     virtual std::vector<double> gradient(std::vector<double>& x) = 0;
+    // The same at a copy of x, for a const point or a temporary.
+    std::vector<double> gradient(const std::vector<double>& x);
 
 protected:
     // Problems copy and move as values, by their derived type only; no

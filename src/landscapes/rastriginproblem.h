@@ -18,6 +18,10 @@ public:
     // maths library (the program's) or from adamopt::portable.
     explicit RastriginProblem(Maths maths = Maths::System);
 
+    // funmin and gradient at a const point or a temporary (Problem's).
+    using Problem::funmin;
+    using Problem::gradient;
+
     // f = ((a*a + b*b) - cos(18a)) - cos(18b), with a = x[0], b = x[1].
     // Throws std::out_of_range if x has fewer than two coordinates.
     double funmin(std::vector<double>& x) override;

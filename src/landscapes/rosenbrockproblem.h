@@ -16,6 +16,10 @@ public:
     // Dimension 2, bounds {-2.0, -1.0} and {2.0, 3.0}.
     RosenbrockProblem();
 
+    // funmin and gradient at a const point or a temporary (Problem's).
+    using Problem::funmin;
+    using Problem::gradient;
+
     // with p = 1 - a, q = b - a*a: f = (p * p) + (100 * (q * q)),
     // with a = x[0], b = x[1].
     // Throws std::out_of_range if x has fewer than two coordinates.

@@ -3,11 +3,20 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace adamopt {
 
-AdamWMethod::AdamWMethod(Problem* p, Maths maths) : Method(p, printingTo(stdout)), power(powerFrom(maths))
+AdamWMethod::AdamWMethod(Problem* p, Maths maths) : AdamWMethod(p, maths, printingTo(stdout), nullptr) {}
+
+AdamWMethod::AdamWMethod(Problem* p, Maths maths, Observer defaultObserver, const char* l2)
+    : Method(p, std::move(defaultObserver)), l2Name(l2), power(powerFrom(maths))
 {
+    if (l2Name != nullptr) {
+        // The decoupled decay off: its factor is then 1 - (alpha * 0), and
+        // x * 1 is x, bit for bit.
+        weightDecay = 0.0;
+    }
     const std::size_t n = builtDimension();
     m.resize(n, 0.0);
     v.resize(n, 0.0);
@@ -36,6 +45,10 @@ void AdamWMethod::setEpsilon(double e)
 
 void AdamWMethod::setWeightDecay(double lambda)
 {
+    if (l2Name != nullptr) {
+        setL2Decay(lambda, l2Name);
+        return;
+    }
     storeIfNotNegative(weightDecay, lambda, "AdamWMethod::setWeightDecay");
 }
 
@@ -66,7 +79,7 @@ double AdamWMethod::getEpsilon() const
 
 double AdamWMethod::getWeightDecay() const
 {
-    return weightDecay;
+    return l2Name != nullptr ? getL2Decay() : weightDecay;
 }
 
 bool AdamWMethod::getAmsgrad() const

@@ -65,6 +65,13 @@ public:
     const std::vector<double>& getMaxSecondMoment() const;
 
 protected:
+    // For a method that keeps this kernel but takes its weight decay as an
+    // L2 decay (Method's: g + (lambda * x) before the moments) instead of
+    // the decoupled one, which stays off: TorchAdamMethod. The decay then
+    // starts at 0; setWeightDecay and getWeightDecay set and give it, and
+    // their errors name l2Name. Without an l2Name (null), AdamW itself.
+    AdamWMethod(Problem* p, Maths maths, Observer defaultObserver, const char* l2Name);
+
     void restart(std::size_t n) override;
     double* stepSize() override;
     void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
@@ -80,6 +87,7 @@ private:
     double epsilon = 1e-8;
     double weightDecay = 0.01;
     bool amsgrad = false;
+    const char* l2Name; // non-null: the weight decay is an L2 decay of that name
     double (*power)(double, double);
 };
 

@@ -102,8 +102,16 @@ Method::Observer Method::printingTo(std::FILE* stream, const char* name)
     };
 }
 
+void Method::refuseDimensionZero() const
+{
+    if (problem->getDimension() == 0) {
+        throw std::invalid_argument("Method::Solve: the problem has no coordinates (dimension 0)");
+    }
+}
+
 void Method::Solve()
 {
+    refuseDimensionZero();
     const DefaultFloatingPointEnvironment environment;
     bestx = problem->getSample();
     run();
@@ -111,12 +119,13 @@ void Method::Solve()
 
 void Method::Solve(const std::vector<double>& start)
 {
+    refuseDimensionZero();
     if (start.size() != static_cast<std::size_t>(problem->getDimension())) {
         throw std::invalid_argument("Method::Solve: the start's size is not the problem's dimension");
     }
     for (const double xi : start) {
-        if (std::isnan(xi)) {
-            throw std::invalid_argument("Method::Solve: the start holds a NaN");
+        if (!std::isfinite(xi)) {
+            throw std::invalid_argument("Method::Solve: the start holds a NaN or an infinity");
         }
     }
     const DefaultFloatingPointEnvironment environment;
@@ -162,6 +171,9 @@ void Method::run()
         g = problem->gradient(bestx);
         if (g.size() < size || bestx.size() < size) {
             throw std::out_of_range("Method::Solve: the gradient or point is shorter than the dimension");
+        }
+        if (g.size() > size) {
+            throw std::out_of_range("Method::Solve: the gradient has more components than the dimension");
         }
         if (iter == std::numeric_limits<int>::max()) {
             throw std::overflow_error("Method::Solve: the iteration counter overflows");
@@ -214,13 +226,16 @@ bool Method::stops(int iter)
         return true;
     }
     // A NaN is never less than the tolerance; it ends the run on its own
-    // test rather than letting it loop for ever.
+    // test rather than letting it loop for ever. A NaN value ends it too,
+    // whatever the gradient: a point whose objective is not a number is no
+    // minimum.
     const double rms = problem->grms(bestx);
-    if (rms < tolerance) {
+    const bool valueIsNaN = std::isnan(besty);
+    if (rms < tolerance && !valueIsNaN) {
         stopReason = StopReason::Converged;
         return true;
     }
-    if (std::isnan(rms)) {
+    if (std::isnan(rms) || valueIsNaN) {
         stopReason = StopReason::NotANumber;
         return true;
     }

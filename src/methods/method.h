@@ -4,9 +4,10 @@
 // rule, the objective at the new point, a report to the observer (by default
 // the method's progress line on standard output), and the stopping test: the
 // root mean square of the gradient at the new point below the tolerance
-// (0.001 by default), or NaN, or the iteration limit if one is set, or the
-// observer's word. The box only gives the starting point: the iterates are
-// not clamped to it. A derived method supplies its step and its state.
+// (0.001 by default) with a value that is a number, or a NaN value or RMS
+// gradient, or the iteration limit if one is set, or the observer's word.
+// The box only gives the starting point: the iterates are not clamped to it.
+// A derived method supplies its step and its state.
 //
 // Floating-point environment: Solve computes in the default one (round to
 // nearest, no flush-to-zero, no denormals-are-zero, no trap), whatever the
@@ -46,11 +47,12 @@ public:
 
     // Why the latest Solve returned. When several hold at one iteration, the
     // first in this order wins: Observer, Converged or NotANumber (never
-    // both), IterationLimit.
+    // both), IterationLimit. A run whose latest value is NaN never ends
+    // Converged: it ends NotANumber, however small its gradient.
     enum class StopReason {
         NotRun,         // no Solve has returned, or the latest one threw
-        Converged,      // the RMS gradient fell below the tolerance
-        NotANumber,     // the RMS gradient was NaN
+        Converged,      // the RMS gradient fell below the tolerance, the value a number
+        NotANumber,     // the objective value or the RMS gradient was NaN
         IterationLimit, // the iteration limit was reached
         Observer,       // the observer returned false
     };
@@ -101,20 +103,22 @@ public:
     // Runs one minimisation with the method's state zeroed from a new random
     // point, drawn with the problem's getSample(); may be called again.
     // Solve(start) starts from start instead and draws nothing; a start whose
-    // size is not the problem's dimension, or that holds a NaN, throws
-    // std::invalid_argument before anything is reported or changed.
-    // Both throw std::out_of_range if the problem's gradient has fewer
-    // components than its dimension (before the step that would read past it
-    // and before that iteration is reported), and std::overflow_error if,
-    // without an iteration limit, the iteration counter would pass the
-    // largest int. An exception from the observer or the problem propagates;
+    // size is not the problem's dimension, or that holds a NaN or an
+    // infinity, throws std::invalid_argument before anything is reported or
+    // changed. Both throw std::invalid_argument for a problem of dimension 0
+    // (before anything is drawn, reported or changed), std::out_of_range if
+    // the problem's gradient has fewer or more components than its dimension
+    // (before the step and before that iteration is reported), and
+    // std::overflow_error if, without an iteration limit, the iteration
+    // counter would pass the largest int. An exception from the observer or the problem propagates;
     // a Solve that throws during the run leaves StopReason::NotRun, and the
     // method stays usable.
     void Solve();
     void Solve(const std::vector<double>& start);
 
-    // A copy of the current point: after Solve, the point where it stopped;
-    // empty before the first Solve.
+    // A copy of the current point: after Solve, the point where it stopped
+    // (not necessarily the lowest seen: for that, an observer of
+    // lowestvaluekeeper.h); empty before the first Solve.
     std::vector<double> getBest() const;
 
     // funmin at getBest() as the latest iteration computed it (the value its
@@ -205,9 +209,10 @@ protected:
     virtual void scalePoint(std::vector<double>& x);
 
 private:
-    void run();             // the iteration, from bestx
-    void advance(int iter); // iteration iter's noise, step and move
-    bool stops(int iter);   // the observer and the stopping tests; sets the reason
+    void refuseDimensionZero() const; // Solve's first check
+    void run();                       // the iteration, from bestx
+    void advance(int iter);           // iteration iter's noise, step and move
+    bool stops(int iter);             // the observer and the stopping tests; sets the reason
 
     Problem* problem;
     std::vector<double> g;         // gradient where the latest iteration began

@@ -1,7 +1,7 @@
 // A shared library with the classes linked in: it runs adamopt's fixed
-// experiment and says how many iterations it took.
-#include <adamopt/adammethod.h>
-#include <adamopt/rastriginproblem.h>
+// experiment and says how many iterations it took. It includes the installed
+// umbrella header, which brings every public header.
+#include <adamopt/adamopt.h>
 
 #include <cstdlib>
 

@@ -213,6 +213,19 @@ def test_adamw_with_amsgrad_and_noise_is_explores_run_and_refuses_bad_values():
     assert (method.getWeightDecay(), method.getNoise()) == (0.1, 0.5)
 
 
+def test_torch_adam_is_explores_run_with_its_l2_decay():
+    method = adamopt.TorchAdamMethod(adamopt.EllipticProblem())
+    assert method.getWeightDecay() == 0.0
+    method.setAlpha(0.05)
+    method.setWeightDecay(0.1)
+    method.setAmsgrad(True)
+    method.setIterationLimit(300)
+    start = (1.5, -2.0)
+    assert recorded(method, start) == explored(
+        ["--method", "torch-adam", "--problem", "elliptic", "--alpha", "0.05", "--weight-decay", "0.1", "--amsgrad",
+         "--limit", "300", "--start", "%s,%s" % (start[0].hex(), start[1].hex())])
+
+
 # Each later method's class, and each of the first five with its options,
 # set as explore's options set it, runs explore's run; each refuses what
 # explore refuses with ValueError, keeping its value.

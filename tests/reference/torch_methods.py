@@ -3,8 +3,9 @@
 
 For gradient descent (torch.optim.SGD), momentum (SGD with momentum 0.9),
 Nesterov momentum (SGD with nesterov=True), RMSProp (torch.optim.RMSprop)
-AdaGrad (torch.optim.Adagrad) and AdamW (torch.optim.AdamW: its defaults,
-AMSGrad, a larger decay), and three runs with noisy gradients (the noise
+AdaGrad (torch.optim.Adagrad), AdamW (torch.optim.AdamW: its defaults,
+AMSGrad, a larger decay) and torch-adam (torch.optim.Adam: its defaults, its
+L2 weight_decay with and without AMSGrad), and three runs with noisy gradients (the noise
 from python/noise.py), in float64 with explore's defaults, on
 the Rastrigin and elliptic landscapes, from the program's start (the first
 two rand() draws after srand(100), scaled to the box; glibc's generator
@@ -104,6 +105,16 @@ def adamw(weight_decay=0.01, **options):
         keys = ["exp_avg", "exp_avg_sq", "max_exp_avg_sq" if options.get("amsgrad") else None]
         return (torch.optim.AdamW([p], lr=lr, weight_decay=weight_decay, foreach=False, **options), keys,
                 lambda x, rate, g, state: [v * (1 - rate * weight_decay) for v in x])
+    return make
+
+
+def torch_adam(weight_decay=0.0, **options):
+    """torch.optim.Adam itself, its L2 weight_decay added to the gradient: the
+    point the step starts from is the point before."""
+    def make(p, lr):
+        keys = ["exp_avg", "exp_avg_sq", "max_exp_avg_sq" if options.get("amsgrad") else None]
+        return (torch.optim.Adam([p], lr=0.001 if lr is None else lr, weight_decay=weight_decay, foreach=False,
+                                 **options), keys, unscaled)
     return make
 
 
@@ -230,6 +241,11 @@ METHODS = [
     ("adamw", ["--method", "adamw"], "ADAMW", adamw()),
     ("adamw amsgrad", ["--method", "adamw", "--amsgrad"], "ADAMW", adamw(amsgrad=True)),
     ("adamw decay 0.5", ["--method", "adamw", "--weight-decay", "0.5"], "ADAMW", adamw(weight_decay=0.5)),
+    ("torch-adam", ["--method", "torch-adam"], "TORCH-ADAM", torch_adam()),
+    ("torch-adam decay 0.1 amsgrad", ["--method", "torch-adam", "--weight-decay", "0.1", "--amsgrad"], "TORCH-ADAM",
+     torch_adam(weight_decay=0.1, amsgrad=True)),
+    ("torch-adam decay 0.5", ["--method", "torch-adam", "--weight-decay", "0.5"], "TORCH-ADAM",
+     torch_adam(weight_decay=0.5)),
     # Noisy gradients: the step's gradient is the true one plus sigma times
     # python/noise.py's normal numbers, here as in the page's script.
     ("gd noise", ["--method", "gd", "--noise", "2", "--seed", "7"], "GD", sgd()),
@@ -386,7 +402,8 @@ def peer_run(problem, method, start, copies=1):
         rows.append((iteration, value, x, g, state))
         ga = problem.g(*x)
         rms = math.sqrt((0.0 + ga[0] * ga[0] + ga[1] * ga[1]) / 2.0)
-        if rms < 0.001 or math.isnan(rms) or iteration == LIMIT:
+        # explore's stopping test: converged, or a NaN value or RMS, or the limit.
+        if rms < 0.001 or math.isnan(rms) or math.isnan(value) or iteration == LIMIT:
             return "".join(lines), rows, befores
 
 

@@ -1,10 +1,10 @@
 // The parent's program: adamopt's fixed experiment, seeded through the
 // parent's own problem library, whose global Problem stands beside
-// adamopt::Problem.
+// adamopt::Problem. The build tree's umbrella header includes adamopt's own
+// problem.h, not the parent's.
 #include "problem.h"
 
-#include <adamopt/adammethod.h>
-#include <adamopt/rastriginproblem.h>
+#include <adamopt/adamopt.h>
 
 #include <cstdlib>
 

@@ -64,6 +64,7 @@ test("a count with its thousands grouped", () => {
 describe("each method's update written out is the code's", () => {
   for (const [method, flags] of [["adam", []], ["gd", []], ["momentum", []], ["momentum", ["--nesterov"]], ["rmsprop", []],
                                  ["adagrad", []], ["adamw", []], ["adamw", ["--amsgrad"]], ["adamw", ["--weight-decay", "0.5"]],
+                                 ["torch-adam", []], ["torch-adam", ["--weight-decay", "0.5", "--amsgrad"]],
                                  ["adamax", []], ["adamax", ["--weight-decay", "0.5"]], ["radam", []],
                                  ["radam", ["--weight-decay", "0.5"]], ["nadam", []],
                                  ["nadam", ["--weight-decay", "0.5", "--momentum-decay", "0.1"]], ["adadelta", []],
@@ -108,8 +109,8 @@ describe("each method's update written out is the code's", () => {
 
 describe("the catalogue as the page reads it", () => {
   test("its methods, landscapes and defaults are the classes' own", () => {
-    assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad", "adamw", "adamax",
-                                                      "radam", "nadam", "adadelta", "rprop", "asgd"]);
+    assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad", "adamw", "torch-adam",
+                                                      "adamax", "radam", "nadam", "adadelta", "rprop", "asgd"]);
     // The classes' landscapes, then a typed function's (the default formula is Rastrigin's).
     assert.deepEqual(Object.keys(catalogue.landscapes), ["rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale", "function"]);
     // The headers' defaults, as the fields show them.
@@ -126,6 +127,10 @@ describe("the catalogue as the page reads it", () => {
     assert.deepEqual(catalogue.methods.adamw.defaults, { alpha: "0.001", beta1: "0.9", beta2: "0.999", epsilon: "1e-8",
                                                          "weight-decay": "0.01" });
     assert.deepEqual(catalogue.methods.adamw.flags, ["amsgrad"]);
+    // torch.optim.Adam's (lr=1e-3, betas=(0.9, 0.999), eps=1e-8, weight_decay=0).
+    assert.deepEqual(catalogue.methods["torch-adam"].defaults, { alpha: "0.001", beta1: "0.9", beta2: "0.999",
+                                                                 epsilon: "1e-8", "weight-decay": "0" });
+    assert.deepEqual(catalogue.methods["torch-adam"].flags, ["amsgrad"]);
     assert.deepEqual(catalogue.methods.adam.state, ["m", "v", "mhat", "vhat", "sqrtvhat", "vmax"]);
     assert.deepEqual(catalogue.landscapes.rosenbrock.left, [-2, -1]);
     assert.deepEqual(catalogue.landscapes.rosenbrock.right, [2, 3]);

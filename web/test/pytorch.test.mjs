@@ -13,7 +13,8 @@ describe("the PyTorch script", () => {
   // PyTorch's grouping of its update gives the same lines.
   const cases = [];
   for (const [problem, alpha] of [["rastrigin", "0.0001"], ["elliptic", "0.01"]]) {
-    for (const method of ["gd", "momentum", "momentum&nesterov=1", "rmsprop", "adagrad", "adamw", "adamw&amsgrad=1", "adamax",
+    for (const method of ["gd", "momentum", "momentum&nesterov=1", "rmsprop", "adagrad", "adamw", "adamw&amsgrad=1",
+                          "torch-adam", "torch-adam&weight-decay=0.1&amsgrad=1", "adamax",
                           "radam&weight-decay=0.1", "nadam", "adadelta&weight-decay=0.1", "rprop", "asgd&t0=5",
                           "gd&weight-decay=0.1", "momentum&dampening=0.5", "rmsprop&centered=1&momentum=0.5",
                           "adagrad&lr-decay=0.01&initial-accumulator=0.5&weight-decay=0.1"]) {
