@@ -181,21 +181,33 @@ Atlas::Atlas(std::vector<std::string> sharedOptions, AtlasAxis xAxis, AtlasAxis 
 {
 }
 
-Options Atlas::optionsFor(double px, double py, std::string* why) const
+void Atlas::setProblem(std::function<std::shared_ptr<Problem>()> make, std::vector<double> from)
 {
-    Options options = base;
+    own = std::move(make);
+    givenStart = std::move(from);
+}
+
+std::vector<double> Atlas::startFor(double px, double py) const
+{
     std::vector<double> from = start;
-    std::vector<std::string> args;
     for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
         if (isStart(axis)) {
             from[axis.name == "x" ? 0 : 1] = value;
-        } else {
+        }
+    }
+    return from;
+}
+
+Options Atlas::optionsFor(double px, double py, std::string* why) const
+{
+    Options options = base;
+    std::vector<std::string> args;
+    for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
+        if (!isStart(axis)) {
             args.push_back("--" + axis.name);
             args.push_back(hexFloat(value));
         }
     }
-    args.emplace_back("--start");
-    args.push_back(hexFloat(from[0]) + "," + hexFloat(from[1]));
     const std::string refused = options.takeAll(args);
     if (why != nullptr) {
         *why = refused;
@@ -212,15 +224,19 @@ std::string Atlas::check()
     if (!why.empty() || !base.check()) {
         return why.empty() ? base.reason() : why;
     }
-    const Solver solver = base.build(false);
-    start = base.start(*solver.problem);
-    if (start.size() != 2) {
-        return "the atlas maps problems of two variables";
+    const Solver solver = base.build(false, own ? own() : nullptr);
+    start = own && !givenStart.empty() ? givenStart : base.start(*solver.problem);
+    if (start.size() < 2 && (isStart(x) || isStart(y))) {
+        return "an x or y axis is a coordinate of the start: the problem has one";
     }
-    minima = solver.landscape != nullptr ? solver.landscape->minima : std::vector<std::array<double, 2>>{};
+    minima =
+        solver.landscape != nullptr && !own ? solver.landscape->minima : std::vector<std::array<double, 2>>{};
     const std::vector<double> left = solver.problem->getLeftMargin();
     const std::vector<double> right = solver.problem->getRightMargin();
-    widest = std::max(right[0] - left[0], right[1] - left[1]);
+    widest = 0.0;
+    for (std::size_t i = 0; i < start.size(); i++) {
+        widest = i == 0 ? right[i] - left[i] : std::max(widest, right[i] - left[i]);
+    }
     iterationLimit = solver.method->getIterationLimit();
     const std::string axes = checkAxes(*solver.row);
     return axes.empty() ? checkCorners() : axes;
@@ -273,7 +289,7 @@ std::string Atlas::checkCorners() const
 
 std::shared_ptr<Problem> Atlas::problem() const
 {
-    return base.build(false).problem;
+    return own ? own() : base.build(false).problem;
 }
 
 AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) const
@@ -283,7 +299,7 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) c
     record.py = y.value(j, rows);
     const Options options = optionsFor(record.px, record.py);
     const Solver solver = options.build(false, problem);
-    std::vector<double> from = options.start(*solver.problem);
+    std::vector<double> from = startFor(record.px, record.py);
     std::vector<double> at = from;
     const double bound = 1e6 * std::max(1.0, std::fabs(solver.problem->funmin(at)));
     bool diverged = false;
@@ -298,7 +314,7 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) c
                                                                                        : Outcome::Limit;
     record.iterations = solver.method->getIterations();
     record.x0 = last[0];
-    record.x1 = last[1];
+    record.x1 = last.size() > 1 ? last[1] : std::nan("");
     record.value = solver.method->getBestValue();
     return record;
 }

@@ -2,7 +2,9 @@
 // The two numbers are any of the method's numeric parameters (alpha, beta1,
 // momentum, weight-decay, ...), the tolerance, the noise's sigma, or a
 // coordinate of the start (x, y: a basin map); every other option is the
-// shared options' (app/options.h), the same for every pixel.
+// shared options' (app/options.h), the same for every pixel. The problem is
+// the options' landscape or function, or one of any dimension set with
+// setProblem (x and y are then its start's coordinates 0 and 1).
 //
 // Pixel (i, j), column i from the left and row j from the bottom of a map W
 // pixels wide and H high, runs with the values at its centre:
@@ -67,8 +69,8 @@ struct AtlasPixel {
     double py = 0.0; // the y axis's value
     Outcome outcome = Outcome::Limit;
     std::int32_t iterations = 0;
-    double x0 = 0.0; // the last point
-    double x1 = 0.0;
+    double x0 = 0.0;    // the last point (its first two coordinates; x1 NaN
+    double x1 = 0.0;    // for a problem of one)
     double value = 0.0; // f there
 };
 
@@ -76,6 +78,12 @@ class Atlas {
 public:
     // shared: the shared options as given (without the program's name).
     Atlas(std::vector<std::string> shared, AtlasAxis x, AtlasAxis y, MapSize size);
+
+    // Every pixel runs on a problem that make gives (one a thread; make may
+    // give the same one each time for a map on one thread) in place of the
+    // options' landscape, from start (its dimension's numbers), or if start
+    // is empty from the first getSample after srand(100). Before check().
+    void setProblem(std::function<std::shared_ptr<Problem>()> make, std::vector<double> start);
 
     // Empty if the map can be made: the shared options are good, each axis
     // names a number of the run, and every pixel's values are taken as they
@@ -113,12 +121,16 @@ private:
     std::string checkAxes(const MethodRow& method) const;
     // Why a corner pixel's run is refused or ignores a value, or empty.
     std::string checkCorners() const;
+    // The start of the pixel with these two values.
+    std::vector<double> startFor(double px, double py) const;
 
     std::vector<std::string> shared;
     AtlasAxis x, y;
     int columns, rows;
     Options base{"atlas", true};
-    std::vector<double> start; // the run's start without a start axis
+    std::vector<double> start;                     // the run's start without a start axis
+    std::function<std::shared_ptr<Problem>()> own; // setProblem's, or empty
+    std::vector<double> givenStart;                // setProblem's
     std::vector<std::array<double, 2>> minima;
     double widest = 0.0;
     int iterationLimit = 0;

@@ -26,27 +26,48 @@ void writePoints(std::FILE* out, const std::vector<PathPoint>& path, const std::
     }
 }
 
-std::string traceHeader(const Solver& solver)
+namespace {
+
+// A vector's n columns: " name0 name1 ... name<n-1>".
+std::string columns(const char* name, std::size_t n)
 {
-    std::string header = "iteration value x0 x1 gradient0 gradient1 step0 step1";
+    std::string text;
+    for (std::size_t i = 0; i < n; i++) {
+        text += std::string(" ") + name + std::to_string(i);
+    }
+    return text;
+}
+
+// Coordinates 0 to n - 1 of v, after values.
+void append(std::vector<double>& values, const std::vector<double>& v, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; i++) {
+        values.push_back(v.at(i));
+    }
+}
+
+} // namespace
+
+std::string traceHeader(const Solver& solver, std::size_t n)
+{
+    std::string header = "iteration value" + columns("x", n) + columns("gradient", n) + columns("step", n);
     for (const StateColumn& column : solver.row->state) {
         if (column.traced) {
-            header += std::string(" ") + column.name + "0 " + column.name + "1";
+            header += columns(column.name, n);
         }
     }
     return header + (solver.scheduled ? " alpha" : "");
 }
 
-std::vector<double> stateValues(const Solver& solver, bool shown)
+std::vector<double> stateValues(const Solver& solver, bool shown, std::size_t n)
 {
     const Method& method = *solver.method;
-    const std::vector<double>& g = method.getGradient();
-    const std::vector<double>& step = method.getStep();
-    std::vector<double> values{g.at(0), g.at(1), step.at(0), step.at(1)};
+    std::vector<double> values;
+    append(values, method.getGradient(), n);
+    append(values, method.getStep(), n);
     for (const StateColumn& column : solver.row->state) {
         if (column.traced || shown) {
-            const std::vector<double> state = column.values(method);
-            values.insert(values.end(), {state.at(0), state.at(1)});
+            append(values, column.values(method), n);
         }
     }
     if (solver.scheduled) {

@@ -37,15 +37,17 @@ void writePoints(std::FILE* out, const std::vector<PathPoint>& path, const std::
 
 // The trace's header: "iteration value x0 x1 gradient0 gradient1 step0
 // step1", then two columns for each traced state vector, and with a
-// schedule "alpha", the step size the iteration used.
-std::string traceHeader(const Solver& solver);
+// schedule "alpha", the step size the iteration used. For a problem of n
+// coordinates each vector has n columns, numbered 0 to n - 1 after its name
+// ("x0 x1 x2 gradient0 gradient1 gradient2 ...").
+std::string traceHeader(const Solver& solver, std::size_t n = 2);
 
-// Coordinates 0 and 1 of the gradient, the step and each state column of
+// Coordinates 0 to n - 1 of the gradient, the step and each state column of
 // the solver's method as the latest iteration left them, then with a
 // schedule the step size the iteration used; with shown, the columns that
 // only the page shows as well (Adam's √v̂), and the step size twice (the
 // page's state table holds two values a column).
-std::vector<double> stateValues(const Solver& solver, bool shown);
+std::vector<double> stateValues(const Solver& solver, bool shown, std::size_t n = 2);
 
 // One trace row: the iteration, f and the point, then stateValues.
 void writeTraceRow(std::FILE* out, const Solver& solver, int iteration, double value,

@@ -20,6 +20,7 @@
 #include "atlas.h"
 
 #include "arguments.h"
+#include "userproblem.h"
 
 #include <app/atlas.h>
 
@@ -57,9 +58,10 @@ std::string axisText(const py::tuple& axis, const char* which)
     return text;
 }
 
-// The checked atlas of these options, axes and size; ValueError if refused.
+// The checked atlas of these options, axes and size, on the user's problem
+// if there is one; ValueError if refused.
 Atlas checkedAtlas(const std::vector<std::string>& options, const std::string& x, const std::string& y,
-                   MapSize size)
+                   MapSize size, const adamopt::python::UserProblem* user = nullptr)
 {
     AtlasAxis xAxis;
     AtlasAxis yAxis;
@@ -68,6 +70,11 @@ Atlas checkedAtlas(const std::vector<std::string>& options, const std::string& x
         throw py::value_error(why);
     }
     Atlas atlas(options, xAxis, yAxis, size);
+    if (user != nullptr) {
+        const std::shared_ptr<adamopt::Problem> one = user->problem;
+        atlas.setProblem(
+            user->perThread ? user->perThread : [one] { return one; }, user->start);
+    }
     why = atlas.check();
     if (!why.empty()) {
         throw py::value_error(why);
@@ -78,9 +85,10 @@ Atlas checkedAtlas(const std::vector<std::string>& options, const std::string& x
 // The records of rows first .. first + count − 1, as the .npy file holds
 // them: the task of one tile.
 py::bytes atlasRows(const std::vector<std::string>& options, const std::string& x, const std::string& y,
-                    const std::pair<int, int>& size, int first, int count, int threads)
+                    const std::pair<int, int>& size, int first, int count, int threads,
+                    const adamopt::python::UserProblem* user = nullptr)
 {
-    const Atlas atlas = checkedAtlas(options, x, y, {size.first, size.second});
+    const Atlas atlas = checkedAtlas(options, x, y, {size.first, size.second}, user);
     std::string records;
     {
         const py::gil_scoped_release free;
@@ -89,15 +97,22 @@ py::bytes atlasRows(const std::vector<std::string>& options, const std::string& 
     return {records};
 }
 
-py::object atlas(const std::string& method, const std::string& problem, const py::tuple& x,
-                 const py::tuple& y, const std::pair<int, int>& size, long limit, const py::object& function,
+py::object atlas(const std::string& method, const py::object& problem, const py::tuple& x, const py::tuple& y,
+                 const std::pair<int, int>& size, long limit, const py::object& function,
                  const py::object& box, const py::object& start, const std::string& maths, double tolerance,
                  const py::object& schedule, double noise, const py::int_& seed, int threads,
                  const py::object& client, long tile, const py::kwargs& parameters)
 {
-    const adamopt::python::RunArguments arguments =
-        adamopt::python::runArguments("atlas()", method, problem, function, box, start, maths, tolerance,
-                                      limit, schedule, noise, seed, parameters);
+    // A problem object or callables (userproblem.h): computed here, on one
+    // thread if it is Python code.
+    const auto user = adamopt::python::userProblem(problem, function, box, start);
+    if (user && !client.is_none()) {
+        throw py::value_error(
+            "client takes a landscape named by its name: a problem object is computed here");
+    }
+    const adamopt::python::RunArguments arguments = adamopt::python::runArguments(
+        "atlas()", method, adamopt::python::optionsProblem(problem, user), function, user ? py::none() : box,
+        user ? py::none() : start, maths, tolerance, limit, schedule, noise, seed, parameters);
     adamopt::python::parsed("adamopt.atlas", arguments);
     const MapSize map{size.first, size.second};
     if (map.width < 1 || map.height < 1 || map.width > 65536 || map.height > 65536) {
@@ -106,15 +121,16 @@ py::object atlas(const std::string& method, const std::string& problem, const py
     const std::string xText = axisText(x, "x");
     const std::string yText = axisText(y, "y");
     try {
-        checkedAtlas(arguments.options, xText, yText, map);
+        checkedAtlas(arguments.options, xText, yText, map, user ? &*user : nullptr);
     } catch (const py::value_error& refused) {
         throw py::value_error(adamopt::python::inPythonWords(refused.what(), arguments));
     }
     std::string data;
     if (client.is_none()) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        const int used = threads > 0 ? threads : std::max(cores, 1);
-        data = atlasRows(arguments.options, xText, yText, size, 0, map.height, used).cast<std::string>();
+        const int used = user && !user->perThread ? 1 : threads > 0 ? threads : std::max(cores, 1);
+        data = atlasRows(arguments.options, xText, yText, size, 0, map.height, used, user ? &*user : nullptr)
+                   .cast<std::string>();
     } else {
         const long rowsPerTile = std::max(1L, (std::max(tile, 1L) + map.width - 1) / map.width);
         const py::object task = py::module_::import("adamopt._adamopt").attr("_AtlasTile")();

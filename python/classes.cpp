@@ -11,6 +11,7 @@
 // reaches the caller as itself (the method stays usable, its stop reason
 // "not run").
 #include "classes.h"
+#include "problemhandle.h"
 
 #include <adamopt/adadeltamethod.h>
 #include <adamopt/adagradmethod.h>
@@ -67,14 +68,7 @@ struct Owned final : P {
     using P::P;
 };
 
-// What Python holds of any problem: the problem, shared.
-struct ProblemHandle {
-    std::shared_ptr<Problem> problem;
-    ProblemHandle() = default;
-    ProblemHandle(const ProblemHandle&) = delete;
-    ProblemHandle& operator=(const ProblemHandle&) = delete;
-    virtual ~ProblemHandle() = default;
-};
+using adamopt::python::ProblemHandle;
 
 // One Python class per landscape: a handle type of its own.
 template <class P>

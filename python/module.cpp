@@ -20,6 +20,7 @@
 #include "arguments.h"
 #include "atlas.h"
 #include "classes.h"
+#include "userproblem.h"
 
 #include <adamopt/portablemaths.h>
 #include <app/options.h>
@@ -92,16 +93,19 @@ private:
     std::FILE* stream;
 };
 
-Run run(const std::string& method, const std::string& problem, const py::object& function,
+Run run(const std::string& method, const py::object& problem, const py::object& function,
         const py::object& box, const py::object& start, const std::string& maths, double tolerance,
         long limit, const py::object& schedule, double noise, const py::int_& seed,
         const py::kwargs& parameters)
 {
-    const RunArguments arguments =
-        adamopt::python::runArguments("run()", method, problem, function, box, start, maths, tolerance, limit,
-                                      schedule, noise, seed, parameters);
+    // A problem object or callables (userproblem.h) replace the landscape, in
+    // their own dimension.
+    const auto user = adamopt::python::userProblem(problem, function, box, start);
+    const RunArguments arguments = adamopt::python::runArguments(
+        "run()", method, adamopt::python::optionsProblem(problem, user), function, user ? py::none() : box,
+        user ? py::none() : start, maths, tolerance, limit, schedule, noise, seed, parameters);
     const Options options = adamopt::python::parsed("adamopt.run", arguments);
-    adamopt::app::Solver solver = options.build(false);
+    adamopt::app::Solver solver = options.build(false, user ? user->problem : nullptr);
     for (const auto& [option, number] : arguments.given) {
         for (const auto& [name, held] : solver.settings) {
             if (name == option && held != number) {
@@ -111,7 +115,9 @@ Run run(const std::string& method, const std::string& problem, const py::object&
             }
         }
     }
-    const std::vector<double> from = options.start(*solver.problem);
+    const std::vector<double> from =
+        user && !user->start.empty() ? user->start : options.start(*solver.problem);
+    const auto n = static_cast<std::size_t>(solver.problem->getDimension());
 
     Run out;
     Captured lines;
@@ -120,8 +126,9 @@ Run run(const std::string& method, const std::string& problem, const py::object&
         const py::gil_scoped_release free;
         const adamopt::Method::Observer print = solver.row->printingTo(lines.file());
         solver.method->setObserver([&](int iteration, double value, const std::vector<double>& point) {
-            std::vector<double> row{static_cast<double>(iteration), value, point[0], point[1]};
-            const std::vector<double> state = adamopt::app::stateValues(solver, false);
+            std::vector<double> row{static_cast<double>(iteration), value};
+            row.insert(row.end(), point.begin(), point.begin() + static_cast<std::ptrdiff_t>(n));
+            const std::vector<double> state = adamopt::app::stateValues(solver, false, n);
             row.insert(row.end(), state.begin(), state.end());
             columns.resize(row.size());
             for (std::size_t k = 0; k < row.size(); k++) {
@@ -132,7 +139,7 @@ Run run(const std::string& method, const std::string& problem, const py::object&
         solver.method->Solve(from);
     }
     out.lines = lines.text();
-    const std::string header = adamopt::app::traceHeader(solver);
+    const std::string header = adamopt::app::traceHeader(solver, n);
     std::size_t k = 0;
     for (std::size_t at = 0; at <= header.size(); k++) {
         const std::size_t end = std::min(header.find(' ', at), header.size());
@@ -172,6 +179,7 @@ PYBIND11_MODULE(_adamopt, module)
     module.doc() = "adamopt's gradient methods and landscapes, run exactly as explore runs them";
     bindClasses(module);
     bindAtlas(module);
+    adamopt::python::bindUserProblems(module);
 
     py::class_<Run>(module, "Run", "One run: its progress lines, its trace and where it stopped.")
         .def_readonly("lines", &Run::lines, "The progress lines, byte for byte explore's standard output.")

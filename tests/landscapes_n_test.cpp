@@ -48,7 +48,8 @@ TEST(LandscapesN, HaveTheirDimensionAndBox)
         const char* name;
         double low, high;
     };
-    for (const Box& box : {Box{"rosenbrock-n", -2.0, 2.0}, {"rastrigin-n", -5.12, 5.12}, {"quadratic", -1.0, 1.0}}) {
+    for (const Box& box :
+         {Box{"rosenbrock-n", -2.0, 2.0}, {"rastrigin-n", -5.12, 5.12}, {"quadratic", -1.0, 1.0}}) {
         for (const int n : {2, 3, 10}) {
             SCOPED_TRACE(testing::Message() << box.name << " n=" << n);
             const auto problem = make(box.name, n, 100.0);

@@ -51,8 +51,11 @@ def animate(runs: Union[Run, Sequence[Run]], *, labels: Optional[Sequence[str]] 
     for an .mp4 without ffmpeg, ValueError for another kind of file, no run, labels that are not one a run,
     or frames, fps or interval out of their ranges."""
 
-def run(method: str = "adam", problem: str = "rastrigin", *, function: Optional[str] = None,
-        box: Optional[Sequence[float]] = None, start: Optional[Sequence[float]] = None, maths: str = "system",
+ProblemArgument = Union[str, "Problem", Tuple[Callable[[npt.NDArray[np.float64]], float],
+                                               Callable[[npt.NDArray[np.float64]], npt.ArrayLike]]]
+
+def run(method: str = "adam", problem: ProblemArgument = "rastrigin", *, function: Optional[str] = None,
+        box: Optional[Union[Sequence[float], npt.ArrayLike]] = None, start: Optional[Sequence[float]] = None, maths: str = "system",
         tolerance: float = 0.001, limit: int = 100000, schedule: Optional[str] = None, noise: float = 0.0,
         seed: int = 0, **parameters: Any) -> Run:
     """Runs a method on a landscape, or on a typed function on its box, as explore does.
@@ -67,11 +70,18 @@ def run(method: str = "adam", problem: str = "rastrigin", *, function: Optional[
     The method's parameters are keyword arguments named as explore's options, with _ for -
     (alpha=, beta1=, nesterov=True). An unknown keyword, or a parameter the method does not
     use, raises TypeError; a value explore refuses or would ignore raises ValueError.
+
+    problem is a landscape's name, or a problem of any dimension n: a Problem object (a
+    subclass of your own, RosenbrockNProblem(10), ...) or a pair (f, grad) of callables on
+    float64 arrays of n coordinates, f returning a number and grad an array of n, with
+    box= 2n numbers (x0min, x0max, x1min, x1max, ...) or an (n, 2) array. start then takes n
+    numbers, and the trace has n columns a vector (x0 ... x{n-1}, gradient0 ..., and each
+    state vector's).
     """
 
-def atlas(method: str = "adam", problem: str = "rastrigin", *, x: Sequence[Any], y: Sequence[Any],
-          size: Sequence[int] = (256, 256), limit: int = 1000, function: Optional[str] = None,
-          box: Optional[Sequence[float]] = None, start: Optional[Sequence[float]] = None, maths: str = "system",
+def atlas(method: str = "adam", problem: ProblemArgument = "rastrigin", *, x: Sequence[Any],
+          y: Sequence[Any], size: Sequence[int] = (256, 256), limit: int = 1000, function: Optional[str] = None,
+          box: Optional[Union[Sequence[float], npt.ArrayLike]] = None, start: Optional[Sequence[float]] = None, maths: str = "system",
           tolerance: float = 0.001, schedule: Optional[str] = None, noise: float = 0.0, seed: int = 0,
           threads: int = 0, client: Any = None, tile: int = 4096, **parameters: Any) -> npt.NDArray[Any]:
     """The atlas tool's map of runs over two numbers of a run (docs/atlas.md), one run a pixel.
@@ -88,6 +98,10 @@ def atlas(method: str = "adam", problem: str = "rastrigin", *, x: Sequence[Any],
     each on the client's workers, and gathered in order: the same bytes as made here (with
     maths="portable", whichever machines the workers are on). A map that atlas refuses raises
     ValueError with its words; an unknown keyword raises TypeError.
+
+    problem is a landscape's name or, as for run(), a problem of any dimension (computed here,
+    not on a client; on one thread if written in Python); x0 and x1 are then the first two
+    coordinates of the last point, and "x" and "y" axes move the start's first two.
     """
 
 def methods() -> List[Dict[str, Any]]:
@@ -179,6 +193,27 @@ class ExpressionProblem(Problem):
     def getFormula(self) -> str: ...
     def getGradientFormula(self, i: int) -> str:
         """The derived df/dx (i = 0) or df/dy (i = 1), as a formula."""
+
+class RosenbrockNProblem(Problem):
+    """Rosenbrock's function chained over n coordinates: f(x) = sum over i < n-1 of
+    (1 − x[i])² + 100 (x[i+1] − x[i]²)², on [−2, 2]^n; 0 at (1, ..., 1). Raises ValueError for n < 2."""
+
+    def __init__(self, dimension: int) -> None: ...
+
+class RastriginNProblem(Problem):
+    """Rastrigin's function in n coordinates: f(x) = 10n + sum of (x[i]² − 10 cos 2πx[i]), on
+    [−5.12, 5.12]^n; 0 at the origin. Raises ValueError for n < 1."""
+
+    def __init__(self, dimension: int, maths: str = "system") -> None: ...
+
+class QuadraticProblem(Problem):
+    """f(x) = ½ sum of λ[i] x[i]², λ[i] = condition^(i/(n−1)) from 1 to the condition number, on
+    [−1, 1]^n; 0 at the origin. Raises ValueError for n < 2 or a condition below 1 or not finite."""
+
+    def __init__(self, dimension: int, condition: float) -> None: ...
+    def getEigenvalues(self) -> npt.NDArray[np.float64]:
+        """λ, from 1 to the condition number."""
+    def getCondition(self) -> float: ...
 
 class Method:
     """The loop every method shares."""
