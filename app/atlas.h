@@ -81,9 +81,10 @@ public:
 
     // Every pixel runs on a problem that make gives (one a thread; make may
     // give the same one each time for a map on one thread) in place of the
-    // options' landscape, from start (its dimension's numbers), or if start
-    // is empty from the first getSample after srand(100). Before check().
-    void setProblem(std::function<std::shared_ptr<Problem>()> make, std::vector<double> start);
+    // options' landscape, from the start from (its dimension's numbers), or
+    // if from is empty from the first getSample after srand(100). Before
+    // check().
+    void setProblem(std::function<std::shared_ptr<Problem>()> make, std::vector<double> from);
 
     // Empty if the map can be made: the shared options are good, each axis
     // names a number of the run, and every pixel's values are taken as they

@@ -4,6 +4,7 @@
 //   run(method="adam", problem="rastrigin", *, function=None, box=None,
 //       start=None, maths="system", tolerance=0.001, limit=100000,
 //       **parameters) -> Run
+//   (problem a landscape's name, or one of any dimension: userproblem.h)
 //   methods(), landscapes(): the catalogue's rows as dicts
 //   portable.sin(x), ... portable.pow(x, y): the portable maths
 //   the classes, with their C++ names (classes.cpp)

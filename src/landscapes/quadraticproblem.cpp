@@ -10,27 +10,31 @@ namespace adamopt {
 
 namespace {
 
-int checked(int n, double kappa)
+int atLeastTwo(int n)
 {
     if (n < 2) {
         throw std::invalid_argument("QuadraticProblem: the dimension must be 2 or more");
-    }
-    if (!(kappa >= 1.0 && std::isfinite(kappa))) {
-        throw std::invalid_argument("QuadraticProblem: the condition number must be finite and 1 or more");
     }
     return n;
 }
 
 } // namespace
 
-QuadraticProblem::QuadraticProblem(int n, double kappa) : Problem(checked(n, kappa))
+// A dimension and a condition number: an int and a double, the order the
+// header's and the classes' of its kind (n first).
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+QuadraticProblem::QuadraticProblem(int n, double kappa) : Problem(atLeastTwo(n))
 {
+    if (!(kappa >= 1.0 && std::isfinite(kappa))) {
+        throw std::invalid_argument("QuadraticProblem: the condition number must be finite and 1 or more");
+    }
     const auto size = static_cast<std::size_t>(n);
     lambda.resize(size);
     for (std::size_t i = 0; i < size; i++) {
-        lambda[i] = i == 0          ? 1.0
-                    : i + 1 == size ? kappa
-                                    : portable::pow(kappa, static_cast<double>(i) / static_cast<double>(size - 1));
+        lambda[i] = i == 0 ? 1.0
+                    : i + 1 == size
+                        ? kappa
+                        : portable::pow(kappa, static_cast<double>(i) / static_cast<double>(size - 1));
     }
     std::vector<double> left(size, -1.0);
     std::vector<double> right(size, 1.0);
