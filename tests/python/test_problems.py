@@ -231,10 +231,10 @@ def replay(problem, pixel, x, y, **options):
     return (run.iterations, run.point[0], run.point[1], run.value)
 
 
-@pytest.mark.parametrize("which", ["landscape", "subclass", "callables"])
+@pytest.mark.parametrize("which", ["landscape", "quadratic", "subclass", "callables"])
 def test_the_atlas_maps_a_problem_of_any_dimension(which):
-    problem = {"landscape": lambda: adamopt.RosenbrockNProblem(N), "subclass": Bowl,
-               "callables": lambda: (np_f, np_grad)}[which]
+    problem = {"landscape": lambda: adamopt.RosenbrockNProblem(N), "quadratic": lambda: adamopt.QuadraticProblem(N, 1e4),
+               "subclass": Bowl, "callables": lambda: (np_f, np_grad)}[which]
     box = BOX if which == "callables" else None
     m = adamopt.atlas("adam", problem(), box=box, start=START, x=("alpha", 1e-3, 0.3, "log"), y=("beta1", 0.5, 0.99),
                       size=(6, 4), limit=200)
@@ -244,7 +244,7 @@ def test_the_atlas_maps_a_problem_of_any_dimension(which):
         got = replay(problem(), pixel, "alpha", "beta1", box=box, start=START, limit=200)
         assert got == (pixel["iterations"], pixel["x0"], pixel["x1"], pixel["value"]), (j, i)
         assert pixel["outcome"] in (0, 1, 2)
-    if which == "landscape":
+    if which in ("landscape", "quadratic"):
         again = adamopt.atlas("adam", problem(), start=START, x=("alpha", 1e-3, 0.3, "log"), y=("beta1", 0.5, 0.99),
                               size=(6, 4), limit=200, threads=1)
         assert again.tobytes() == m.tobytes()
