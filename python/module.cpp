@@ -57,7 +57,9 @@ struct Run {
     double value = 0.0;
     // What ran, by name, and its box: what a view of the run draws the landscape from.
     std::string method;
-    std::optional<std::string> problem;  // the landscape; None for a typed function
+    // The landscape's name, the Problem object given, or None for a typed
+    // function or a pair of callables.
+    py::object problem = py::none();
     std::optional<std::string> function; // the typed function; None for a landscape
     std::string maths;
     std::vector<double> box; // lo0, hi0, lo1, hi1, ...: as run()'s box=
@@ -154,8 +156,11 @@ Run run(const std::string& method, const py::object& problem, const py::object& 
     out.point = solver.method->getBest();
     out.value = solver.method->getBestValue();
     out.method = solver.row->name;
-    if (solver.landscape != nullptr) {
-        out.problem = solver.landscape->name;
+    if (user) {
+        // A problem object is itself what the run solved; callables name none.
+        out.problem = py::isinstance<py::tuple>(problem) ? py::none() : problem;
+    } else if (solver.landscape != nullptr) {
+        out.problem = py::str(solver.landscape->name);
     } else {
         out.function = options.function();
     }
@@ -192,7 +197,9 @@ PYBIND11_MODULE(_adamopt, module)
             "The point where it stopped.")
         .def_readonly("value", &Run::value, "f at that point.")
         .def_readonly("method", &Run::method, "The method's name.")
-        .def_readonly("problem", &Run::problem, "The landscape's name; None for a typed function.")
+        .def_readonly("problem", &Run::problem,
+                      "The landscape's name, the Problem object run() was given, or None for a typed function "
+                      "or a pair of callables.")
         .def_readonly("function", &Run::function, "The typed function; None for a landscape.")
         .def_readonly("maths", &Run::maths, "The maths library: \"system\" or \"portable\".")
         .def_property_readonly(

@@ -24,8 +24,9 @@ class Run:
         """The point where it stopped."""
     method: str
     """The method's name."""
-    problem: Optional[str]
-    """The landscape's name; None for a typed function."""
+    problem: Union[str, "Problem", None]
+    """The landscape's name, the Problem object run() was given, or None for a typed function or a pair of
+    callables."""
     function: Optional[str]
     """The typed function; None for a landscape."""
     maths: str

@@ -23,6 +23,10 @@ public:
     // std::invalid_argument.
     QuadraticProblem(int n, double kappa);
 
+    // funmin and gradient at a const point or a temporary (Problem's).
+    using Problem::funmin;
+    using Problem::gradient;
+
     // Starting from f = 0, f = f + (lambda[i] * (x[i] * x[i])) for i = 0
     // upwards, then f * 0.5.
     // Throws std::out_of_range if x has fewer than n coordinates.

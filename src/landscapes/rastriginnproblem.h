@@ -22,6 +22,10 @@ public:
     // throws std::invalid_argument.
     explicit RastriginNProblem(int n, Maths maths = Maths::System);
 
+    // funmin and gradient at a const point or a temporary (Problem's).
+    using Problem::funmin;
+    using Problem::gradient;
+
     // With w = 2pi (the double nearest it, 0x1.921fb54442d18p+2): starting
     // from f = 10 * n, f = f + ((x[i] * x[i]) - (10 * cos(w * x[i]))) for
     // i = 0 upwards.

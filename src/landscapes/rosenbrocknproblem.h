@@ -18,6 +18,10 @@ public:
     // throws std::invalid_argument.
     explicit RosenbrockNProblem(int n);
 
+    // funmin and gradient at a const point or a temporary (Problem's).
+    using Problem::funmin;
+    using Problem::gradient;
+
     // With p[i] = 1 - x[i] and q[i] = x[i+1] - (x[i] * x[i]), the terms
     // (p[i] * p[i]) + (100 * (q[i] * q[i])) summed from i = 0 upwards,
     // starting from the first term.

@@ -125,6 +125,18 @@ def test_the_subclass_and_the_callables_are_the_same_run_and_so_is_the_default_s
     check_descent(adamopt.run("gd", problem, alpha=0.01, limit=5), drawn, bowl_f, bowl_grad, 0.01, N)
 
 
+def test_a_run_names_what_it_solved():
+    # A view draws contours from Run.problem: the Problem object itself, and
+    # for callables nothing, never the catalogue's landscape that run() uses
+    # for the method's settings.
+    problem = Bowl()
+    assert adamopt.run("gd", problem, start=START, limit=2).problem is problem
+    by_callables = adamopt.run("gd", (np_f, np_grad), box=BOX, start=START, limit=2)
+    assert by_callables.problem is None and by_callables.function is None
+    assert by_callables.box == tuple(BOX)
+    assert adamopt.run("gd", "rosenbrock", limit=2).problem == "rosenbrock"
+
+
 def test_every_state_column_has_a_column_per_coordinate():
     for method in adamopt.methods():
         run = adamopt.run(method["name"], Bowl(), start=START, limit=3, schedule=None)
