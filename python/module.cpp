@@ -20,6 +20,7 @@
 #include "arguments.h"
 #include "atlas.h"
 #include "classes.h"
+#include "optimizer.h"
 
 #include <adamopt/portablemaths.h>
 #include <app/options.h>
@@ -94,16 +95,7 @@ Run run(const std::string& method, const std::string& problem, const py::object&
         adamopt::python::runArguments("run()", method, problem, function, box, start, maths, tolerance, limit,
                                       schedule, noise, seed, parameters);
     const Options options = adamopt::python::parsed("adamopt.run", arguments);
-    adamopt::app::Solver solver = options.build(false);
-    for (const auto& [option, number] : arguments.given) {
-        for (const auto& [name, held] : solver.settings) {
-            if (name == option && held != number) {
-                throw py::value_error(option + " " + py::repr(py::float_(number)).cast<std::string>() +
-                                      " is not positive: explore ignores it and keeps " +
-                                      py::repr(py::float_(held)).cast<std::string>());
-            }
-        }
-    }
+    adamopt::app::Solver solver = adamopt::python::built(options, arguments);
     const std::vector<double> from = options.start(*solver.problem);
 
     Run out;
@@ -153,6 +145,7 @@ PYBIND11_MODULE(_adamopt, module)
     module.doc() = "adamopt's gradient methods and landscapes, run exactly as explore runs them";
     bindClasses(module);
     bindAtlas(module);
+    bindOptimizer(module);
 
     py::class_<Run>(module, "Run", "One run: its progress lines, its trace and where it stopped.")
         .def_readonly("lines", &Run::lines, "The progress lines, byte for byte explore's standard output.")
