@@ -1,7 +1,8 @@
 """pip's way into the project's CMake: builds the package adamopt's compiled
 part, adamopt._adamopt (python/CMakeLists.txt), with the project's own flags,
-beside the package's own files (python/adamopt/: its __init__.py, its stub
-__init__.pyi and py.typed) where the wheel is made from. The version is the
+beside the package's own files (python/adamopt/: its __init__.py and
+_optimizer.py, its stub __init__.pyi and py.typed) where the wheel is made
+from. The version is the
 project's, read from CMakeLists.txt. The sources compile in batches (CMake's
 unity build), which takes half the time of one file at a time."""
 import os

@@ -55,7 +55,7 @@ Vector vectorOf(const Flat& values)
 
 py::array_t<double> arrayOf(const Vector& values)
 {
-    return {static_cast<py::ssize_t>(values.size()), values.data()};
+    return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
 }
 
 // Method's words for a refused state or start, without the C++ name.
@@ -143,8 +143,9 @@ public:
             // Numbers only: numpy would read None as NaN and True as 1.
             const py::object read = numpy.attr("asarray")(value);
             const std::string kind = read.attr("dtype").attr("kind").cast<std::string>();
-            const Flat values = kind == "f" || kind == "i" || kind == "u" ? Flat::ensure(read) : Flat();
-            if (!values || values.ndim() > 1) {
+            const bool numbers = kind == "f" || kind == "i" || kind == "u";
+            const Flat values = numbers ? Flat::ensure(read) : Flat();
+            if (!numbers || !values || values.ndim() > 1) {
                 throw py::type_error("the state's " + entry.name +
                                      " takes a number or a 1-D array of numbers, not " +
                                      py::repr(value).cast<std::string>());
