@@ -41,8 +41,14 @@ using Flat = py::array_t<double, py::array::c_style | py::array::forcecast>;
 class Unasked final : public adamopt::Problem {
 public:
     explicit Unasked(int n) : Problem(n) {}
-    double funmin(Vector& /*x*/) override { throw std::logic_error("an optimizer's problem has no objective"); }
-    Vector gradient(Vector& /*x*/) override { throw std::logic_error("an optimizer's problem has no gradient"); }
+    double funmin(Vector& /*x*/) override
+    {
+        throw std::logic_error("an optimizer's problem has no objective");
+    }
+    Vector gradient(Vector& /*x*/) override
+    {
+        throw std::logic_error("an optimizer's problem has no gradient");
+    }
 };
 
 Vector vectorOf(const Flat& values)
@@ -67,8 +73,8 @@ std::string withoutCaller(const std::string& what)
 
 class Stepper {
 public:
-    Stepper(const std::string& method, const Flat& start, const std::string& maths, const py::object& schedule,
-            double noise, const py::int_& seed, const py::kwargs& parameters)
+    Stepper(const std::string& method, const Flat& start, const std::string& maths,
+            const py::object& schedule, double noise, const py::int_& seed, const py::kwargs& parameters)
     {
         const Vector from = vectorOf(start);
         if (from.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
@@ -136,7 +142,8 @@ public:
         std::vector<Method::StateEntry> entries;
         for (const auto& [key, value] : state) {
             if (!py::isinstance<py::str>(key)) {
-                throw py::type_error("the state's names are strings, not " + py::repr(key).cast<std::string>());
+                throw py::type_error("the state's names are strings, not " +
+                                     py::repr(key).cast<std::string>());
             }
             Method::StateEntry entry;
             entry.name = key.cast<std::string>();
@@ -169,8 +176,9 @@ private:
 
 void bindOptimizer(py::module_& module)
 {
-    py::class_<Stepper>(module, "_Stepper",
-                        "One parameter group of an adamopt.optimizer: a method stepped with the caller's gradients.")
+    py::class_<Stepper>(
+        module, "_Stepper",
+        "One parameter group of an adamopt.optimizer: a method stepped with the caller's gradients.")
         .def(py::init<const std::string&, const Flat&, const std::string&, const py::object&, double,
                       const py::int_&, const py::kwargs&>(),
              py::arg("method"), py::arg("start"), py::kw_only(), py::arg("maths") = "system",
