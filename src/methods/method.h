@@ -6,7 +6,10 @@
 // root mean square of the gradient at the new point below the tolerance
 // (0.001 by default), or NaN, or the iteration limit if one is set, or the
 // observer's word. The box only gives the starting point: the iterates are
-// not clamped to it. A derived method supplies its step and its state.
+// not clamped to it. A caller's own loop may instead step the method one
+// iteration at a time with gradients of its own (begin, iterate), and save
+// and resume its state (getState, setState). A derived method supplies its
+// step and its state.
 //
 // Floating-point environment: Solve computes in the default one (round to
 // nearest, no flush-to-zero, no denormals-are-zero, no trap), whatever the
@@ -174,7 +177,8 @@ public:
     // progress line shows); NaN before the first iteration.
     double getBestValue() const;
 
-    // How many iterations the latest Solve took; 0 before the first.
+    // How many iterations the latest Solve took; 0 before the first. When
+    // stepping (begin, iterate), the count since begin, or the loaded state's.
     int getIterations() const;
 
     // Why the latest Solve returned; NotRun before the first.

@@ -63,7 +63,7 @@ std::vector<Method::StateEntry> Method::getState() const
     } reader;
     double count = iterations;
     // The reader only copies: nothing of the method changes.
-    const_cast<Method*>(this)->listAll(reader, count); // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    const_cast<Method*>(this)->listAll(reader, count);
     return reader.entries;
 }
 
