@@ -1,20 +1,27 @@
-"""adamopt.optimizer, the stepping object, against run() and against itself.
+"""adamopt.optimizer, the stepping object, against run(), PyTorch and itself.
 
 Fed the gradients a run's landscape gives at each point, the optimizer's
 points are run()'s trace bit for bit (run() is checked against explore, the
-expected file and PyTorch elsewhere); a state saved after some steps and
-loaded into a new optimizer goes on as the uninterrupted one does; the
-hand-worked cases say how each expected number was obtained.
+expected file and PyTorch elsewhere); fed random gradients, AdamW's groups
+with a schedule are torch.optim.AdamW's with its scheduler (PyTorch's own
+computation, where Debian's python3-torch is installed); a state saved after
+some steps and loaded into a new optimizer goes on as the uninterrupted one
+does; the hand-worked cases say how each expected number was obtained.
 
     .venv/bin/python -m pytest tests/python/test_optimizer.py
 """
 import copy
+import os
 import pickle
 
 import numpy as np
 import pytest
 
 import adamopt
+
+# PyTorch's portable kernels, which its comparisons elsewhere use too; read
+# when torch is first imported.
+os.environ["ATEN_CPU_CAPABILITY"] = "default"
 
 START = (0.3, -0.7)
 
@@ -196,6 +203,25 @@ def test_groups_take_their_own_keywords_over_the_optimizers():
     again = adamopt.optimizer("adamw", [{"params": np.zeros(2)}, {"params": np.zeros(3)}])
     again.load_state_dict(saved)
     assert same_state(again.state_dict(), saved)
+
+
+def test_groups_with_a_schedule_are_torchs_adamw_with_its_scheduler():
+    torch = pytest.importorskip("torch")
+    rng = np.random.default_rng(7)
+    x1, x2 = rng.standard_normal(3), rng.standard_normal((2, 2))
+    p1, p2 = torch.tensor(x1), torch.tensor(x2)
+    peer = torch.optim.AdamW([{"params": [p1], "lr": 0.1}, {"params": [p2], "weight_decay": 0.0}], lr=0.01,
+                             weight_decay=0.1, amsgrad=True, foreach=False)
+    schedule = torch.optim.lr_scheduler.CosineAnnealingLR(peer, T_max=10)
+    opt = adamopt.optimizer("adamw", [{"params": x1, "lr": 0.1}, {"params": x2, "weight_decay": 0.0}], lr=0.01,
+                            weight_decay=0.1, amsgrad=True, schedule="cosine:10")
+    for k in range(40):
+        g1, g2 = rng.standard_normal(3), rng.standard_normal((2, 2))
+        p1.grad, p2.grad = torch.tensor(g1), torch.tensor(g2)
+        peer.step()
+        schedule.step()
+        opt.step(g1, g2)
+        assert bits(x1) == bits(p1.numpy()) and bits(x2) == bits(p2.numpy()), k + 1
 
 
 def test_an_empty_point_steps_and_counts():
