@@ -104,12 +104,14 @@ public:
             throw py::value_error("the gradient has " + std::to_string(g.size()) + " numbers, the point " +
                                   std::to_string(m.point().size()));
         }
-        if (std::memcmp(at.data(), m.point().data(), at.size() * sizeof(double)) != 0) {
+        if (!at.empty() && std::memcmp(at.data(), m.point().data(), at.size() * sizeof(double)) != 0) {
             // The caller moved the point (a projection, say): the run goes on
             // from there, the rest of its state as it was.
             std::vector<Method::StateEntry> state = m.getState();
             for (Method::StateEntry& entry : state) {
-                entry.values = entry.name == "point" ? at : entry.values;
+                if (entry.name == "point") {
+                    entry.values = at;
+                }
             }
             m.setState(state);
         }

@@ -31,7 +31,8 @@ using Vector = std::vector<double>;
 
 bool sameBits(const Vector& a, const Vector& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 bool sameBits(const std::vector<Method::StateEntry>& a, const std::vector<Method::StateEntry>& b)
