@@ -67,7 +67,8 @@ class Optimizer:
 
     def __init__(self, method: str, params: Union[npt.ArrayLike, Sequence[Dict[str, Any]]],
                  **defaults: Any) -> None: ...
-    def step(self, *gradients: npt.ArrayLike) -> Union[npt.NDArray[np.float64], Tuple[npt.NDArray[np.float64], ...]]:
+    def step(self,
+             *gradients: npt.ArrayLike) -> Union[npt.NDArray[np.float64], Tuple[npt.NDArray[np.float64], ...]]:
         """One iteration of every group from its gradient (one argument per group, each of its
         point's shape), as run() computes an iteration; updates each group's array in place and
         returns point."""
