@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <utility>
 
 namespace py = pybind11;
 
@@ -88,6 +89,21 @@ RunArguments runArguments(const char* caller, const std::string& method, const s
         out.given.emplace_back(option, number);
     }
     return out;
+}
+
+app::Solver built(const app::Options& options, const RunArguments& arguments, std::shared_ptr<Problem> on)
+{
+    app::Solver solver = options.build(false, std::move(on));
+    for (const auto& [option, number] : arguments.given) {
+        for (const auto& [name, held] : solver.settings) {
+            if (name == option && held != number) {
+                throw py::value_error(option + " " + py::repr(py::float_(number)).cast<std::string>() +
+                                      " is not positive: explore ignores it and keeps " +
+                                      py::repr(py::float_(held)).cast<std::string>());
+            }
+        }
+    }
+    return solver;
 }
 
 std::string inPythonWords(std::string why, const RunArguments& arguments)

@@ -8,6 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,12 @@ RunArguments runArguments(const char* caller, const std::string& method, const s
 // parameter the method does not use and ValueError for the others, each
 // number said as Python writes it.
 app::Options parsed(const char* program, const RunArguments& arguments);
+
+// The problem and method the options build (on: a problem of the caller's,
+// as Options::build takes it); raises ValueError for a number given that the
+// method ignores (one that is not positive), saying the value it keeps.
+app::Solver built(const app::Options& options, const RunArguments& arguments,
+                  std::shared_ptr<Problem> on = nullptr);
 
 // explore's words with each number given said as Python writes it.
 std::string inPythonWords(std::string why, const RunArguments& arguments);

@@ -22,6 +22,7 @@
 #include "atlas.h"
 #include "classes.h"
 #include "userproblem.h"
+#include "optimizer.h"
 
 #include <adamopt/portablemaths.h>
 #include <app/options.h>
@@ -108,16 +109,7 @@ Run run(const std::string& method, const py::object& problem, const py::object& 
         "run()", method, adamopt::python::optionsProblem(problem, user), function, user ? py::none() : box,
         user ? py::none() : start, maths, tolerance, limit, schedule, noise, seed, parameters);
     const Options options = adamopt::python::parsed("adamopt.run", arguments);
-    adamopt::app::Solver solver = options.build(false, user ? user->problem : nullptr);
-    for (const auto& [option, number] : arguments.given) {
-        for (const auto& [name, held] : solver.settings) {
-            if (name == option && held != number) {
-                throw py::value_error(option + " " + py::repr(py::float_(number)).cast<std::string>() +
-                                      " is not positive: explore ignores it and keeps " +
-                                      py::repr(py::float_(held)).cast<std::string>());
-            }
-        }
-    }
+    adamopt::app::Solver solver = adamopt::python::built(options, arguments, user ? user->problem : nullptr);
     const std::vector<double> from =
         user && !user->start.empty() ? user->start : options.start(*solver.problem);
     const auto n = static_cast<std::size_t>(solver.problem->getDimension());
@@ -186,6 +178,7 @@ PYBIND11_MODULE(_adamopt, module)
     bindClasses(module);
     bindAtlas(module);
     adamopt::python::bindUserProblems(module);
+    bindOptimizer(module);
 
     py::class_<Run>(module, "Run", "One run: its progress lines, its trace and where it stopped.")
         .def_readonly("lines", &Run::lines, "The progress lines, byte for byte explore's standard output.")

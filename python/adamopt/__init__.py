@@ -7,6 +7,7 @@ it is adamopt's (its __module__), so that a pickled object names the public
 module."""
 from . import _adamopt
 from ._adamopt import *  # noqa: F401,F403 (the extension's public names are the package's)
+from ._optimizer import Optimizer, optimizer  # noqa: F401 (the stepping object, over _adamopt._Stepper)
 from . import _notebook
 
 # The notebook views, in Python over matplotlib (_notebook.py).

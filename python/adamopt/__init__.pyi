@@ -105,6 +105,55 @@ def atlas(method: str = "adam", problem: ProblemArgument = "rastrigin", *, x: Se
     coordinates of the last point, and "x" and "y" axes move the start's first two.
     """
 
+class Optimizer:
+    """A method of the catalogue stepped with gradients of one's own, as torch.optim steps its
+    parameters; made by optimizer()."""
+
+    def __init__(self, method: str, params: Union[npt.ArrayLike, Sequence[Dict[str, Any]]],
+                 **defaults: Any) -> None: ...
+    def step(self,
+             *gradients: npt.ArrayLike) -> Union[npt.NDArray[np.float64], Tuple[npt.NDArray[np.float64], ...]]:
+        """One iteration of every group from its gradient (one argument per group, each of its
+        point's shape), as run() computes an iteration; updates each group's array in place and
+        returns point."""
+    @property
+    def point(self) -> Union[npt.NDArray[np.float64], Tuple[npt.NDArray[np.float64], ...]]:
+        """The array each group updates in place (x as given, or the float64 array made from a
+        sequence); a tuple of them for several groups."""
+    @property
+    def iteration(self) -> int:
+        """How many steps since the start (with a loaded state, since the saved run's start)."""
+    @property
+    def step_size(self) -> Union[float, Tuple[float, ...]]:
+        """The step size the latest step used (a schedule's at that step; NaN before the
+        first); a tuple, one per group, for several."""
+    @property
+    def method(self) -> str:
+        """The method's name, as run() takes it."""
+    @property
+    def param_groups(self) -> List[Dict[str, Any]]:
+        """Each group's keywords (the optimizer's, then the group's own), as copies."""
+    def state_dict(self) -> Dict[str, Any]:
+        """Everything a resumed run needs as plain data (numpy arrays, numbers, strings, dicts,
+        lists): {"method", "param_groups", "state": each group's iteration, point, step_size
+        and the method's own vectors and numbers by name}."""
+    def load_state_dict(self, state_dict: Dict[str, Any]) -> None:
+        """Resumes a saved run bit for bit: each group's method made again with the saved
+        keywords and state, its array given the saved point in place. Raises ValueError or
+        TypeError, naming what is wrong, and changes nothing, for a state it cannot take."""
+
+def optimizer(method: str, params: Union[npt.ArrayLike, Sequence[Dict[str, Any]]],
+              **defaults: Any) -> Optimizer:
+    """A method stepped from a loop of one's own: optimizer("adamw", x, lr=0.01).
+
+    params: x, a float64 numpy array of any shape, which every step updates in place (a
+    sequence of numbers is copied into a new float64 array, opt.point); or torch's parameter
+    groups, [{"params": x1, "lr": 0.1}, {"params": x2}], each group's keywords over the
+    optimizer's. The keywords: the method's parameters as run() takes them, lr= for the step
+    size alpha, and run()'s maths=, schedule=, noise= and seed=. A step starts from x as it
+    is then: a change made to x between steps is taken.
+    """
+
 def methods() -> List[Dict[str, Any]]:
     """The methods: name, label, colour, parameters with their defaults, state columns, update lines."""
 

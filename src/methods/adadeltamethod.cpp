@@ -77,6 +77,13 @@ void AdadeltaMethod::restart(std::size_t n)
     a.assign(n, 0.0);
 }
 
+void AdadeltaMethod::listState(StateList& list)
+{
+    list("s", s);
+    list("delta", delta);
+    list("a", a);
+}
+
 double* AdadeltaMethod::stepSize()
 {
     return &alpha;

@@ -50,6 +50,11 @@ void AdaGradMethod::restart(std::size_t n)
     squareSum.assign(n, initialAccumulator);
 }
 
+void AdaGradMethod::listState(StateList& list)
+{
+    list("s", squareSum);
+}
+
 void AdaGradMethod::setLearningRateDecay(double decay)
 {
     storeIfNotNegative(learningRateDecay, decay, "AdaGradMethod::setLearningRateDecay");

@@ -84,6 +84,12 @@ void AdamaxMethod::restart(std::size_t n)
     u.assign(n, 0.0);
 }
 
+void AdamaxMethod::listState(StateList& list)
+{
+    list("m", m);
+    list("u", u);
+}
+
 double* AdamaxMethod::stepSize()
 {
     return &alpha;

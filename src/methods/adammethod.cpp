@@ -96,6 +96,15 @@ void AdamMethod::restart(std::size_t n)
     vmax.assign(n, 0.0);
 }
 
+void AdamMethod::listState(StateList& list)
+{
+    list("m", m);
+    list("v", v);
+    list("mhat", mhat);
+    list("vhat", vhat);
+    list("vmax", vmax);
+}
+
 void AdamMethod::setAmsgrad(bool on)
 {
     amsgrad = on;

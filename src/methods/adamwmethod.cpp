@@ -119,6 +119,13 @@ void AdamWMethod::restart(std::size_t n)
     vmax.assign(n, 0.0);
 }
 
+void AdamWMethod::listState(StateList& list)
+{
+    list("m", m);
+    list("v", v);
+    list("vmax", vmax);
+}
+
 void AdamWMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
 {
     const auto n = m.size();

@@ -73,6 +73,7 @@ protected:
     AdamWMethod(Problem* p, Maths maths, Observer defaultObserver, const char* l2Name);
 
     void restart(std::size_t n) override;
+    void listState(StateList& list) override;
     double* stepSize() override;
     void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
     void scalePoint(std::vector<double>& x) override;

@@ -87,6 +87,15 @@ void ASGDMethod::restart(std::size_t n)
     ax.assign(n, 0.0);
 }
 
+void ASGDMethod::listState(StateList& list)
+{
+    list("eta", eta);
+    list("mu", mu);
+    list("ax", ax);
+    list("eta_next", etaNext);
+    list("mu_next", muNext);
+}
+
 double* ASGDMethod::stepSize()
 {
     return &alpha;

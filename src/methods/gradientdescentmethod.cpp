@@ -37,6 +37,8 @@ double* GradientDescentMethod::stepSize()
 
 void GradientDescentMethod::restart(std::size_t /*n*/) {}
 
+void GradientDescentMethod::listState(StateList& /*list*/) {}
+
 void GradientDescentMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& step)
 {
     for (std::size_t i = 0; i < step.size(); i++) {

@@ -102,16 +102,16 @@ Method::Observer Method::printingTo(std::FILE* stream, const char* name)
     };
 }
 
-void Method::refuseDimensionZero() const
+void Method::refuseDimensionZero(const char* who) const
 {
     if (problem->getDimension() == 0) {
-        throw std::invalid_argument("Method::Solve: the problem has no coordinates (dimension 0)");
+        throw std::invalid_argument(std::string(who) + ": the problem has no coordinates (dimension 0)");
     }
 }
 
 void Method::Solve()
 {
-    refuseDimensionZero();
+    refuseDimensionZero("Method::Solve");
     const DefaultFloatingPointEnvironment environment;
     bestx = problem->getSample();
     run();
@@ -119,18 +119,57 @@ void Method::Solve()
 
 void Method::Solve(const std::vector<double>& start)
 {
-    refuseDimensionZero();
-    if (start.size() != static_cast<std::size_t>(problem->getDimension())) {
-        throw std::invalid_argument("Method::Solve: the start's size is not the problem's dimension");
-    }
-    for (const double xi : start) {
-        if (!std::isfinite(xi)) {
-            throw std::invalid_argument("Method::Solve: the start holds a NaN or an infinity");
-        }
-    }
+    checkStart(start, "Method::Solve");
     const DefaultFloatingPointEnvironment environment;
     bestx = start;
     run();
+}
+
+void Method::checkStart(const std::vector<double>& start, const char* who) const
+{
+    refuseDimensionZero(who);
+    if (start.size() != static_cast<std::size_t>(problem->getDimension())) {
+        throw std::invalid_argument(std::string(who) + ": the start's size is not the problem's dimension");
+    }
+    for (const double xi : start) {
+        if (!std::isfinite(xi)) {
+            throw std::invalid_argument(std::string(who) + ": the start holds a NaN or an infinity");
+        }
+    }
+}
+
+// A schedule changes the method's alpha during a run (or a stepped
+// iteration), and puts it back on every way out, returning or throwing.
+struct Method::Scheduled {
+    double* const rate; // the method's alpha; nullptr without a schedule
+    const double alpha; // as it was, the schedule's base
+    explicit Scheduled(Method& method)
+        : rate(method.schedule.isConstant() ? nullptr : method.stepSize()),
+          alpha(rate != nullptr ? *rate : 0.0)
+    {
+    }
+    Scheduled(const Scheduled&) = delete;
+    Scheduled(Scheduled&&) = delete;
+    Scheduled& operator=(const Scheduled&) = delete;
+    Scheduled& operator=(Scheduled&&) = delete;
+    ~Scheduled()
+    {
+        if (rate != nullptr) {
+            *rate = alpha;
+        }
+    }
+};
+
+void Method::reset(std::size_t size)
+{
+    restart(size);
+    stepTaken.assign(size, 0.0);
+    besty = std::numeric_limits<double>::quiet_NaN();
+    iterations = 0;
+    // Stays so if anything after it throws.
+    stopReason = StopReason::NotRun;
+    stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
+    started = true;
 }
 
 void Method::run()
@@ -139,32 +178,8 @@ void Method::run()
     const auto size = static_cast<std::size_t>(n);
     // The state zeroed and sized to the problem as it is now (a problem may
     // have been assigned another dimension since this method was built).
-    restart(size);
-    stepTaken.assign(size, 0.0);
-    besty = std::numeric_limits<double>::quiet_NaN();
-    iterations = 0;
-    // Stays so if anything below throws.
-    stopReason = StopReason::NotRun;
-
-    // A schedule changes the method's alpha during the run, and puts it back
-    // on every way out, returning or throwing.
-    double* const rate = schedule.isConstant() ? nullptr : stepSize();
-    struct Restore {
-        double* rate;
-        double alpha;
-        Restore(const Restore&) = delete;
-        Restore& operator=(const Restore&) = delete;
-        ~Restore()
-        {
-            if (rate != nullptr) {
-                *rate = alpha;
-            }
-        }
-    } const restore{rate, rate != nullptr ? *rate : 0.0};
-    if (rate != nullptr) {
-        *rate = schedule.first(restore.alpha);
-    }
-    stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
+    reset(size);
+    const Scheduled scheduled(*this);
 
     int iter = 0;
     for (;;) {
@@ -180,19 +195,54 @@ void Method::run()
         }
         iter = iter + 1;
         iterations = iter;
-        advance(iter);
+        advance(iter, scheduled);
         besty = problem->funmin(bestx);
         if (stops(iter)) {
             return;
         }
-        if (rate != nullptr) {
-            *rate = schedule.next(*rate, restore.alpha, iter);
-        }
     }
 }
 
-void Method::advance(int iter)
+void Method::begin(const std::vector<double>& start)
 {
+    checkStart(start, "Method::begin");
+    const DefaultFloatingPointEnvironment environment;
+    bestx = start;
+    reset(start.size());
+}
+
+void Method::iterate(const std::vector<double>& gradient)
+{
+    if (!started) {
+        throw std::logic_error("Method::iterate: no run to go on with: begin(start) first");
+    }
+    if (gradient.size() != stepTaken.size()) {
+        throw std::invalid_argument("Method::iterate: the gradient has " + std::to_string(gradient.size()) +
+                                    " entries, the point " + std::to_string(stepTaken.size()));
+    }
+    if (iterations == std::numeric_limits<int>::max()) {
+        throw std::overflow_error("Method::iterate: the iteration counter overflows");
+    }
+    const DefaultFloatingPointEnvironment environment;
+    const Scheduled scheduled(*this);
+    if (scheduled.rate != nullptr) {
+        // The latest iteration's step size, which the schedule goes on from
+        // as it does between the iterations of a run.
+        *scheduled.rate = stepSizeUsed;
+    }
+    g = gradient;
+    iterations = iterations + 1;
+    advance(iterations, scheduled);
+}
+
+void Method::advance(int iter, const Scheduled& scheduled)
+{
+    if (scheduled.rate != nullptr) {
+        // This iteration's step size, from the base at the first and from
+        // the latest one's after it.
+        *scheduled.rate = iter == 1 ? schedule.first(scheduled.alpha)
+                                    : schedule.next(*scheduled.rate, scheduled.alpha, iter - 1);
+    }
     // The run's dimension, which the state and the step were sized to.
     const std::size_t size = stepTaken.size();
     if (noise > 0.0) {

@@ -7,7 +7,9 @@
 // (0.001 by default) with a value that is a number, or a NaN value or RMS
 // gradient, or the iteration limit if one is set, or the observer's word.
 // The box only gives the starting point: the iterates are not clamped to it.
-// A derived method supplies its step and its state.
+// A caller's own loop may instead step the method one iteration at a time
+// with gradients of its own (begin, iterate), and save and resume its state
+// (getState, setState). A derived method supplies its step and its state.
 //
 // Floating-point environment: Solve computes in the default one (round to
 // nearest, no flush-to-zero, no denormals-are-zero, no trap), whatever the
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace adamopt {
@@ -116,6 +119,58 @@ public:
     void Solve();
     void Solve(const std::vector<double>& start);
 
+    // Stepping from outside, for a loop of the caller's own (a training loop
+    // with its own gradients, as one drives a torch optimiser): begin(start)
+    // starts as Solve(start) does, the state zeroed and the iteration count
+    // 0, with the same refusals, and computes nothing; each iterate(gradient)
+    // is then one iteration of Solve's loop from that gradient at point(),
+    // the same code: the noise, the L2 decay, the method's step, the point's
+    // own scaling, the move and the schedule's step size, so that iterating
+    // with the gradients Solve would ask the problem for gives Solve's
+    // iterations bit for bit. It asks the problem for nothing, calls no
+    // observer and applies no stopping rule or iteration limit
+    // (getStopReason() stays NotRun, getBestValue() NaN); getIterations()
+    // counts the iterations since begin. The schedule: during an iteration
+    // the method's alpha is that iteration's step size, and afterwards the
+    // method's own again, as Solve puts it back on every way out; so
+    // getAlpha() is always the alpha that was set (setAlpha between
+    // iterations changes the schedule's base), getStepSize() the step size
+    // the latest iteration used, which the schedule goes on from at the next.
+    // iterate throws std::logic_error before any begin or Solve,
+    // std::invalid_argument for a gradient whose size is not the run's
+    // dimension and std::overflow_error if the count would pass the largest
+    // int, each before anything changes. Both compute in the default
+    // floating-point environment, as Solve does. After a Solve, iterate goes
+    // on from where it stopped.
+    void begin(const std::vector<double>& start);
+    void iterate(const std::vector<double>& gradient);
+
+    // The current point: inside step() the point the step starts from; after
+    // begin, an iteration or Solve, the point reached (getBest() is a copy).
+    const std::vector<double>& point() const;
+
+    // A stepped run's whole state, to save and to resume bit for bit: by
+    // name, "iteration" (the count), "point", "step_size" (getStepSize(),
+    // which a schedule goes on from) and each vector and scalar of the
+    // method's own (listState), each vector of the run's dimension. The
+    // method's parameters (alpha, ...) and the Method's settings (noise,
+    // schedule, ...) are not in it: a method that resumes is built and set
+    // as the saved one was. setState(getState()) on a method built alike,
+    // then iterations, gives what the saved method's iterations give, bit for
+    // bit. setState takes the entries in any order; a missing, unknown or
+    // repeated name, a scalar where a vector belongs or the other way round,
+    // a vector whose size is not the problem's dimension, or an iteration
+    // that is not a whole number from 0 to the largest int throws
+    // std::invalid_argument naming it, and changes nothing. It leaves the
+    // method as begin does (NotRun, no value), ready to iterate.
+    struct StateEntry {
+        std::string name;
+        std::vector<double> values; // a vector's entries, or a scalar's one
+        bool scalar = false;
+    };
+    std::vector<StateEntry> getState() const;
+    void setState(const std::vector<StateEntry>& state);
+
     // A copy of the current point: after Solve, the point where it stopped
     // (not necessarily the lowest seen: for that, an observer of
     // lowestvaluekeeper.h); empty before the first Solve.
@@ -125,7 +180,8 @@ public:
     // progress line shows); NaN before the first iteration.
     double getBestValue() const;
 
-    // How many iterations the latest Solve took; 0 before the first.
+    // How many iterations the latest Solve took; 0 before the first. When
+    // stepping (begin, iterate), the count since begin, or the loaded state's.
     int getIterations() const;
 
     // Why the latest Solve returned; NotRun before the first.
@@ -194,9 +250,24 @@ protected:
     // stores step = -d: x - (-d) is x + d, bit for bit.)
     virtual void step(int t, const std::vector<double>& g, std::vector<double>& step) = 0;
 
-    // The point the current step starts from, for a rule that reads it (an
-    // L2 weight decay adds lambda * x to the gradient); valid inside step().
-    const std::vector<double>& point() const;
+    // What a stepped run's state holds of the method's own, for getState and
+    // setState: listState calls the list once for each vector and each scalar
+    // that a later iteration reads (or that a getter shows), with its name
+    // and the member itself, the same names in the same order every time.
+    class StateList {
+    public:
+        virtual void operator()(const char* name, std::vector<double>& values) = 0;
+        virtual void operator()(const char* name, double& value) = 0;
+
+    protected:
+        StateList() = default;
+        StateList(const StateList&) = default;
+        StateList(StateList&&) = default;
+        StateList& operator=(const StateList&) = default;
+        StateList& operator=(StateList&&) = default;
+        ~StateList() = default;
+    };
+    virtual void listState(StateList& list) = 0;
 
     // The method's step size (its alpha), for a schedule to change during a
     // run; nullptr (the default) for a method without one.
@@ -209,10 +280,19 @@ protected:
     virtual void scalePoint(std::vector<double>& x);
 
 private:
-    void refuseDimensionZero() const; // Solve's first check
-    void run();                       // the iteration, from bestx
-    void advance(int iter);           // iteration iter's noise, step and move
-    bool stops(int iter);             // the observer and the stopping tests; sets the reason
+    struct Scheduled; // a schedule's hold on alpha during a run or an iteration
+
+    void refuseDimensionZero(const char* who) const;
+    void checkStart(const std::vector<double>& start, const char* who) const;
+    void reset(std::size_t size); // the state zeroed and sized, as a run starts
+    // The whole state for getState and setState: Method's entries, count
+    // standing for the iteration count, then listState's.
+    void listAll(StateList& list, double& count);
+    void run(); // the iteration, from bestx
+    // Iteration iter from the gradient g at bestx: its step size, noise,
+    // decay, step, scaling and move.
+    void advance(int iter, const Scheduled& scheduled);
+    bool stops(int iter); // the observer and the stopping tests; sets the reason
 
     Problem* problem;
     std::vector<double> g;         // gradient where the latest iteration began
@@ -227,7 +307,8 @@ private:
     std::vector<double> decayed; // g + (lambda * x), the step's gradient with a decay
     std::uint64_t seed = 0;
     int iterationLimit = 0; // 0: none
-    int iterations = 0;     // of the latest Solve
+    int iterations = 0;     // of the latest Solve, or since begin
+    bool started = false;   // by begin, setState or Solve: iterate may go on
     StopReason stopReason = StopReason::NotRun;
     Observer observer;
 };

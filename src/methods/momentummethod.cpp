@@ -78,6 +78,11 @@ void MomentumMethod::restart(std::size_t n)
     velocity.assign(n, 0.0);
 }
 
+void MomentumMethod::listState(StateList& list)
+{
+    list("velocity", velocity);
+}
+
 void MomentumMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
 {
     for (std::size_t i = 0; i < velocity.size(); i++) {

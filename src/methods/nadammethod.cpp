@@ -122,6 +122,19 @@ void NAdamMethod::restart(std::size_t n)
     productNext.assign(n, 0.0);
 }
 
+void NAdamMethod::listState(StateList& list)
+{
+    list("m", m);
+    list("v", v);
+    list("denom", denom);
+    list("gradient", gradient);
+    list("mu", mu);
+    list("mu_next", muNext);
+    list("product", product);
+    list("product_next", productNext);
+    list("first_factor", firstFactor);
+}
+
 double* NAdamMethod::stepSize()
 {
     return &alpha;

@@ -97,6 +97,14 @@ void RAdamMethod::restart(std::size_t n)
     rect.assign(n, 0.0);
 }
 
+void RAdamMethod::listState(StateList& list)
+{
+    list("m", m);
+    list("v", v);
+    list("mhat", mhat);
+    list("rect", rect);
+}
+
 double* RAdamMethod::stepSize()
 {
     return &alpha;

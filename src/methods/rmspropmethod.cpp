@@ -62,6 +62,13 @@ void RMSPropMethod::restart(std::size_t n)
     buffer.assign(n, 0.0);
 }
 
+void RMSPropMethod::listState(StateList& list)
+{
+    list("square_average", squareAverage);
+    list("gradient_average", gradientAverage);
+    list("buffer", buffer);
+}
+
 void RMSPropMethod::setCentered(bool on)
 {
     centered = on;

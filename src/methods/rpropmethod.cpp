@@ -106,6 +106,13 @@ void RpropMethod::restart(std::size_t n)
     previous.assign(n, 0.0);
 }
 
+void RpropMethod::listState(StateList& list)
+{
+    list("eta", eta);
+    list("delta", delta);
+    list("previous", previous);
+}
+
 double* RpropMethod::stepSize()
 {
     return &alpha;

@@ -61,6 +61,7 @@ public:
 
 protected:
     void restart(std::size_t n) override;
+    void listState(StateList& list) override;
     double* stepSize() override;
     void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
 
