@@ -89,7 +89,7 @@ py::bytes atlasRows(const std::vector<std::string>& options, const std::string& 
     return {records};
 }
 
-py::object atlas(const std::string& method, const std::string& problem, const py::tuple& x,
+py::object atlas(const std::string& method, const py::object& problem, const py::tuple& x,
                  const py::tuple& y, const std::pair<int, int>& size, long limit, const py::object& function,
                  const py::object& box, const py::object& start, const std::string& maths, double tolerance,
                  const py::object& schedule, double noise, const py::int_& seed, int threads,
@@ -137,7 +137,7 @@ py::object atlas(const std::string& method, const std::string& problem, const py
 
 void bindAtlas(py::module_& module)
 {
-    module.def("atlas", &atlas, py::arg("method") = "adam", py::arg("problem") = "rastrigin", py::kw_only(),
+    module.def("atlas", &atlas, py::arg("method") = "adam", py::arg("problem") = py::none(), py::kw_only(),
                py::arg("x"), py::arg("y"), py::arg("size") = std::pair<int, int>{256, 256},
                py::arg("limit") = 1000, py::arg("function") = py::none(), py::arg("box") = py::none(),
                py::arg("start") = py::none(), py::arg("maths") = "system",

@@ -20,6 +20,7 @@
 #include "arguments.h"
 #include "atlas.h"
 #include "classes.h"
+#include "longrun.h"
 
 #include <adamopt/portablemaths.h>
 #include <app/options.h>
@@ -31,8 +32,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -44,15 +48,57 @@ using adamopt::python::RunArguments;
 
 namespace {
 
-// The run's outcome, as Python sees it.
+// The run's outcome, as Python sees it: a value, its arrays read-only.
 struct Run {
     std::string lines;
-    py::dict trace;
+    py::dict trace; // column name: array
     int iterations = 0;
     std::string stopReason;
-    std::vector<double> point;
+    py::array point;
     double value = 0.0;
+    py::array start;
+    std::string method;
+    std::string problem; // the landscape's name, or the typed function
+    std::string record;
 };
+
+// An array that no one can write to, holding a copy of values.
+template <class T>
+py::array frozen(const std::vector<T>& values)
+{
+    py::array_t<T> array(static_cast<py::ssize_t>(values.size()), values.data());
+    array.attr("setflags")(py::arg("write") = false);
+    return std::move(array);
+}
+
+py::array frozen(const py::handle& array)
+{
+    py::array copy = py::module_::import("numpy").attr("array")(array);
+    copy.attr("setflags")(py::arg("write") = false);
+    return copy;
+}
+
+bool sameArrays(const py::handle& a, const py::handle& b)
+{
+    return a.attr("dtype").equal(b.attr("dtype")) && a.attr("shape").equal(b.attr("shape")) &&
+           a.attr("tobytes")().equal(b.attr("tobytes")());
+}
+
+bool operator==(const Run& a, const Run& b)
+{
+    if (!(a.lines == b.lines && a.iterations == b.iterations && a.stopReason == b.stopReason &&
+          a.method == b.method && a.problem == b.problem && a.record == b.record &&
+          std::memcmp(&a.value, &b.value, sizeof(double)) == 0 && sameArrays(a.point, b.point) &&
+          sameArrays(a.start, b.start) && py::list(a.trace.attr("keys")()).equal(py::list(b.trace.attr("keys")())))) {
+        return false;
+    }
+    for (const auto& [name, column] : a.trace) {
+        if (!sameArrays(column, b.trace[name])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // A FILE that collects what is written to it in memory (the progress lines).
 class Captured {
@@ -85,11 +131,33 @@ private:
     std::FILE* stream;
 };
 
-Run run(const std::string& method, const std::string& problem, const py::object& function,
-        const py::object& box, const py::object& start, const std::string& maths, double tolerance,
-        long limit, const py::object& schedule, double noise, const py::int_& seed,
-        const py::kwargs& parameters)
+// What run() records of each iteration.
+enum class Record { Lines, Trace, None };
+
+Record recordNamed(const std::string& name)
 {
+    if (name == "lines") {
+        return Record::Lines;
+    }
+    if (name == "trace") {
+        return Record::Trace;
+    }
+    if (name != "none") {
+        throw py::value_error("record takes 'lines' (the progress lines and the trace), 'trace' or 'none', not '" +
+                              name + "'");
+    }
+    return Record::None;
+}
+
+Run run(const std::string& method, const py::object& problem, const py::object& function, const py::object& box,
+        const py::object& start, const std::string& maths, double tolerance, long limit,
+        const py::object& schedule, double noise, const py::int_& seed, const std::string& record, long every,
+        const py::object& progress, const py::kwargs& parameters)
+{
+    const Record kept = recordNamed(record);
+    if (every < 1) {
+        throw py::value_error("every takes a whole number from 1, not " + std::to_string(every));
+    }
     const RunArguments arguments =
         adamopt::python::runArguments("run()", method, problem, function, box, start, maths, tolerance, limit,
                                       schedule, noise, seed, parameters);
@@ -98,80 +166,196 @@ Run run(const std::string& method, const std::string& problem, const py::object&
     for (const auto& [option, number] : arguments.given) {
         for (const auto& [name, held] : solver.settings) {
             if (name == option && held != number) {
-                throw py::value_error(option + " " + py::repr(py::float_(number)).cast<std::string>() +
-                                      " is not positive: explore ignores it and keeps " +
-                                      py::repr(py::float_(held)).cast<std::string>());
+                throw py::value_error(adamopt::python::ignoredWords(option, number, held));
             }
         }
     }
-    const std::vector<double> from = options.start(*solver.problem);
+    std::vector<double> from = options.start(*solver.problem);
 
     Run out;
+    out.method = solver.row->name;
+    out.problem = solver.landscape != nullptr ? solver.landscape->name : options.function();
+    out.record = record;
     Captured lines;
+    // The trace's columns after the iteration: its value, point and state.
+    std::vector<std::int64_t> iterations;
     std::vector<std::vector<double>> columns;
+    const auto keep = [&](int iteration, double value, const std::vector<double>& point,
+                          const std::vector<double>& state) {
+        iterations.push_back(iteration);
+        columns.resize(3 + state.size());
+        columns[0].push_back(value);
+        columns[1].push_back(point[0]);
+        columns[2].push_back(point[1]);
+        for (std::size_t k = 0; k < state.size(); k++) {
+            columns[3 + k].push_back(state[k]);
+        }
+    };
+    const std::size_t stateColumns = adamopt::app::stateValues(solver, false).size();
+    if (kept != Record::None) {
+        // Row 0: the start and its value; no step has been taken.
+        keep(0, solver.problem->funmin(from), from,
+             std::vector<double>(stateColumns, std::numeric_limits<double>::quiet_NaN()));
+    }
+    adamopt::python::Poll poll(progress, limit, out.method, nullptr);
     {
         const py::gil_scoped_release free;
-        const adamopt::Method::Observer print = solver.row->printingTo(lines.file());
+        const adamopt::Method::Observer print =
+            kept == Record::Lines ? solver.row->printingTo(lines.file()) : adamopt::Method::Observer();
         solver.method->setObserver([&](int iteration, double value, const std::vector<double>& point) {
-            std::vector<double> row{static_cast<double>(iteration), value, point[0], point[1]};
-            const std::vector<double> state = adamopt::app::stateValues(solver, false);
-            row.insert(row.end(), state.begin(), state.end());
-            columns.resize(row.size());
-            for (std::size_t k = 0; k < row.size(); k++) {
-                columns[k].push_back(row[k]);
+            poll(iteration, value, point);
+            if (kept != Record::None && iteration % every == 0) {
+                keep(iteration, value, point, adamopt::app::stateValues(solver, false));
             }
-            return print(iteration, value, point);
+            return !print || print(iteration, value, point);
         });
         solver.method->Solve(from);
+    }
+    adamopt::Method& m = *solver.method;
+    if (kept != Record::None && iterations.back() != m.getIterations()) {
+        // The last iteration, where the run stopped, is always a row.
+        keep(m.getIterations(), m.getBestValue(), m.getBest(), adamopt::app::stateValues(solver, false));
     }
     out.lines = lines.text();
     const std::string header = adamopt::app::traceHeader(solver);
     std::size_t k = 0;
+    columns.resize(3 + stateColumns);
     for (std::size_t at = 0; at <= header.size(); k++) {
         const std::size_t end = std::min(header.find(' ', at), header.size());
-        const std::vector<double> empty;
-        const std::vector<double>& column = k < columns.size() ? columns[k] : empty;
-        out.trace[py::str(header.substr(at, end - at))] = py::array_t<double>(column.size(), column.data());
+        const py::str name(header.substr(at, end - at));
+        out.trace[name] = k == 0 ? frozen(iterations) : frozen(columns[k - 1]);
         at = end + 1;
     }
-    out.iterations = solver.method->getIterations();
-    out.stopReason = adamopt::toString(solver.method->getStopReason());
-    out.point = solver.method->getBest();
-    out.value = solver.method->getBestValue();
+    out.iterations = m.getIterations();
+    out.stopReason = adamopt::toString(m.getStopReason());
+    out.point = frozen(m.getBest());
+    out.value = m.getBestValue();
+    out.start = frozen(from);
+    poll.finish(out.iterations, out.value, m.getBest(), out.stopReason.c_str());
     return out;
 }
 
 py::object catalogue(const char* part)
 {
-    return py::module_::import("json").attr("loads")(adamopt::app::catalogueJson())[part];
+    py::object rows = py::module_::import("json").attr("loads")(adamopt::app::catalogueJson())[part];
+    if (std::string(part) == "methods") {
+        // Each parameter named as the keyword that sets it (weight_decay).
+        for (const py::handle row : rows) {
+            for (const py::handle p : row["parameters"]) {
+                p["name"] = py::str(adamopt::python::keyword(p["option"].cast<std::string>()));
+            }
+        }
+    }
+    return rows;
+}
+
+std::string repr(const Run& r)
+{
+    return "<adamopt.Run " + r.method + " on " + r.problem + ": " + std::to_string(r.iterations) +
+           " iterations, " + r.stopReason + " at value " + py::repr(py::float_(r.value)).cast<std::string>() +
+           ">";
+}
+
+py::tuple state(const Run& r)
+{
+    return py::make_tuple(r.lines, r.trace, r.iterations, r.stopReason, r.point, r.value, r.start, r.method,
+                          r.problem, r.record);
+}
+
+Run fromState(const py::tuple& t)
+{
+    if (t.size() != 10) {
+        throw py::value_error("not the state of an adamopt.Run");
+    }
+    Run r;
+    r.lines = t[0].cast<std::string>();
+    for (const auto& [name, column] : t[1].cast<py::dict>()) {
+        r.trace[name] = frozen(column);
+    }
+    r.iterations = t[2].cast<int>();
+    r.stopReason = t[3].cast<std::string>();
+    r.point = frozen(t[4]);
+    r.value = t[5].cast<double>();
+    r.start = frozen(t[6]);
+    r.method = t[7].cast<std::string>();
+    r.problem = t[8].cast<std::string>();
+    r.record = t[9].cast<std::string>();
+    return r;
+}
+
+// The trace's rows as (iteration, value, point), as the observer sees them.
+py::list rows(const Run& r)
+{
+    py::list out;
+    if (!r.trace.contains("iteration")) {
+        return out;
+    }
+    const py::object iteration = r.trace["iteration"];
+    const py::object value = r.trace["value"];
+    const py::object x0 = r.trace["x0"];
+    const py::object x1 = r.trace["x1"];
+    const py::object numpy = py::module_::import("numpy");
+    const auto n = py::len(iteration);
+    for (std::size_t i = 0; i < n; i++) {
+        py::array point = numpy.attr("array")(py::make_tuple(x0[py::int_(i)], x1[py::int_(i)]), "float64");
+        point.attr("setflags")(py::arg("write") = false);
+        out.append(py::make_tuple(iteration[py::int_(i)].attr("item")(), value[py::int_(i)].attr("item")(), point));
+    }
+    return out;
 }
 
 } // namespace
 
 PYBIND11_MODULE(_adamopt, module)
 {
+    // numpy's C interface, taken now, while the import holds the import
+    // lock: taken at a first use, by two threads at once, one would wait
+    // inside numpy's import for the GIL the other holds.
+    py::module_::import("numpy");
+    static_cast<void>(py::dtype::of<double>());
     module.doc() = "adamopt's gradient methods and landscapes, run exactly as explore runs them";
+    module.attr("__version__") = ADAMOPT_VERSION;
     bindClasses(module);
     bindAtlas(module);
 
-    py::class_<Run>(module, "Run", "One run: its progress lines, its trace and where it stopped.")
-        .def_readonly("lines", &Run::lines, "The progress lines, byte for byte explore's standard output.")
-        .def_readonly("trace", &Run::trace, "explore --trace's columns, each a float64 array.")
+    py::class_<Run>(module, "Run",
+                    "One run: its progress lines, its trace and where it stopped; a value (compared, pickled, "
+                    "read-only). len(run) is the trace's rows; iterating gives each row as (iteration, value, "
+                    "point).")
+        .def_readonly("lines", &Run::lines,
+                      "The progress lines, byte for byte explore's standard output ('' unless record='lines').")
+        .def_property_readonly(
+            "trace", [](const Run& r) { return py::module_::import("types").attr("MappingProxyType")(r.trace); },
+            "explore --trace's columns, each a read-only array (iteration int64, the others float64), with row "
+            "0 the start (its value; NaN in the columns of a step).")
         .def_readonly("iterations", &Run::iterations, "How many iterations the run took.")
         .def_readonly("stop_reason", &Run::stopReason, "Why it stopped, in explore's words.")
-        .def_property_readonly(
-            "point", [](const Run& r) { return py::array_t<double>(r.point.size(), r.point.data()); },
-            "The point where it stopped.")
+        .def_readonly("point", &Run::point, "The point where it stopped.")
         .def_readonly("value", &Run::value, "f at that point.")
-        .def("__repr__", [](const Run& r) {
-            return "<adamopt.Run: " + std::to_string(r.iterations) + " iterations, " + r.stopReason + ">";
-        });
+        .def_readonly("start", &Run::start, "The point it started from.")
+        .def_readonly("method", &Run::method, "The method's name.")
+        .def_readonly("problem", &Run::problem, "The landscape's name, or the typed function.")
+        .def_readonly("record", &Run::record, "What was recorded: 'lines', 'trace' or 'none'.")
+        .def("__len__", [](const Run& r) { return r.trace.contains("iteration") ? py::len(r.trace["iteration"]) : 0; })
+        .def("__iter__", [](const Run& r) { return py::iter(rows(r)); })
+        .def(
+            "__eq__", [](const Run& a, const py::object& b) -> py::object {
+                if (!py::isinstance<Run>(b)) {
+                    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                }
+                return py::bool_(a == b.cast<const Run&>());
+            },
+            py::is_operator())
+        .def("__repr__", &repr)
+        .def(py::pickle(&state, &fromState));
 
-    module.def("run", &run, py::arg("method") = "adam", py::arg("problem") = "rastrigin", py::kw_only(),
-               py::arg("function") = py::none(), py::arg("box") = py::none(), py::arg("start") = py::none(),
-               py::arg("maths") = "system", py::arg("tolerance") = adamopt::app::defaultTolerance(),
+    module.def("run", &run, py::arg("method") = adamopt::app::methodRows().front().name,
+               py::arg("problem") = py::none(), py::kw_only(), py::arg("function") = py::none(),
+               py::arg("box") = py::none(), py::arg("start") = py::none(), py::arg("maths") = "system",
+               py::arg("tolerance") = adamopt::app::defaultTolerance(),
                py::arg("limit") = adamopt::app::defaultLimit, py::arg("schedule") = py::none(),
-               py::arg("noise") = 0.0, py::arg("seed") = 0,
+               py::arg("noise") = 0.0, py::arg("seed") = 0, py::arg("record") = "lines", py::arg("every") = 1,
+               py::arg("progress") = false,
                "Runs a method on a landscape (or a typed function) as explore does; the method's parameters "
                "are keyword arguments named as explore's options (alpha=, beta1=, nesterov=True).");
     module.def(

@@ -87,9 +87,11 @@ def test_a_run_is_explores_bytes_and_its_trace_explores_columns(arguments, optio
     run = adamopt.run(**arguments)
     assert run.lines == lines
     assert list(run.trace) == list(trace)
+    # Row 0 is the start: explore's rows follow it, the iterations as int64.
+    assert run.trace["iteration"].dtype == np.int64 and list(run.trace["iteration"]) == list(range(len(run)))
     for name, column in trace.items():
-        assert same_bits(run.trace[name], column), name
-    assert run.iterations == len(trace["iteration"])
+        assert same_bits(run.trace[name][1:].astype(np.float64), column), name
+    assert run.iterations == len(trace["iteration"]) == len(run) - 1
 
 
 # Each misuse, the exception it raises and words of its message (explore's).
@@ -132,7 +134,7 @@ def test_the_catalogue_is_explores_list():
     adam = adamopt.methods()[0]
     # The program's defaults; AMSGrad and the weight decay off.
     assert {p["name"]: p["default"] for p in adam["parameters"]} == {"alpha": 0.0001, "beta1": 0.9, "beta2": 0.99,
-                                                                     "epsilon": 0.01, "amsgrad": 0, "weight-decay": 0}
+                                                                     "epsilon": 0.01, "amsgrad": 0, "weight_decay": 0}
     assert [l["name"] for l in adamopt.landscapes()][0] == "rastrigin"
 
 
