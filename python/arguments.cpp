@@ -117,8 +117,9 @@ double realNumber(const py::handle& value, const std::string& subject, const cha
 std::vector<double> realNumbers(const py::handle& value, const std::string& subject, std::size_t count,
                                 const char* verb)
 {
-    const std::string wanted = (count == 0 ? std::string("real numbers") : std::to_string(count) + " real numbers") +
-                               " (a sequence or a 1-D array)";
+    const std::string wanted =
+        (count == 0 ? std::string("real numbers") : std::to_string(count) + " real numbers") +
+        " (a sequence or a 1-D array)";
     const py::object array = py::isinstance<py::str>(value) ? py::none() : numericArray(value);
     if (array.is_none() || array.attr("ndim").cast<int>() != 1) {
         throw py::type_error(subject + " " + verb + " " + wanted + ", not " + described(value));
@@ -271,6 +272,50 @@ app::Options parsed(const char* program, const RunArguments& arguments)
         }
     }
     return options;
+}
+
+namespace {
+
+// "adamopt.AdamMethod", or a Python subclass's own name.
+std::string className(const py::handle& self)
+{
+    const py::handle type = py::type::handle_of(self);
+    const std::string module = type.attr("__module__").cast<std::string>();
+    const std::string name = type.attr("__qualname__").cast<std::string>();
+    return module == "adamopt" ? "adamopt." + name : name;
+}
+
+} // namespace
+
+std::string methodRepr(const py::handle& self, const Method& method)
+{
+    const app::MethodRow& row = rowOf(method);
+    std::string text = "<" + className(self) + ":";
+    const char* separator = " ";
+    for (const app::Parameter& p : row.parameters) {
+        const double v = p.get(method);
+        text +=
+            separator + keyword(p.option) + "=" + (p.flag ? (v != 0.0 ? "True" : "False") : pythonFloat(v));
+        separator = ", ";
+    }
+    const int limit = method.getIterationLimit();
+    return text + ", tolerance=" + pythonFloat(method.getTolerance()) +
+           ", limit=" + (limit > 0 ? std::to_string(limit) : "None") + ">";
+}
+
+std::string problemRepr(const py::handle& self, const Problem& problem, const std::string& formula)
+{
+    std::string text = "<" + className(self) +
+                       (formula.empty() ? "" : " " + py::repr(py::str(formula)).cast<std::string>()) +
+                       ": dimension " + std::to_string(problem.getDimension());
+    const std::vector<double>& left = problem.getLeftMargin();
+    const std::vector<double>& right = problem.getRightMargin();
+    const char* separator = " on ";
+    for (std::size_t i = 0; i < left.size() && i < right.size(); i++) {
+        text += separator + ("[" + pythonFloat(left[i]) + ", " + pythonFloat(right[i]) + "]");
+        separator = " x ";
+    }
+    return text + ">";
 }
 
 std::string keyword(const std::string& option)

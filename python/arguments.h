@@ -75,6 +75,14 @@ const app::MethodRow& rowOf(const Method& method);
 // before the C++ setter (which keeps its own rule) is called.
 void checkSetting(const char* who, const Method& method, const std::string& option, double value);
 
+// The repr of a method made from Python (self): its class and each
+// parameter of its row as the keyword that sets it, then the tolerance and
+// the limit ("<adamopt.AdamMethod: alpha=0.0001, ..., limit=None>").
+std::string methodRepr(const pybind11::handle& self, const Method& method);
+
+// The repr of a problem (self): its class, dimension and box.
+std::string problemRepr(const pybind11::handle& self, const Problem& problem, const std::string& formula);
+
 // A parameter's Python keyword: its option without "--", "_" for "-".
 std::string keyword(const std::string& option);
 

@@ -89,8 +89,8 @@ py::bytes atlasRows(const std::vector<std::string>& options, const std::string& 
     return {records};
 }
 
-py::object atlas(const std::string& method, const py::object& problem, const py::tuple& x,
-                 const py::tuple& y, const std::pair<int, int>& size, long limit, const py::object& function,
+py::object atlas(const std::string& method, const py::object& problem, const py::tuple& x, const py::tuple& y,
+                 const std::pair<int, int>& size, long limit, const py::object& function,
                  const py::object& box, const py::object& start, const std::string& maths, double tolerance,
                  const py::object& schedule, double noise, const py::int_& seed, int threads,
                  const py::object& client, long tile, const py::kwargs& parameters)

@@ -13,26 +13,23 @@
 #include "classes.h"
 
 #include "arguments.h"
+#include "handles.h"
 #include "longrun.h"
 
-#include <adamopt/adadeltamethod.h>
 #include <adamopt/adagradmethod.h>
 #include <adamopt/adamaxmethod.h>
 #include <adamopt/adammethod.h>
 #include <adamopt/adamwmethod.h>
-#include <adamopt/asgdmethod.h>
 #include <adamopt/bealeproblem.h>
 #include <adamopt/ellipticproblem.h>
 #include <adamopt/expressionproblem.h>
 #include <adamopt/gradientdescentmethod.h>
 #include <adamopt/himmelblauproblem.h>
 #include <adamopt/momentummethod.h>
-#include <adamopt/nadammethod.h>
 #include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
-#include <adamopt/rpropmethod.h>
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -53,33 +50,15 @@ using adamopt::Problem;
 using adamopt::python::checkedFlag;
 using adamopt::python::checkedSetter;
 namespace python = adamopt::python;
-
-py::array_t<double> array(const std::vector<double>& values)
-{
-    return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
-}
-
-adamopt::Maths mathsNamed(const std::string& name)
-{
-    if (name != "system" && name != "portable") {
-        throw py::value_error("maths takes 'system' or 'portable', not '" + name + "'");
-    }
-    return name == "portable" ? adamopt::Maths::Portable : adamopt::Maths::System;
-}
+using python::array;
+using python::made;
+using python::mathsNamed;
+using python::ProblemHandle;
 
 // A problem as its own final type, destroyed as what it is.
 template <class P>
 struct Owned final : P {
     using P::P;
-};
-
-// What Python holds of any problem: the problem, shared.
-struct ProblemHandle {
-    std::shared_ptr<Problem> problem;
-    ProblemHandle() = default;
-    ProblemHandle(const ProblemHandle&) = delete;
-    ProblemHandle& operator=(const ProblemHandle&) = delete;
-    virtual ~ProblemHandle() = default;
 };
 
 // One Python class per landscape: a handle type of its own.
@@ -130,13 +109,6 @@ private:
     const ProblemHandle* owner;
 };
 
-// A method of class M as Python makes it (longrun.h).
-template <class M, class... Args>
-std::unique_ptr<M> made(Args&&... args)
-{
-    return std::make_unique<python::Made<M>>(std::forward<Args>(args)...);
-}
-
 template <class P, class... Args>
 std::unique_ptr<Landscape<P>> madeLandscape(Args&&... args)
 {
@@ -158,6 +130,10 @@ void bindProblems(py::module_& module)
                  return handle;
              }),
              py::arg("dimension"))
+        .def("__repr__",
+             [](const py::object& self) {
+                 return python::problemRepr(self, *self.cast<const ProblemHandle&>().problem, "");
+             })
         .def("getDimension", [](const ProblemHandle& h) { return h.problem->getDimension(); })
         .def(
             "setLeftMargin",
@@ -189,7 +165,8 @@ void bindProblems(py::module_& module)
     py::class_<Landscape<RastriginProblem>, ProblemHandle>(
         module, "RastriginProblem",
         "f(x, y) = x² + y² − cos 18x − cos 18y on [−1, 1]², the program's landscape.")
-        .def(py::init([](const std::string& maths) { return madeLandscape<RastriginProblem>(mathsNamed(maths)); }),
+        .def(py::init(
+                 [](const std::string& maths) { return madeLandscape<RastriginProblem>(mathsNamed(maths)); }),
              py::arg("maths") = "system");
     py::class_<Landscape<adamopt::EllipticProblem>, ProblemHandle>(
         module, "EllipticProblem", "f(x, y) = 0.1 x² + 2 y², a narrow valley.")
@@ -219,6 +196,11 @@ void bindProblems(py::module_& module)
                      python::realNumbers(right, "ExpressionProblem(): right", 0));
              }),
              py::arg("formula"), py::arg("left") = py::none(), py::arg("right") = py::none())
+        .def("__repr__",
+             [](const py::object& self) {
+                 const auto& h = self.cast<const Landscape<ExpressionProblem>&>();
+                 return python::problemRepr(self, h.get(), h.get().getFormula());
+             })
         .def("getFormula", [](const Landscape<ExpressionProblem>& h) { return h.get().getFormula(); })
         .def(
             "getGradientFormula",
@@ -240,92 +222,6 @@ void bindProblems(py::module_& module)
     });
 }
 
-// NAdam, Adadelta, Rprop and ASGD.
-void bindLaterMethods(py::module_& module)
-{
-    using adamopt::NAdamMethod;
-    py::class_<NAdamMethod, Method>(module, "NAdamMethod", "NAdam, as torch.optim.NAdam computes it.")
-        .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return made<NAdamMethod>(p.problem.get(), mathsNamed(maths));
-             }),
-             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &NAdamMethod::setAlpha, &NAdamMethod::getAlpha), py::arg("a"))
-        .def("setBeta1", checkedSetter("--beta1", &NAdamMethod::setBeta1, &NAdamMethod::getBeta1), py::arg("b"))
-        .def("setBeta2", checkedSetter("--beta2", &NAdamMethod::setBeta2, &NAdamMethod::getBeta2), py::arg("b"))
-        .def("setEpsilon", checkedSetter("--epsilon", &NAdamMethod::setEpsilon, &NAdamMethod::getEpsilon), py::arg("e"))
-        .def("setMomentumDecay", checkedSetter("--momentum-decay", &NAdamMethod::setMomentumDecay, &NAdamMethod::getMomentumDecay), py::arg("momentum_decay"))
-        .def("setWeightDecay", checkedSetter("--weight-decay", &NAdamMethod::setWeightDecay, &NAdamMethod::getWeightDecay), py::arg("weight_decay"))
-        .def("getAlpha", &NAdamMethod::getAlpha)
-        .def("getBeta1", &NAdamMethod::getBeta1)
-        .def("getBeta2", &NAdamMethod::getBeta2)
-        .def("getEpsilon", &NAdamMethod::getEpsilon)
-        .def("getMomentumDecay", &NAdamMethod::getMomentumDecay)
-        .def("getWeightDecay", &NAdamMethod::getWeightDecay)
-        .def("getFirstMoment", [](const NAdamMethod& m) { return array(m.getFirstMoment()); })
-        .def("getSecondMoment", [](const NAdamMethod& m) { return array(m.getSecondMoment()); })
-        .def("getDenominator", [](const NAdamMethod& m) { return array(m.getDenominator()); })
-        .def("getMomentum", [](const NAdamMethod& m) { return array(m.getMomentum()); })
-        .def("getNextMomentum", [](const NAdamMethod& m) { return array(m.getNextMomentum()); })
-        .def("getMomentumProduct", [](const NAdamMethod& m) { return array(m.getMomentumProduct()); })
-        .def("getNextMomentumProduct",
-             [](const NAdamMethod& m) { return array(m.getNextMomentumProduct()); });
-
-    using adamopt::AdadeltaMethod;
-    py::class_<AdadeltaMethod, Method>(module, "AdadeltaMethod",
-                                       "Adadelta, as torch.optim.Adadelta computes it.")
-        .def(py::init([](ProblemHandle& p) { return made<AdadeltaMethod>(p.problem.get()); }),
-             py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &AdadeltaMethod::setAlpha, &AdadeltaMethod::getAlpha), py::arg("a"))
-        .def("setDecay", checkedSetter("--decay", &AdadeltaMethod::setDecay, &AdadeltaMethod::getDecay), py::arg("rho"))
-        .def("setEpsilon", checkedSetter("--epsilon", &AdadeltaMethod::setEpsilon, &AdadeltaMethod::getEpsilon), py::arg("e"))
-        .def("setWeightDecay", checkedSetter("--weight-decay", &AdadeltaMethod::setWeightDecay, &AdadeltaMethod::getWeightDecay), py::arg("weight_decay"))
-        .def("getAlpha", &AdadeltaMethod::getAlpha)
-        .def("getDecay", &AdadeltaMethod::getDecay)
-        .def("getEpsilon", &AdadeltaMethod::getEpsilon)
-        .def("getWeightDecay", &AdadeltaMethod::getWeightDecay)
-        .def("getSquareAverage", [](const AdadeltaMethod& m) { return array(m.getSquareAverage()); })
-        .def("getDelta", [](const AdadeltaMethod& m) { return array(m.getDelta()); })
-        .def("getDeltaAverage", [](const AdadeltaMethod& m) { return array(m.getDeltaAverage()); });
-
-    using adamopt::RpropMethod;
-    py::class_<RpropMethod, Method>(module, "RpropMethod", "Rprop, as torch.optim.Rprop computes it.")
-        .def(py::init([](ProblemHandle& p) { return made<RpropMethod>(p.problem.get()); }),
-             py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &RpropMethod::setAlpha, &RpropMethod::getAlpha), py::arg("a"))
-        .def("setEtaMinus", checkedSetter("--eta-minus", &RpropMethod::setEtaMinus, &RpropMethod::getEtaMinus), py::arg("eta_minus"))
-        .def("setEtaPlus", checkedSetter("--eta-plus", &RpropMethod::setEtaPlus, &RpropMethod::getEtaPlus), py::arg("eta_plus"))
-        .def("setStepMin", checkedSetter("--step-min", &RpropMethod::setStepMin, &RpropMethod::getStepMin), py::arg("step_min"))
-        .def("setStepMax", checkedSetter("--step-max", &RpropMethod::setStepMax, &RpropMethod::getStepMax), py::arg("step_max"))
-        .def("getAlpha", &RpropMethod::getAlpha)
-        .def("getEtaMinus", &RpropMethod::getEtaMinus)
-        .def("getEtaPlus", &RpropMethod::getEtaPlus)
-        .def("getStepMin", &RpropMethod::getStepMin)
-        .def("getStepMax", &RpropMethod::getStepMax)
-        .def("getFactor", [](const RpropMethod& m) { return array(m.getFactor()); })
-        .def("getStepSizes", [](const RpropMethod& m) { return array(m.getStepSizes()); })
-        .def("getPreviousGradient", [](const RpropMethod& m) { return array(m.getPreviousGradient()); });
-
-    using adamopt::ASGDMethod;
-    py::class_<ASGDMethod, Method>(module, "ASGDMethod", "ASGD, as torch.optim.ASGD computes it.")
-        .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return made<ASGDMethod>(p.problem.get(), mathsNamed(maths));
-             }),
-             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &ASGDMethod::setAlpha, &ASGDMethod::getAlpha), py::arg("a"))
-        .def("setLambda", checkedSetter("--lambd", &ASGDMethod::setLambda, &ASGDMethod::getLambda), py::arg("lambd"))
-        .def("setPower", checkedSetter("--power", &ASGDMethod::setPower, &ASGDMethod::getPower), py::arg("power"))
-        .def("setAveragingStart", checkedSetter("--t0", &ASGDMethod::setAveragingStart, &ASGDMethod::getAveragingStart), py::arg("t0"))
-        .def("setWeightDecay", checkedSetter("--weight-decay", &ASGDMethod::setWeightDecay, &ASGDMethod::getWeightDecay), py::arg("weight_decay"))
-        .def("getAlpha", &ASGDMethod::getAlpha)
-        .def("getLambda", &ASGDMethod::getLambda)
-        .def("getPower", &ASGDMethod::getPower)
-        .def("getAveragingStart", &ASGDMethod::getAveragingStart)
-        .def("getWeightDecay", &ASGDMethod::getWeightDecay)
-        .def("getEta", [](const ASGDMethod& m) { return array(m.getEta()); })
-        .def("getMu", [](const ASGDMethod& m) { return array(m.getMu()); })
-        .def("getAverage", [](const ASGDMethod& m) { return array(m.getAverage()); });
-}
-
 void bindMethods(py::module_& module)
 {
     py::class_<Method> method(module, "Method",
@@ -341,6 +237,8 @@ void bindMethods(py::module_& module)
                 }
             },
             py::arg("r"))
+        .def("__repr__",
+             [](const py::object& self) { return python::methodRepr(self, self.cast<const Method&>()); })
         .def("getTolerance", &Method::getTolerance)
         .def(
             "setIterationLimit",
@@ -354,7 +252,8 @@ void bindMethods(py::module_& module)
             py::arg("n"))
         .def("getIterationLimit", &Method::getIterationLimit)
         .def(
-            "setNoise", [](Method& m, const py::handle& v) { m.setNoise(python::realNumber(v, "setNoise(): sigma")); },
+            "setNoise",
+            [](Method& m, const py::handle& v) { m.setNoise(python::realNumber(v, "setNoise(): sigma")); },
             py::arg("sigma"))
         .def("setSeed", &Method::setSeed, py::arg("seed"))
         .def("getNoise", &Method::getNoise)
@@ -377,7 +276,8 @@ void bindMethods(py::module_& module)
         .def("setAlpha", checkedSetter("--alpha", &AdamMethod::setAlpha, &AdamMethod::getAlpha), py::arg("a"))
         .def("setBeta1", checkedSetter("--beta1", &AdamMethod::setBeta1, &AdamMethod::getBeta1), py::arg("b"))
         .def("setBeta2", checkedSetter("--beta2", &AdamMethod::setBeta2, &AdamMethod::getBeta2), py::arg("b"))
-        .def("setEpsilon", checkedSetter("--epsilon", &AdamMethod::setEpsilon, &AdamMethod::getEpsilon), py::arg("e"))
+        .def("setEpsilon", checkedSetter("--epsilon", &AdamMethod::setEpsilon, &AdamMethod::getEpsilon),
+             py::arg("e"))
         .def("getAlpha", &AdamMethod::getAlpha)
         .def("getBeta1", &AdamMethod::getBeta1)
         .def("getBeta2", &AdamMethod::getBeta2)
@@ -389,19 +289,25 @@ void bindMethods(py::module_& module)
         .def("getCorrectedSecondMoment",
              [](const AdamMethod& m) { return array(m.getCorrectedSecondMoment()); })
         .def("setAmsgrad", checkedFlag("--amsgrad", &AdamMethod::setAmsgrad), py::arg("on"))
-        .def("setWeightDecay", checkedSetter("--weight-decay", &AdamMethod::setWeightDecay, &AdamMethod::getWeightDecay), py::arg("weight_decay"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &AdamMethod::setWeightDecay, &AdamMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getAmsgrad", &AdamMethod::getAmsgrad)
         .def("getWeightDecay", &AdamMethod::getWeightDecay)
         .def("getMaxSecondMoment", [](const AdamMethod& m) { return array(m.getMaxSecondMoment()); });
 
     using adamopt::GradientDescentMethod;
     py::class_<GradientDescentMethod, Method>(module, "GradientDescentMethod", "Gradient descent.")
-        .def(py::init(
-                 [](ProblemHandle& p) { return made<GradientDescentMethod>(p.problem.get()); }),
+        .def(py::init([](ProblemHandle& p) { return made<GradientDescentMethod>(p.problem.get()); }),
              py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &GradientDescentMethod::setAlpha, &GradientDescentMethod::getAlpha), py::arg("a"))
+        .def("setAlpha",
+             checkedSetter("--alpha", &GradientDescentMethod::setAlpha, &GradientDescentMethod::getAlpha),
+             py::arg("a"))
         .def("getAlpha", &GradientDescentMethod::getAlpha)
-        .def("setWeightDecay", checkedSetter("--weight-decay", &GradientDescentMethod::setWeightDecay, &GradientDescentMethod::getWeightDecay), py::arg("weight_decay"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &GradientDescentMethod::setWeightDecay,
+                           &GradientDescentMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getWeightDecay", &GradientDescentMethod::getWeightDecay);
 
     using adamopt::MomentumMethod;
@@ -409,15 +315,23 @@ void bindMethods(py::module_& module)
                                        "Momentum, or Nesterov's with setNesterov(True).")
         .def(py::init([](ProblemHandle& p) { return made<MomentumMethod>(p.problem.get()); }),
              py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &MomentumMethod::setAlpha, &MomentumMethod::getAlpha), py::arg("a"))
-        .def("setMomentum", checkedSetter("--momentum", &MomentumMethod::setMomentum, &MomentumMethod::getMomentum), py::arg("m"))
+        .def("setAlpha", checkedSetter("--alpha", &MomentumMethod::setAlpha, &MomentumMethod::getAlpha),
+             py::arg("a"))
+        .def("setMomentum",
+             checkedSetter("--momentum", &MomentumMethod::setMomentum, &MomentumMethod::getMomentum),
+             py::arg("m"))
         .def("setNesterov", checkedFlag("--nesterov", &MomentumMethod::setNesterov), py::arg("on"))
         .def("getAlpha", &MomentumMethod::getAlpha)
         .def("getMomentum", &MomentumMethod::getMomentum)
         .def("getNesterov", &MomentumMethod::getNesterov)
         .def("getVelocity", [](const MomentumMethod& m) { return array(m.getVelocity()); })
-        .def("setDampening", checkedSetter("--dampening", &MomentumMethod::setDampening, &MomentumMethod::getDampening), py::arg("dampening"))
-        .def("setWeightDecay", checkedSetter("--weight-decay", &MomentumMethod::setWeightDecay, &MomentumMethod::getWeightDecay), py::arg("weight_decay"))
+        .def("setDampening",
+             checkedSetter("--dampening", &MomentumMethod::setDampening, &MomentumMethod::getDampening),
+             py::arg("dampening"))
+        .def(
+            "setWeightDecay",
+            checkedSetter("--weight-decay", &MomentumMethod::setWeightDecay, &MomentumMethod::getWeightDecay),
+            py::arg("weight_decay"))
         .def("getDampening", &MomentumMethod::getDampening)
         .def("getWeightDecay", &MomentumMethod::getWeightDecay);
 
@@ -425,16 +339,23 @@ void bindMethods(py::module_& module)
     py::class_<RMSPropMethod, Method>(module, "RMSPropMethod", "RMSProp.")
         .def(py::init([](ProblemHandle& p) { return made<RMSPropMethod>(p.problem.get()); }),
              py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &RMSPropMethod::setAlpha, &RMSPropMethod::getAlpha), py::arg("a"))
-        .def("setDecay", checkedSetter("--decay", &RMSPropMethod::setDecay, &RMSPropMethod::getDecay), py::arg("r"))
-        .def("setEpsilon", checkedSetter("--epsilon", &RMSPropMethod::setEpsilon, &RMSPropMethod::getEpsilon), py::arg("e"))
+        .def("setAlpha", checkedSetter("--alpha", &RMSPropMethod::setAlpha, &RMSPropMethod::getAlpha),
+             py::arg("a"))
+        .def("setDecay", checkedSetter("--decay", &RMSPropMethod::setDecay, &RMSPropMethod::getDecay),
+             py::arg("r"))
+        .def("setEpsilon", checkedSetter("--epsilon", &RMSPropMethod::setEpsilon, &RMSPropMethod::getEpsilon),
+             py::arg("e"))
         .def("getAlpha", &RMSPropMethod::getAlpha)
         .def("getDecay", &RMSPropMethod::getDecay)
         .def("getEpsilon", &RMSPropMethod::getEpsilon)
         .def("getSquareAverage", [](const RMSPropMethod& m) { return array(m.getSquareAverage()); })
         .def("setCentered", checkedFlag("--centered", &RMSPropMethod::setCentered), py::arg("on"))
-        .def("setMomentum", checkedSetter("--momentum", &RMSPropMethod::setMomentum, &RMSPropMethod::getMomentum), py::arg("momentum"))
-        .def("setWeightDecay", checkedSetter("--weight-decay", &RMSPropMethod::setWeightDecay, &RMSPropMethod::getWeightDecay), py::arg("weight_decay"))
+        .def("setMomentum",
+             checkedSetter("--momentum", &RMSPropMethod::setMomentum, &RMSPropMethod::getMomentum),
+             py::arg("momentum"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &RMSPropMethod::setWeightDecay, &RMSPropMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getCentered", &RMSPropMethod::getCentered)
         .def("getMomentum", &RMSPropMethod::getMomentum)
         .def("getWeightDecay", &RMSPropMethod::getWeightDecay)
@@ -445,14 +366,24 @@ void bindMethods(py::module_& module)
     py::class_<AdaGradMethod, Method>(module, "AdaGradMethod", "AdaGrad.")
         .def(py::init([](ProblemHandle& p) { return made<AdaGradMethod>(p.problem.get()); }),
              py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &AdaGradMethod::setAlpha, &AdaGradMethod::getAlpha), py::arg("a"))
-        .def("setEpsilon", checkedSetter("--epsilon", &AdaGradMethod::setEpsilon, &AdaGradMethod::getEpsilon), py::arg("e"))
+        .def("setAlpha", checkedSetter("--alpha", &AdaGradMethod::setAlpha, &AdaGradMethod::getAlpha),
+             py::arg("a"))
+        .def("setEpsilon", checkedSetter("--epsilon", &AdaGradMethod::setEpsilon, &AdaGradMethod::getEpsilon),
+             py::arg("e"))
         .def("getAlpha", &AdaGradMethod::getAlpha)
         .def("getEpsilon", &AdaGradMethod::getEpsilon)
         .def("getSquareSum", [](const AdaGradMethod& m) { return array(m.getSquareSum()); })
-        .def("setLearningRateDecay", checkedSetter("--lr-decay", &AdaGradMethod::setLearningRateDecay, &AdaGradMethod::getLearningRateDecay), py::arg("lr_decay"))
-        .def("setInitialAccumulator", checkedSetter("--initial-accumulator", &AdaGradMethod::setInitialAccumulator, &AdaGradMethod::getInitialAccumulator), py::arg("initial_accumulator"))
-        .def("setWeightDecay", checkedSetter("--weight-decay", &AdaGradMethod::setWeightDecay, &AdaGradMethod::getWeightDecay), py::arg("weight_decay"))
+        .def("setLearningRateDecay",
+             checkedSetter("--lr-decay", &AdaGradMethod::setLearningRateDecay,
+                           &AdaGradMethod::getLearningRateDecay),
+             py::arg("lr_decay"))
+        .def("setInitialAccumulator",
+             checkedSetter("--initial-accumulator", &AdaGradMethod::setInitialAccumulator,
+                           &AdaGradMethod::getInitialAccumulator),
+             py::arg("initial_accumulator"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &AdaGradMethod::setWeightDecay, &AdaGradMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getLearningRateDecay", &AdaGradMethod::getLearningRateDecay)
         .def("getInitialAccumulator", &AdaGradMethod::getInitialAccumulator)
         .def("getWeightDecay", &AdaGradMethod::getWeightDecay);
@@ -463,11 +394,17 @@ void bindMethods(py::module_& module)
                  return made<AdamWMethod>(p.problem.get(), mathsNamed(maths));
              }),
              py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &AdamWMethod::setAlpha, &AdamWMethod::getAlpha), py::arg("a"))
-        .def("setBeta1", checkedSetter("--beta1", &AdamWMethod::setBeta1, &AdamWMethod::getBeta1), py::arg("b"))
-        .def("setBeta2", checkedSetter("--beta2", &AdamWMethod::setBeta2, &AdamWMethod::getBeta2), py::arg("b"))
-        .def("setEpsilon", checkedSetter("--epsilon", &AdamWMethod::setEpsilon, &AdamWMethod::getEpsilon), py::arg("e"))
-        .def("setWeightDecay", checkedSetter("--weight-decay", &AdamWMethod::setWeightDecay, &AdamWMethod::getWeightDecay), py::arg("weight_decay"))
+        .def("setAlpha", checkedSetter("--alpha", &AdamWMethod::setAlpha, &AdamWMethod::getAlpha),
+             py::arg("a"))
+        .def("setBeta1", checkedSetter("--beta1", &AdamWMethod::setBeta1, &AdamWMethod::getBeta1),
+             py::arg("b"))
+        .def("setBeta2", checkedSetter("--beta2", &AdamWMethod::setBeta2, &AdamWMethod::getBeta2),
+             py::arg("b"))
+        .def("setEpsilon", checkedSetter("--epsilon", &AdamWMethod::setEpsilon, &AdamWMethod::getEpsilon),
+             py::arg("e"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &AdamWMethod::setWeightDecay, &AdamWMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("setAmsgrad", checkedFlag("--amsgrad", &AdamWMethod::setAmsgrad), py::arg("on"))
         .def("getAlpha", &AdamWMethod::getAlpha)
         .def("getBeta1", &AdamWMethod::getBeta1)
@@ -485,11 +422,17 @@ void bindMethods(py::module_& module)
                  return made<AdamaxMethod>(p.problem.get(), mathsNamed(maths));
              }),
              py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &AdamaxMethod::setAlpha, &AdamaxMethod::getAlpha), py::arg("a"))
-        .def("setBeta1", checkedSetter("--beta1", &AdamaxMethod::setBeta1, &AdamaxMethod::getBeta1), py::arg("b"))
-        .def("setBeta2", checkedSetter("--beta2", &AdamaxMethod::setBeta2, &AdamaxMethod::getBeta2), py::arg("b"))
-        .def("setEpsilon", checkedSetter("--epsilon", &AdamaxMethod::setEpsilon, &AdamaxMethod::getEpsilon), py::arg("e"))
-        .def("setWeightDecay", checkedSetter("--weight-decay", &AdamaxMethod::setWeightDecay, &AdamaxMethod::getWeightDecay), py::arg("weight_decay"))
+        .def("setAlpha", checkedSetter("--alpha", &AdamaxMethod::setAlpha, &AdamaxMethod::getAlpha),
+             py::arg("a"))
+        .def("setBeta1", checkedSetter("--beta1", &AdamaxMethod::setBeta1, &AdamaxMethod::getBeta1),
+             py::arg("b"))
+        .def("setBeta2", checkedSetter("--beta2", &AdamaxMethod::setBeta2, &AdamaxMethod::getBeta2),
+             py::arg("b"))
+        .def("setEpsilon", checkedSetter("--epsilon", &AdamaxMethod::setEpsilon, &AdamaxMethod::getEpsilon),
+             py::arg("e"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &AdamaxMethod::setWeightDecay, &AdamaxMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getAlpha", &AdamaxMethod::getAlpha)
         .def("getBeta1", &AdamaxMethod::getBeta1)
         .def("getBeta2", &AdamaxMethod::getBeta2)
@@ -504,11 +447,17 @@ void bindMethods(py::module_& module)
                  return made<RAdamMethod>(p.problem.get(), mathsNamed(maths));
              }),
              py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &RAdamMethod::setAlpha, &RAdamMethod::getAlpha), py::arg("a"))
-        .def("setBeta1", checkedSetter("--beta1", &RAdamMethod::setBeta1, &RAdamMethod::getBeta1), py::arg("b"))
-        .def("setBeta2", checkedSetter("--beta2", &RAdamMethod::setBeta2, &RAdamMethod::getBeta2), py::arg("b"))
-        .def("setEpsilon", checkedSetter("--epsilon", &RAdamMethod::setEpsilon, &RAdamMethod::getEpsilon), py::arg("e"))
-        .def("setWeightDecay", checkedSetter("--weight-decay", &RAdamMethod::setWeightDecay, &RAdamMethod::getWeightDecay), py::arg("weight_decay"))
+        .def("setAlpha", checkedSetter("--alpha", &RAdamMethod::setAlpha, &RAdamMethod::getAlpha),
+             py::arg("a"))
+        .def("setBeta1", checkedSetter("--beta1", &RAdamMethod::setBeta1, &RAdamMethod::getBeta1),
+             py::arg("b"))
+        .def("setBeta2", checkedSetter("--beta2", &RAdamMethod::setBeta2, &RAdamMethod::getBeta2),
+             py::arg("b"))
+        .def("setEpsilon", checkedSetter("--epsilon", &RAdamMethod::setEpsilon, &RAdamMethod::getEpsilon),
+             py::arg("e"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &RAdamMethod::setWeightDecay, &RAdamMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getAlpha", &RAdamMethod::getAlpha)
         .def("getBeta1", &RAdamMethod::getBeta1)
         .def("getBeta2", &RAdamMethod::getBeta2)
@@ -519,7 +468,7 @@ void bindMethods(py::module_& module)
         .def("getCorrectedFirstMoment",
              [](const RAdamMethod& m) { return array(m.getCorrectedFirstMoment()); })
         .def("getRectification", [](const RAdamMethod& m) { return array(m.getRectification()); });
-    bindLaterMethods(module);
+    python::bindLaterMethods(module);
 }
 
 } // namespace

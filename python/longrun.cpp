@@ -65,15 +65,16 @@ Poll::Poll(const py::object& progress, long totalIterations, const std::string& 
     }
     if (!py::isinstance<py::bool_>(progress)) {
         if (!PyCallable_Check(progress.ptr())) {
-            throw py::type_error("progress takes True, False, None or a callable(iteration, value, point), not " +
-                                 py::repr(progress).cast<std::string>());
+            throw py::type_error(
+                "progress takes True, False, None or a callable(iteration, value, point), not " +
+                py::repr(progress).cast<std::string>());
         }
         callable = progress;
         return;
     }
     try {
-        bar = py::module_::import("tqdm.auto").attr("tqdm")(py::arg("total") = total, py::arg("desc") = label,
-                                                             py::arg("unit") = "it");
+        bar = py::module_::import("tqdm.auto")
+                  .attr("tqdm")(py::arg("total") = total, py::arg("desc") = label, py::arg("unit") = "it");
     } catch (const py::error_already_set& e) {
         if (!e.matches(PyExc_ImportError)) {
             throw;
@@ -205,10 +206,12 @@ void bindSolve(py::class_<Method>& method)
             "setObserver",
             [](Method& m, const py::object& callable) {
                 if (!callable.is_none() && !PyCallable_Check(callable.ptr())) {
-                    throw py::type_error("setObserver() takes None or a callable(iteration, value, point), not " +
-                                         py::repr(callable).cast<std::string>());
+                    throw py::type_error(
+                        "setObserver() takes None or a callable(iteration, value, point), not " +
+                        py::repr(callable).cast<std::string>());
                 }
-                Method::Observer observer = callable.is_none() ? Method::Observer() : pythonObserver(callable);
+                Method::Observer observer =
+                    callable.is_none() ? Method::Observer() : pythonObserver(callable);
                 if (auto* side = dynamic_cast<PythonSide*>(&m)) {
                     side->observer = observer;
                 }
@@ -217,10 +220,11 @@ void bindSolve(py::class_<Method>& method)
             py::arg("observer"),
             "None makes Solve silent; a callable(iteration, value, point) is called after each step, and "
             "ends the run by returning False. By default the method prints its progress line on sys.stdout.")
-        .def("Solve", &solve, py::arg("start") = py::none(),
-             "Runs from start, or from a point drawn in the problem's box with the C library's rand() (such a "
-             "run keeps the GIL: give a start to run in parallel). Ctrl-C stops it within a second "
-             "(KeyboardInterrupt).");
+        .def(
+            "Solve", &solve, py::arg("start") = py::none(),
+            "Runs from start, or from a point drawn in the problem's box with the C library's rand() (such a "
+            "run keeps the GIL: give a start to run in parallel). Ctrl-C stops it within a second "
+            "(KeyboardInterrupt).");
 }
 
 } // namespace adamopt::python

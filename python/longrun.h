@@ -92,7 +92,7 @@ private:
     StdoutLines* lines;
     pybind11::object bar = pybind11::none();      // a tqdm bar, or None
     pybind11::object callable = pybind11::none(); // the progress callable, or None
-    bool text = false;         // a line on sys.stderr
+    bool text = false;                            // a line on sys.stderr
     long total;
     std::string label;
 };

@@ -89,7 +89,8 @@ bool operator==(const Run& a, const Run& b)
     if (!(a.lines == b.lines && a.iterations == b.iterations && a.stopReason == b.stopReason &&
           a.method == b.method && a.problem == b.problem && a.record == b.record &&
           std::memcmp(&a.value, &b.value, sizeof(double)) == 0 && sameArrays(a.point, b.point) &&
-          sameArrays(a.start, b.start) && py::list(a.trace.attr("keys")()).equal(py::list(b.trace.attr("keys")())))) {
+          sameArrays(a.start, b.start) &&
+          py::list(a.trace.attr("keys")()).equal(py::list(b.trace.attr("keys")())))) {
         return false;
     }
     for (const auto& [name, column] : a.trace) {
@@ -143,16 +144,16 @@ Record recordNamed(const std::string& name)
         return Record::Trace;
     }
     if (name != "none") {
-        throw py::value_error("record takes 'lines' (the progress lines and the trace), 'trace' or 'none', not '" +
-                              name + "'");
+        throw py::value_error(
+            "record takes 'lines' (the progress lines and the trace), 'trace' or 'none', not '" + name + "'");
     }
     return Record::None;
 }
 
-Run run(const std::string& method, const py::object& problem, const py::object& function, const py::object& box,
-        const py::object& start, const std::string& maths, double tolerance, long limit,
-        const py::object& schedule, double noise, const py::int_& seed, const std::string& record, long every,
-        const py::object& progress, const py::kwargs& parameters)
+Run run(const std::string& method, const py::object& problem, const py::object& function,
+        const py::object& box, const py::object& start, const std::string& maths, double tolerance,
+        long limit, const py::object& schedule, double noise, const py::int_& seed, const std::string& record,
+        long every, const py::object& progress, const py::kwargs& parameters)
 {
     const Record kept = recordNamed(record);
     if (every < 1) {
@@ -299,7 +300,8 @@ py::list rows(const Run& r)
     for (std::size_t i = 0; i < n; i++) {
         py::array point = numpy.attr("array")(py::make_tuple(x0[py::int_(i)], x1[py::int_(i)]), "float64");
         point.attr("setflags")(py::arg("write") = false);
-        out.append(py::make_tuple(iteration[py::int_(i)].attr("item")(), value[py::int_(i)].attr("item")(), point));
+        out.append(
+            py::make_tuple(iteration[py::int_(i)].attr("item")(), value[py::int_(i)].attr("item")(), point));
     }
     return out;
 }
@@ -318,15 +320,19 @@ PYBIND11_MODULE(_adamopt, module)
     bindClasses(module);
     bindAtlas(module);
 
-    py::class_<Run>(module, "Run",
-                    "One run: its progress lines, its trace and where it stopped; a value (compared, pickled, "
-                    "read-only). len(run) is the trace's rows; iterating gives each row as (iteration, value, "
-                    "point).")
-        .def_readonly("lines", &Run::lines,
-                      "The progress lines, byte for byte explore's standard output ('' unless record='lines').")
+    py::class_<Run>(
+        module, "Run",
+        "One run: its progress lines, its trace and where it stopped; a value (compared, pickled, "
+        "read-only). len(run) is the trace's rows; iterating gives each row as (iteration, value, "
+        "point).")
+        .def_readonly(
+            "lines", &Run::lines,
+            "The progress lines, byte for byte explore's standard output ('' unless record='lines').")
         .def_property_readonly(
-            "trace", [](const Run& r) { return py::module_::import("types").attr("MappingProxyType")(r.trace); },
-            "explore --trace's columns, each a read-only array (iteration int64, the others float64), with row "
+            "trace",
+            [](const Run& r) { return py::module_::import("types").attr("MappingProxyType")(r.trace); },
+            "explore --trace's columns, each a read-only array (iteration int64, the others float64), with "
+            "row "
             "0 the start (its value; NaN in the columns of a step).")
         .def_readonly("iterations", &Run::iterations, "How many iterations the run took.")
         .def_readonly("stop_reason", &Run::stopReason, "Why it stopped, in explore's words.")
@@ -336,10 +342,12 @@ PYBIND11_MODULE(_adamopt, module)
         .def_readonly("method", &Run::method, "The method's name.")
         .def_readonly("problem", &Run::problem, "The landscape's name, or the typed function.")
         .def_readonly("record", &Run::record, "What was recorded: 'lines', 'trace' or 'none'.")
-        .def("__len__", [](const Run& r) { return r.trace.contains("iteration") ? py::len(r.trace["iteration"]) : 0; })
+        .def("__len__",
+             [](const Run& r) { return r.trace.contains("iteration") ? py::len(r.trace["iteration"]) : 0; })
         .def("__iter__", [](const Run& r) { return py::iter(rows(r)); })
         .def(
-            "__eq__", [](const Run& a, const py::object& b) -> py::object {
+            "__eq__",
+            [](const Run& a, const py::object& b) -> py::object {
                 if (!py::isinstance<Run>(b)) {
                     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
                 }
