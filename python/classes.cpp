@@ -1,6 +1,10 @@
 // The classes in Python, with their C++ names: Problem (to subclass in
 // Python), the five landscapes, ExpressionProblem and FormulaError, and the
-// methods on their shared Method.
+// methods on their shared Method (NAdam, Adadelta, Rprop and ASGD in
+// latermethods.cpp). Each setter of a parameter checks its value as run()
+// does (arguments.h) before the C++ setter, which keeps its own rule; a
+// method made here prints through sys.stdout, and Solve polls for Ctrl-C
+// (longrun.h).
 //
 // A problem is held behind a shared pointer that deletes it as what it is
 // (Problem's destructor is protected); a method keeps its problem's Python

@@ -1,8 +1,7 @@
 #include "longrun.h"
 
 #include "arguments.h"
-
-#include <pybind11/numpy.h>
+#include "handles.h"
 
 #include <sys/types.h>
 
@@ -16,11 +15,6 @@ namespace adamopt::python {
 namespace {
 
 constexpr std::chrono::milliseconds interval{100};
-
-py::array_t<double> array(const std::vector<double>& values)
-{
-    return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
-}
 
 ssize_t written(void* cookie, const char* data, std::size_t size)
 {

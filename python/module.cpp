@@ -1,22 +1,28 @@
 // The Python module adamopt: explore's runs, as explore makes them, with
 // each run handed back as numpy arrays.
 //
-//   run(method="adam", problem="rastrigin", *, function=None, box=None,
+//   run(method="adam", problem=None, *, function=None, box=None,
 //       start=None, maths="system", tolerance=0.001, limit=100000,
-//       **parameters) -> Run
+//       schedule=None, noise=0.0, seed=0, record="lines", every=1,
+//       progress=False, **parameters) -> Run
 //   methods(), landscapes(): the catalogue's rows as dicts
 //   portable.sin(x), ... portable.pow(x, y): the portable maths
-//   the classes, with their C++ names (classes.cpp)
+//   the classes, with their C++ names (classes.cpp, latermethods.cpp)
+//   __version__: the project's version
 //
 // run() builds explore's own options from its arguments (every number as a
 // C hex float, so each reaches the method bit for bit) and runs them through
 // the same parser, catalogue and recorder as explore: Run.lines is explore's
-// standard output byte for byte, Run.trace holds explore --trace's columns.
-// Misuse raises rather than warns: an option explore does not know, or a
-// parameter the method does not use, raises TypeError; a value explore
-// refuses or would ignore (one that is not positive) raises ValueError, with
-// explore's words. The run holds no Python object, so it releases the GIL:
-// two threads run two runs on two cores.
+// standard output byte for byte, Run.trace holds explore --trace's columns
+// after a row 0 for the start. record chooses what is kept of each
+// iteration ("lines": the lines and the trace; "trace"; "none": nothing),
+// every thins the trace. Misuse raises rather than warns: an option explore
+// does not know, a parameter the method does not use or a value of the
+// wrong type raises TypeError; a value explore refuses or would ignore (one
+// that is not positive) raises ValueError, with explore's words. The run
+// holds no Python object, so it releases the GIL (two threads run two runs
+// on two cores), taking it back only for the poll (longrun.h): Ctrl-C and
+// the progress, ten times a second.
 #include "arguments.h"
 #include "atlas.h"
 #include "classes.h"

@@ -4,7 +4,8 @@ names, Run as a value (pickled, compared, read-only, iterated), the
 signatures, the version and the reprs.
 
 Expected values: the refusals' words are explore's (its usage and its
-refusals); torch.optim's ranges are torch 1.13's (0 <= beta < 1); the
+refusals); torch.optim's ranges are torch 1.13's (0 <= beta < 1, Adadelta's
+0 <= rho <= 1); the
 version is read here from CMakeLists.txt's project() line; run()'s defaults
 from explore's usage text.
 """
@@ -112,6 +113,8 @@ SETTERS = [
     (adamopt.NAdamMethod, "setBeta1", 2.0, dict(method="nadam", beta1=2.0), "--beta1 2.0 is refused"),
     (adamopt.RAdamMethod, "setBeta2", 1.0, dict(method="radam", beta2=1.0), "--beta2 1.0 is refused"),
     (adamopt.AdamaxMethod, "setBeta1", 1.0, dict(method="adamax", beta1=1.0), "--beta1 1.0 is refused"),
+    (adamopt.AdadeltaMethod, "setDecay", 1.5, dict(method="adadelta", decay=1.5),
+     "--decay 1.5 is refused: it takes a number of at most 1"),
     (adamopt.AdamMethod, "setEpsilon", 0.0, dict(epsilon=0.0), "--epsilon 0.0 is not positive"),
     (adamopt.AdamMethod, "setWeightDecay", -1.0, dict(weight_decay=-1.0), "--weight-decay -1.0 is refused"),
     (adamopt.RMSPropMethod, "setDecay", -0.5, dict(method="rmsprop", decay=-0.5), "--decay -0.5 is not positive"),
