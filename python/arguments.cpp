@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <typeinfo>
@@ -132,15 +133,21 @@ std::vector<double> realNumbers(const py::handle& value, const std::string& subj
     return numbers;
 }
 
+void checkLimit(long n)
+{
+    if (n < 1 || n > std::numeric_limits<int>::max()) {
+        throw py::value_error("limit takes a whole number from 1 to " +
+                              std::to_string(std::numeric_limits<int>::max()) + ", not " + std::to_string(n));
+    }
+}
+
 RunArguments runArguments(const char* caller, const std::string& method, const py::object& problem,
                           const py::object& function, const py::object& box, const py::object& start,
                           const std::string& maths, double tolerance, long limit, const py::object& schedule,
                           double noise, const py::int_& seed, const py::kwargs& parameters)
 {
     const std::string who = std::string(caller) + ": ";
-    if (limit < 1) {
-        throw py::value_error("limit takes a whole number from 1, not " + std::to_string(limit));
-    }
+    checkLimit(limit);
     if (!(noise >= 0.0 && std::isfinite(noise))) {
         throw py::value_error("noise takes a finite number, 0 or more, not " + pythonFloat(noise));
     }

@@ -31,6 +31,10 @@ double realNumber(const pybind11::handle& value, const std::string& subject, con
 std::vector<double> realNumbers(const pybind11::handle& value, const std::string& subject, std::size_t count,
                                 const char* verb = "takes");
 
+// Raises ValueError unless n is an iteration limit: a whole number from 1
+// to the largest int (run()'s limit=, setIterationLimit).
+void checkLimit(long n);
+
 // The options of a run and the numbers given for them.
 struct RunArguments {
     std::vector<std::string> options; // without a program name

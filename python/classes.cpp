@@ -247,10 +247,7 @@ void bindMethods(py::module_& module)
         .def(
             "setIterationLimit",
             [](Method& m, long n) {
-                if (n < 1 || n > std::numeric_limits<int>::max()) {
-                    throw py::value_error("limit takes a whole number from 1 to 2147483647, not " +
-                                          std::to_string(n));
-                }
+                python::checkLimit(n);
                 m.setIterationLimit(static_cast<int>(n));
             },
             py::arg("n"))
