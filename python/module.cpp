@@ -363,15 +363,21 @@ PYBIND11_MODULE(_adamopt, module)
         .def("__repr__", &repr)
         .def(py::pickle(&state, &fromState));
 
-    module.def("run", &run, py::arg("method") = adamopt::app::methodRows().front().name,
-               py::arg("problem") = py::none(), py::kw_only(), py::arg("function") = py::none(),
-               py::arg("box") = py::none(), py::arg("start") = py::none(), py::arg("maths") = "system",
-               py::arg("tolerance") = adamopt::app::defaultTolerance(),
-               py::arg("limit") = adamopt::app::defaultLimit, py::arg("schedule") = py::none(),
-               py::arg("noise") = 0.0, py::arg("seed") = 0, py::arg("record") = "lines", py::arg("every") = 1,
-               py::arg("progress") = false,
-               "Runs a method on a landscape (or a typed function) as explore does; the method's parameters "
-               "are keyword arguments named as explore's options (alpha=, beta1=, nesterov=True).");
+    module.def(
+        "run", &run, py::arg("method") = adamopt::app::methodRows().front().name,
+        py::arg("problem") = py::none(), py::kw_only(), py::arg("function") = py::none(),
+        py::arg("box") = py::none(), py::arg("start") = py::none(), py::arg("maths") = "system",
+        py::arg("tolerance") = adamopt::app::defaultTolerance(),
+        py::arg("limit") = adamopt::app::defaultLimit, py::arg("schedule") = py::none(),
+        py::arg("noise") = 0.0, py::arg("seed") = 0, py::arg("record") = "lines", py::arg("every") = 1,
+        py::arg("progress") = false,
+        "Runs a method on a landscape (problem, by default the catalogue's first) or a typed function "
+        "as explore does. The method's parameters are keyword arguments named as explore's options "
+        "(alpha=, beta1=, nesterov=True) or as torch.optim names them where that is one parameter "
+        "(lr=, eps=, betas=, rho=, etas=, step_sizes=). record: 'lines' (the progress lines and the "
+        "trace), 'trace' or 'none'; every=N keeps the start, each N-th iteration and the last in the "
+        "trace; progress=True shows a bar (tqdm's where installed), a callable(iteration, value, point) "
+        "is called ten times a second. Ctrl-C stops the run (KeyboardInterrupt).");
     module.def(
         "methods", [] { return catalogue("methods"); },
         "The methods: names, labels, parameters with their defaults, colours.");
