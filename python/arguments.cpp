@@ -25,10 +25,11 @@ std::string described(const py::handle& value)
         return "None";
     }
     const py::handle type = py::type::handle_of(value);
-    std::string name = type.attr("__module__").cast<std::string>();
-    name = (name == "builtins" ? "" : name + ".") + type.attr("__qualname__").cast<std::string>();
+    const auto module = type.attr("__module__").cast<std::string>();
+    std::string name = module == "builtins" ? "" : module + ".";
+    name += type.attr("__qualname__").cast<std::string>();
     if (py::hasattr(value, "shape") && py::hasattr(value, "ndim")) {
-        const std::string shape = py::str(py::tuple(value.attr("shape"))).cast<std::string>();
+        const auto shape = py::str(py::tuple(value.attr("shape"))).cast<std::string>();
         return "a " + py::str(value.attr("ndim")).cast<std::string>() + "-D " + name + " of shape " + shape;
     }
     if (py::isinstance<py::str>(value) || py::isinstance<py::bool_>(value)) {
@@ -47,7 +48,7 @@ py::object numericArray(const py::handle& value)
     } catch (const py::error_already_set&) {
         return py::none(); // a torch tensor that requires grad, a ragged list, ...
     }
-    const std::string kind = array.attr("dtype").attr("kind").cast<std::string>();
+    const auto kind = array.attr("dtype").attr("kind").cast<std::string>();
     return kind == "i" || kind == "u" || kind == "f" ? array : py::none();
 }
 
@@ -97,6 +98,54 @@ struct Reading final : ExpressionProblem {
 std::string pythonFloat(double v)
 {
     return py::repr(py::float_(v)).cast<std::string>();
+}
+
+// The options that keyword name = value gives (its own, or a torch.optim
+// name's), added to out; named holds the keyword that gave each option.
+void keywordArgument(const char* caller, const std::string& name, const py::handle& value,
+                     const std::string& method, std::map<std::string, std::string>& named, RunArguments& out)
+{
+    const std::string who = std::string(caller) + ": ";
+    std::vector<std::string> options{"--" + name};
+    std::replace(options[0].begin(), options[0].end(), '_', '-');
+    const auto torch = std::find_if(torchNames().begin(), torchNames().end(),
+                                    [&name](const TorchName& t) { return name == t.name; });
+    if (torch != torchNames().end()) {
+        options.assign(torch->options.begin(), torch->options.end());
+    }
+    const app::Parameter* known = nullptr;
+    for (const app::MethodRow& row : app::methodRows()) {
+        known = known != nullptr ? known : app::findParameter(row, options[0]);
+    }
+    if (known == nullptr) {
+        throw py::type_error(std::string(caller) + " got an unexpected keyword argument '" + name + "'");
+    }
+    for (const std::string& option : options) {
+        const auto [at, fresh] = named.emplace(option, name);
+        if (!fresh) {
+            std::string why = who;
+            why += at->second + " and " + name;
+            why += " name one parameter, " + option + ": give one of them";
+            why += option == "--alpha" ? torchAlpha(method) : "";
+            throw py::type_error(why);
+        }
+    }
+    if (known->flag) {
+        if (!py::isinstance<py::bool_>(value)) {
+            throw py::type_error(who + name + " is a flag: True or False, not " + described(value));
+        }
+        if (value.cast<bool>()) {
+            out.options.push_back(options[0]);
+        }
+        return;
+    }
+    const std::vector<double> numbers = options.size() == 1
+                                            ? std::vector<double>{realNumber(value, who + name)}
+                                            : realNumbers(value, who + name, options.size());
+    for (std::size_t k = 0; k < options.size(); k++) {
+        out.options.insert(out.options.end(), {options[k], app::hexFloat(numbers[k])});
+        out.given.emplace_back(options[k], numbers[k]);
+    }
 }
 
 } // namespace
@@ -192,47 +241,7 @@ RunArguments runArguments(const char* caller, const std::string& method, const p
     out.given.emplace_back("--tolerance", tolerance);
     std::map<std::string, std::string> named; // option: the keyword that gave it
     for (const auto& [key, value] : parameters) {
-        const std::string name = key.cast<std::string>();
-        std::vector<std::string> options{"--" + name};
-        std::replace(options[0].begin(), options[0].end(), '_', '-');
-        const auto torch = std::find_if(torchNames().begin(), torchNames().end(),
-                                        [&name](const TorchName& t) { return name == t.name; });
-        if (torch != torchNames().end()) {
-            options.assign(torch->options.begin(), torch->options.end());
-        }
-        const app::Parameter* known = nullptr;
-        for (const app::MethodRow& row : app::methodRows()) {
-            known = known != nullptr ? known : app::findParameter(row, options[0]);
-        }
-        if (known == nullptr) {
-            throw py::type_error(std::string(caller) + " got an unexpected keyword argument '" + name + "'");
-        }
-        for (const std::string& option : options) {
-            const auto [at, fresh] = named.emplace(option, name);
-            if (!fresh) {
-                throw py::type_error(who + at->second + " and " + name + " name one parameter, " + option +
-                                     ": give one of them" + (option == "--alpha" ? torchAlpha(method) : ""));
-            }
-        }
-        if (known->flag) {
-            if (!py::isinstance<py::bool_>(value)) {
-                throw py::type_error(who + name + " is a flag: True or False, not " + described(value));
-            }
-            if (value.cast<bool>()) {
-                args.push_back(options[0]);
-            }
-            continue;
-        }
-        std::vector<double> numbers;
-        if (options.size() == 1) {
-            numbers.push_back(realNumber(value, who + name));
-        } else {
-            numbers = realNumbers(value, who + name, options.size());
-        }
-        for (std::size_t k = 0; k < options.size(); k++) {
-            args.insert(args.end(), {options[k], app::hexFloat(numbers[k])});
-            out.given.emplace_back(options[k], numbers[k]);
-        }
+        keywordArgument(caller, key.cast<std::string>(), value, method, named, out);
     }
     return out;
 }
@@ -287,8 +296,8 @@ namespace {
 std::string className(const py::handle& self)
 {
     const py::handle type = py::type::handle_of(self);
-    const std::string module = type.attr("__module__").cast<std::string>();
-    const std::string name = type.attr("__qualname__").cast<std::string>();
+    const auto module = type.attr("__module__").cast<std::string>();
+    const auto name = type.attr("__qualname__").cast<std::string>();
     return module == "adamopt" ? "adamopt." + name : name;
 }
 

@@ -51,14 +51,14 @@ void StdoutLines::flush()
     }
 }
 
-Poll::Poll(const py::object& progress, long totalIterations, const std::string& name, StdoutLines* to)
-    : next(std::chrono::steady_clock::now() + interval), lines(to), total(totalIterations), label(name)
+Poll::Poll(const py::object& progress, long iterations, std::string name, StdoutLines* to)
+    : next(std::chrono::steady_clock::now() + interval), lines(to), total(iterations), label(std::move(name))
 {
     if (progress.is_none() || (py::isinstance<py::bool_>(progress) && !progress.cast<bool>())) {
         return;
     }
     if (!py::isinstance<py::bool_>(progress)) {
-        if (!PyCallable_Check(progress.ptr())) {
+        if (PyCallable_Check(progress.ptr()) == 0) {
             throw py::type_error(
                 "progress takes True, False, None or a callable(iteration, value, point), not " +
                 py::repr(progress).cast<std::string>());
@@ -127,7 +127,7 @@ Method::Observer pythonObserver(const py::object& callable)
 {
     // Shared, so that copies of the observer inside the run never touch its
     // reference count; released with the GIL.
-    std::shared_ptr<py::object> held(new py::object(callable), [](py::object* o) {
+    const auto held = std::shared_ptr<py::object>(new py::object(callable), [](py::object* o) {
         const py::gil_scoped_acquire python;
         delete o;
     });
@@ -144,7 +144,7 @@ namespace {
 // observer is that one again on every way out.
 void solve(Method& m, const py::object& start)
 {
-    PythonSide* side = dynamic_cast<PythonSide*>(&m);
+    auto* side = dynamic_cast<PythonSide*>(&m);
     std::vector<double> from;
     if (!start.is_none()) {
         from = realNumbers(start, "Solve(): start", 0);
@@ -199,7 +199,7 @@ void bindSolve(py::class_<Method>& method)
         .def(
             "setObserver",
             [](Method& m, const py::object& callable) {
-                if (!callable.is_none() && !PyCallable_Check(callable.ptr())) {
+                if (!callable.is_none() && PyCallable_Check(callable.ptr()) == 0) {
                     throw py::type_error(
                         "setObserver() takes None or a callable(iteration, value, point), not " +
                         py::repr(callable).cast<std::string>());

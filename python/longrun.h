@@ -68,7 +68,7 @@ struct Made final : M, PythonSide {
 // callable(iteration, value, point).
 class Poll {
 public:
-    Poll(const pybind11::object& progress, long total, const std::string& label, StdoutLines* lines);
+    Poll(const pybind11::object& progress, long iterations, std::string name, StdoutLines* to);
     Poll(const Poll&) = delete;
     Poll& operator=(const Poll&) = delete;
     ~Poll() = default;

@@ -36,6 +36,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -90,21 +91,26 @@ bool sameArrays(const py::handle& a, const py::handle& b)
            a.attr("tobytes")().equal(b.attr("tobytes")());
 }
 
+// The same double, bit for bit (a NaN equal to itself, 0 apart from -0).
+bool sameBits(double a, double b)
+{
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
 bool operator==(const Run& a, const Run& b)
 {
     if (!(a.lines == b.lines && a.iterations == b.iterations && a.stopReason == b.stopReason &&
           a.method == b.method && a.problem == b.problem && a.record == b.record &&
-          std::memcmp(&a.value, &b.value, sizeof(double)) == 0 && sameArrays(a.point, b.point) &&
-          sameArrays(a.start, b.start) &&
+          sameBits(a.value, b.value) && sameArrays(a.point, b.point) && sameArrays(a.start, b.start) &&
           py::list(a.trace.attr("keys")()).equal(py::list(b.trace.attr("keys")())))) {
         return false;
     }
-    for (const auto& [name, column] : a.trace) {
-        if (!sameArrays(column, b.trace[name])) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(a.trace.begin(), a.trace.end(),
+                       [&b](const auto& column) { return sameArrays(column.second, b.trace[column.first]); });
 }
 
 // A FILE that collects what is written to it in memory (the progress lines).
