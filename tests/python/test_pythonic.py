@@ -78,8 +78,6 @@ def test_a_wrong_type_is_a_type_error_naming_the_argument(misuse, words):
 
 
 def test_a_gradient_returning_none_names_the_function():
-    gd = adamopt.GradientDescentMethod(Sphere())
-    gd.getBest()
     sphere = Sphere()
     sphere.gradient = lambda x: None
     with pytest.raises(TypeError, match=r"gradient\(x\) returns 2 real numbers .*, not None"):
@@ -209,7 +207,7 @@ def test_a_run_is_a_value_that_pickles_and_compares():
     again = pickle.loads(pickle.dumps(run))
     assert again == run and not (again != run) and run != adamopt.run(limit=301)
     assert again.trace["x0"].flags.writeable is False
-    assert run != "a run" and len({id(run)}) == 1
+    assert run != "a run"
     with pytest.raises(TypeError):
         hash(run)
 
