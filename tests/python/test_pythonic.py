@@ -13,6 +13,7 @@ import concurrent.futures
 import functools
 import inspect
 import math
+import multiprocessing
 import os
 import pickle
 import re
@@ -213,8 +214,9 @@ def test_a_run_is_a_value_that_pickles_and_compares():
 
 
 def test_a_process_pool_runs_runs():
+    # Spawned workers: fresh interpreters that find run by its name.
     work = functools.partial(adamopt.run, limit=300)
-    with concurrent.futures.ProcessPoolExecutor(max_workers=2) as pool:
+    with concurrent.futures.ProcessPoolExecutor(max_workers=2, mp_context=multiprocessing.get_context("spawn")) as pool:
         assert list(pool.map(work, ["adam", "gd", "rmsprop"])) == [work(m) for m in ["adam", "gd", "rmsprop"]]
 
 
