@@ -151,12 +151,13 @@ def test_two_threads_each_get_their_own_bytes():
     assert got == expected
 
 
-def test_the_portable_maths_are_the_twins_bits_on_floats_and_arrays():
+def test_the_portable_maths_are_the_twins_bits_on_floats_and_arrays(monkeypatch):
     # The Python twin (python/portable_maths.py), a transcription in Python
     # floats, is the independent side; the arguments span the programs'
     # ranges and the doubles' extremes.
-    import sys
-    sys.path.insert(0, os.path.join(ROOT, "python"))
+    # On the path for this test only: python/ holds the package's sources,
+    # which later tests' child interpreters must not import for adamopt.
+    monkeypatch.syspath_prepend(os.path.join(ROOT, "python"))
     import portable_maths as twin
     rng = np.random.default_rng(100)
     xs = np.concatenate([rng.uniform(-40.0, 40.0, 400), rng.uniform(-1.0, 1.0, 100) * 10.0 ** rng.integers(-300, 300, 100),
