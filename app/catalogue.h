@@ -48,7 +48,7 @@ struct Parameter {
     // page run (a β of 1 or more, which the page warns of) and the Python
     // module refuses, saying what it takes (torchAccepted).
     bool (*torchAccepts)(double) = nullptr;
-    const char* torchAccepted = nullptr; // "below 1, as torch.optim takes it"
+    const char* torchAccepted = nullptr; // "a number below 1, as torch.optim does"
 };
 
 // A column pair of the method's state (coordinates 0 and 1). traced: in
