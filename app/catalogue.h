@@ -44,6 +44,11 @@ struct Parameter {
     const char* accepted = nullptr; // "0 or more"
     const char* notAbove = nullptr; // "--step-max"
     const char* excludes = nullptr; // "--nesterov"
+    // What torch.optim refuses beyond accepts: a value that explore and the
+    // page run (a β of 1 or more, which the page warns of) and the Python
+    // module refuses, saying what it takes (torchAccepted).
+    bool (*torchAccepts)(double) = nullptr;
+    const char* torchAccepted = nullptr; // "a number below 1, as torch.optim does"
 };
 
 // A column pair of the method's state (coordinates 0 and 1). traced: in

@@ -1,10 +1,17 @@
 #include "arguments.h"
+#include "longrun.h"
 
+#include <adamopt/expressionproblem.h>
 #include <app/catalogue.h>
 
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
+#include <stdexcept>
+#include <typeinfo>
 #include <utility>
 
 namespace py = pybind11;
@@ -13,12 +20,71 @@ namespace adamopt::python {
 
 namespace {
 
-std::string joined(const std::vector<double>& values, std::size_t count, const char* what)
+// What a value is, for a TypeError: its type, and an array's shape.
+std::string described(const py::handle& value)
 {
-    if (values.size() != count) {
-        throw py::value_error(std::string(what) + " takes " + std::to_string(count) + " numbers, not " +
-                              std::to_string(values.size()));
+    if (value.is_none()) {
+        return "None";
     }
+    const py::handle type = py::type::handle_of(value);
+    const auto module = type.attr("__module__").cast<std::string>();
+    std::string name = module == "builtins" ? "" : module + ".";
+    name += type.attr("__qualname__").cast<std::string>();
+    if (py::hasattr(value, "shape") && py::hasattr(value, "ndim")) {
+        const auto shape = py::str(py::tuple(value.attr("shape"))).cast<std::string>();
+        return "a " + py::str(value.attr("ndim")).cast<std::string>() + "-D " + name + " of shape " + shape;
+    }
+    if (py::isinstance<py::str>(value) || py::isinstance<py::bool_>(value)) {
+        return name + " " + py::repr(value).cast<std::string>();
+    }
+    return name;
+}
+
+// value as a numpy array, or None if numpy cannot read it as numbers: an
+// integer or floating dtype (not bool, complex or object).
+py::object numericArray(const py::handle& value)
+{
+    py::object array;
+    try {
+        array = py::module_::import("numpy").attr("asarray")(value);
+    } catch (const py::error_already_set&) {
+        return py::none(); // a torch tensor that requires grad, a ragged list, ...
+    }
+    const auto kind = array.attr("dtype").attr("kind").cast<std::string>();
+    return kind == "i" || kind == "u" || kind == "f" ? array : py::none();
+}
+
+// torch.optim's names for adamopt's options, where each means one thing.
+struct TorchName {
+    const char* name;
+    std::vector<const char*> options; // one, or a pair that a tuple of two gives
+};
+
+const std::vector<TorchName>& torchNames()
+{
+    static const std::vector<TorchName> names{{"lr", {"--alpha"}},
+                                              {"eps", {"--epsilon"}},
+                                              {"betas", {"--beta1", "--beta2"}},
+                                              {"rho", {"--decay"}},
+                                              {"etas", {"--eta-minus", "--eta-plus"}},
+                                              {"step_sizes", {"--step-min", "--step-max"}}};
+    return names;
+}
+
+// Where torch.optim's alpha is not adamopt's (the step size), what it is.
+std::string torchAlpha(const std::string& method)
+{
+    if (method == "rmsprop") {
+        return "; torch.optim.RMSprop's alpha, the square average's decay, is decay= here";
+    }
+    if (method == "asgd") {
+        return "; torch.optim.ASGD's alpha, the power of eta's decay, is power= here";
+    }
+    return "";
+}
+
+std::string joined(const std::vector<double>& values)
+{
     std::string text;
     for (const double v : values) {
         text += (text.empty() ? "" : ",") + app::hexFloat(v);
@@ -26,20 +92,122 @@ std::string joined(const std::vector<double>& values, std::size_t count, const c
     return text;
 }
 
+// A typed function read to see whether it can be, as the final type.
+struct Reading final : ExpressionProblem {
+    using ExpressionProblem::ExpressionProblem;
+};
+
+std::string pythonFloat(double v)
+{
+    return py::repr(py::float_(v)).cast<std::string>();
+}
+
+// The options that keyword name = value gives (its own, or a torch.optim
+// name's), added to out; named holds the keyword that gave each option.
+void keywordArgument(const char* caller, const std::string& name, const py::handle& value,
+                     const std::string& method, std::map<std::string, std::string>& named, RunArguments& out)
+{
+    const std::string who = std::string(caller) + ": ";
+    std::vector<std::string> options{"--" + name};
+    std::replace(options[0].begin(), options[0].end(), '_', '-');
+    const auto torch = std::find_if(torchNames().begin(), torchNames().end(),
+                                    [&name](const TorchName& t) { return name == t.name; });
+    if (torch != torchNames().end()) {
+        options.assign(torch->options.begin(), torch->options.end());
+    }
+    const app::Parameter* known = nullptr;
+    for (const app::MethodRow& row : app::methodRows()) {
+        known = known != nullptr ? known : app::findParameter(row, options[0]);
+    }
+    if (known == nullptr) {
+        throw py::type_error(std::string(caller) + " got an unexpected keyword argument '" + name + "'");
+    }
+    for (const std::string& option : options) {
+        const auto [at, fresh] = named.emplace(option, name);
+        if (!fresh) {
+            std::string why = who;
+            why += at->second + " and " + name;
+            why += " name one parameter, " + option + ": give one of them";
+            why += option == "--alpha" ? torchAlpha(method) : "";
+            throw py::type_error(why);
+        }
+    }
+    if (known->flag) {
+        if (!py::isinstance<py::bool_>(value)) {
+            throw py::type_error(who + name + " is a flag: True or False, not " + described(value));
+        }
+        if (value.cast<bool>()) {
+            out.options.push_back(options[0]);
+        }
+        return;
+    }
+    const std::vector<double> numbers = options.size() == 1
+                                            ? std::vector<double>{realNumber(value, who + name)}
+                                            : realNumbers(value, who + name, options.size());
+    for (std::size_t k = 0; k < options.size(); k++) {
+        out.options.insert(out.options.end(), {options[k], app::hexFloat(numbers[k])});
+        out.given.emplace_back(options[k], numbers[k]);
+    }
+}
+
 } // namespace
 
-RunArguments runArguments(const char* caller, const std::string& method, const std::string& problem,
+double realNumber(const py::handle& value, const std::string& subject, const char* verb)
+{
+    if (PyFloat_CheckExact(value.ptr()) != 0) {
+        return PyFloat_AS_DOUBLE(value.ptr());
+    }
+    if (!py::isinstance<py::bool_>(value)) {
+        const py::object array = numericArray(value);
+        if (!array.is_none() && array.attr("ndim").cast<int>() == 0) {
+            return array.attr("astype")("float64").attr("item")().cast<double>();
+        }
+    }
+    throw py::type_error(subject + " " + verb + " a real number, not " + described(value));
+}
+
+std::vector<double> realNumbers(const py::handle& value, const std::string& subject, std::size_t count,
+                                const char* verb)
+{
+    const std::string wanted =
+        (count == 0 ? std::string("real numbers") : std::to_string(count) + " real numbers") +
+        " (a sequence or a 1-D array)";
+    const py::object array = py::isinstance<py::str>(value) ? py::none() : numericArray(value);
+    if (array.is_none() || array.attr("ndim").cast<int>() != 1) {
+        throw py::type_error(subject + " " + verb + " " + wanted + ", not " + described(value));
+    }
+    auto numbers = array.attr("astype")("float64").attr("tolist")().cast<std::vector<double>>();
+    if (count != 0 && numbers.size() != count) {
+        throw py::value_error(subject + " " + verb + " " + std::to_string(count) + " numbers, not " +
+                              std::to_string(numbers.size()));
+    }
+    return numbers;
+}
+
+void checkLimit(long n)
+{
+    if (n < 1 || n > std::numeric_limits<int>::max()) {
+        throw py::value_error("limit takes a whole number from 1 to " +
+                              std::to_string(std::numeric_limits<int>::max()) + ", not " + std::to_string(n));
+    }
+}
+
+RunArguments runArguments(const char* caller, const std::string& method, const py::object& problem,
                           const py::object& function, const py::object& box, const py::object& start,
                           const std::string& maths, double tolerance, long limit, const py::object& schedule,
                           double noise, const py::int_& seed, const py::kwargs& parameters)
 {
-    if (limit < 1) {
-        throw py::value_error("limit takes a whole number from 1, not " + std::to_string(limit));
-    }
+    const std::string who = std::string(caller) + ": ";
+    checkLimit(limit);
     if (!(noise >= 0.0 && std::isfinite(noise))) {
-        throw py::value_error("noise takes a finite number, 0 or more, not " +
-                              py::repr(py::float_(noise)).cast<std::string>());
+        throw py::value_error("noise takes a finite number, 0 or more, not " + pythonFloat(noise));
     }
+    const auto text = [&who](const py::object& value, const char* name) {
+        if (!py::isinstance<py::str>(value)) {
+            throw py::type_error(who + name + " takes a str, not " + described(value));
+        }
+        return value.cast<std::string>();
+    };
     RunArguments out;
     std::vector<std::string>& args = out.options;
     args = {"--method",    method,
@@ -49,44 +217,33 @@ RunArguments runArguments(const char* caller, const std::string& method, const s
             "--noise",     app::hexFloat(noise),
             "--seed",      py::repr(seed).cast<std::string>()};
     if (!schedule.is_none()) {
-        args.insert(args.end(), {"--schedule", schedule.cast<std::string>()});
+        args.insert(args.end(), {"--schedule", text(schedule, "schedule")});
     }
-    if (function.is_none()) {
-        args.insert(args.end(), {"--problem", problem});
-    } else {
-        args.insert(args.end(), {"--function", function.cast<std::string>()});
+    if (!function.is_none()) {
+        const std::string formula = text(function, "function");
+        // A formula that cannot be read raises FormulaError, with its
+        // position and explore's words.
+        try {
+            const Reading reading(formula);
+        } catch (const FormulaError& e) {
+            throw FormulaError("function: " + describe(e, formula), e.getPosition());
+        }
+        args.insert(args.end(), {"--function", formula});
+    }
+    // Both given: the parser refuses them, as explore does.
+    if (!problem.is_none()) {
+        args.insert(args.end(), {"--problem", text(problem, "problem")});
     }
     if (!box.is_none()) {
-        args.insert(args.end(), {"--box", joined(box.cast<std::vector<double>>(), 4, "box")});
+        args.insert(args.end(), {"--box", joined(realNumbers(box, who + "box", 4))});
     }
     if (!start.is_none()) {
-        args.insert(args.end(), {"--start", joined(start.cast<std::vector<double>>(), 2, "start")});
+        args.insert(args.end(), {"--start", joined(realNumbers(start, who + "start", 2))});
     }
     out.given.emplace_back("--tolerance", tolerance);
+    std::map<std::string, std::string> named; // option: the keyword that gave it
     for (const auto& [key, value] : parameters) {
-        std::string option = "--" + key.cast<std::string>();
-        for (char& c : option) {
-            c = c == '_' ? '-' : c;
-        }
-        const app::Parameter* known = nullptr;
-        for (const app::MethodRow& row : app::methodRows()) {
-            known = known != nullptr ? known : app::findParameter(row, option);
-        }
-        if (known == nullptr) {
-            throw py::type_error(std::string(caller) + " got an unexpected keyword argument '" +
-                                 key.cast<std::string>() + "'");
-        }
-        if (known->flag) {
-            if (py::isinstance<py::bool_>(value) && value.cast<bool>()) {
-                args.push_back(option);
-            } else if (!py::isinstance<py::bool_>(value)) {
-                throw py::type_error(key.cast<std::string>() + " is a flag: True or False");
-            }
-            continue;
-        }
-        const double number = value.cast<double>();
-        args.insert(args.end(), {option, app::hexFloat(number)});
-        out.given.emplace_back(option, number);
+        keywordArgument(caller, key.cast<std::string>(), value, method, named, out);
     }
     return out;
 }
@@ -97,9 +254,7 @@ app::Solver built(const app::Options& options, const RunArguments& arguments, st
     for (const auto& [option, number] : arguments.given) {
         for (const auto& [name, held] : solver.settings) {
             if (name == option && held != number) {
-                throw py::value_error(option + " " + py::repr(py::float_(number)).cast<std::string>() +
-                                      " is not positive: explore ignores it and keeps " +
-                                      py::repr(py::float_(held)).cast<std::string>());
+                throw py::value_error(ignoredWords(option, number, held));
             }
         }
     }
@@ -111,10 +266,16 @@ std::string inPythonWords(std::string why, const RunArguments& arguments)
     for (const auto& [option, number] : arguments.given) {
         const std::string passed = option + " " + app::hexFloat(number);
         if (const auto at = why.find(passed); at != std::string::npos) {
-            why.replace(at, passed.size(), option + " " + py::repr(py::float_(number)).cast<std::string>());
+            why.replace(at, passed.size(), option + " " + pythonFloat(number));
         }
     }
     return why;
+}
+
+std::string ignoredWords(const std::string& option, double given, double held)
+{
+    return option + " " + pythonFloat(given) + " is not positive: explore ignores it and keeps " +
+           pythonFloat(held);
 }
 
 app::Options parsed(const char* program, const RunArguments& arguments)
@@ -132,7 +293,112 @@ app::Options parsed(const char* program, const RunArguments& arguments)
         }
         throw py::value_error(why);
     }
+    // What torch.optim refuses beyond explore's rules (a β of 1 or more).
+    const app::MethodRow& row = *app::findMethod(arguments.options[1]);
+    for (const auto& [option, number] : arguments.given) {
+        const app::Parameter* p = app::findParameter(row, option);
+        if (p != nullptr && p->torchAccepts != nullptr && !p->torchAccepts(number)) {
+            throw py::value_error(option + " " + pythonFloat(number) + " is refused: it takes " +
+                                  p->torchAccepted);
+        }
+    }
     return options;
+}
+
+namespace {
+
+// "adamopt.AdamMethod", or a Python subclass's own name.
+std::string className(const py::handle& self)
+{
+    const py::handle type = py::type::handle_of(self);
+    const auto module = type.attr("__module__").cast<std::string>();
+    const auto name = type.attr("__qualname__").cast<std::string>();
+    return module == "adamopt" ? "adamopt." + name : name;
+}
+
+} // namespace
+
+std::string methodRepr(const py::handle& self, const Method& method)
+{
+    const app::MethodRow& row = rowOf(method);
+    std::string text = "<" + className(self) + ":";
+    const char* separator = " ";
+    for (const app::Parameter& p : row.parameters) {
+        const double v = p.get(method);
+        text +=
+            separator + keyword(p.option) + "=" + (p.flag ? (v != 0.0 ? "True" : "False") : pythonFloat(v));
+        separator = ", ";
+    }
+    const int limit = method.getIterationLimit();
+    return text + ", tolerance=" + pythonFloat(method.getTolerance()) +
+           ", limit=" + (limit > 0 ? std::to_string(limit) : "None") + ">";
+}
+
+std::string problemRepr(const py::handle& self, const Problem& problem, const std::string& formula)
+{
+    std::string text = "<" + className(self) +
+                       (formula.empty() ? "" : " " + py::repr(py::str(formula)).cast<std::string>()) +
+                       ": dimension " + std::to_string(problem.getDimension());
+    const std::vector<double>& left = problem.getLeftMargin();
+    const std::vector<double>& right = problem.getRightMargin();
+    const char* separator = " on ";
+    for (std::size_t i = 0; i < left.size() && i < right.size(); i++) {
+        text += separator + ("[" + pythonFloat(left[i]) + ", " + pythonFloat(right[i]) + "]");
+        separator = " x ";
+    }
+    return text + ">";
+}
+
+std::string keyword(const std::string& option)
+{
+    std::string name = option.substr(2);
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+const app::MethodRow& rowOf(const Method& method)
+{
+    // The row whose own method is of the method's class: its dynamic type,
+    // or for a method made from Python (Made<M>, longrun.h) M. Each row's
+    // method is made once, on a problem of the catalogue's, to be compared.
+    static const std::shared_ptr<Problem> problem = app::landscapeRows().front().make(Maths::System);
+    static const std::vector<std::unique_ptr<Method>> own = [] {
+        std::vector<std::unique_ptr<Method>> made;
+        for (const app::MethodRow& row : app::methodRows()) {
+            made.push_back(row.make(problem.get(), Maths::System));
+        }
+        return made;
+    }();
+    const auto* side = dynamic_cast<const PythonSide*>(&method);
+    const std::type_info& type = side != nullptr ? side->madeAs() : typeid(method);
+    const std::vector<app::MethodRow>& rows = app::methodRows();
+    for (std::size_t k = 0; k < rows.size(); k++) {
+        if (typeid(*own[k]) == type) {
+            return rows[k];
+        }
+    }
+    throw std::logic_error("a method of no row of the catalogue");
+}
+
+void checkSetting(const char* who, const Method& method, const std::string& option, double value)
+{
+    const app::MethodRow& row = rowOf(method);
+    RunArguments arguments;
+    arguments.options = {"--method", row.name};
+    for (const app::Parameter& p : row.parameters) {
+        const double v = p.option == option ? value : p.get(method);
+        if (p.flag && v != 0.0) {
+            arguments.options.emplace_back(p.option);
+        } else if (!p.flag) {
+            arguments.options.insert(arguments.options.end(), {p.option, app::hexFloat(v)});
+            arguments.given.emplace_back(p.option, v);
+        }
+    }
+    try {
+        parsed(who, arguments);
+    } catch (const py::type_error& e) {
+        throw py::value_error(e.what());
+    }
 }
 
 } // namespace adamopt::python

@@ -1,13 +1,17 @@
-// What run() and atlas() share: explore's own options built from Python's
-// arguments, every number as a C hex float so that each reaches the method
-// bit for bit, and explore's refusals raised in Python's words.
+// What run(), atlas() and the classes share: Python's values read as the
+// numbers they stand for (TypeError, naming the argument, for anything
+// else), explore's own options built from Python's arguments (every number
+// as a C hex float, so that each reaches the method bit for bit), and
+// explore's refusals raised in Python's words.
 #ifndef ADAMOPT_PYTHON_ARGUMENTS_H
 #define ADAMOPT_PYTHON_ARGUMENTS_H
 
+#include <adamopt/method.h>
 #include <app/options.h>
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,26 +19,49 @@
 
 namespace adamopt::python {
 
+// value as a real number: a Python int or float, or a numpy (or torch)
+// scalar or 0-d array of an integer or floating type; not a bool, a string
+// or None. Anything else raises TypeError: "SUBJECT VERB a real number, not
+// WHAT IT IS" (subject "run(): alpha", verb "takes").
+double realNumber(const pybind11::handle& value, const std::string& subject, const char* verb = "takes");
+
+// value as count real numbers (any count if count is 0): a sequence or a 1-D
+// array (numpy's, torch's) of integers or floats. Another kind raises
+// TypeError, another length ValueError, each beginning with subject and
+// verb ("run(): start", "takes"; "Sphere.gradient(x)", "returns").
+std::vector<double> realNumbers(const pybind11::handle& value, const std::string& subject, std::size_t count,
+                                const char* verb = "takes");
+
+// Raises ValueError unless n is an iteration limit: a whole number from 1
+// to the largest int (run()'s limit=, setIterationLimit).
+void checkLimit(long n);
+
 // The options of a run and the numbers given for them.
 struct RunArguments {
     std::vector<std::string> options; // without a program name
     std::vector<std::pair<std::string, double>> given;
 };
 
-// The shared options for these arguments; each keyword parameter is the
-// option of its name (beta1=: --beta1, weight_decay=: --weight-decay), a
-// flag given when True. caller names the function in TypeError's words.
-// Raises ValueError for a limit below 1 or a noise below 0 or not finite,
-// and TypeError for a keyword that no method takes.
-RunArguments runArguments(const char* caller, const std::string& method, const std::string& problem,
+// The shared options for these arguments. problem None: the catalogue's
+// first landscape, unless function is given (both given: ValueError, as
+// explore refuses both). Each keyword parameter is the option of its name
+// (beta1=: --beta1, weight_decay=: --weight-decay), a flag given when True;
+// torch.optim's lr=, eps=, betas=(β₁, β₂), rho=, etas= and step_sizes= are
+// the options they name (torchNames() in arguments.cpp), and one parameter
+// named twice (lr= beside alpha=) raises TypeError. caller names the
+// function in TypeError's words. Raises ValueError for a limit below 1 or a
+// noise below 0 or not finite, FormulaError for a function that cannot be
+// read, and TypeError for a keyword that no method takes or a value of the
+// wrong kind.
+RunArguments runArguments(const char* caller, const std::string& method, const pybind11::object& problem,
                           const pybind11::object& function, const pybind11::object& box,
                           const pybind11::object& start, const std::string& maths, double tolerance,
                           long limit, const pybind11::object& schedule, double noise,
                           const pybind11::int_& seed, const pybind11::kwargs& parameters);
 
 // The options taken and checked: raises explore's refusal, TypeError for a
-// parameter the method does not use and ValueError for the others, each
-// number said as Python writes it.
+// parameter the method does not use and ValueError for the others (a β
+// that torch.optim refuses too), each number said as Python writes it.
 app::Options parsed(const char* program, const RunArguments& arguments);
 
 // The problem and method the options build (on: a problem of the caller's,
@@ -45,6 +72,65 @@ app::Solver built(const app::Options& options, const RunArguments& arguments,
 
 // explore's words with each number given said as Python writes it.
 std::string inPythonWords(std::string why, const RunArguments& arguments);
+
+// The words of a value that a setter ignored (it is not positive) and the
+// value kept: run()'s ValueError and the classes' setters'.
+std::string ignoredWords(const std::string& option, double given, double held);
+
+// The catalogue's row of the method's class.
+const app::MethodRow& rowOf(const Method& method);
+
+// Raises ValueError, with run()'s words, if run() would refuse option's
+// value (a parameter of the method's row) beside the method's other
+// parameters as they are now: the classes' setters check each value so,
+// before the C++ setter (which keeps its own rule) is called.
+void checkSetting(const char* who, const Method& method, const std::string& option, double value);
+
+// The repr of a method made from Python (self): its class and each
+// parameter of its row as the keyword that sets it, then the tolerance and
+// the limit ("<adamopt.AdamMethod: alpha=0.0001, ..., limit=None>").
+std::string methodRepr(const pybind11::handle& self, const Method& method);
+
+// The repr of a problem (self): its class, dimension and box.
+std::string problemRepr(const pybind11::handle& self, const Problem& problem, const std::string& formula);
+
+// A parameter's Python keyword: its option without "--", "_" for "-".
+std::string keyword(const std::string& option);
+
+// A setter of the parameter option, as Python calls it: the value read as
+// a real number (TypeError), checked as run() checks it (ValueError), set,
+// and a value the C++ setter ignored (one that is not positive) raises
+// ValueError, the method keeping its value.
+template <class M>
+auto checkedSetter(const char* option, void (M::*set)(double), double (M::*get)() const)
+{
+    return [option, set, get](M& m, const pybind11::handle& value) {
+        const std::string name = keyword(option);
+        const double v = realNumber(value, name);
+        checkSetting(name.c_str(), m, option, v);
+        (m.*set)(v);
+        if (!((m.*get)() == v)) {
+            throw pybind11::value_error(ignoredWords(option, v, (m.*get)()));
+        }
+    };
+}
+
+// A flag's setter, as Python calls it: True or False (TypeError), checked
+// as run() checks it.
+template <class M>
+auto checkedFlag(const char* option, void (M::*set)(bool))
+{
+    return [option, set](M& m, const pybind11::handle& value) {
+        const std::string name = keyword(option);
+        if (!pybind11::isinstance<pybind11::bool_>(value)) {
+            throw pybind11::type_error(name + " is a flag: True or False, not " +
+                                       pybind11::repr(value).cast<std::string>());
+        }
+        const bool on = value.cast<bool>();
+        checkSetting(name.c_str(), m, option, on ? 1.0 : 0.0);
+        (m.*set)(on);
+    };
+}
 
 } // namespace adamopt::python
 

@@ -153,7 +153,7 @@ py::object atlas(const std::string& method, const py::object& problem, const py:
 
 void bindAtlas(py::module_& module)
 {
-    module.def("atlas", &atlas, py::arg("method") = "adam", py::arg("problem") = "rastrigin", py::kw_only(),
+    module.def("atlas", &atlas, py::arg("method") = "adam", py::arg("problem") = py::none(), py::kw_only(),
                py::arg("x"), py::arg("y"), py::arg("size") = std::pair<int, int>{256, 256},
                py::arg("limit") = 1000, py::arg("function") = py::none(), py::arg("box") = py::none(),
                py::arg("start") = py::none(), py::arg("maths") = "system",

@@ -1,6 +1,10 @@
 // The classes in Python, with their C++ names: Problem (to subclass in
 // Python), the five landscapes, ExpressionProblem and FormulaError, and the
-// methods on their shared Method.
+// methods on their shared Method (NAdam, Adadelta, Rprop and ASGD in
+// latermethods.cpp). Each setter of a parameter checks its value as run()
+// does (arguments.h) before the C++ setter, which keeps its own rule; a
+// method made here prints through sys.stdout, and Solve polls for Ctrl-C
+// (longrun.h).
 //
 // A problem is held behind a shared pointer that deletes it as what it is
 // (Problem's destructor is protected); a method keeps its problem's Python
@@ -13,30 +17,31 @@
 #include "classes.h"
 #include "problemhandle.h"
 
-#include <adamopt/adadeltamethod.h>
+#include "arguments.h"
+#include "handles.h"
+#include "longrun.h"
+
 #include <adamopt/adagradmethod.h>
 #include <adamopt/adamaxmethod.h>
 #include <adamopt/adammethod.h>
 #include <adamopt/adamwmethod.h>
-#include <adamopt/asgdmethod.h>
 #include <adamopt/bealeproblem.h>
 #include <adamopt/ellipticproblem.h>
 #include <adamopt/expressionproblem.h>
 #include <adamopt/gradientdescentmethod.h>
 #include <adamopt/himmelblauproblem.h>
 #include <adamopt/momentummethod.h>
-#include <adamopt/nadammethod.h>
 #include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
-#include <adamopt/rpropmethod.h>
 #include <adamopt/torchadammethod.h>
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,27 +53,19 @@ namespace {
 
 using adamopt::Method;
 using adamopt::Problem;
-
-py::array_t<double> array(const std::vector<double>& values)
-{
-    return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
-}
-
-adamopt::Maths mathsNamed(const std::string& name)
-{
-    if (name != "system" && name != "portable") {
-        throw py::value_error("maths takes 'system' or 'portable', not '" + name + "'");
-    }
-    return name == "portable" ? adamopt::Maths::Portable : adamopt::Maths::System;
-}
+using adamopt::python::checkedFlag;
+using adamopt::python::checkedSetter;
+namespace python = adamopt::python;
+using python::array;
+using python::made;
+using python::mathsNamed;
+using python::ProblemHandle;
 
 // A problem as its own final type, destroyed as what it is.
 template <class P>
 struct Owned final : P {
     using P::P;
 };
-
-using adamopt::python::ProblemHandle;
 
 // One Python class per landscape: a handle type of its own.
 template <class P>
@@ -84,13 +81,18 @@ public:
     double funmin(std::vector<double>& x) override
     {
         const py::gil_scoped_acquire python;
-        return call("funmin", x).cast<double>();
+        const py::object value = call("funmin", x);
+        if (PyFloat_CheckExact(value.ptr()) != 0) {
+            return PyFloat_AS_DOUBLE(value.ptr());
+        }
+        return python::realNumber(value, named("funmin"), "returns");
     }
 
     std::vector<double> gradient(std::vector<double>& x) override
     {
         const py::gil_scoped_acquire python;
-        return call("gradient", x).cast<std::vector<double>>();
+        return python::realNumbers(call("gradient", x), named("gradient"),
+                                   static_cast<std::size_t>(getDimension()), "returns");
     }
 
 private:
@@ -103,11 +105,18 @@ private:
         return override(py::cast(x));
     }
 
+    // "Sphere.gradient(x)", for a TypeError's words.
+    std::string named(const char* name) const
+    {
+        const py::object self = py::cast(owner, py::return_value_policy::reference);
+        return py::type::handle_of(self).attr("__qualname__").cast<std::string>() + "." + name + "(x)";
+    }
+
     const ProblemHandle* owner;
 };
 
 template <class P, class... Args>
-std::unique_ptr<Landscape<P>> made(Args&&... args)
+std::unique_ptr<Landscape<P>> madeLandscape(Args&&... args)
 {
     auto handle = std::make_unique<Landscape<P>>();
     handle->problem = std::make_shared<Owned<P>>(std::forward<Args>(args)...);
@@ -127,12 +136,24 @@ void bindProblems(py::module_& module)
                  return handle;
              }),
              py::arg("dimension"))
+        .def("__repr__",
+             [](const py::object& self) {
+                 return python::problemRepr(self, *self.cast<const ProblemHandle&>().problem, "");
+             })
         .def("getDimension", [](const ProblemHandle& h) { return h.problem->getDimension(); })
         .def(
-            "setLeftMargin", [](ProblemHandle& h, std::vector<double> b) { h.problem->setLeftMargin(b); },
+            "setLeftMargin",
+            [](ProblemHandle& h, const py::handle& b) {
+                std::vector<double> bounds = python::realNumbers(b, "setLeftMargin(): bounds", 0);
+                h.problem->setLeftMargin(bounds);
+            },
             py::arg("bounds"))
         .def(
-            "setRightMargin", [](ProblemHandle& h, std::vector<double> b) { h.problem->setRightMargin(b); },
+            "setRightMargin",
+            [](ProblemHandle& h, const py::handle& b) {
+                std::vector<double> bounds = python::realNumbers(b, "setRightMargin(): bounds", 0);
+                h.problem->setRightMargin(bounds);
+            },
             py::arg("bounds"))
         .def("getLeftMargin", [](const ProblemHandle& h) { return array(h.problem->getLeftMargin()); })
         .def("getRightMargin", [](const ProblemHandle& h) { return array(h.problem->getRightMargin()); })
@@ -150,19 +171,20 @@ void bindProblems(py::module_& module)
     py::class_<Landscape<RastriginProblem>, ProblemHandle>(
         module, "RastriginProblem",
         "f(x, y) = x² + y² − cos 18x − cos 18y on [−1, 1]², the program's landscape.")
-        .def(py::init([](const std::string& maths) { return made<RastriginProblem>(mathsNamed(maths)); }),
+        .def(py::init(
+                 [](const std::string& maths) { return madeLandscape<RastriginProblem>(mathsNamed(maths)); }),
              py::arg("maths") = "system");
     py::class_<Landscape<adamopt::EllipticProblem>, ProblemHandle>(
         module, "EllipticProblem", "f(x, y) = 0.1 x² + 2 y², a narrow valley.")
-        .def(py::init([] { return made<adamopt::EllipticProblem>(); }));
+        .def(py::init([] { return madeLandscape<adamopt::EllipticProblem>(); }));
     py::class_<Landscape<adamopt::RosenbrockProblem>, ProblemHandle>(module, "RosenbrockProblem",
                                                                      "f(x, y) = (1 − x)² + 100 (y − x²)².")
-        .def(py::init([] { return made<adamopt::RosenbrockProblem>(); }));
+        .def(py::init([] { return madeLandscape<adamopt::RosenbrockProblem>(); }));
     py::class_<Landscape<adamopt::HimmelblauProblem>, ProblemHandle>(
         module, "HimmelblauProblem", "f(x, y) = (x² + y − 11)² + (x + y² − 7)², four minima.")
-        .def(py::init([] { return made<adamopt::HimmelblauProblem>(); }));
+        .def(py::init([] { return madeLandscape<adamopt::HimmelblauProblem>(); }));
     py::class_<Landscape<adamopt::BealeProblem>, ProblemHandle>(module, "BealeProblem", "Beale's function.")
-        .def(py::init([] { return made<adamopt::BealeProblem>(); }));
+        .def(py::init([] { return madeLandscape<adamopt::BealeProblem>(); }));
 
     using adamopt::ExpressionProblem;
     py::class_<Landscape<ExpressionProblem>, ProblemHandle>(
@@ -173,12 +195,18 @@ void bindProblems(py::module_& module)
                      throw py::value_error("left and right go together");
                  }
                  if (left.is_none()) {
-                     return made<ExpressionProblem>(formula);
+                     return madeLandscape<ExpressionProblem>(formula);
                  }
-                 return made<ExpressionProblem>(formula, left.cast<std::vector<double>>(),
-                                                right.cast<std::vector<double>>());
+                 return madeLandscape<ExpressionProblem>(
+                     formula, python::realNumbers(left, "ExpressionProblem(): left", 0),
+                     python::realNumbers(right, "ExpressionProblem(): right", 0));
              }),
              py::arg("formula"), py::arg("left") = py::none(), py::arg("right") = py::none())
+        .def("__repr__",
+             [](const py::object& self) {
+                 const auto& h = self.cast<const Landscape<ExpressionProblem>&>();
+                 return python::problemRepr(self, h.get(), h.get().getFormula());
+             })
         .def("getFormula", [](const Landscape<ExpressionProblem>& h) { return h.get().getFormula(); })
         .def(
             "getGradientFormula",
@@ -200,144 +228,39 @@ void bindProblems(py::module_& module)
     });
 }
 
-// An observer written in Python: called with the iteration, the point (an
-// array) and the value; False ends the run. The callable is shared so that
-// copies of the observer inside the run never touch its reference count.
-Method::Observer pythonObserver(const py::object& callable)
-{
-    std::shared_ptr<py::object> held(new py::object(callable), [](py::object* o) {
-        const py::gil_scoped_acquire python;
-        delete o;
-    });
-    return [held](int iteration, double value, const std::vector<double>& point) {
-        const py::gil_scoped_acquire python;
-        const py::object answer = (*held)(iteration, array(point), value);
-        return answer.is_none() || answer.cast<bool>();
-    };
-}
-
-// NAdam, Adadelta, Rprop and ASGD.
-void bindLaterMethods(py::module_& module)
-{
-    using adamopt::NAdamMethod;
-    py::class_<NAdamMethod, Method>(module, "NAdamMethod", "NAdam, as torch.optim.NAdam computes it.")
-        .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return std::make_unique<NAdamMethod>(p.problem.get(), mathsNamed(maths));
-             }),
-             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", &NAdamMethod::setAlpha, py::arg("a"))
-        .def("setBeta1", &NAdamMethod::setBeta1, py::arg("b"))
-        .def("setBeta2", &NAdamMethod::setBeta2, py::arg("b"))
-        .def("setEpsilon", &NAdamMethod::setEpsilon, py::arg("e"))
-        .def("setMomentumDecay", &NAdamMethod::setMomentumDecay, py::arg("momentum_decay"))
-        .def("setWeightDecay", &NAdamMethod::setWeightDecay, py::arg("weight_decay"))
-        .def("getAlpha", &NAdamMethod::getAlpha)
-        .def("getBeta1", &NAdamMethod::getBeta1)
-        .def("getBeta2", &NAdamMethod::getBeta2)
-        .def("getEpsilon", &NAdamMethod::getEpsilon)
-        .def("getMomentumDecay", &NAdamMethod::getMomentumDecay)
-        .def("getWeightDecay", &NAdamMethod::getWeightDecay)
-        .def("getFirstMoment", [](const NAdamMethod& m) { return array(m.getFirstMoment()); })
-        .def("getSecondMoment", [](const NAdamMethod& m) { return array(m.getSecondMoment()); })
-        .def("getDenominator", [](const NAdamMethod& m) { return array(m.getDenominator()); })
-        .def("getMomentum", [](const NAdamMethod& m) { return array(m.getMomentum()); })
-        .def("getNextMomentum", [](const NAdamMethod& m) { return array(m.getNextMomentum()); })
-        .def("getMomentumProduct", [](const NAdamMethod& m) { return array(m.getMomentumProduct()); })
-        .def("getNextMomentumProduct",
-             [](const NAdamMethod& m) { return array(m.getNextMomentumProduct()); });
-
-    using adamopt::AdadeltaMethod;
-    py::class_<AdadeltaMethod, Method>(module, "AdadeltaMethod",
-                                       "Adadelta, as torch.optim.Adadelta computes it.")
-        .def(py::init([](ProblemHandle& p) { return std::make_unique<AdadeltaMethod>(p.problem.get()); }),
-             py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", &AdadeltaMethod::setAlpha, py::arg("a"))
-        .def("setDecay", &AdadeltaMethod::setDecay, py::arg("rho"))
-        .def("setEpsilon", &AdadeltaMethod::setEpsilon, py::arg("e"))
-        .def("setWeightDecay", &AdadeltaMethod::setWeightDecay, py::arg("weight_decay"))
-        .def("getAlpha", &AdadeltaMethod::getAlpha)
-        .def("getDecay", &AdadeltaMethod::getDecay)
-        .def("getEpsilon", &AdadeltaMethod::getEpsilon)
-        .def("getWeightDecay", &AdadeltaMethod::getWeightDecay)
-        .def("getSquareAverage", [](const AdadeltaMethod& m) { return array(m.getSquareAverage()); })
-        .def("getDelta", [](const AdadeltaMethod& m) { return array(m.getDelta()); })
-        .def("getDeltaAverage", [](const AdadeltaMethod& m) { return array(m.getDeltaAverage()); });
-
-    using adamopt::RpropMethod;
-    py::class_<RpropMethod, Method>(module, "RpropMethod", "Rprop, as torch.optim.Rprop computes it.")
-        .def(py::init([](ProblemHandle& p) { return std::make_unique<RpropMethod>(p.problem.get()); }),
-             py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", &RpropMethod::setAlpha, py::arg("a"))
-        .def("setEtaMinus", &RpropMethod::setEtaMinus, py::arg("eta_minus"))
-        .def("setEtaPlus", &RpropMethod::setEtaPlus, py::arg("eta_plus"))
-        .def("setStepMin", &RpropMethod::setStepMin, py::arg("step_min"))
-        .def("setStepMax", &RpropMethod::setStepMax, py::arg("step_max"))
-        .def("getAlpha", &RpropMethod::getAlpha)
-        .def("getEtaMinus", &RpropMethod::getEtaMinus)
-        .def("getEtaPlus", &RpropMethod::getEtaPlus)
-        .def("getStepMin", &RpropMethod::getStepMin)
-        .def("getStepMax", &RpropMethod::getStepMax)
-        .def("getFactor", [](const RpropMethod& m) { return array(m.getFactor()); })
-        .def("getStepSizes", [](const RpropMethod& m) { return array(m.getStepSizes()); })
-        .def("getPreviousGradient", [](const RpropMethod& m) { return array(m.getPreviousGradient()); });
-
-    using adamopt::ASGDMethod;
-    py::class_<ASGDMethod, Method>(module, "ASGDMethod", "ASGD, as torch.optim.ASGD computes it.")
-        .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return std::make_unique<ASGDMethod>(p.problem.get(), mathsNamed(maths));
-             }),
-             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", &ASGDMethod::setAlpha, py::arg("a"))
-        .def("setLambda", &ASGDMethod::setLambda, py::arg("lambd"))
-        .def("setPower", &ASGDMethod::setPower, py::arg("power"))
-        .def("setAveragingStart", &ASGDMethod::setAveragingStart, py::arg("t0"))
-        .def("setWeightDecay", &ASGDMethod::setWeightDecay, py::arg("weight_decay"))
-        .def("getAlpha", &ASGDMethod::getAlpha)
-        .def("getLambda", &ASGDMethod::getLambda)
-        .def("getPower", &ASGDMethod::getPower)
-        .def("getAveragingStart", &ASGDMethod::getAveragingStart)
-        .def("getWeightDecay", &ASGDMethod::getWeightDecay)
-        .def("getEta", [](const ASGDMethod& m) { return array(m.getEta()); })
-        .def("getMu", [](const ASGDMethod& m) { return array(m.getMu()); })
-        .def("getAverage", [](const ASGDMethod& m) { return array(m.getAverage()); });
-}
-
 void bindMethods(py::module_& module)
 {
-    py::class_<Method>(module, "Method",
-                       "The loop every method shares: Solve, the tolerance, the limit, the observer.")
-        .def("setTolerance", &Method::setTolerance, py::arg("r"))
+    py::class_<Method> method(module, "Method",
+                              "The loop every method shares: Solve, the tolerance, the limit, the observer.");
+    method
+        .def(
+            "setTolerance",
+            [](Method& m, const py::handle& value) {
+                const double r = python::realNumber(value, "setTolerance(): r");
+                m.setTolerance(r);
+                if (!(m.getTolerance() == r)) {
+                    throw py::value_error(python::ignoredWords("--tolerance", r, m.getTolerance()));
+                }
+            },
+            py::arg("r"))
+        .def("__repr__",
+             [](const py::object& self) { return python::methodRepr(self, self.cast<const Method&>()); })
         .def("getTolerance", &Method::getTolerance)
-        .def("setIterationLimit", &Method::setIterationLimit, py::arg("n"))
+        .def(
+            "setIterationLimit",
+            [](Method& m, long n) {
+                python::checkLimit(n);
+                m.setIterationLimit(static_cast<int>(n));
+            },
+            py::arg("n"))
         .def("getIterationLimit", &Method::getIterationLimit)
-        .def("setNoise", &Method::setNoise, py::arg("sigma"))
+        .def(
+            "setNoise",
+            [](Method& m, const py::handle& v) { m.setNoise(python::realNumber(v, "setNoise(): sigma")); },
+            py::arg("sigma"))
         .def("setSeed", &Method::setSeed, py::arg("seed"))
         .def("getNoise", &Method::getNoise)
         .def("getSeed", &Method::getSeed)
-        .def(
-            "setObserver",
-            [](Method& m, const py::object& callable) {
-                m.setObserver(callable.is_none() ? Method::Observer() : pythonObserver(callable));
-            },
-            py::arg("observer"),
-            "None makes Solve silent; a callable(iteration, point, value) is called after each step, and "
-            "ends the run by returning False.")
-        .def(
-            "Solve",
-            [](Method& m, const py::object& start) {
-                if (start.is_none()) {
-                    // The start comes from the process's one rand(): such
-                    // runs keep the GIL, so that two never draw at once.
-                    m.Solve();
-                } else {
-                    const std::vector<double> from = start.cast<std::vector<double>>();
-                    const py::gil_scoped_release free;
-                    m.Solve(from);
-                }
-            },
-            py::arg("start") = py::none(),
-            "Runs from start, or from a point drawn in the problem's box with the C library's rand() (such a "
-            "run keeps the GIL: give a start to run in parallel).")
         .def("getBest", [](const Method& m) { return array(m.getBest()); })
         .def("getBestValue", &Method::getBestValue)
         .def("getIterations", &Method::getIterations)
@@ -345,17 +268,19 @@ void bindMethods(py::module_& module)
              [](const Method& m) { return std::string(adamopt::toString(m.getStopReason())); })
         .def("getGradient", [](const Method& m) { return array(m.getGradient()); })
         .def("getStep", [](const Method& m) { return array(m.getStep()); });
+    python::bindSolve(method);
 
     using adamopt::AdamMethod;
     py::class_<AdamMethod, Method>(module, "AdamMethod", "Adam, as the program runs it.")
         .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return std::make_unique<AdamMethod>(p.problem.get(), mathsNamed(maths));
+                 return made<AdamMethod>(p.problem.get(), mathsNamed(maths));
              }),
              py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", &AdamMethod::setAlpha, py::arg("a"))
-        .def("setBeta1", &AdamMethod::setBeta1, py::arg("b"))
-        .def("setBeta2", &AdamMethod::setBeta2, py::arg("b"))
-        .def("setEpsilon", &AdamMethod::setEpsilon, py::arg("e"))
+        .def("setAlpha", checkedSetter("--alpha", &AdamMethod::setAlpha, &AdamMethod::getAlpha), py::arg("a"))
+        .def("setBeta1", checkedSetter("--beta1", &AdamMethod::setBeta1, &AdamMethod::getBeta1), py::arg("b"))
+        .def("setBeta2", checkedSetter("--beta2", &AdamMethod::setBeta2, &AdamMethod::getBeta2), py::arg("b"))
+        .def("setEpsilon", checkedSetter("--epsilon", &AdamMethod::setEpsilon, &AdamMethod::getEpsilon),
+             py::arg("e"))
         .def("getAlpha", &AdamMethod::getAlpha)
         .def("getBeta1", &AdamMethod::getBeta1)
         .def("getBeta2", &AdamMethod::getBeta2)
@@ -366,53 +291,74 @@ void bindMethods(py::module_& module)
              [](const AdamMethod& m) { return array(m.getCorrectedFirstMoment()); })
         .def("getCorrectedSecondMoment",
              [](const AdamMethod& m) { return array(m.getCorrectedSecondMoment()); })
-        .def("setAmsgrad", &AdamMethod::setAmsgrad, py::arg("on"))
-        .def("setWeightDecay", &AdamMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("setAmsgrad", checkedFlag("--amsgrad", &AdamMethod::setAmsgrad), py::arg("on"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &AdamMethod::setWeightDecay, &AdamMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getAmsgrad", &AdamMethod::getAmsgrad)
         .def("getWeightDecay", &AdamMethod::getWeightDecay)
         .def("getMaxSecondMoment", [](const AdamMethod& m) { return array(m.getMaxSecondMoment()); });
 
     using adamopt::GradientDescentMethod;
     py::class_<GradientDescentMethod, Method>(module, "GradientDescentMethod", "Gradient descent.")
-        .def(py::init(
-                 [](ProblemHandle& p) { return std::make_unique<GradientDescentMethod>(p.problem.get()); }),
+        .def(py::init([](ProblemHandle& p) { return made<GradientDescentMethod>(p.problem.get()); }),
              py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", &GradientDescentMethod::setAlpha, py::arg("a"))
+        .def("setAlpha",
+             checkedSetter("--alpha", &GradientDescentMethod::setAlpha, &GradientDescentMethod::getAlpha),
+             py::arg("a"))
         .def("getAlpha", &GradientDescentMethod::getAlpha)
-        .def("setWeightDecay", &GradientDescentMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &GradientDescentMethod::setWeightDecay,
+                           &GradientDescentMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getWeightDecay", &GradientDescentMethod::getWeightDecay);
 
     using adamopt::MomentumMethod;
     py::class_<MomentumMethod, Method>(module, "MomentumMethod",
                                        "Momentum, or Nesterov's with setNesterov(True).")
-        .def(py::init([](ProblemHandle& p) { return std::make_unique<MomentumMethod>(p.problem.get()); }),
+        .def(py::init([](ProblemHandle& p) { return made<MomentumMethod>(p.problem.get()); }),
              py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", &MomentumMethod::setAlpha, py::arg("a"))
-        .def("setMomentum", &MomentumMethod::setMomentum, py::arg("m"))
-        .def("setNesterov", &MomentumMethod::setNesterov, py::arg("on"))
+        .def("setAlpha", checkedSetter("--alpha", &MomentumMethod::setAlpha, &MomentumMethod::getAlpha),
+             py::arg("a"))
+        .def("setMomentum",
+             checkedSetter("--momentum", &MomentumMethod::setMomentum, &MomentumMethod::getMomentum),
+             py::arg("m"))
+        .def("setNesterov", checkedFlag("--nesterov", &MomentumMethod::setNesterov), py::arg("on"))
         .def("getAlpha", &MomentumMethod::getAlpha)
         .def("getMomentum", &MomentumMethod::getMomentum)
         .def("getNesterov", &MomentumMethod::getNesterov)
         .def("getVelocity", [](const MomentumMethod& m) { return array(m.getVelocity()); })
-        .def("setDampening", &MomentumMethod::setDampening, py::arg("dampening"))
-        .def("setWeightDecay", &MomentumMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("setDampening",
+             checkedSetter("--dampening", &MomentumMethod::setDampening, &MomentumMethod::getDampening),
+             py::arg("dampening"))
+        .def(
+            "setWeightDecay",
+            checkedSetter("--weight-decay", &MomentumMethod::setWeightDecay, &MomentumMethod::getWeightDecay),
+            py::arg("weight_decay"))
         .def("getDampening", &MomentumMethod::getDampening)
         .def("getWeightDecay", &MomentumMethod::getWeightDecay);
 
     using adamopt::RMSPropMethod;
     py::class_<RMSPropMethod, Method>(module, "RMSPropMethod", "RMSProp.")
-        .def(py::init([](ProblemHandle& p) { return std::make_unique<RMSPropMethod>(p.problem.get()); }),
+        .def(py::init([](ProblemHandle& p) { return made<RMSPropMethod>(p.problem.get()); }),
              py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", &RMSPropMethod::setAlpha, py::arg("a"))
-        .def("setDecay", &RMSPropMethod::setDecay, py::arg("r"))
-        .def("setEpsilon", &RMSPropMethod::setEpsilon, py::arg("e"))
+        .def("setAlpha", checkedSetter("--alpha", &RMSPropMethod::setAlpha, &RMSPropMethod::getAlpha),
+             py::arg("a"))
+        .def("setDecay", checkedSetter("--decay", &RMSPropMethod::setDecay, &RMSPropMethod::getDecay),
+             py::arg("r"))
+        .def("setEpsilon", checkedSetter("--epsilon", &RMSPropMethod::setEpsilon, &RMSPropMethod::getEpsilon),
+             py::arg("e"))
         .def("getAlpha", &RMSPropMethod::getAlpha)
         .def("getDecay", &RMSPropMethod::getDecay)
         .def("getEpsilon", &RMSPropMethod::getEpsilon)
         .def("getSquareAverage", [](const RMSPropMethod& m) { return array(m.getSquareAverage()); })
-        .def("setCentered", &RMSPropMethod::setCentered, py::arg("on"))
-        .def("setMomentum", &RMSPropMethod::setMomentum, py::arg("momentum"))
-        .def("setWeightDecay", &RMSPropMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("setCentered", checkedFlag("--centered", &RMSPropMethod::setCentered), py::arg("on"))
+        .def("setMomentum",
+             checkedSetter("--momentum", &RMSPropMethod::setMomentum, &RMSPropMethod::getMomentum),
+             py::arg("momentum"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &RMSPropMethod::setWeightDecay, &RMSPropMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getCentered", &RMSPropMethod::getCentered)
         .def("getMomentum", &RMSPropMethod::getMomentum)
         .def("getWeightDecay", &RMSPropMethod::getWeightDecay)
@@ -421,16 +367,26 @@ void bindMethods(py::module_& module)
 
     using adamopt::AdaGradMethod;
     py::class_<AdaGradMethod, Method>(module, "AdaGradMethod", "AdaGrad.")
-        .def(py::init([](ProblemHandle& p) { return std::make_unique<AdaGradMethod>(p.problem.get()); }),
+        .def(py::init([](ProblemHandle& p) { return made<AdaGradMethod>(p.problem.get()); }),
              py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", &AdaGradMethod::setAlpha, py::arg("a"))
-        .def("setEpsilon", &AdaGradMethod::setEpsilon, py::arg("e"))
+        .def("setAlpha", checkedSetter("--alpha", &AdaGradMethod::setAlpha, &AdaGradMethod::getAlpha),
+             py::arg("a"))
+        .def("setEpsilon", checkedSetter("--epsilon", &AdaGradMethod::setEpsilon, &AdaGradMethod::getEpsilon),
+             py::arg("e"))
         .def("getAlpha", &AdaGradMethod::getAlpha)
         .def("getEpsilon", &AdaGradMethod::getEpsilon)
         .def("getSquareSum", [](const AdaGradMethod& m) { return array(m.getSquareSum()); })
-        .def("setLearningRateDecay", &AdaGradMethod::setLearningRateDecay, py::arg("lr_decay"))
-        .def("setInitialAccumulator", &AdaGradMethod::setInitialAccumulator, py::arg("initial_accumulator"))
-        .def("setWeightDecay", &AdaGradMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("setLearningRateDecay",
+             checkedSetter("--lr-decay", &AdaGradMethod::setLearningRateDecay,
+                           &AdaGradMethod::getLearningRateDecay),
+             py::arg("lr_decay"))
+        .def("setInitialAccumulator",
+             checkedSetter("--initial-accumulator", &AdaGradMethod::setInitialAccumulator,
+                           &AdaGradMethod::getInitialAccumulator),
+             py::arg("initial_accumulator"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &AdaGradMethod::setWeightDecay, &AdaGradMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getLearningRateDecay", &AdaGradMethod::getLearningRateDecay)
         .def("getInitialAccumulator", &AdaGradMethod::getInitialAccumulator)
         .def("getWeightDecay", &AdaGradMethod::getWeightDecay);
@@ -438,15 +394,21 @@ void bindMethods(py::module_& module)
     using adamopt::AdamWMethod;
     py::class_<AdamWMethod, Method>(module, "AdamWMethod", "AdamW, as torch.optim.AdamW computes it.")
         .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return std::make_unique<AdamWMethod>(p.problem.get(), mathsNamed(maths));
+                 return made<AdamWMethod>(p.problem.get(), mathsNamed(maths));
              }),
              py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", &AdamWMethod::setAlpha, py::arg("a"))
-        .def("setBeta1", &AdamWMethod::setBeta1, py::arg("b"))
-        .def("setBeta2", &AdamWMethod::setBeta2, py::arg("b"))
-        .def("setEpsilon", &AdamWMethod::setEpsilon, py::arg("e"))
-        .def("setWeightDecay", &AdamWMethod::setWeightDecay, py::arg("weight_decay"))
-        .def("setAmsgrad", &AdamWMethod::setAmsgrad, py::arg("on"))
+        .def("setAlpha", checkedSetter("--alpha", &AdamWMethod::setAlpha, &AdamWMethod::getAlpha),
+             py::arg("a"))
+        .def("setBeta1", checkedSetter("--beta1", &AdamWMethod::setBeta1, &AdamWMethod::getBeta1),
+             py::arg("b"))
+        .def("setBeta2", checkedSetter("--beta2", &AdamWMethod::setBeta2, &AdamWMethod::getBeta2),
+             py::arg("b"))
+        .def("setEpsilon", checkedSetter("--epsilon", &AdamWMethod::setEpsilon, &AdamWMethod::getEpsilon),
+             py::arg("e"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &AdamWMethod::setWeightDecay, &AdamWMethod::getWeightDecay),
+             py::arg("weight_decay"))
+        .def("setAmsgrad", checkedFlag("--amsgrad", &AdamWMethod::setAmsgrad), py::arg("on"))
         .def("getAlpha", &AdamWMethod::getAlpha)
         .def("getBeta1", &AdamWMethod::getBeta1)
         .def("getBeta2", &AdamWMethod::getBeta2)
@@ -463,21 +425,27 @@ void bindMethods(py::module_& module)
         "Adam as torch.optim.Adam computes it: AdamW's kernel, its weight "
         "decay torch Adam's L2 weight_decay (0 by default).")
         .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return std::make_unique<TorchAdamMethod>(p.problem.get(), mathsNamed(maths));
+                 return made<TorchAdamMethod>(p.problem.get(), mathsNamed(maths));
              }),
              py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>());
 
     using adamopt::AdamaxMethod;
     py::class_<AdamaxMethod, Method>(module, "AdamaxMethod", "Adamax, as torch.optim.Adamax computes it.")
         .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return std::make_unique<AdamaxMethod>(p.problem.get(), mathsNamed(maths));
+                 return made<AdamaxMethod>(p.problem.get(), mathsNamed(maths));
              }),
              py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", &AdamaxMethod::setAlpha, py::arg("a"))
-        .def("setBeta1", &AdamaxMethod::setBeta1, py::arg("b"))
-        .def("setBeta2", &AdamaxMethod::setBeta2, py::arg("b"))
-        .def("setEpsilon", &AdamaxMethod::setEpsilon, py::arg("e"))
-        .def("setWeightDecay", &AdamaxMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("setAlpha", checkedSetter("--alpha", &AdamaxMethod::setAlpha, &AdamaxMethod::getAlpha),
+             py::arg("a"))
+        .def("setBeta1", checkedSetter("--beta1", &AdamaxMethod::setBeta1, &AdamaxMethod::getBeta1),
+             py::arg("b"))
+        .def("setBeta2", checkedSetter("--beta2", &AdamaxMethod::setBeta2, &AdamaxMethod::getBeta2),
+             py::arg("b"))
+        .def("setEpsilon", checkedSetter("--epsilon", &AdamaxMethod::setEpsilon, &AdamaxMethod::getEpsilon),
+             py::arg("e"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &AdamaxMethod::setWeightDecay, &AdamaxMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getAlpha", &AdamaxMethod::getAlpha)
         .def("getBeta1", &AdamaxMethod::getBeta1)
         .def("getBeta2", &AdamaxMethod::getBeta2)
@@ -489,14 +457,20 @@ void bindMethods(py::module_& module)
     using adamopt::RAdamMethod;
     py::class_<RAdamMethod, Method>(module, "RAdamMethod", "RAdam, as torch.optim.RAdam computes it.")
         .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return std::make_unique<RAdamMethod>(p.problem.get(), mathsNamed(maths));
+                 return made<RAdamMethod>(p.problem.get(), mathsNamed(maths));
              }),
              py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", &RAdamMethod::setAlpha, py::arg("a"))
-        .def("setBeta1", &RAdamMethod::setBeta1, py::arg("b"))
-        .def("setBeta2", &RAdamMethod::setBeta2, py::arg("b"))
-        .def("setEpsilon", &RAdamMethod::setEpsilon, py::arg("e"))
-        .def("setWeightDecay", &RAdamMethod::setWeightDecay, py::arg("weight_decay"))
+        .def("setAlpha", checkedSetter("--alpha", &RAdamMethod::setAlpha, &RAdamMethod::getAlpha),
+             py::arg("a"))
+        .def("setBeta1", checkedSetter("--beta1", &RAdamMethod::setBeta1, &RAdamMethod::getBeta1),
+             py::arg("b"))
+        .def("setBeta2", checkedSetter("--beta2", &RAdamMethod::setBeta2, &RAdamMethod::getBeta2),
+             py::arg("b"))
+        .def("setEpsilon", checkedSetter("--epsilon", &RAdamMethod::setEpsilon, &RAdamMethod::getEpsilon),
+             py::arg("e"))
+        .def("setWeightDecay",
+             checkedSetter("--weight-decay", &RAdamMethod::setWeightDecay, &RAdamMethod::getWeightDecay),
+             py::arg("weight_decay"))
         .def("getAlpha", &RAdamMethod::getAlpha)
         .def("getBeta1", &RAdamMethod::getBeta1)
         .def("getBeta2", &RAdamMethod::getBeta2)
@@ -507,7 +481,7 @@ void bindMethods(py::module_& module)
         .def("getCorrectedFirstMoment",
              [](const RAdamMethod& m) { return array(m.getCorrectedFirstMoment()); })
         .def("getRectification", [](const RAdamMethod& m) { return array(m.getRectification()); });
-    bindLaterMethods(module);
+    python::bindLaterMethods(module);
 }
 
 } // namespace

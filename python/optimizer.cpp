@@ -81,7 +81,7 @@ public:
             throw py::value_error("the point has more coordinates than a method takes");
         }
         const adamopt::python::RunArguments arguments = adamopt::python::runArguments(
-            "optimizer()", method, adamopt::app::landscapeRows().front().name, py::none(), py::none(),
+            "optimizer()", method, py::none(), py::none(), py::none(),
             py::none(), maths, adamopt::app::defaultTolerance(), adamopt::app::defaultLimit, schedule, noise,
             seed, parameters);
         const adamopt::app::Options options = adamopt::python::parsed("adamopt.optimizer", arguments);

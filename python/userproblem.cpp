@@ -7,6 +7,7 @@
 // and ends the run, as an exception raised inside them does.
 #include "userproblem.h"
 
+#include "handles.h"
 #include "problemhandle.h"
 
 #include <adamopt/quadraticproblem.h>
@@ -44,19 +45,11 @@ struct LandscapeN final : ProblemHandle {
 };
 
 template <class P, class... Args>
-std::unique_ptr<LandscapeN<P>> made(Args&&... args)
+std::unique_ptr<LandscapeN<P>> landscapeN(Args&&... args)
 {
     auto handle = std::make_unique<LandscapeN<P>>();
     handle->problem = std::make_shared<Owned<P>>(std::forward<Args>(args)...);
     return handle;
-}
-
-Maths mathsNamed(const std::string& name)
-{
-    if (name != "system" && name != "portable") {
-        throw py::value_error("maths takes 'system' or 'portable', not '" + name + "'");
-    }
-    return name == "portable" ? Maths::Portable : Maths::System;
 }
 
 std::string shapeOf(const py::array& a)
@@ -203,7 +196,7 @@ std::vector<double> startOf(const py::object& start, std::size_t n)
 std::optional<UserProblem> userProblem(const py::object& problem, const py::object& function,
                                        const py::object& box, const py::object& start)
 {
-    if (py::isinstance<py::str>(problem)) {
+    if (problem.is_none() || py::isinstance<py::str>(problem)) {
         return std::nullopt;
     }
     const bool handle = py::isinstance<ProblemHandle>(problem);
@@ -258,9 +251,9 @@ std::optional<UserProblem> userProblem(const py::object& problem, const py::obje
     return user;
 }
 
-std::string optionsProblem(const py::object& problem, const std::optional<UserProblem>& user)
+py::object optionsProblem(const py::object& problem, const std::optional<UserProblem>& user)
 {
-    return user ? std::string(app::landscapeRows().front().name) : problem.cast<std::string>();
+    return user ? py::str(app::landscapeRows().front().name) : problem;
 }
 
 void bindUserProblems(py::module_& module)
@@ -269,20 +262,20 @@ void bindUserProblems(py::module_& module)
         module, "RosenbrockNProblem",
         "Rosenbrock's function chained over n coordinates: f(x) = sum over i < n-1 of "
         "(1 − x[i])² + 100 (x[i+1] − x[i]²)², on [−2, 2]^n; 0 at (1, ..., 1).")
-        .def(py::init([](int n) { return made<RosenbrockNProblem>(n); }), py::arg("dimension"));
+        .def(py::init([](int n) { return landscapeN<RosenbrockNProblem>(n); }), py::arg("dimension"));
     py::class_<LandscapeN<RastriginNProblem>, ProblemHandle>(
         module, "RastriginNProblem",
         "Rastrigin's function in n coordinates: f(x) = 10n + sum of (x[i]² − 10 cos 2πx[i]), on "
         "[−5.12, 5.12]^n; 0 at the origin.")
         .def(py::init([](int n, const std::string& maths) {
-                 return made<RastriginNProblem>(n, mathsNamed(maths));
+                 return landscapeN<RastriginNProblem>(n, mathsNamed(maths));
              }),
              py::arg("dimension"), py::arg("maths") = "system");
     py::class_<LandscapeN<QuadraticProblem>, ProblemHandle>(
         module, "QuadraticProblem",
         "f(x) = ½ sum of λ[i] x[i]², λ[i] = condition^(i/(n−1)) from 1 to the condition number, on "
         "[−1, 1]^n; 0 at the origin.")
-        .def(py::init([](int n, double condition) { return made<QuadraticProblem>(n, condition); }),
+        .def(py::init([](int n, double condition) { return landscapeN<QuadraticProblem>(n, condition); }),
              py::arg("dimension"), py::arg("condition"))
         .def("getEigenvalues",
              [](const LandscapeN<QuadraticProblem>& h) {

@@ -28,7 +28,7 @@ struct UserProblem {
 };
 
 // What problem= (with box= and start=, which a user problem takes in its
-// own dimension) names: nothing for a landscape's name (a str), else the
+// own dimension) names: nothing for a landscape's name (a str) or None, else the
 // user problem. Raises TypeError for any other problem=, a callable that is
 // not one or a box that is not numbers, and ValueError for function= beside
 // a problem object, a Problem given a box, callables without one, a box or
@@ -37,10 +37,11 @@ struct UserProblem {
 std::optional<UserProblem> userProblem(const pybind11::object& problem, const pybind11::object& function,
                                        const pybind11::object& box, const pybind11::object& start);
 
-// The landscape's name problem= gives the shared options: its own, or for a
-// user problem the catalogue's first (whose method settings it shares; the
-// problem itself replaces the landscape).
-std::string optionsProblem(const pybind11::object& problem, const std::optional<UserProblem>& user);
+// The problem= the shared options take: the name given (or None, the
+// catalogue's first landscape), or for a user problem the catalogue's first
+// landscape's name (whose method settings it shares; the problem itself
+// replaces the landscape).
+pybind11::object optionsProblem(const pybind11::object& problem, const std::optional<UserProblem>& user);
 
 // Adds the landscapes of any dimension (RosenbrockNProblem,
 // RastriginNProblem, QuadraticProblem) to module, after bindClasses.

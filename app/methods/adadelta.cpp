@@ -17,7 +17,7 @@ MethodRow adadeltaRow()
         makeMethod<Adadelta>,
         &Adadelta::printingTo,
         {number("--alpha", "α", stepSize, &Adadelta::setAlpha, &Adadelta::getAlpha),
-         number("--decay", "ρ", "averages' decay", &Adadelta::setDecay, &Adadelta::getDecay),
+         rho("--decay", "ρ", "averages' decay", &Adadelta::setDecay, &Adadelta::getDecay),
          number("--epsilon", "ε", "offset under the roots", &Adadelta::setEpsilon, &Adadelta::getEpsilon),
          nonNegative("--weight-decay", "λ", weightDecay, &Adadelta::setWeightDecay,
                      &Adadelta::getWeightDecay)},

@@ -65,6 +65,30 @@ Parameter nonNegative(const char* option, const char* symbol, const char* meanin
         option, symbol, meaning, set, get, [](double v) { return v >= 0.0; }, zeroOrMore);
 }
 
+// A β, a decay that torch.optim takes from 0 to below 1: explore runs one of
+// 1 or more (to show what it does), the Python module refuses it.
+template <class M>
+Parameter beta(const char* option, const char* symbol, const char* meaning, void (M::*set)(double),
+               double (M::*get)() const)
+{
+    Parameter p = number(option, symbol, meaning, set, get);
+    p.torchAccepts = [](double v) { return v < 1.0; };
+    p.torchAccepted = "a number below 1, as torch.optim does";
+    return p;
+}
+
+// Adadelta's ρ, which torch.optim takes from 0 to 1: the Python module
+// refuses one above 1, which explore runs.
+template <class M>
+Parameter rho(const char* option, const char* symbol, const char* meaning, void (M::*set)(double),
+              double (M::*get)() const)
+{
+    Parameter p = number(option, symbol, meaning, set, get);
+    p.torchAccepts = [](double v) { return v <= 1.0; };
+    p.torchAccepted = "a number of at most 1, as torch.optim does";
+    return p;
+}
+
 // A flag bound to a setter and getter of bool.
 template <class M>
 Parameter flag(const char* option, const char* meaning, void (M::*set)(bool), bool (M::*get)() const)

@@ -1,29 +1,51 @@
 """adamopt's gradient methods and landscapes, run exactly as explore runs
 them: each run's progress lines byte for byte, its trace bit for bit."""
 import os
-from typing import Any, Callable, Dict, List, Optional, Sequence, Tuple, Union
+from typing import Any, Callable, Dict, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
 
-class Run:
-    """One run: its progress lines, its trace and where it stopped."""
+__version__: str
+"""The project's version (CMakeLists.txt's)."""
 
-    lines: str
-    """The progress lines, byte for byte explore's standard output."""
-    trace: Dict[str, npt.NDArray[np.float64]]
-    """explore --trace's columns (iteration, value, x0, x1, gradient0, ...), one float64 array each."""
-    iterations: int
-    """How many iterations the run took."""
-    stop_reason: str
-    """Why it stopped: "converged", "not a number" or "iteration limit"."""
-    value: float
-    """f at the point where it stopped."""
+# A real number: a Python int or float, or a numpy (or torch) scalar or 0-d array; not a bool.
+Real = Union[float, int, np.integer[Any], np.floating[Any], npt.NDArray[Any]]
+# Real numbers: a sequence of them, or a 1-D array (numpy's, torch's).
+Reals = Union[Sequence[float], npt.ArrayLike]
+# Called with (iteration, value, point), as C++'s observer; False ends the run.
+Observer = Callable[[int, float, npt.NDArray[np.float64]], Optional[bool]]
+
+class Run:
+    """One run: its progress lines, its trace and where it stopped; a value (compared with ==, pickled,
+    read-only). len(run) is the number of the trace's rows; iterating gives each row as (iteration, value,
+    point), the observer's order."""
+
+    @property
+    def lines(self) -> str:
+        """The progress lines, byte for byte explore's standard output ("" unless record="lines")."""
+    @property
+    def trace(self) -> Mapping[str, npt.NDArray[Any]]:
+        """explore --trace's columns (iteration, value, x0, x1, gradient0, ...), each a read-only array
+        (iteration int64, the others float64): every iteration, or with every=N each N-th and the last.
+        The start, before the first step, is Run.start."""
+    @property
+    def iterations(self) -> int:
+        """How many iterations the run took."""
+    @property
+    def stop_reason(self) -> str:
+        """Why it stopped: "converged", "not a number" or "iteration limit"."""
+    @property
+    def value(self) -> float:
+        """f at the point where it stopped."""
     @property
     def point(self) -> npt.NDArray[np.float64]:
-        """The point where it stopped."""
+        """The point where it stopped (read-only)."""
+    @property
+    def start(self) -> npt.NDArray[np.float64]:
+        """The point it started from, before the first step (read-only)."""
     method: str
-    """The method's name."""
+    """The method's name ("adam")."""
     problem: Union[str, "Problem", None]
     """The landscape's name, the Problem object run() was given, or None for a typed function or a pair of
     callables."""
@@ -33,6 +55,12 @@ class Run:
     """The maths library: "system" or "portable"."""
     box: Tuple[float, ...]
     """The box, lo and hi of each coordinate in turn: (xmin, xmax, ymin, ymax), as run()'s box=."""
+    @property
+    def record(self) -> str:
+        """What was recorded: "lines", "trace" or "none"."""
+    def __len__(self) -> int: ...
+    def __iter__(self) -> Iterator[Tuple[int, float, npt.NDArray[np.float64]]]: ...
+    def __eq__(self, other: object) -> bool: ...
     def plot(self, *, figure: Any = None) -> Any:
         """The run in one matplotlib figure: its path over the landscape's contours, and f and the largest
         |step_i| against the iteration; the title says how it ended, a note what was left out (points that
@@ -55,11 +83,19 @@ def animate(runs: Union[Run, Sequence[Run]], *, labels: Optional[Sequence[str]] 
 ProblemArgument = Union[str, "Problem", Tuple[Callable[[npt.NDArray[np.float64]], float],
                                                Callable[[npt.NDArray[np.float64]], npt.ArrayLike]]]
 
-def run(method: str = "adam", problem: ProblemArgument = "rastrigin", *, function: Optional[str] = None,
-        box: Optional[Union[Sequence[float], npt.ArrayLike]] = None, start: Optional[Sequence[float]] = None, maths: str = "system",
+def run(method: str = "adam", problem: Optional[ProblemArgument] = None, *, function: Optional[str] = None,
+        box: Optional[Reals] = None, start: Optional[Reals] = None, maths: str = "system",
         tolerance: float = 0.001, limit: int = 100000, schedule: Optional[str] = None, noise: float = 0.0,
-        seed: int = 0, **parameters: Any) -> Run:
-    """Runs a method on a landscape, or on a typed function on its box, as explore does.
+        seed: int = 0, record: str = "lines", every: int = 1, progress: Union[bool, None, Observer] = False,
+        **parameters: Any) -> Run:
+    """Runs a method on a landscape (problem: by default "rastrigin"), or on a typed function on its box
+    (function and problem exclude each other), as explore does.
+
+    record: "lines" (the progress lines and the trace), "trace" (the trace, no lines) or "none" (neither:
+    nothing kept per iteration, only where the run stopped). every=N keeps in the trace each N-th
+    iteration and the last. progress=True shows a bar (tqdm's where it is installed, else a line on
+    sys.stderr); a callable(iteration, value, point) is called at most ten times a second and once at the
+    end. Ctrl-C stops the run within a second (KeyboardInterrupt).
 
     schedule is explore's --schedule ("step:N,GAMMA", "exponential:GAMMA", "cosine:TMAX[,MIN]",
     "linear:START,END,N"): the step size changed after each iteration as PyTorch's schedulers
@@ -69,8 +105,13 @@ def run(method: str = "adam", problem: ProblemArgument = "rastrigin", *, functio
     uses, from adamopt's own generator with that seed (explore's --noise and --seed).
 
     The method's parameters are keyword arguments named as explore's options, with _ for -
-    (alpha=, beta1=, nesterov=True). An unknown keyword, or a parameter the method does not
-    use, raises TypeError; a value explore refuses or would ignore raises ValueError.
+    (alpha=, beta1=, nesterov=True), or as torch.optim names them where that name means one thing:
+    lr= (alpha), eps= (epsilon), betas=(beta1, beta2), rho= (decay), etas=(eta_minus, eta_plus),
+    step_sizes=(step_min, step_max). One parameter named twice (lr= beside alpha=) raises TypeError;
+    alpha= is always adamopt's step size (torch's RMSprop alpha is decay=, torch's ASGD alpha power=).
+    An unknown keyword, a parameter the method does not use or a value of the wrong type raises
+    TypeError; a value explore refuses or would ignore, or a beta of 1 or more (as torch.optim
+    refuses it), raises ValueError; a function that cannot be read raises FormulaError.
 
     problem is a landscape's name, or a problem of any dimension n: a Problem object (a
     subclass of your own, RosenbrockNProblem(10), ...) or a pair (f, grad) of callables on
@@ -80,9 +121,9 @@ def run(method: str = "adam", problem: ProblemArgument = "rastrigin", *, functio
     state vector's).
     """
 
-def atlas(method: str = "adam", problem: ProblemArgument = "rastrigin", *, x: Sequence[Any],
+def atlas(method: str = "adam", problem: Optional[ProblemArgument] = None, *, x: Sequence[Any],
           y: Sequence[Any], size: Sequence[int] = (256, 256), limit: int = 1000, function: Optional[str] = None,
-          box: Optional[Union[Sequence[float], npt.ArrayLike]] = None, start: Optional[Sequence[float]] = None, maths: str = "system",
+          box: Optional[Reals] = None, start: Optional[Reals] = None, maths: str = "system",
           tolerance: float = 0.001, schedule: Optional[str] = None, noise: float = 0.0, seed: int = 0,
           threads: int = 0, client: Any = None, tile: int = 4096, **parameters: Any) -> npt.NDArray[Any]:
     """The atlas tool's map of runs over two numbers of a run (docs/atlas.md), one run a pixel.
@@ -197,8 +238,8 @@ class Problem:
 
     def __init__(self, dimension: int) -> None: ...
     def getDimension(self) -> int: ...
-    def setLeftMargin(self, bounds: Sequence[float]) -> None: ...
-    def setRightMargin(self, bounds: Sequence[float]) -> None: ...
+    def setLeftMargin(self, bounds: Reals) -> None: ...
+    def setRightMargin(self, bounds: Reals) -> None: ...
     def getLeftMargin(self) -> npt.NDArray[np.float64]: ...
     def getRightMargin(self) -> npt.NDArray[np.float64]: ...
     def getSample(self) -> npt.NDArray[np.float64]:
@@ -266,7 +307,9 @@ class QuadraticProblem(Problem):
     def getCondition(self) -> float: ...
 
 class Method:
-    """The loop every method shares."""
+    """The loop every method shares. Each setter takes a real number (TypeError otherwise) and raises
+    ValueError, keeping the old value, for one that run() refuses or that the C++ setter would ignore (not
+    positive), and for a beta of 1 or more; a flag's setter takes True or False."""
 
     def setTolerance(self, r: float) -> None: ...
     def getTolerance(self) -> float: ...
@@ -278,13 +321,14 @@ class Method:
         """The normal numbers' seed, 0 to 2**64 - 1 (0 by default)."""
     def getNoise(self) -> float: ...
     def getSeed(self) -> int: ...
-    def setObserver(self, observer: Optional[Callable[[int, npt.NDArray[np.float64], float], Optional[bool]]]) -> None:
-        """None makes Solve silent; a callable(iteration, point, value) is called after each step (False ends
-        the run). By default the method prints its progress line on the C library's standard output."""
-    def Solve(self, start: Optional[Sequence[float]] = None) -> None:
+    def setObserver(self, observer: Optional[Observer]) -> None:
+        """None makes Solve silent; a callable(iteration, value, point), C++'s order (the package's earlier
+        order was (iteration, point, value)), is called after each step (False ends the run). By default
+        the method prints its progress line on sys.stdout."""
+    def Solve(self, start: Optional[Reals] = None) -> None:
         """Runs from start, or from a point drawn in the problem's box with the C library's rand() (such a run
         keeps the GIL: give a start to run in parallel); an exception raised in Python ends the run and reaches
-        the caller."""
+        the caller; Ctrl-C stops it within a second (KeyboardInterrupt)."""
     def getBest(self) -> npt.NDArray[np.float64]: ...
     def getBestValue(self) -> float: ...
     def getIterations(self) -> int: ...

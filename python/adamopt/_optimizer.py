@@ -14,16 +14,6 @@ import numpy as np
 from . import _adamopt
 
 
-def _keywords(options, where):
-    """The keywords for _Stepper: torch's lr is the step size alpha."""
-    options = dict(options)
-    if "lr" in options:
-        if "alpha" in options:
-            raise TypeError(where + "lr and alpha are the same step size: give one of them")
-        options["alpha"] = options.pop("lr")
-    return options
-
-
 def _parameter(x, where):
     """The array a group updates in place: x itself if it is a float64
     array, else a new float64 array of the numbers x holds."""
@@ -93,7 +83,7 @@ class Optimizer:
         """A group's method, made from its keywords at start."""
         try:
             return _adamopt._Stepper(self._method, np.ascontiguousarray(start, dtype=np.float64).reshape(-1),
-                                     **_keywords(options, where))
+                                     **options)
         except (TypeError, ValueError) as e:
             if where and not str(e).startswith(where):
                 raise type(e)(where + str(e)) from None

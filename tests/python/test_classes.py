@@ -34,7 +34,7 @@ def explored(options):
 
 def recorded(method, start):
     seen = []
-    method.setObserver(lambda iteration, point, value: seen.append((value, point[0], point[1])))
+    method.setObserver(lambda iteration, value, point: seen.append((value, point[0], point[1])))
     method.Solve(start)
     return seen
 
@@ -133,7 +133,7 @@ def test_an_exception_in_python_reaches_the_caller_as_itself_and_the_method_stay
     problem = Raising(where)
     gd = adamopt.GradientDescentMethod(problem)
     gd.setAlpha(0.1)
-    gd.setObserver((lambda i, x, v: 1 / 0) if where == "observer" else None)
+    gd.setObserver((lambda i, v, x: 1 / 0) if where == "observer" else None)
     with pytest.raises(kind):
         gd.Solve([0.5, 0.25])
     assert gd.getStopReason() == "not run"
@@ -145,7 +145,7 @@ def test_an_exception_in_python_reaches_the_caller_as_itself_and_the_method_stay
 
 def test_an_observer_that_returns_false_ends_the_run():
     gd = adamopt.GradientDescentMethod(Sphere())
-    gd.setObserver(lambda iteration, point, value: iteration < 3)
+    gd.setObserver(lambda iteration, value, point: iteration < 3)
     gd.Solve([0.5, 0.25])
     assert (gd.getIterations(), gd.getStopReason()) == (3, "observer")
 

@@ -87,9 +87,11 @@ def test_a_run_is_explores_bytes_and_its_trace_explores_columns(arguments, optio
     run = adamopt.run(**arguments)
     assert run.lines == lines
     assert list(run.trace) == list(trace)
+    # explore's rows, the iterations as int64.
+    assert run.trace["iteration"].dtype == np.int64 and list(run.trace["iteration"]) == list(range(1, len(run) + 1))
     for name, column in trace.items():
-        assert same_bits(run.trace[name], column), name
-    assert run.iterations == len(trace["iteration"])
+        assert same_bits(run.trace[name].astype(np.float64), column), name
+    assert run.iterations == len(trace["iteration"]) == len(run)
 
 
 # Each misuse, the exception it raises and words of its message (explore's).
@@ -132,7 +134,7 @@ def test_the_catalogue_is_explores_list():
     adam = adamopt.methods()[0]
     # The program's defaults; AMSGrad and the weight decay off.
     assert {p["name"]: p["default"] for p in adam["parameters"]} == {"alpha": 0.0001, "beta1": 0.9, "beta2": 0.99,
-                                                                     "epsilon": 0.01, "amsgrad": 0, "weight-decay": 0}
+                                                                     "epsilon": 0.01, "amsgrad": 0, "weight_decay": 0}
     assert [l["name"] for l in adamopt.landscapes()][0] == "rastrigin"
 
 
@@ -149,12 +151,13 @@ def test_two_threads_each_get_their_own_bytes():
     assert got == expected
 
 
-def test_the_portable_maths_are_the_twins_bits_on_floats_and_arrays():
+def test_the_portable_maths_are_the_twins_bits_on_floats_and_arrays(monkeypatch):
     # The Python twin (python/portable_maths.py), a transcription in Python
     # floats, is the independent side; the arguments span the programs'
     # ranges and the doubles' extremes.
-    import sys
-    sys.path.insert(0, os.path.join(ROOT, "python"))
+    # On the path for this test only: python/ holds the package's sources,
+    # which later tests' child interpreters must not import for adamopt.
+    monkeypatch.syspath_prepend(os.path.join(ROOT, "python"))
     import portable_maths as twin
     rng = np.random.default_rng(100)
     xs = np.concatenate([rng.uniform(-40.0, 40.0, 400), rng.uniform(-1.0, 1.0, 100) * 10.0 ** rng.integers(-300, 300, 100),

@@ -241,7 +241,7 @@ MADE_WRONG = [
     (("adam", X), dict(gamma=1.0), TypeError, "optimizer() got an unexpected keyword argument 'gamma'"),
     (("adam", X), dict(tolerance=0.1), TypeError, "unexpected keyword argument 'tolerance'"),
     (("gd", X), dict(beta1=0.5), TypeError, "--beta1 is not a parameter of gd"),
-    (("adam", X), dict(lr=0.1, alpha=0.1), TypeError, "lr and alpha are the same step size"),
+    (("adam", X), dict(lr=0.1, alpha=0.1), TypeError, "lr and alpha name one parameter, --alpha: give one of them"),
     (("adam", X), dict(lr=0.0), ValueError, "--alpha 0.0 is not positive"),
     (("adamw", X), dict(weight_decay=-1.0), ValueError, "--weight-decay -1.0 is refused: it takes 0 or more"),
     (("adam", X), dict(schedule="cosine:0"), ValueError, "--schedule cosine:0 is not one of"),
