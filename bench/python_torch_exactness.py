@@ -54,6 +54,8 @@ def torch_optimiser(method, p, s):
                                      weight_decay=s["weight_decay"], foreach=False),
         "adam": lambda: o.Adam([p], lr, betas=(s["beta1"], s["beta2"]), eps=s["epsilon"], amsgrad=bool(s["amsgrad"]),
                                weight_decay=s["weight_decay"], foreach=False),
+        "torch-adam": lambda: o.Adam([p], lr, betas=(s["beta1"], s["beta2"]), eps=s["epsilon"],
+                                     amsgrad=bool(s["amsgrad"]), weight_decay=s["weight_decay"], foreach=False),
         "adamw": lambda: o.AdamW([p], lr, betas=(s["beta1"], s["beta2"]), eps=s["epsilon"],
                                  weight_decay=s["weight_decay"], amsgrad=bool(s["amsgrad"]), foreach=False),
         "adamax": lambda: o.Adamax([p], lr, betas=(s["beta1"], s["beta2"]), eps=s["epsilon"],
@@ -90,7 +92,7 @@ def equal_starts(method, options, starts, peer=None):
     same = 0
     for start in starts:
         run = adamopt.run(method, start=start, tolerance=1e-300, limit=ITERATIONS, record="trace", **options)
-        ours = np.stack([run.trace["x0"][1:], run.trace["x1"][1:]], axis=1)
+        ours = np.stack([run.trace["x0"], run.trace["x1"]], axis=1)
         # A run that reaches a point where the gradient vanishes stops there
         # (its RMS below the tolerance): the iterations it took are compared.
         same += ours.tobytes() == torch_path(peer or method, settings, start)[:len(ours)].tobytes()
@@ -101,7 +103,7 @@ CASES = [("gd", {}), ("momentum", {}), ("momentum", dict(nesterov=True)), ("rmsp
          ("rmsprop", dict(centered=True, momentum=0.5)), ("adagrad", {}), ("adam", {}),
          ("adam", dict(amsgrad=True, weight_decay=0.1)), ("adamw", dict(weight_decay=0.0)), ("adamw", {}),
          ("adamw", dict(weight_decay=0.0), "adam"),
-         ("adamw", dict(amsgrad=True)), ("adamax", {}), ("radam", {}), ("nadam", {}), ("adadelta", {}),
+         ("adamw", dict(amsgrad=True)), ("torch-adam", {}), ("torch-adam", dict(amsgrad=True, weight_decay=0.1)), ("adamax", {}), ("radam", {}), ("nadam", {}), ("adadelta", {}),
          ("rprop", {}), ("asgd", {})]
 
 starts = [tuple(float(v) for v in row) for row in np.random.default_rng(1).uniform(-1.0, 1.0, (STARTS, 2))]
@@ -110,7 +112,7 @@ for method, options, *peer in CASES:
     print("%-10s %-40s %2d of %d starts equal torch.optim.%s bit for bit"
           % (method, options or "defaults", equal_starts(method, options, starts, *peer), STARTS,
              {"gd": "SGD", "momentum": "SGD", "rmsprop": "RMSprop", "adagrad": "Adagrad", "adamw": "AdamW",
-              "radam": "RAdam", "nadam": "NAdam", "asgd": "ASGD"}.get((peer or [method])[0],
+              "radam": "RAdam", "nadam": "NAdam", "asgd": "ASGD", "torch-adam": "Adam"}.get((peer or [method])[0],
                                                                           (peer or [method])[0].capitalize())))
 torch.set_default_dtype(torch.float64)
 for method in ("nadam", "asgd"):
