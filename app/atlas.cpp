@@ -50,87 +50,6 @@ double held(const Solver& run, const std::string& name, double given)
     return value;
 }
 
-// An unsigned integer's bytes, little-endian.
-template <class Unsigned>
-void putLittle(std::string& out, Unsigned bits)
-{
-    for (std::size_t b = 0; b < sizeof bits; b++) {
-        out.push_back(static_cast<char>((bits >> (8 * b)) & 0xffU));
-    }
-}
-
-void putDouble(std::string& out, double value)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    putLittle(out, bits);
-}
-
-// The boundary between outcomes: 1 where a pixel's left, right, upper or
-// lower neighbour has another outcome.
-std::vector<char> boundaryOf(const std::vector<AtlasPixel>& pixels, MapSize size)
-{
-    const auto outcome = [&pixels, size](int i, int j) {
-        return pixels[static_cast<std::size_t>(j) * size.width + i].outcome;
-    };
-    std::vector<char> boundary(pixels.size(), 0);
-    for (int j = 0; j < size.height; j++) {
-        for (int i = 0; i < size.width; i++) {
-            const Outcome here = outcome(i, j);
-            const bool edge =
-                (i > 0 && outcome(i - 1, j) != here) || (i + 1 < size.width && outcome(i + 1, j) != here) ||
-                (j > 0 && outcome(i, j - 1) != here) || (j + 1 < size.height && outcome(i, j + 1) != here);
-            boundary[static_cast<std::size_t>(j) * size.width + i] = edge ? 1 : 0;
-        }
-    }
-    return boundary;
-}
-
-// How many boxes of s×s pixels (those at the right and top edges cut short)
-// hold a boundary pixel.
-long boxesMet(const std::vector<char>& boundary, MapSize size, int s)
-{
-    long count = 0;
-    for (int bj = 0; bj < size.height; bj += s) {
-        for (int bi = 0; bi < size.width; bi += s) {
-            bool met = false;
-            for (int j = bj; j < std::min(bj + s, size.height) && !met; j++) {
-                const auto row = boundary.begin() + static_cast<std::ptrdiff_t>(j) * size.width;
-                met = std::find(row + bi, row + std::min(bi + s, size.width), 1) !=
-                      row + std::min(bi + s, size.width);
-            }
-            count += met ? 1 : 0;
-        }
-    }
-    return count;
-}
-
-// The least-squares slope of y against x, and the root mean square of the
-// residuals.
-std::pair<double, double> fitLine(const std::vector<double>& x, const std::vector<double>& y)
-{
-    const auto n = static_cast<double>(x.size());
-    double meanX = 0.0;
-    double meanY = 0.0;
-    for (std::size_t k = 0; k < x.size(); k++) {
-        meanX += x[k] / n;
-        meanY += y[k] / n;
-    }
-    double sxy = 0.0;
-    double sxx = 0.0;
-    for (std::size_t k = 0; k < x.size(); k++) {
-        sxy += (x[k] - meanX) * (y[k] - meanY);
-        sxx += (x[k] - meanX) * (x[k] - meanX);
-    }
-    const double slope = sxy / sxx;
-    double squares = 0.0;
-    for (std::size_t k = 0; k < x.size(); k++) {
-        const double miss = y[k] - (meanY + slope * (x[k] - meanX));
-        squares += miss * miss;
-    }
-    return {slope, std::sqrt(squares / n)};
-}
-
 } // namespace
 
 double AtlasAxis::value(int i, int count) const
@@ -276,7 +195,8 @@ std::shared_ptr<Problem> Atlas::problem() const
     return base.build(false).problem;
 }
 
-AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) const
+AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem,
+                        const std::atomic<bool>* stop) const
 {
     AtlasPixel record;
     record.px = x.value(i, columns);
@@ -287,9 +207,9 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) c
     std::vector<double> at = from;
     const double bound = 1e6 * std::max(1.0, std::fabs(solver.problem->funmin(at)));
     bool diverged = false;
-    solver.method->setObserver([&diverged, bound](int, double value, const std::vector<double>&) {
+    solver.method->setObserver([&diverged, bound, stop](int, double value, const std::vector<double>&) {
         diverged = !(std::fabs(value) <= bound);
-        return !diverged;
+        return !diverged && (stop == nullptr || !stop->load());
     });
     solver.method->Solve(from);
     const std::vector<double> last = solver.method->getBest();
@@ -303,96 +223,94 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) c
     return record;
 }
 
-std::vector<AtlasPixel> Atlas::map(int threads, const std::function<void(long)>& progress) const
+std::vector<Tile> tilesOf(MapSize size, int side)
 {
-    return tile({0, rows}, threads, progress);
+    std::vector<Tile> tiles;
+    const int step = std::max(side, 1);
+    for (int row = 0; row < size.height; row += step) {
+        for (int column = 0; column < size.width; column += step) {
+            tiles.push_back({column, row, std::min(step, size.width - column), std::min(step, size.height - row)});
+        }
+    }
+    return tiles;
 }
 
-std::vector<AtlasPixel> Atlas::tile(RowRange range, int threads,
-                                    const std::function<void(long)>& progress) const
+bool Atlas::compute(const std::vector<Tile>& tiles, int threads, const MapControl& control) const
 {
-    const int last = std::min(range.first + std::max(range.count, 0), rows);
-    const int first = std::max(range.first, 0);
-    std::vector<AtlasPixel> pixels(static_cast<std::size_t>(std::max(last - first, 0)) *
-                                   static_cast<std::size_t>(columns));
-    std::atomic<int> next{first};
+    // Pixel k of the list is pixel k − first[t] of tile t, the last tile
+    // whose first is at most k.
+    std::vector<long> first;
+    long total = 0;
+    for (const Tile& t : tiles) {
+        first.push_back(total);
+        total += static_cast<long>(std::max(t.width, 0)) * std::max(t.height, 0);
+    }
+    std::vector<std::vector<AtlasPixel>> records(tiles.size());
+    std::vector<std::atomic<long>> left(tiles.size());
+    for (std::size_t t = 0; t < tiles.size(); t++) {
+        records[t].resize(static_cast<std::size_t>(std::max(tiles[t].width, 0)) *
+                          static_cast<std::size_t>(std::max(tiles[t].height, 0)));
+        left[t] = static_cast<long>(records[t].size());
+    }
+    const auto stopped = [&control] { return control.stop != nullptr && control.stop->load(); };
+    std::atomic<long> next{0};
     std::mutex lock;
     long done = 0;
     onThreads(threads, [&] {
         const std::shared_ptr<Problem> own = problem();
-        for (int j = next++; j < last; j = next++) {
-            for (int i = 0; i < columns; i++) {
-                pixels[static_cast<std::size_t>(j - first) * columns + i] = pixel(i, j, own);
-            }
-            const std::lock_guard<std::mutex> held(lock);
-            done += columns;
-            if (progress) {
-                progress(done);
+        for (long k = next++; k < total && !stopped(); k = next++) {
+            const auto t = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), k) -
+                                                    first.begin() - 1);
+            const Tile& tile = tiles[t];
+            const long in = k - first[t];
+            const auto i = static_cast<int>(in % tile.width);
+            const auto j = static_cast<int>(in / tile.width);
+            records[t][static_cast<std::size_t>(in)] = pixel(tile.column + i, tile.row + j, own, control.stop);
+            if (--left[t] == 0 && !stopped()) {
+                const std::lock_guard<std::mutex> held(lock);
+                done += static_cast<long>(records[t].size());
+                if (control.finished) {
+                    control.finished(t, records[t]);
+                }
+                if (control.progress) {
+                    control.progress(done);
+                }
             }
         }
     });
-    return pixels;
+    return !stopped();
 }
 
-std::string npyHeader(MapSize size)
+std::vector<AtlasPixel> Atlas::map(int threads, const std::function<void(long)>& progress) const
 {
-    std::string header =
-        "{'descr': [('px', '<f8'), ('py', '<f8'), ('outcome', '|u1'), ('iterations', '<i4'), "
-        "('x0', '<f8'), ('x1', '<f8'), ('value', '<f8')], 'fortran_order': False, 'shape': (" +
-        std::to_string(size.height) + ", " + std::to_string(size.width) + "), }";
-    // The magic, the version, the header's length and the header, padded
-    // with spaces and ended by a newline: a multiple of 64 bytes.
-    const std::size_t unpadded = 10 + header.size() + 1;
-    header.append((64 - unpadded % 64) % 64, ' ');
-    header.push_back('\n');
-    std::string out("\x93NUMPY\x01\x00", 8);
-    putLittle(out, static_cast<std::uint16_t>(header.size()));
-    return out + header;
+    return block({0, 0, columns, rows}, threads, {nullptr, nullptr, progress});
 }
 
-std::string npyRecords(const std::vector<AtlasPixel>& pixels)
+std::vector<AtlasPixel> Atlas::block(Tile tile, int threads, const MapControl& control) const
 {
-    std::string out;
-    out.reserve(45 * pixels.size());
-    for (const AtlasPixel& p : pixels) {
-        putDouble(out, p.px);
-        putDouble(out, p.py);
-        putLittle(out, static_cast<std::uint8_t>(p.outcome));
-        putLittle(out, static_cast<std::uint32_t>(p.iterations));
-        putDouble(out, p.x0);
-        putDouble(out, p.x1);
-        putDouble(out, p.value);
-    }
-    return out;
-}
-
-std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size)
-{
-    return npyHeader(size) + npyRecords(pixels);
-}
-
-BoxDimension boxDimension(const std::vector<AtlasPixel>& pixels, MapSize size)
-{
-    BoxDimension result;
-    const std::vector<char> boundary = boundaryOf(pixels, size);
-    result.boundary = static_cast<long>(std::count(boundary.begin(), boundary.end(), 1));
-    std::vector<double> logInverse;
-    std::vector<double> logCount;
-    for (int s = 2; s <= std::min(size.width, size.height) / 8; s *= 2) {
-        const long count = boxesMet(boundary, size, s);
-        if (count > 0) {
-            logInverse.push_back(-portable::log(s));
-            logCount.push_back(portable::log(static_cast<double>(count)));
-            result.smallest = result.smallest == 0 ? s : result.smallest;
-            result.largest = s;
+    const Tile inside{std::max(tile.column, 0), std::max(tile.row, 0),
+                      std::max(std::min(tile.column + tile.width, columns) - std::max(tile.column, 0), 0),
+                      std::max(std::min(tile.row + tile.height, rows) - std::max(tile.row, 0), 0)};
+    std::vector<AtlasPixel> pixels(static_cast<std::size_t>(inside.width) * static_cast<std::size_t>(inside.height));
+    const std::vector<Tile> tiles = tilesOf({inside.width, inside.height});
+    MapControl placing = control;
+    placing.finished = [&](std::size_t t, const std::vector<AtlasPixel>& records) {
+        const Tile& part = tiles[t];
+        for (int j = 0; j < part.height; j++) {
+            std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(j) * part.width, part.width,
+                        pixels.begin() + static_cast<std::ptrdiff_t>(part.row + j) * inside.width + part.column);
         }
+        if (control.finished) {
+            control.finished(t, records);
+        }
+    };
+    std::vector<Tile> placed = tiles;
+    for (Tile& part : placed) {
+        part.column += inside.column;
+        part.row += inside.row;
     }
-    result.sizes = static_cast<int>(logInverse.size());
-    if (result.sizes >= 2) {
-        std::tie(result.dimension, result.residual) = fitLine(logInverse, logCount);
-        result.measured = true;
-    }
-    return result;
+    compute(placed, threads, placing);
+    return pixels;
 }
 
 } // namespace adamopt::app

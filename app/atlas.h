@@ -19,12 +19,19 @@
 //   Limit      neither, after --limit iterations.
 // Maps are the same bytes on any number of threads: the pixels share
 // nothing, and each result goes to its own place.
+//
+// A map is made in tiles, blocks of at most 64×64 pixels (tilesOf), so that
+// a long map can keep each finished tile and resume; the threads take the
+// pixels of the tiles one at a time, so that a map one row high uses every
+// thread as well as a square one.
 #ifndef ADAMOPT_APP_ATLAS_H
 #define ADAMOPT_APP_ATLAS_H
 
 #include "options.h"
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,11 +62,22 @@ struct MapSize {
     int height = 256;
 };
 
-// Rows first .. first + count − 1 of a map.
-struct RowRange {
-    int first = 0;
-    int count = 0;
+// A block of a map: columns column .. column + width − 1 of rows
+// row .. row + height − 1.
+struct Tile {
+    int column = 0;
+    int row = 0;
+    int width = 0;
+    int height = 0;
 };
+
+// The side of a map's tiles, in pixels.
+constexpr int tileSide = 64;
+
+// The map's tiles of at most side×side pixels, from the bottom left, a row
+// of tiles after another: every pixel in one of them. They depend on the
+// map's size alone, never on the number of threads.
+std::vector<Tile> tilesOf(MapSize size, int side = tileSide);
 
 // A pixel's record, the fields of the .npy file's structured array.
 struct AtlasPixel {
@@ -70,6 +88,20 @@ struct AtlasPixel {
     double x0 = 0.0; // the last point
     double x1 = 0.0;
     double value = 0.0; // f there
+};
+
+// What a long computation is told and asks.
+struct MapControl {
+    // Once true, no pixel more is begun and the tiles in hand are
+    // abandoned (none of them is finished).
+    const std::atomic<bool>* stop = nullptr;
+    // Called under a lock as each tile is done, with its place in the
+    // list of tiles and its records (a row of the tile after another,
+    // from its bottom).
+    std::function<void(std::size_t, const std::vector<AtlasPixel>&)> finished;
+    // Called under a lock after finished, with the pixels of the tiles
+    // done so far.
+    std::function<void(long)> progress;
 };
 
 class Atlas {
@@ -83,18 +115,28 @@ public:
     std::string check();
 
     // The record of pixel (i, j); for one thread of many, each with a
-    // problem of its own (problem() gives one).
-    AtlasPixel pixel(int i, int j, const std::shared_ptr<Problem>& problem) const;
+    // problem of its own (problem() gives one). Once *stop is true the run
+    // ends at its next iteration, and its record is not the pixel's.
+    AtlasPixel pixel(int i, int j, const std::shared_ptr<Problem>& problem,
+                     const std::atomic<bool>* stop = nullptr) const;
     std::shared_ptr<Problem> problem() const;
 
+    // The given tiles on the given number of threads; false if stopped
+    // before every tile was done.
+    bool compute(const std::vector<Tile>& tiles, int threads, const MapControl& control) const;
+
     // Every pixel, row 0 first (the bottom edge), on the given number of
-    // threads; progress(done) is called now and then from the threads, under
-    // a lock.
+    // threads; progress(done) as in Control.
     std::vector<AtlasPixel> map(int threads, const std::function<void(long)>& progress = nullptr) const;
-    // The pixels of some rows only, in the same order: a tile of the map, the
-    // same records as the map's.
-    std::vector<AtlasPixel> tile(RowRange range, int threads,
-                                 const std::function<void(long)>& progress = nullptr) const;
+    // The pixels of one block only, a row of it after another from its
+    // bottom: the same records as the map's there.
+    std::vector<AtlasPixel> block(Tile tile, int threads, const MapControl& control = {}) const;
+
+    // What made the map, as a JSON object: the project's version, the
+    // method and every parameter's value, the landscape, the options as
+    // given, the axes, size, limit, tolerance, start, maths, the classes
+    // the boundary separates and the tile side. After check().
+    std::string provenance(const std::string& border) const;
 
     MapSize size() const { return {columns, rows}; }
 

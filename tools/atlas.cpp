@@ -4,7 +4,7 @@
 //   atlas [shared options, see app/options.h] [--start X,Y]
 //         --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log] [--size WxH]
 //         [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]
-//         [--dimension]
+//         [--dimension] [--progress]
 //
 // NAME is a numeric parameter of the method (alpha, beta1, momentum,
 // weight-decay, ...), tolerance, noise, or x or y, a coordinate of the start.
@@ -16,8 +16,17 @@
 // colour ("key RRGGBB COUNT MEANING"; scripts/plot-atlas.sh adds the axes
 // and the key); --dimension prints the box-counting
 // dimension of the boundary between outcomes with its fit's range and
-// residual. What it writes does not depend on the number of threads. On a
-// terminal it shows its progress on standard error.
+// residual. What it writes does not depend on the number of threads.
+//
+// Every output's folder is checked before the first pixel. The map is made
+// in tiles (app/atlas.h); with --npy or --png each finished tile is kept
+// beside the first of them (tools/atlastiles.h), so that an interrupted run
+// (SIGINT or SIGTERM: the tiles in hand are dropped, the finished ones kept,
+// status 130) resumes when run again with the same arguments, and ends with
+// the same bytes as a run never interrupted. Beside the .npy file, FILE.json
+// says what made it (Atlas::provenance). On a terminal it shows its
+// progress on standard error; --progress writes it there as a line every
+// few seconds, for logs.
 #include <app/atlas.h>
 #include <app/atlascolours.h>
 #include <app/recording.h>
@@ -26,9 +35,13 @@
 #include <png.h>
 #endif
 
+#include "atlastiles.h"
+
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +59,7 @@ namespace {
 const char* const usageText =
     "usage: atlas [options] [--start X,Y] --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log]\n"
     "             [--size WxH] [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]\n"
-    "             [--dimension]\n"
+    "             [--dimension] [--progress]\n"
     "  NAME: a numeric parameter of the method, tolerance, noise, or x or y (the start's);\n"
     "  W and H from 1 to 65536 (default 256x256), N from 1 to 1024 (default: all cores);\n"
     "  --limit is 1000 unless given\n";
@@ -72,6 +85,7 @@ struct Settings {
     const char* png = nullptr;
     adamopt::app::Colouring colouring = adamopt::app::Colouring::Outcome;
     bool dimension = false;
+    bool progressLines = false;
 };
 
 // A whole number from 1 to limit, or 0.
@@ -145,6 +159,8 @@ std::string parse(int argc, char** argv, Settings& settings)
             settings.shared.insert(settings.shared.end(), argv + first, argv + i + 1);
         } else if (option == "--dimension") {
             settings.dimension = true;
+        } else if (option == "--progress") {
+            settings.progressLines = true;
         } else if (i + 1 == argc) {
             why = "unknown option, or one that needs a value: " + option;
         } else {
@@ -157,24 +173,33 @@ std::string parse(int argc, char** argv, Settings& settings)
     return settings.xGiven && settings.yGiven ? std::string() : "--x and --y are needed";
 }
 
-// Progress on a terminal: pixels done, their rate and the time left.
+// Progress: pixels done, their rate and the time left, on a terminal as a
+// line rewritten in place, and with --progress as a line every five
+// seconds and at the end.
 class Progress {
 public:
-    explicit Progress(long total) : total(total), shown(isatty(STDERR_FILENO) != 0) {}
-    void operator()(long done) const
+    Progress(long total, long before, bool lines)
+        : total(total), before(before), terminal(isatty(STDERR_FILENO) != 0), lines(lines)
     {
-        if (!shown) {
+    }
+    void operator()(long done)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const bool due = now - printed >= std::chrono::seconds(5) || before + done == total;
+        if (!(terminal || (lines && due))) {
             return;
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        printed = now;
+        const double seconds = std::chrono::duration<double>(now - began).count();
         const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
-        std::fprintf(stderr, "\r%ld of %ld pixels, %.0f a second, %.0f s left   ", done, total, rate,
-                     rate > 0.0 ? static_cast<double>(total - done) / rate : 0.0);
+        std::fprintf(stderr, "%s%ld of %ld pixels, %.0f a second, %.0f s left%s",
+                     terminal ? "\r" : "atlas: ", before + done, total, rate,
+                     rate > 0.0 ? static_cast<double>(total - before - done) / rate : 0.0,
+                     terminal ? "   " : "\n");
     }
     ~Progress()
     {
-        if (shown) {
+        if (terminal) {
             std::fputc('\n', stderr);
         }
     }
@@ -183,9 +208,32 @@ public:
 
 private:
     long total;
-    bool shown;
+    long before; // pixels of the tiles kept by an earlier run
+    bool terminal;
+    bool lines;
     std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point printed = began;
 };
+
+// Set by SIGINT and SIGTERM: the pixels in hand stop, the finished tiles
+// stay. A second signal ends the program at once.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores to a lock-free atomic");
+
+extern "C" void interrupt(int)
+{
+    interrupted.store(true);
+}
+
+void catchInterrupts()
+{
+    struct sigaction action {};
+    action.sa_handler = interrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 #ifdef ADAMOPT_HAVE_PNG
 // The picture as an 8-bit RGB PNG, its top row the map's top (the last
@@ -266,13 +314,90 @@ void printDimension(const adamopt::app::BoxDimension& d)
     }
 }
 
+// Why an output cannot be written, or empty: checked before the first pixel.
+std::string unwritableOutput(const Settings& settings)
+{
+    for (const char* name : {settings.npy, settings.png}) {
+        const std::string why = name != nullptr ? unwritable(name) : std::string();
+        if (!why.empty()) {
+            return why;
+        }
+    }
+    return settings.npy != nullptr ? unwritable(std::string(settings.npy) + ".json") : std::string();
+}
+
+// The map's records: the tiles an earlier run kept, and the others computed
+// here, each kept as it ends; false if interrupted (or a tile could not be
+// kept), said on standard error.
+bool records(const Settings& settings, const Atlas& atlas, const TileStore& store,
+             std::vector<adamopt::app::AtlasPixel>& pixels)
+{
+    const std::vector<adamopt::app::Tile> tiles = adamopt::app::tilesOf(settings.size);
+    pixels.resize(static_cast<std::size_t>(settings.size.width) * static_cast<std::size_t>(settings.size.height));
+    std::vector<bool> done(tiles.size(), false);
+    const std::size_t kept = store.load(tiles, settings.size, pixels, done);
+    std::vector<adamopt::app::Tile> pending;
+    std::vector<std::size_t> place; // each pending tile's place in tiles
+    long before = 0;
+    for (std::size_t k = 0; k < tiles.size(); k++) {
+        if (!done[k]) {
+            pending.push_back(tiles[k]);
+            place.push_back(k);
+        } else {
+            before += static_cast<long>(tiles[k].width) * tiles[k].height;
+        }
+    }
+    if (kept > 0) {
+        std::fprintf(stderr, "atlas: resuming with %zu of %zu tiles kept in %s\n", kept, tiles.size(),
+                     store.name().c_str());
+    }
+    bool keeping = true;
+    std::size_t finished = kept;
+    Progress progress(static_cast<long>(pixels.size()), before, settings.progressLines);
+    adamopt::app::MapControl control;
+    control.stop = &interrupted;
+    control.progress = [&progress](long pixelsDone) { progress(pixelsDone); };
+    control.finished = [&](std::size_t t, const std::vector<adamopt::app::AtlasPixel>& tile) {
+        const adamopt::app::Tile& part = pending[t];
+        for (int j = 0; j < part.height; j++) {
+            std::copy_n(tile.begin() + static_cast<std::ptrdiff_t>(j) * part.width, part.width,
+                        pixels.begin() + static_cast<std::ptrdiff_t>(part.row + j) * settings.size.width +
+                            part.column);
+        }
+        keeping = store.keep(place[t], tile) && keeping;
+        interrupted = interrupted || !keeping;
+        finished++;
+    };
+    if (atlas.compute(pending, settings.threads, control)) {
+        return true;
+    }
+    std::fprintf(stderr, "\natlas: %s; %zu of %zu tiles %s\n", keeping ? "interrupted" : "a tile could not be kept",
+                 finished, tiles.size(),
+                 store.name().empty() ? "were done and are lost (only --npy or --png keeps them)"
+                                      : ("are kept in " + store.name() + ": the same command resumes").c_str());
+    return false;
+}
+
 // Makes the map and writes what the settings ask for; the exit status.
 int makeMap(const Settings& settings, const Atlas& atlas)
 {
+    const std::string why = unwritableOutput(settings);
+    if (!why.empty()) {
+        std::fprintf(stderr, "atlas: %s\n", why.c_str());
+        return 2;
+    }
+    const std::string provenance = atlas.provenance("outcome");
+    const char* first = settings.npy != nullptr ? settings.npy : settings.png;
+    TileStore store(first != nullptr ? std::string(first) + ".tiles" : std::string(), provenance);
+    const std::string refused = store.open();
+    if (!refused.empty()) {
+        std::fprintf(stderr, "atlas: %s\n", refused.c_str());
+        return 2;
+    }
+    catchInterrupts();
     std::vector<adamopt::app::AtlasPixel> pixels;
-    {
-        const Progress progress(static_cast<long>(settings.size.width) * settings.size.height);
-        pixels = atlas.map(settings.threads, [&progress](long done) { progress(done); });
+    if (!records(settings, atlas, store, pixels)) {
+        return 130;
     }
     std::array<long, 3> counts{};
     for (const adamopt::app::AtlasPixel& p : pixels) {
@@ -288,12 +413,15 @@ int makeMap(const Settings& settings, const Atlas& atlas)
     }
     if (settings.npy != nullptr) {
         const std::string bytes = adamopt::app::npyFile(pixels, settings.size);
-        if (!adamopt::app::writeFile(settings.npy, [&bytes](std::FILE* out) {
-                std::fwrite(bytes.data(), 1, bytes.size(), out);
-            })) {
+        const auto writing = [](const std::string& text) {
+            return [&text](std::FILE* out) { std::fwrite(text.data(), 1, text.size(), out); };
+        };
+        if (!adamopt::app::writeFile(settings.npy, writing(bytes)) ||
+            !adamopt::app::writeFile((std::string(settings.npy) + ".json").c_str(), writing(provenance))) {
             return 1;
         }
     }
+    store.remove(adamopt::app::tilesOf(settings.size).size());
     if (std::fflush(stdout) != 0) {
         std::perror("atlas: standard output");
         return 1;

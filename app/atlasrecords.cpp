@@ -1,0 +1,136 @@
+// The atlas's records as files: the .npy file's bytes and the provenance
+// beside it (app/atlas.h).
+#include "atlas.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace adamopt::app {
+
+namespace {
+
+// An unsigned integer's bytes, little-endian.
+template <class Unsigned>
+void putLittle(std::string& out, Unsigned bits)
+{
+    for (std::size_t b = 0; b < sizeof bits; b++) {
+        out.push_back(static_cast<char>((bits >> (8 * b)) & 0xffU));
+    }
+}
+
+void putDouble(std::string& out, double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    putLittle(out, bits);
+}
+
+// text as a JSON string.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            std::array<char, 8> escape{};
+            std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(c));
+            out += escape.data();
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// A finite double as JSON's shortest faithful decimal (17 digits), with its
+// C hex float beside it where the bits matter.
+std::string number(double value)
+{
+    std::array<char, 40> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.17g", value);
+    return buffer.data();
+}
+
+std::string axisObject(const AtlasAxis& axis)
+{
+    return "{\"name\": " + quoted(axis.name) + ", \"from\": " + number(axis.from) +
+           ", \"to\": " + number(axis.to) + ", \"from_hex\": " + quoted(hexFloat(axis.from)) +
+           ", \"to_hex\": " + quoted(hexFloat(axis.to)) +
+           ", \"scale\": " + quoted(axis.logarithmic ? "log" : "linear") + "}";
+}
+
+} // namespace
+
+std::string Atlas::provenance(const std::string& border) const
+{
+    const Solver solver = base.build(false);
+    std::string maths = "system";
+    std::string given;
+    for (std::size_t k = 0; k < shared.size(); k++) {
+        maths = shared[k] == "--maths" && k + 1 < shared.size() ? shared[k + 1] : maths;
+        given += (k == 0 ? "" : ", ") + quoted(shared[k]);
+    }
+    std::string settings;
+    double tolerance = 0.0;
+    for (const auto& [option, value] : solver.settings) {
+        settings += (settings.empty() ? "" : ", ") + quoted(option.substr(2)) + ": " + number(value);
+        tolerance = option == "--tolerance" ? value : tolerance;
+    }
+    const std::string landscape =
+        solver.landscape != nullptr ? quoted(solver.landscape->name) : quoted("function " + base.function());
+    return "{\"program\": \"adamopt atlas\", \"version\": " + quoted(ADAMOPT_VERSION) +
+           ",\n \"method\": " + quoted(solver.row->name) + ", \"landscape\": " + landscape +
+           ",\n \"parameters\": {" + settings + "},\n \"options\": [" + given + "],\n \"x\": " +
+           axisObject(x) + ",\n \"y\": " + axisObject(y) + ",\n \"size\": [" + std::to_string(columns) +
+           ", " + std::to_string(rows) + "], \"limit\": " + std::to_string(iterationLimit) +
+           ", \"tolerance\": " + number(tolerance) + ",\n \"start\": [" + number(start[0]) + ", " +
+           number(start[1]) + "], \"start_hex\": [" + quoted(hexFloat(start[0])) + ", " +
+           quoted(hexFloat(start[1])) + "],\n \"maths\": " + quoted(maths) + ", \"border\": " +
+           quoted(border) + ", \"tile_side\": " + std::to_string(tileSide) +
+           ",\n \"outcomes\": [\"converged\", \"limit\", \"diverged\"], \"rows\": \"row 0 at the bottom (FROM of y)\"}\n";
+}
+
+std::string npyHeader(MapSize size)
+{
+    std::string header =
+        "{'descr': [('px', '<f8'), ('py', '<f8'), ('outcome', '|u1'), ('iterations', '<i4'), "
+        "('x0', '<f8'), ('x1', '<f8'), ('value', '<f8')], 'fortran_order': False, 'shape': (" +
+        std::to_string(size.height) + ", " + std::to_string(size.width) + "), }";
+    // The magic, the version, the header's length and the header, padded
+    // with spaces and ended by a newline: a multiple of 64 bytes.
+    const std::size_t unpadded = 10 + header.size() + 1;
+    header.append((64 - unpadded % 64) % 64, ' ');
+    header.push_back('\n');
+    std::string out("\x93NUMPY\x01\x00", 8);
+    putLittle(out, static_cast<std::uint16_t>(header.size()));
+    return out + header;
+}
+
+std::string npyRecords(const std::vector<AtlasPixel>& pixels)
+{
+    std::string out;
+    out.reserve(45 * pixels.size());
+    for (const AtlasPixel& p : pixels) {
+        putDouble(out, p.px);
+        putDouble(out, p.py);
+        putLittle(out, static_cast<std::uint8_t>(p.outcome));
+        putLittle(out, static_cast<std::uint32_t>(p.iterations));
+        putDouble(out, p.x0);
+        putDouble(out, p.x1);
+        putDouble(out, p.value);
+    }
+    return out;
+}
+
+std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size)
+{
+    return npyHeader(size) + npyRecords(pixels);
+}
+
+} // namespace adamopt::app

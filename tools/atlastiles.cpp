@@ -1,0 +1,168 @@
+#include "atlastiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+// The whole of a file, or false.
+bool readWhole(const std::string& name, std::string& text)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return !in.bad();
+}
+
+// Writes text to name by way of name.part, renamed when whole.
+bool writeWhole(const std::string& name, const std::string& text)
+{
+    const std::string part = name + ".part";
+    std::FILE* out = std::fopen(part.c_str(), "wb");
+    if (out == nullptr) {
+        std::perror(part.c_str());
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written || std::rename(part.c_str(), name.c_str()) != 0) {
+        std::perror(name.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A record's 45 bytes back into a pixel, the reverse of npyRecords.
+template <class Value>
+Value little(const std::string& bytes, std::size_t at)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t b = 0; b < sizeof(Value); b++) {
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + b])) << (8 * b);
+    }
+    Value value{};
+    if constexpr (sizeof(Value) == 8) {
+        std::memcpy(&value, &bits, sizeof value);
+    } else {
+        const auto narrow = static_cast<std::uint32_t>(bits);
+        std::memcpy(&value, &narrow, sizeof value);
+    }
+    return value;
+}
+
+adamopt::app::AtlasPixel recordAt(const std::string& bytes, std::size_t at)
+{
+    adamopt::app::AtlasPixel p;
+    p.px = little<double>(bytes, at);
+    p.py = little<double>(bytes, at + 8);
+    p.outcome = static_cast<adamopt::app::Outcome>(static_cast<unsigned char>(bytes[at + 16]));
+    p.iterations = little<std::int32_t>(bytes, at + 17);
+    p.x0 = little<double>(bytes, at + 21);
+    p.x1 = little<double>(bytes, at + 29);
+    p.value = little<double>(bytes, at + 37);
+    return p;
+}
+
+} // namespace
+
+std::string unwritable(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return name + ": its folder " + folder + " does not exist";
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        return name + ": its folder " + folder + " cannot be written";
+    }
+    if (stat(name.c_str(), &status) == 0 && (S_ISDIR(status.st_mode) || access(name.c_str(), W_OK) != 0)) {
+        return name + (S_ISDIR(status.st_mode) ? " is a folder" : " cannot be written");
+    }
+    return {};
+}
+
+TileStore::TileStore(std::string folderName, std::string made)
+    : folder(std::move(folderName)), provenance(std::move(made))
+{
+}
+
+std::string TileStore::open()
+{
+    if (folder.empty()) {
+        return {};
+    }
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        return folder + ": " + std::strerror(errno);
+    }
+    const std::string made = folder + "/map.json";
+    std::string held;
+    if (readWhole(made, held)) {
+        return held == provenance ? std::string()
+                                  : folder + " holds the tiles of another map (its map.json differs): remove it "
+                                             "to start afresh, or write this map elsewhere";
+    }
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return folder + " is not a folder";
+    }
+    return writeWhole(made, provenance) ? std::string() : folder + ": map.json cannot be written";
+}
+
+std::string TileStore::tileName(std::size_t k) const
+{
+    return folder + "/tile-" + std::to_string(k) + ".bin";
+}
+
+std::size_t TileStore::load(const std::vector<adamopt::app::Tile>& tiles, adamopt::app::MapSize size,
+                            std::vector<adamopt::app::AtlasPixel>& pixels, std::vector<bool>& done) const
+{
+    constexpr std::size_t record = 45;
+    std::size_t read = 0;
+    for (std::size_t k = 0; k < tiles.size() && !folder.empty(); k++) {
+        const adamopt::app::Tile& t = tiles[k];
+        std::string bytes;
+        if (!readWhole(tileName(k), bytes) ||
+            bytes.size() != record * static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height)) {
+            continue;
+        }
+        for (int j = 0; j < t.height; j++) {
+            for (int i = 0; i < t.width; i++) {
+                pixels[static_cast<std::size_t>(t.row + j) * size.width + t.column + i] =
+                    recordAt(bytes, record * (static_cast<std::size_t>(j) * t.width + i));
+            }
+        }
+        done[k] = true;
+        read++;
+    }
+    return read;
+}
+
+bool TileStore::keep(std::size_t k, const std::vector<adamopt::app::AtlasPixel>& records) const
+{
+    return folder.empty() || writeWhole(tileName(k), adamopt::app::npyRecords(records));
+}
+
+void TileStore::remove(std::size_t tiles) const
+{
+    if (folder.empty()) {
+        return;
+    }
+    for (std::size_t k = 0; k < tiles; k++) {
+        std::remove(tileName(k).c_str());
+        std::remove((tileName(k) + ".part").c_str());
+    }
+    std::remove((folder + "/map.json").c_str());
+    rmdir(folder.c_str());
+}
