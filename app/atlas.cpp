@@ -223,13 +223,15 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem,
     return record;
 }
 
-std::vector<Tile> tilesOf(MapSize size, int side)
+std::vector<Tile> tilesOf(MapSize size, int wide, int high)
 {
     std::vector<Tile> tiles;
-    const int step = std::max(side, 1);
-    for (int row = 0; row < size.height; row += step) {
-        for (int column = 0; column < size.width; column += step) {
-            tiles.push_back({column, row, std::min(step, size.width - column), std::min(step, size.height - row)});
+    const int across = std::max(wide, 1);
+    const int up = std::max(high, 1);
+    for (int row = 0; row < size.height; row += up) {
+        for (int column = 0; column < size.width; column += across) {
+            tiles.push_back(
+                {column, row, std::min(across, size.width - column), std::min(up, size.height - row)});
         }
     }
     return tiles;

@@ -74,10 +74,10 @@ struct Tile {
 // The side of a map's tiles, in pixels.
 constexpr int tileSide = 64;
 
-// The map's tiles of at most side×side pixels, from the bottom left, a row
+// The map's tiles of at most wide×high pixels, from the bottom left, a row
 // of tiles after another: every pixel in one of them. They depend on the
 // map's size alone, never on the number of threads.
-std::vector<Tile> tilesOf(MapSize size, int side = tileSide);
+std::vector<Tile> tilesOf(MapSize size, int wide = tileSide, int high = tileSide);
 
 // A pixel's record, the fields of the .npy file's structured array.
 struct AtlasPixel {
