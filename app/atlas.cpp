@@ -261,13 +261,14 @@ bool Atlas::compute(const std::vector<Tile>& tiles, int threads, const MapContro
     onThreads(threads, [&] {
         const std::shared_ptr<Problem> own = problem();
         for (long k = next++; k < total && !stopped(); k = next++) {
-            const auto t = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), k) -
-                                                    first.begin() - 1);
+            const auto t =
+                static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), k) - first.begin() - 1);
             const Tile& tile = tiles[t];
             const long in = k - first[t];
             const auto i = static_cast<int>(in % tile.width);
             const auto j = static_cast<int>(in / tile.width);
-            records[t][static_cast<std::size_t>(in)] = pixel(tile.column + i, tile.row + j, own, control.stop);
+            records[t][static_cast<std::size_t>(in)] =
+                pixel(tile.column + i, tile.row + j, own, control.stop);
             if (--left[t] == 0 && !stopped()) {
                 const std::lock_guard<std::mutex> held(lock);
                 done += static_cast<long>(records[t].size());
@@ -293,14 +294,16 @@ std::vector<AtlasPixel> Atlas::block(Tile tile, int threads, const MapControl& c
     const Tile inside{std::max(tile.column, 0), std::max(tile.row, 0),
                       std::max(std::min(tile.column + tile.width, columns) - std::max(tile.column, 0), 0),
                       std::max(std::min(tile.row + tile.height, rows) - std::max(tile.row, 0), 0)};
-    std::vector<AtlasPixel> pixels(static_cast<std::size_t>(inside.width) * static_cast<std::size_t>(inside.height));
+    std::vector<AtlasPixel> pixels(static_cast<std::size_t>(inside.width) *
+                                   static_cast<std::size_t>(inside.height));
     const std::vector<Tile> tiles = tilesOf({inside.width, inside.height});
     MapControl placing = control;
     placing.finished = [&](std::size_t t, const std::vector<AtlasPixel>& records) {
         const Tile& part = tiles[t];
         for (int j = 0; j < part.height; j++) {
             std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(j) * part.width, part.width,
-                        pixels.begin() + static_cast<std::ptrdiff_t>(part.row + j) * inside.width + part.column);
+                        pixels.begin() + static_cast<std::ptrdiff_t>(part.row + j) * inside.width +
+                            part.column);
         }
         if (control.finished) {
             control.finished(t, records);

@@ -65,35 +65,82 @@ std::string axisObject(const AtlasAxis& axis)
            ", \"scale\": " + quoted(axis.logarithmic ? "log" : "linear") + "}";
 }
 
+// The words as a JSON list.
+std::string listOf(const std::vector<std::string>& words)
+{
+    std::string list;
+    for (const std::string& word : words) {
+        list += (list.empty() ? "" : ", ") + quoted(word);
+    }
+    return "[" + list + "]";
+}
+
+// The value of the last --maths among the options as given, or the default.
+std::string mathsOf(const std::vector<std::string>& words)
+{
+    std::string maths = "system";
+    for (std::size_t k = 0; k + 1 < words.size(); k++) {
+        maths = words[k] == "--maths" ? words[k + 1] : maths;
+    }
+    return maths;
+}
+
+// The settings but those the axes name (each pixel's own px or py) as a
+// JSON object.
+std::string settingsOf(const Solver& solver, const AtlasAxis& x, const AtlasAxis& y)
+{
+    std::string settings;
+    for (const auto& [option, value] : solver.settings) {
+        const std::string name = option.substr(2);
+        const bool axis = name == x.name || name == y.name;
+        settings += axis ? "" : (settings.empty() ? "" : ", ") + quoted(name) + ": " + number(value);
+    }
+    return "{" + settings + "}";
+}
+
+double toleranceOf(const Solver& solver)
+{
+    double tolerance = 0.0;
+    for (const auto& [option, value] : solver.settings) {
+        tolerance = option == "--tolerance" ? value : tolerance;
+    }
+    return tolerance;
+}
+
+// The start as JSON's decimals and as hex floats; a coordinate an axis
+// names is each pixel's own: null.
+std::string startOf(const std::vector<double>& start, const AtlasAxis& x, const AtlasAxis& y)
+{
+    std::array<std::string, 2> decimal{};
+    std::array<std::string, 2> hex{};
+    for (std::size_t k = 0; k < 2; k++) {
+        const char* name = k == 0 ? "x" : "y";
+        const bool axis = x.name == name || y.name == name;
+        decimal.at(k) = axis ? "null" : number(start[k]);
+        hex.at(k) = axis ? "null" : quoted(hexFloat(start[k]));
+    }
+    return "\"start\": [" + decimal[0] + ", " + decimal[1] + "], \"start_hex\": [" + hex[0] + ", " + hex[1] +
+           "]";
+}
+
 } // namespace
 
 std::string Atlas::provenance(const std::string& border) const
 {
     const Solver solver = base.build(false);
-    std::string maths = "system";
-    std::string given;
-    for (std::size_t k = 0; k < shared.size(); k++) {
-        maths = shared[k] == "--maths" && k + 1 < shared.size() ? shared[k + 1] : maths;
-        given += (k == 0 ? "" : ", ") + quoted(shared[k]);
-    }
-    std::string settings;
-    double tolerance = 0.0;
-    for (const auto& [option, value] : solver.settings) {
-        settings += (settings.empty() ? "" : ", ") + quoted(option.substr(2)) + ": " + number(value);
-        tolerance = option == "--tolerance" ? value : tolerance;
-    }
     const std::string landscape =
         solver.landscape != nullptr ? quoted(solver.landscape->name) : quoted("function " + base.function());
-    return "{\"program\": \"adamopt atlas\", \"version\": " + quoted(ADAMOPT_VERSION) +
+    return R"({"program": "adamopt atlas", "version": )" + quoted(ADAMOPT_VERSION) +
            ",\n \"method\": " + quoted(solver.row->name) + ", \"landscape\": " + landscape +
-           ",\n \"parameters\": {" + settings + "},\n \"options\": [" + given + "],\n \"x\": " +
-           axisObject(x) + ",\n \"y\": " + axisObject(y) + ",\n \"size\": [" + std::to_string(columns) +
-           ", " + std::to_string(rows) + "], \"limit\": " + std::to_string(iterationLimit) +
-           ", \"tolerance\": " + number(tolerance) + ",\n \"start\": [" + number(start[0]) + ", " +
-           number(start[1]) + "], \"start_hex\": [" + quoted(hexFloat(start[0])) + ", " +
-           quoted(hexFloat(start[1])) + "],\n \"maths\": " + quoted(maths) + ", \"border\": " +
-           quoted(border) + ", \"tile_side\": " + std::to_string(tileSide) +
-           ",\n \"outcomes\": [\"converged\", \"limit\", \"diverged\"], \"rows\": \"row 0 at the bottom (FROM of y)\"}\n";
+           ",\n \"parameters\": " + settingsOf(solver, x, y) + ",\n \"options\": " + listOf(shared) +
+           ",\n \"x\": " + axisObject(x) + ",\n \"y\": " + axisObject(y) + ",\n \"size\": [" +
+           std::to_string(columns) + ", " + std::to_string(rows) +
+           "], \"limit\": " + std::to_string(iterationLimit) +
+           ", \"tolerance\": " + number(toleranceOf(solver)) + ",\n " + startOf(start, x, y) +
+           ",\n \"maths\": " + quoted(mathsOf(shared)) + ", \"border\": " + quoted(border) +
+           ", \"tile_side\": " + std::to_string(tileSide) +
+           ",\n \"outcomes\": [\"converged\", \"limit\", \"diverged\"], \"rows\": \"row 0 at the bottom "
+           "(FROM of y)\"}\n";
 }
 
 std::string npyHeader(MapSize size)

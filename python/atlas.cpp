@@ -104,13 +104,14 @@ public:
     Shown(long total, const py::object& wanted) : total(total)
     {
         const py::module_ sys = py::module_::import("sys");
-        const bool on = wanted.is_none() ? sys.attr("stderr").attr("isatty")().cast<bool>() : wanted.cast<bool>();
+        const bool on =
+            wanted.is_none() ? sys.attr("stderr").attr("isatty")().cast<bool>() : wanted.cast<bool>();
         if (!on) {
             return;
         }
         try {
-            bar = py::module_::import("tqdm").attr("tqdm")(py::arg("total") = total, py::arg("unit") = "pixel",
-                                                           py::arg("desc") = "atlas");
+            bar = py::module_::import("tqdm").attr("tqdm")(
+                py::arg("total") = total, py::arg("unit") = "pixel", py::arg("desc") = "atlas");
         } catch (const py::error_already_set&) {
             stream = sys.attr("stderr");
         }
@@ -120,7 +121,8 @@ public:
         if (!bar.is_none()) {
             bar.attr("update")(done - shown);
         } else if (!stream.is_none() && done != shown) {
-            stream.attr("write")("\ratlas: " + std::to_string(done) + " of " + std::to_string(total) + " pixels");
+            stream.attr("write")("\ratlas: " + std::to_string(done) + " of " + std::to_string(total) +
+                                 " pixels");
             stream.attr("flush")();
         }
         shown = done;
@@ -210,7 +212,8 @@ py::object atlas(const std::string& method, const std::string& problem, const py
                  const py::tuple& y, const std::pair<int, int>& size, long limit, const py::object& function,
                  const py::object& box, const py::object& start, const std::string& maths, double tolerance,
                  const py::object& schedule, double noise, const py::int_& seed, int threads,
-                 const py::object& client, long tile, const py::object& progress, const py::kwargs& parameters)
+                 const py::object& client, long tile, const py::object& progress,
+                 const py::kwargs& parameters)
 {
     const adamopt::python::RunArguments arguments =
         adamopt::python::runArguments("atlas()", method, problem, function, box, start, maths, tolerance,
@@ -236,7 +239,8 @@ py::object atlas(const std::string& method, const std::string& problem, const py
     } else {
         // Blocks of about tile pixels: whole rows while a row is shorter.
         const int wide = static_cast<int>(std::min<long>(map.width, std::max(tile, 1L)));
-        const int high = static_cast<int>(std::min<long>(map.height, std::max(1L, std::max(tile, 1L) / wide)));
+        const int high =
+            static_cast<int>(std::min<long>(map.height, std::max(1L, std::max(tile, 1L) / wide)));
         const std::vector<adamopt::app::Tile> blocks = adamopt::app::tilesOf(map, wide, high);
         const py::object task = py::module_::import("adamopt").attr("_AtlasTile")();
         py::list futures;
@@ -246,14 +250,16 @@ py::object atlas(const std::string& method, const std::string& problem, const py
                                                  py::arg("pure") = false));
         }
         constexpr std::size_t record = 45; // bytes, as npyRecords writes them
-        data.assign(record * static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height), '\0');
+        data.assign(record * static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height),
+                    '\0');
         std::size_t k = 0;
         for (const py::handle blockBytes : client.attr("gather")(futures)) {
             const std::string bytes = blockBytes.cast<std::string>();
             const adamopt::app::Tile& b = blocks[k++];
             for (int j = 0; j < b.height; j++) {
                 bytes.copy(&data[record * (static_cast<std::size_t>(b.row + j) * map.width + b.column)],
-                           record * static_cast<std::size_t>(b.width), record * static_cast<std::size_t>(j) * b.width);
+                           record * static_cast<std::size_t>(b.width),
+                           record * static_cast<std::size_t>(j) * b.width);
             }
         }
     }
@@ -280,10 +286,10 @@ py::object openAtlas(const py::object& path)
     const py::slice all{py::none(), py::none(), py::none()};
     const py::tuple dimensions = py::make_tuple(yAxis["name"], xAxis["name"]);
     py::dict coordinates;
-    coordinates[xAxis["name"]] = py::make_tuple(
-        xAxis["name"], records[py::str("px")][py::make_tuple(0, all)], py::dict(py::arg("scale") = xAxis["scale"]));
-    coordinates[yAxis["name"]] = py::make_tuple(
-        yAxis["name"], records[py::str("py")][py::make_tuple(all, 0)], py::dict(py::arg("scale") = yAxis["scale"]));
+    coordinates[xAxis["name"]] = py::make_tuple(xAxis["name"], records[py::str("px")][py::make_tuple(0, all)],
+                                                py::dict(py::arg("scale") = xAxis["scale"]));
+    coordinates[yAxis["name"]] = py::make_tuple(yAxis["name"], records[py::str("py")][py::make_tuple(all, 0)],
+                                                py::dict(py::arg("scale") = yAxis["scale"]));
     py::dict variables;
     for (const char* field : {"outcome", "iterations", "x0", "x1", "value"}) {
         py::dict attributes;
@@ -294,7 +300,8 @@ py::object openAtlas(const py::object& path)
         variables[field] = py::make_tuple(dimensions, records[py::str(field)], attributes);
     }
     py::dict attributes;
-    for (const char* key : {"program", "version", "method", "landscape", "limit", "tolerance", "maths", "border"}) {
+    for (const char* key :
+         {"program", "version", "method", "landscape", "limit", "tolerance", "maths", "border"}) {
         attributes[key] = made[key];
     }
     attributes["provenance"] = json;
@@ -306,18 +313,18 @@ py::object openAtlas(const py::object& path)
 
 void bindAtlas(py::module_& module)
 {
-    module.def("atlas", &atlas, py::arg("method") = "adam", py::arg("problem") = "rastrigin", py::kw_only(),
-               py::arg("x"), py::arg("y"), py::arg("size") = std::pair<int, int>{256, 256},
-               py::arg("limit") = 1000, py::arg("function") = py::none(), py::arg("box") = py::none(),
-               py::arg("start") = py::none(), py::arg("maths") = "system",
-               py::arg("tolerance") = adamopt::app::defaultTolerance(), py::arg("schedule") = py::none(),
-               py::arg("noise") = 0.0, py::arg("seed") = 0, py::arg("threads") = 0,
-               py::arg("client") = py::none(), py::arg("tile") = 4096, py::arg("progress") = py::none(),
-               "The atlas tool's map of runs over two numbers of a run, as a numpy structured array of shape "
-               "(H, W): px, py, outcome (0 converged, 1 limit, 2 diverged), iterations, x0, x1, value; the "
-               "data of atlas --npy byte for byte. With a dask.distributed client, computed in blocks of about "
-               "`tile` pixels on its workers. Ctrl-C raises KeyboardInterrupt within a second; progress "
-               "(None: on a terminal) shows the pixels done, with tqdm where installed.");
+    module.def(
+        "atlas", &atlas, py::arg("method") = "adam", py::arg("problem") = "rastrigin", py::kw_only(),
+        py::arg("x"), py::arg("y"), py::arg("size") = std::pair<int, int>{256, 256}, py::arg("limit") = 1000,
+        py::arg("function") = py::none(), py::arg("box") = py::none(), py::arg("start") = py::none(),
+        py::arg("maths") = "system", py::arg("tolerance") = adamopt::app::defaultTolerance(),
+        py::arg("schedule") = py::none(), py::arg("noise") = 0.0, py::arg("seed") = 0, py::arg("threads") = 0,
+        py::arg("client") = py::none(), py::arg("tile") = 4096, py::arg("progress") = py::none(),
+        "The atlas tool's map of runs over two numbers of a run, as a numpy structured array of shape "
+        "(H, W): px, py, outcome (0 converged, 1 limit, 2 diverged), iterations, x0, x1, value; the "
+        "data of atlas --npy byte for byte. With a dask.distributed client, computed in blocks of about "
+        "`tile` pixels on its workers. Ctrl-C raises KeyboardInterrupt within a second; progress "
+        "(None: on a terminal) shows the pixels done, with tqdm where installed.");
     module.def("open_atlas", &openAtlas, py::arg("path"),
                "A map the atlas tool wrote (--npy FILE, with FILE.json beside it) as an xarray Dataset: "
                "outcome, iterations, x0, x1 and value over the two axes, named as the axes are, with the "
@@ -331,12 +338,13 @@ void bindAtlas(py::module_& module)
         "One block of atlas(): called with (options, x, y, size, (column, row, width, height), threads), "
         "the records of that block, a row after another from its bottom, as bytes.")
         .def(py::init<>())
-        .def("__call__", [](const AtlasTile&, const std::vector<std::string>& options, const std::string& x,
-                            const std::string& y, const std::pair<int, int>& size,
-                            const std::tuple<int, int, int, int>& block, int threads) {
-            const auto [column, row, width, height] = block;
-            return atlasBlock(options, x, y, size, {column, row, width, height}, threads);
-        })
+        .def("__call__",
+             [](const AtlasTile&, const std::vector<std::string>& options, const std::string& x,
+                const std::string& y, const std::pair<int, int>& size,
+                const std::tuple<int, int, int, int>& block, int threads) {
+                 const auto [column, row, width, height] = block;
+                 return atlasBlock(options, x, y, size, {column, row, width, height}, threads);
+             })
         .def(py::pickle([](const AtlasTile&) { return py::tuple(); },
                         [](const py::tuple&) { return AtlasTile{}; }));
 }

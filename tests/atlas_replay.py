@@ -22,16 +22,30 @@ other pixel is, in the picture by outcome; a diverged pixel is red (more red
 than green or blue) in both; the key's counts add up to the map's pixels,
 and its "at the limit" and "diverged" entries count those records; where
 gnuplot is installed, scripts/plot-atlas.sh draws the map with its axes.
+Long maps: an output whose folder does not exist is refused (status 2)
+before the first pixel of a map that would take hours, and nothing is
+written; a map interrupted by SIGINT once some of its tiles are done ends
+with status 130 and keeps them, and the same command (on other threads)
+resumes and ends with the bytes of a run never interrupted, its tiles'
+folder gone; --progress writes its lines to standard error. The provenance
+beside the .npy file (FILE.json) reads back with what made the map: the
+method, its parameters, the landscape, the axes, the size, the limit, the
+tolerance, the start (explore's, read from its path), the maths and the
+project's version (read here from CMakeLists.txt).
 Then the misuses: each is refused with status 2 and says why.
 """
 import ast
+import json
 import math
 import os
 import random
+import re
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
@@ -245,6 +259,80 @@ def check_straight_border(atlas):
     assert abs(dimension - 1.0) <= 0.1, line
 
 
+def check_outputs_first(atlas, work):
+    kept = os.path.join(work, "ok.npy")
+    # 4096 x 4096 pixels of 100,000 iterations each: hours, were they begun.
+    huge = ["--tolerance", "1e-300", "--limit", "100000", "--x", "alpha:0.001:0.3:log", "--y", "beta1:0.5:0.99",
+            "--size", "4096x4096"]
+    for outputs, named in ((["--png", "/nonexistent/x.png", "--npy", kept], "/nonexistent/x.png"),
+                           (["--npy", "/nonexistent/deeper/x.npy"], "/nonexistent/deeper"),
+                           (["--npy", work], work + " is a folder")):
+        done = subprocess.run(atlas + huge + outputs, capture_output=True, text=True, timeout=120)
+        assert done.returncode == 2 and named in done.stderr, (outputs, done.returncode, done.stderr)
+        assert not [name for name in os.listdir(work) if name.startswith("ok.npy")], os.listdir(work)
+    print("outputs that cannot be written are refused before the first pixel")
+
+
+def check_resume(atlas, work, root):
+    options = ["--tolerance", "1e-300", "--x", "alpha:0.001:0.3:log", "--y", "beta1:0.5:0.99", "--size", "192x128"]
+    whole, interrupted = os.path.join(work, "whole.npy"), os.path.join(work, "interrupted.npy")
+    subprocess.run(atlas + options + ["--threads", "3", "--npy", whole], check=True, capture_output=True)
+    tiles = interrupted + ".tiles"
+    child = subprocess.Popen(atlas + options + ["--threads", "2", "--npy", interrupted, "--progress"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    while child.poll() is None and not (os.path.isdir(tiles) and any(n.startswith("tile-") for n in os.listdir(tiles))):
+        time.sleep(0.01)
+    child.send_signal(signal.SIGINT)
+    _, stderr = child.communicate(timeout=120)
+    assert child.returncode == 130, (child.returncode, stderr)
+    assert "interrupted" in stderr and "the same command resumes" in stderr, stderr
+    assert not os.path.exists(interrupted)
+    kept = sorted(n for n in os.listdir(tiles) if n.startswith("tile-") and n.endswith(".bin"))
+    assert 1 <= len(kept) < 6, kept
+    done = subprocess.run(atlas + options + ["--threads", "4", "--npy", interrupted, "--progress"], check=True,
+                          capture_output=True, text=True)
+    assert "resuming with %d of 6 tiles" % len(kept) in done.stderr, done.stderr
+    assert re.search(r"^atlas: 24576 of 24576 pixels", done.stderr, re.M), done.stderr
+    for suffix in ("", ".json"):
+        with open(whole + suffix, "rb") as a, open(interrupted + suffix, "rb") as b:
+            assert a.read() == b.read(), "resumed %s differs" % suffix
+    assert not os.path.exists(tiles)
+    # Another map's tiles are not mixed with this one's.
+    os.mkdir(tiles)
+    with open(os.path.join(tiles, "map.json"), "w", encoding="utf-8") as f:
+        f.write("{}")
+    refused = subprocess.run(atlas + options + ["--npy", interrupted], capture_output=True, text=True)
+    assert refused.returncode == 2 and "tiles of another map" in refused.stderr, refused.stderr
+    print("an interrupted map kept %d of 6 tiles and resumed to the bytes of a whole run" % len(kept))
+
+
+def check_provenance(atlas, explore, work, root):
+    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
+        version = re.search(r"project\(adamopt VERSION ([0-9.]+)", f.read()).group(1)
+    name, path = os.path.join(work, "made.npy"), os.path.join(work, "path.txt")
+    options = ["--method", "momentum", "--problem", "rosenbrock", "--maths", "portable", "--nesterov",
+               "--tolerance", "1e-5"]
+    subprocess.run(atlas + options + ["--x", "alpha:1e-4:3e-3:log", "--y", "momentum:0.5:0.99", "--size", "6x4",
+                                      "--limit", "300", "--npy", name], check=True, capture_output=True)
+    subprocess.run(explore + options + ["--limit", "1", "--quiet", "--path", path], check=True, capture_output=True)
+    with open(path, encoding="ascii") as f:
+        start = [float(v) for v in f.readline().split()[1:3]]
+    with open(name + ".json", encoding="utf-8") as f:
+        made = json.load(f)
+    assert made["version"] == version and made["method"] == "momentum" and made["landscape"] == "rosenbrock", made
+    assert made["parameters"]["nesterov"] == 1 and "alpha" not in made["parameters"], made["parameters"]
+    for axis, wanted in (("x", ("alpha", 1e-4, 3e-3, "log")), ("y", ("momentum", 0.5, 0.99, "linear"))):
+        got = made[axis]
+        assert (got["name"], got["from"], got["to"], got["scale"]) == wanted, got
+        assert (float.fromhex(got["from_hex"]), float.fromhex(got["to_hex"])) == wanted[1:3], got
+    assert made["size"] == [6, 4] and made["limit"] == 300 and made["tolerance"] == 1e-5, made
+    assert made["start"] == start and [float.fromhex(v) for v in made["start_hex"]] == start, (made["start"], start)
+    assert made["maths"] == "portable" and made["border"] == "outcome", made
+    assert made["options"][-len(options) - 2:-2] == options, made["options"]
+    print("the provenance beside the records reads back: %s %s on %s" % (made["program"], made["version"],
+                                                                        made["landscape"]))
+
+
 MISUSES = [
     ([], "--x and --y are needed"),
     (["--x", "alpha:0.1:1"], "--x and --y are needed"),
@@ -283,6 +371,9 @@ def main(argv):
     with tempfile.TemporaryDirectory() as work:
         check_maps(atlas, explore, work)
         check_pictures(atlas, root, work)
+        check_outputs_first(atlas, work)
+        check_resume(atlas, work, root)
+        check_provenance(atlas, explore, work, root)
     check_straight_border(atlas)
     check_misuses(atlas)
     return 0

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@ namespace {
 using adamopt::app::AtlasAxis;
 using adamopt::app::AtlasPixel;
 using adamopt::app::Outcome;
+using adamopt::app::Tile;
 
 // Values worked by hand: cell i of n has its centre at (i + 0.5)/n of the
 // way; 0.1 + 0.8·0.125 = 0.2 and 0.1 + 0.8·0.875 = 0.8 exactly; on a log
@@ -130,6 +133,81 @@ TEST(Atlas, BoxCountingDimensionOfKnownMaps)
 
     EXPECT_FALSE(adamopt::app::boxDimension(map(64, 64, plain), {64, 64}).measured);
     EXPECT_FALSE(adamopt::app::boxDimension(map(31, 256, checkers), {31, 256}).measured);
+}
+
+// A map's tiles cover each pixel once, are at most the side asked for, and
+// the last of a row or column is what is left: 130 = 64 + 64 + 2 columns,
+// 1 row; 65536 x 1 in 1024 tiles of 64 pixels (every core has work).
+TEST(Atlas, TilesCoverEveryPixelOnce)
+{
+    struct Case {
+        int width, height, wide, high;
+        std::size_t tiles;
+    };
+    for (const Case& c : {Case{130, 1, 64, 64, 3}, Case{64, 64, 64, 64, 1}, Case{65, 129, 64, 64, 6},
+                          Case{65536, 1, 64, 64, 1024}, Case{7, 5, 3, 2, 9}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::vector<Tile> tiles = adamopt::app::tilesOf({c.width, c.height}, c.wide, c.high);
+        EXPECT_EQ(tiles.size(), c.tiles);
+        std::vector<int> covered(static_cast<std::size_t>(c.width) * c.height, 0);
+        for (const Tile& t : tiles) {
+            EXPECT_TRUE(t.width >= 1 && t.width <= c.wide && t.height >= 1 && t.height <= c.high);
+            for (int j = t.row; j < t.row + t.height; j++) {
+                for (int i = t.column; i < t.column + t.width; i++) {
+                    covered.at(static_cast<std::size_t>(j) * c.width + i)++;
+                }
+            }
+        }
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), static_cast<long>(covered.size()));
+    }
+}
+
+// The records of a map one row high, of a block of a map and of the whole
+// map on one thread and on four are each pixel's own record (pixel() on a
+// problem of its own): the order of the work changes nothing. A map whose
+// stop is already set computes and finishes nothing.
+TEST(Atlas, TilesAndThreadsChangeNoRecord)
+{
+    const auto same = [](const AtlasPixel& a, const AtlasPixel& b) {
+        return std::memcmp(&a.px, &b.px, sizeof a.px) == 0 && std::memcmp(&a.py, &b.py, sizeof a.py) == 0 &&
+               a.outcome == b.outcome && a.iterations == b.iterations &&
+               std::memcmp(&a.x0, &b.x0, sizeof a.x0) == 0 && std::memcmp(&a.x1, &b.x1, sizeof a.x1) == 0 &&
+               std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
+    };
+    struct Case {
+        int width, height;
+        Tile block;
+    };
+    for (const Case& c : {Case{150, 1, {60, 0, 80, 1}}, Case{70, 66, {3, 60, 67, 6}}}) {
+        adamopt::app::Atlas atlas({"--method", "gd", "--function", "x^2+y^2", "--limit", "200"},
+                                  {"alpha", 0.5, 1.5, false}, {"x", -1.0, 1.0, false}, {c.width, c.height});
+        ASSERT_EQ(atlas.check(), "");
+        const auto problem = atlas.problem();
+        const std::vector<AtlasPixel> one = atlas.map(1);
+        const std::vector<AtlasPixel> four = atlas.map(4);
+        const std::vector<AtlasPixel> part = atlas.block(c.block, 3);
+        ASSERT_EQ(part.size(), static_cast<std::size_t>(c.block.width) * c.block.height);
+        for (int j = 0; j < c.height; j++) {
+            for (int i = 0; i < c.width; i++) {
+                const AtlasPixel own = atlas.pixel(i, j, problem);
+                const std::size_t k = static_cast<std::size_t>(j) * c.width + i;
+                ASSERT_TRUE(same(one[k], own) && same(four[k], own)) << i << ", " << j;
+                const int bi = i - c.block.column;
+                const int bj = j - c.block.row;
+                if (bi >= 0 && bi < c.block.width && bj >= 0 && bj < c.block.height) {
+                    ASSERT_TRUE(same(part[static_cast<std::size_t>(bj) * c.block.width + bi], own))
+                        << i << ", " << j;
+                }
+            }
+        }
+        const std::atomic<bool> stop{true};
+        int finished = 0;
+        adamopt::app::MapControl control;
+        control.stop = &stop;
+        control.finished = [&finished](std::size_t, const std::vector<AtlasPixel>&) { finished++; };
+        EXPECT_FALSE(atlas.compute(adamopt::app::tilesOf({c.width, c.height}), 4, control));
+        EXPECT_EQ(finished, 0);
+    }
 }
 
 } // namespace

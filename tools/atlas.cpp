@@ -176,10 +176,15 @@ std::string parse(int argc, char** argv, Settings& settings)
 // Progress: pixels done, their rate and the time left, on a terminal as a
 // line rewritten in place, and with --progress as a line every five
 // seconds and at the end.
+struct PixelCount {
+    long total;
+    long kept; // in the tiles an earlier run kept
+};
+
 class Progress {
 public:
-    Progress(long total, long before, bool lines)
-        : total(total), before(before), terminal(isatty(STDERR_FILENO) != 0), lines(lines)
+    Progress(PixelCount count, bool lines)
+        : total(count.total), before(count.kept), terminal(isatty(STDERR_FILENO) != 0), lines(lines)
     {
     }
     void operator()(long done)
@@ -220,7 +225,7 @@ private:
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores to a lock-free atomic");
 
-extern "C" void interrupt(int)
+extern "C" void interrupt(int /*signal*/)
 {
     interrupted.store(true);
 }
@@ -318,7 +323,7 @@ void printDimension(const adamopt::app::BoxDimension& d)
 std::string unwritableOutput(const Settings& settings)
 {
     for (const char* name : {settings.npy, settings.png}) {
-        const std::string why = name != nullptr ? unwritable(name) : std::string();
+        std::string why = name != nullptr ? unwritable(name) : std::string();
         if (!why.empty()) {
             return why;
         }
@@ -333,7 +338,8 @@ bool records(const Settings& settings, const Atlas& atlas, const TileStore& stor
              std::vector<adamopt::app::AtlasPixel>& pixels)
 {
     const std::vector<adamopt::app::Tile> tiles = adamopt::app::tilesOf(settings.size);
-    pixels.resize(static_cast<std::size_t>(settings.size.width) * static_cast<std::size_t>(settings.size.height));
+    pixels.resize(static_cast<std::size_t>(settings.size.width) *
+                  static_cast<std::size_t>(settings.size.height));
     std::vector<bool> done(tiles.size(), false);
     const std::size_t kept = store.load(tiles, settings.size, pixels, done);
     std::vector<adamopt::app::Tile> pending;
@@ -353,7 +359,7 @@ bool records(const Settings& settings, const Atlas& atlas, const TileStore& stor
     }
     bool keeping = true;
     std::size_t finished = kept;
-    Progress progress(static_cast<long>(pixels.size()), before, settings.progressLines);
+    Progress progress({static_cast<long>(pixels.size()), before}, settings.progressLines);
     adamopt::app::MapControl control;
     control.stop = &interrupted;
     control.progress = [&progress](long pixelsDone) { progress(pixelsDone); };
@@ -371,10 +377,11 @@ bool records(const Settings& settings, const Atlas& atlas, const TileStore& stor
     if (atlas.compute(pending, settings.threads, control)) {
         return true;
     }
-    std::fprintf(stderr, "\natlas: %s; %zu of %zu tiles %s\n", keeping ? "interrupted" : "a tile could not be kept",
-                 finished, tiles.size(),
-                 store.name().empty() ? "were done and are lost (only --npy or --png keeps them)"
-                                      : ("are kept in " + store.name() + ": the same command resumes").c_str());
+    std::fprintf(stderr, "\natlas: %s; %zu of %zu tiles %s\n",
+                 keeping ? "interrupted" : "a tile could not be kept", finished, tiles.size(),
+                 store.name().empty()
+                     ? "were done and are lost (only --npy or --png keeps them)"
+                     : ("are kept in " + store.name() + ": the same command resumes").c_str());
     return false;
 }
 

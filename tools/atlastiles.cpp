@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -27,7 +28,7 @@ bool readWhole(const std::string& name, std::string& text)
 }
 
 // Writes text to name by way of name.part, renamed when whole.
-bool writeWhole(const std::string& name, const std::string& text)
+bool writeWhole(const std::string& name, std::string_view text)
 {
     const std::string part = name + ".part";
     std::FILE* out = std::fopen(part.c_str(), "wb");
@@ -109,9 +110,10 @@ std::string TileStore::open()
     const std::string made = folder + "/map.json";
     std::string held;
     if (readWhole(made, held)) {
-        return held == provenance ? std::string()
-                                  : folder + " holds the tiles of another map (its map.json differs): remove it "
-                                             "to start afresh, or write this map elsewhere";
+        return held == provenance
+                   ? std::string()
+                   : folder + " holds the tiles of another map (its map.json differs): remove it "
+                              "to start afresh, or write this map elsewhere";
     }
     struct stat status {};
     if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {

@@ -17,8 +17,9 @@
 
 class TileStore {
 public:
-    // folder: FILE.tiles, or empty for none (nothing kept).
-    TileStore(std::string folder, std::string provenance);
+    // folderName: FILE.tiles, or empty for none (nothing kept); made: the
+    // provenance of the map.
+    TileStore(std::string folderName, std::string made);
 
     // Opens the folder, making it if it is not there; empty, or why not.
     std::string open();
