@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <tuple>
 #include <utility>
@@ -49,6 +50,72 @@ double held(const Solver& run, const std::string& name, double given)
     }
     return value;
 }
+
+// The trainability criterion's sums over a run's normalised losses
+// (app/atlas.h), added iteration by iteration.
+class Criterion {
+public:
+    Criterion(double start, double lowest, int limit)
+        : floor(lowest), loss0(start - lowest), defined(loss0 > 0.0 && std::isfinite(loss0)), limit(limit)
+    {
+    }
+
+    void add(double value)
+    {
+        if (defined) {
+            const double r = (value - floor) / loss0;
+            put(r <= clip ? r : clip);
+        }
+    }
+
+    // After the run's last iteration: how it ended, into the record.
+    void finish(bool diverged, AtlasPixel& record)
+    {
+        if (!defined) {
+            record.trainable = Trainable::Undefined;
+            record.measure = std::numeric_limits<double>::quiet_NaN();
+            return;
+        }
+        const long remaining = limit - count;
+        const double fill = diverged ? clip : count > 0 ? slot(count - 1) : 1.0;
+        if (remaining > 0) {
+            sum += static_cast<double>(remaining) * fill;
+            inverse += static_cast<double>(remaining) * (1.0 / fill);
+            for (long k = 0; k < std::min<long>(remaining, window); k++) {
+                slot(count++) = fill;
+            }
+        }
+        const long kept = std::min<long>(count, window);
+        double mean = 0.0;
+        for (long k = count - kept; k < count; k++) {
+            mean += slot(k);
+        }
+        mean = mean / static_cast<double>(kept);
+        record.trainable = mean < 1.0 ? Trainable::Trainable : Trainable::Divergent;
+        record.measure = record.trainable == Trainable::Trainable ? -sum : inverse;
+    }
+
+private:
+    double& slot(long k) { return last[static_cast<std::size_t>(k % window)]; }
+
+    void put(double r)
+    {
+        slot(count++) = r;
+        sum += r;
+        inverse += 1.0 / r;
+    }
+
+    static constexpr double clip = 1e6;
+    static constexpr long window = 20;
+    double floor;
+    double loss0;
+    bool defined;
+    long limit;
+    long count = 0;
+    double sum = 0.0;
+    double inverse = 0.0;
+    std::array<double, window> last{};
+};
 
 } // namespace
 
@@ -141,8 +208,28 @@ std::string Atlas::check()
     const std::vector<double> right = solver.problem->getRightMargin();
     widest = std::max(right[0] - left[0], right[1] - left[1]);
     iterationLimit = solver.method->getIterationLimit();
-    const std::string axes = checkAxes(*solver.row);
+    floor = solver.landscape != nullptr ? solver.landscape->minimum : 0.0;
+    std::string axes = checkAxes(*solver.row);
+    axes = axes.empty() ? checkResolution() : axes;
     return axes.empty() ? checkCorners() : axes;
+}
+
+std::string Atlas::checkResolution() const
+{
+    for (const auto& [axis, count, which] :
+         {std::tuple<const AtlasAxis&, int, const char*>{x, columns, "x"}, {y, rows, "y"}}) {
+        int distinct = 1;
+        for (int i = 1; i < count; i++) {
+            distinct += axis.value(i, count) != axis.value(i - 1, count) ? 1 : 0;
+        }
+        if (distinct < count) {
+            return "the " + std::string(which) + " axis's " + std::to_string(count) + " pixels from " +
+                   decimal(axis.from) + " to " + decimal(axis.to) + " hold only " + std::to_string(distinct) +
+                   " distinct values of " + axis.name +
+                   " in double precision: the map would repeat pixels; widen the axis or use fewer pixels";
+        }
+    }
+    return {};
 }
 
 std::string Atlas::checkAxes(const MethodRow& method) const
@@ -205,10 +292,13 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem,
     const Solver solver = options.build(false, problem);
     std::vector<double> from = options.start(*solver.problem);
     std::vector<double> at = from;
-    const double bound = 1e6 * std::max(1.0, std::fabs(solver.problem->funmin(at)));
+    const double startValue = solver.problem->funmin(at);
+    const double bound = 1e6 * std::max(1.0, std::fabs(startValue));
     bool diverged = false;
-    solver.method->setObserver([&diverged, bound, stop](int, double value, const std::vector<double>&) {
+    Criterion criterion(startValue, floor, solver.method->getIterationLimit());
+    solver.method->setObserver([&diverged, &criterion, bound, stop](int, double value, const std::vector<double>&) {
         diverged = !(std::fabs(value) <= bound);
+        criterion.add(value);
         return !diverged && (stop == nullptr || !stop->load());
     });
     solver.method->Solve(from);
@@ -220,6 +310,7 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem,
     record.x0 = last[0];
     record.x1 = last[1];
     record.value = solver.method->getBestValue();
+    criterion.finish(diverged, record);
     return record;
 }
 

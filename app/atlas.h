@@ -17,6 +17,19 @@
 //   Diverged   the value at an iteration was not finite or |f| grew past
 //              1e6·max(1, |f(start)|): the run stops there;
 //   Limit      neither, after --limit iterations.
+// Beside its outcome each pixel has the trainability criterion of the
+// literature on fractal trainability borders. Its normalised loss after
+// iteration t is r_t = (f_t − f*)/(f_0 − f*), f* the landscape's global
+// minimum value (0 for a typed function, whose minimum is not known), r_t
+// taken as 10⁶ where it is above 10⁶ or not a number; a run that stopped
+// early is taken on to the limit T as if its last r stayed (converged) or
+// as 10⁶ (diverged). The run is trainable when the mean of its last
+// min(20, T) values of r is below 1, divergent otherwise, and undefined where
+// f_0 − f* is not above 0 (or not finite); its measure, continuous across
+// the border, is −Σ r_t over t = 1 … T where trainable and Σ 1/r_t where
+// divergent (NaN where undefined), so that the border is its change of
+// sign. The run itself is explore's all the same: the criterion reads its
+// values.
 // Maps are the same bytes on any number of threads: the pixels share
 // nothing, and each result goes to its own place.
 //
@@ -55,6 +68,7 @@ struct AtlasAxis {
 bool readAxis(const std::string& text, AtlasAxis& axis, std::string& why);
 
 enum class Outcome : std::uint8_t { Converged = 0, Limit = 1, Diverged = 2 };
+enum class Trainable : std::uint8_t { Divergent = 0, Trainable = 1, Undefined = 2 };
 
 // A map's size in pixels.
 struct MapSize {
@@ -88,6 +102,8 @@ struct AtlasPixel {
     double x0 = 0.0; // the last point
     double x1 = 0.0;
     double value = 0.0; // f there
+    Trainable trainable = Trainable::Undefined;
+    double measure = 0.0; // NaN where trainable is Undefined
 };
 
 // What a long computation is told and asks.
@@ -110,7 +126,8 @@ public:
     Atlas(std::vector<std::string> shared, AtlasAxis x, AtlasAxis y, MapSize size);
 
     // Empty if the map can be made: the shared options are good, each axis
-    // names a number of the run, and every pixel's values are taken as they
+    // names a number of the run, no two pixels of an axis have the same
+    // value in double precision, and every pixel's values are taken as they
     // are (none refused, none ignored as not positive). Otherwise why not.
     std::string check();
 
@@ -146,6 +163,8 @@ public:
     const std::vector<std::array<double, 2>>& knownMinima() const { return minima; }
     double boxWidth() const { return widest; }
     int limit() const { return iterationLimit; }
+    // f*, the loss's floor of the trainability criterion.
+    double lossFloor() const { return floor; }
 
 private:
     // The options of a run with these two values; why one is refused, if
@@ -153,6 +172,9 @@ private:
     Options optionsFor(double px, double py, std::string* why = nullptr) const;
     // Why an axis names no number of the chosen method's runs, or empty.
     std::string checkAxes(const MethodRow& method) const;
+    // Why an axis's pixels do not all have values of their own in double
+    // precision (a map past its resolution), or empty.
+    std::string checkResolution() const;
     // Why a corner pixel's run is refused or ignores a value, or empty.
     std::string checkCorners() const;
 
@@ -164,30 +186,23 @@ private:
     std::vector<std::array<double, 2>> minima;
     double widest = 0.0;
     int iterationLimit = 0;
+    double floor = 0.0;
 };
 
 // The records as a NumPy .npy file (format 1.0), a structured array of
 // shape (H, W), little-endian whatever the machine: px, py <f8, outcome u1,
-// iterations <i4, x0, x1, value <f8, packed.
+// iterations <i4, x0, x1, value <f8, trainable u1, measure <f8, packed.
 std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size);
 // The file's two parts: its header for a map of that size, and the records.
 std::string npyHeader(MapSize size);
 std::string npyRecords(const std::vector<AtlasPixel>& pixels);
-
-// The box-counting dimension of the boundary between outcomes: the pixels
-// with a neighbour (left, right, above or below) of another outcome, counted
-// in boxes of s×s pixels for s = 2, 4, 8, ... up to min(W, H)/8, and the
-// least-squares slope of log N(s) against log(1/s).
-struct BoxDimension {
-    bool measured = false; // at least two box sizes, and a boundary
-    double dimension = 0.0;
-    double residual = 0.0; // root mean square of the fit's residuals in log N
-    int smallest = 0;      // box sizes, in pixels
-    int largest = 0;
-    int sizes = 0;
-    long boundary = 0; // boundary pixels
-};
-BoxDimension boxDimension(const std::vector<AtlasPixel>& pixels, MapSize size);
+// A record's bytes in the file.
+constexpr std::size_t npyRecordBytes = 54;
+// The record whose bytes begin at bytes[at].
+AtlasPixel npyRecordAt(const std::string& bytes, std::size_t at);
+// The records and size of a file npyFile wrote; false, with why, if bytes
+// are not such a file.
+bool npyRead(const std::string& bytes, std::vector<AtlasPixel>& pixels, MapSize& size, std::string& why);
 
 } // namespace adamopt::app
 

@@ -138,7 +138,7 @@ std::string Atlas::provenance(const std::string& border) const
            "], \"limit\": " + std::to_string(iterationLimit) +
            ", \"tolerance\": " + number(toleranceOf(solver)) + ",\n " + startOf(start, x, y) +
            ",\n \"maths\": " + quoted(mathsOf(shared)) + ", \"border\": " + quoted(border) +
-           ", \"tile_side\": " + std::to_string(tileSide) +
+           ", \"tile_side\": " + std::to_string(tileSide) + ", \"loss_floor\": " + number(floor) +
            ",\n \"outcomes\": [\"converged\", \"limit\", \"diverged\"], \"rows\": \"row 0 at the bottom "
            "(FROM of y)\"}\n";
 }
@@ -147,7 +147,8 @@ std::string npyHeader(MapSize size)
 {
     std::string header =
         "{'descr': [('px', '<f8'), ('py', '<f8'), ('outcome', '|u1'), ('iterations', '<i4'), "
-        "('x0', '<f8'), ('x1', '<f8'), ('value', '<f8')], 'fortran_order': False, 'shape': (" +
+        "('x0', '<f8'), ('x1', '<f8'), ('value', '<f8'), ('trainable', '|u1'), ('measure', '<f8')], "
+        "'fortran_order': False, 'shape': (" +
         std::to_string(size.height) + ", " + std::to_string(size.width) + "), }";
     // The magic, the version, the header's length and the header, padded
     // with spaces and ended by a newline: a multiple of 64 bytes.
@@ -162,7 +163,7 @@ std::string npyHeader(MapSize size)
 std::string npyRecords(const std::vector<AtlasPixel>& pixels)
 {
     std::string out;
-    out.reserve(45 * pixels.size());
+    out.reserve(npyRecordBytes * pixels.size());
     for (const AtlasPixel& p : pixels) {
         putDouble(out, p.px);
         putDouble(out, p.py);
@@ -171,6 +172,8 @@ std::string npyRecords(const std::vector<AtlasPixel>& pixels)
         putDouble(out, p.x0);
         putDouble(out, p.x1);
         putDouble(out, p.value);
+        putLittle(out, static_cast<std::uint8_t>(p.trainable));
+        putDouble(out, p.measure);
     }
     return out;
 }
@@ -178,6 +181,71 @@ std::string npyRecords(const std::vector<AtlasPixel>& pixels)
 std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size)
 {
     return npyHeader(size) + npyRecords(pixels);
+}
+
+namespace {
+
+// The value of Bytes little-endian bytes at bytes[at].
+template <class Value>
+Value little(const std::string& bytes, std::size_t at)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t b = 0; b < sizeof(Value); b++) {
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + b])) << (8 * b);
+    }
+    Value value{};
+    if constexpr (sizeof(Value) == 8) {
+        std::memcpy(&value, &bits, sizeof value);
+    } else {
+        const auto narrow = static_cast<std::uint32_t>(bits);
+        std::memcpy(&value, &narrow, sizeof value);
+    }
+    return value;
+}
+
+} // namespace
+
+AtlasPixel npyRecordAt(const std::string& bytes, std::size_t at)
+{
+    AtlasPixel p;
+    p.px = little<double>(bytes, at);
+    p.py = little<double>(bytes, at + 8);
+    p.outcome = static_cast<Outcome>(static_cast<unsigned char>(bytes[at + 16]));
+    p.iterations = little<std::int32_t>(bytes, at + 17);
+    p.x0 = little<double>(bytes, at + 21);
+    p.x1 = little<double>(bytes, at + 29);
+    p.value = little<double>(bytes, at + 37);
+    p.trainable = static_cast<Trainable>(static_cast<unsigned char>(bytes[at + 45]));
+    p.measure = little<double>(bytes, at + 46);
+    return p;
+}
+
+bool npyRead(const std::string& bytes, std::vector<AtlasPixel>& pixels, MapSize& size, std::string& why)
+{
+    // The header is npyHeader's for the size it names, or the file is not
+    // one of the atlas's.
+    const std::size_t at = bytes.find("'shape': (");
+    MapSize read{0, 0};
+    if (bytes.size() >= 10 && at != std::string::npos) {
+        std::sscanf(bytes.c_str() + at, "'shape': (%d, %d)", &read.height, &read.width);
+    }
+    const std::string header = read.width > 0 && read.height > 0 ? npyHeader(read) : std::string();
+    if (header.empty() || bytes.compare(0, header.size(), header) != 0) {
+        why = "not an atlas's .npy file of this version (its header is not the one the atlas writes)";
+        return false;
+    }
+    const std::size_t count = static_cast<std::size_t>(read.width) * static_cast<std::size_t>(read.height);
+    if (bytes.size() != header.size() + count * npyRecordBytes) {
+        why = "the file's records are not " + std::to_string(read.width) + "x" + std::to_string(read.height) +
+              " whole ones (a file cut short?)";
+        return false;
+    }
+    pixels.resize(count);
+    for (std::size_t k = 0; k < count; k++) {
+        pixels[k] = npyRecordAt(bytes, header.size() + k * npyRecordBytes);
+    }
+    size = read;
+    return true;
 }
 
 } // namespace adamopt::app

@@ -249,7 +249,7 @@ py::object atlas(const std::string& method, const std::string& problem, const py
                                                  py::make_tuple(b.column, b.row, b.width, b.height), 1,
                                                  py::arg("pure") = false));
         }
-        constexpr std::size_t record = 45; // bytes, as npyRecords writes them
+        constexpr std::size_t record = adamopt::app::npyRecordBytes;
         data.assign(record * static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height),
                     '\0');
         std::size_t k = 0;

@@ -4,7 +4,8 @@
 //   atlas [shared options, see app/options.h] [--start X,Y]
 //         --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log] [--size WxH]
 //         [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]
-//         [--dimension] [--progress]
+//         [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress]
+//   atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]
 //
 // NAME is a numeric parameter of the method (alpha, beta1, momentum,
 // weight-decay, ...), tolerance, noise, or x or y, a coordinate of the start.
@@ -14,9 +15,12 @@
 // edge) as a NumPy structured array; --png draws the map, a pixel a record
 // (app/atlascolours.h says its colours), and prints its key, a line a
 // colour ("key RRGGBB COUNT MEANING"; scripts/plot-atlas.sh adds the axes
-// and the key); --dimension prints the box-counting
-// dimension of the boundary between outcomes with its fit's range and
-// residual. What it writes does not depend on the number of threads.
+// and the key); --dimension prints the box-counting dimension of the border
+// between the classes --border names (trainable by default), over the box
+// sizes --boxes gives, with its error, N(s) and the local slopes
+// (app/atlasdimension.h); --measure prints those of a map saved with --npy,
+// without computing a pixel. What it writes does not depend on the number
+// of threads.
 //
 // Every output's folder is checked before the first pixel. The map is made
 // in tiles (app/atlas.h); with --npy or --png each finished tile is kept
@@ -29,12 +33,14 @@
 // few seconds, for logs.
 #include <app/atlas.h>
 #include <app/atlascolours.h>
+#include <app/atlasdimension.h>
 #include <app/recording.h>
 
 #ifdef ADAMOPT_HAVE_PNG
 #include <png.h>
 #endif
 
+#include "atlasmeasure.h"
 #include "atlastiles.h"
 
 #include <unistd.h>
@@ -59,10 +65,11 @@ namespace {
 const char* const usageText =
     "usage: atlas [options] [--start X,Y] --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log]\n"
     "             [--size WxH] [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]\n"
-    "             [--dimension] [--progress]\n"
+    "             [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress]\n"
+    "       atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]\n"
     "  NAME: a numeric parameter of the method, tolerance, noise, or x or y (the start's);\n"
     "  W and H from 1 to 65536 (default 256x256), N from 1 to 1024 (default: all cores);\n"
-    "  --limit is 1000 unless given\n";
+    "  --limit is 1000 unless given; CLASSES: trainable (default), converged or outcome\n";
 
 int usage(const std::string& reason)
 {
@@ -86,6 +93,10 @@ struct Settings {
     adamopt::app::Colouring colouring = adamopt::app::Colouring::Outcome;
     bool dimension = false;
     bool progressLines = false;
+    adamopt::app::Border border = adamopt::app::Border::Trainable;
+    adamopt::app::BoxSizes boxes;
+    const char* measure = nullptr;
+    bool mapOptions = false; // any option of a map, which --measure does not take
 };
 
 // A whole number from 1 to limit, or 0.
@@ -123,6 +134,13 @@ std::string takeOwn(const std::string& option, const char* value, Settings& sett
         if (settings.threads == 0) {
             return "--threads takes a whole number from 1 to 1024";
         }
+    } else if (option == "--border") {
+        return adamopt::app::readBorder(value, settings.border, why) ? std::string() : why;
+    } else if (option == "--boxes") {
+        return adamopt::app::readBoxes(value, settings.boxes, why) ? std::string() : why;
+    } else if (option == "--measure") {
+        settings.measure = value;
+        return {};
     } else if (option == "--npy") {
         settings.npy = value;
     } else if (option == "--png") {
@@ -155,6 +173,8 @@ std::string parse(int argc, char** argv, Settings& settings)
         }
         const std::string option = argv[i];
         std::string why;
+        settings.mapOptions = settings.mapOptions || (option != "--measure" && option != "--border" &&
+                                                      option != "--boxes" && option != "--dimension");
         if (parsed == Options::Parsed::Taken) {
             settings.shared.insert(settings.shared.end(), argv + first, argv + i + 1);
         } else if (option == "--dimension") {
@@ -169,6 +189,10 @@ std::string parse(int argc, char** argv, Settings& settings)
         if (!why.empty()) {
             return why;
         }
+    }
+    if (settings.measure != nullptr) {
+        return settings.mapOptions ? "--measure reads a map's records: it takes only --border and --boxes"
+                                   : std::string();
     }
     return settings.xGiven && settings.yGiven ? std::string() : "--x and --y are needed";
 }
@@ -305,20 +329,6 @@ bool drawPicture(const Settings& settings, const Atlas& atlas,
 #endif
 }
 
-void printDimension(const adamopt::app::BoxDimension& d)
-{
-    if (d.measured) {
-        std::printf(
-            "box-counting dimension of the boundary: %.4f (box sizes %d to %d, %d sizes; %ld boundary "
-            "pixels; residual %.4f)\n",
-            d.dimension, d.smallest, d.largest, d.sizes, d.boundary, d.residual);
-    } else {
-        std::printf("box-counting dimension of the boundary: not measured (%ld boundary pixels; it needs a "
-                    "boundary and at least 32 pixels each way)\n",
-                    d.boundary);
-    }
-}
-
 // Why an output cannot be written, or empty: checked before the first pixel.
 std::string unwritableOutput(const Settings& settings)
 {
@@ -393,7 +403,7 @@ int makeMap(const Settings& settings, const Atlas& atlas)
         std::fprintf(stderr, "atlas: %s\n", why.c_str());
         return 2;
     }
-    const std::string provenance = atlas.provenance("outcome");
+    const std::string provenance = atlas.provenance(adamopt::app::borderName(settings.border));
     const char* first = settings.npy != nullptr ? settings.npy : settings.png;
     TileStore store(first != nullptr ? std::string(first) + ".tiles" : std::string(), provenance);
     const std::string refused = store.open();
@@ -413,7 +423,7 @@ int makeMap(const Settings& settings, const Atlas& atlas)
     std::printf("%dx%d pixels: %ld converged, %ld at the limit, %ld diverged\n", settings.size.width,
                 settings.size.height, counts[0], counts[1], counts[2]);
     if (settings.dimension) {
-        printDimension(adamopt::app::boxDimension(pixels, settings.size));
+        printDimension(pixels, settings.size, settings.border, settings.boxes);
     }
     if (settings.png != nullptr && !drawPicture(settings, atlas, pixels)) {
         return 1;
@@ -444,6 +454,9 @@ int main(int argc, char** argv)
     const std::string refused = parse(argc, argv, settings);
     if (!refused.empty()) {
         return usage(refused);
+    }
+    if (settings.measure != nullptr) {
+        return measureFile(settings.measure, settings.border, settings.boxes);
     }
     Atlas atlas(settings.shared, settings.x, settings.y, settings.size);
     const std::string why = atlas.check();

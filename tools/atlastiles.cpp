@@ -14,19 +14,6 @@
 
 namespace {
 
-// The whole of a file, or false.
-bool readWhole(const std::string& name, std::string& text)
-{
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return !in.bad();
-}
-
 // Writes text to name by way of name.part, renamed when whole.
 bool writeWhole(const std::string& name, std::string_view text)
 {
@@ -44,38 +31,19 @@ bool writeWhole(const std::string& name, std::string_view text)
     return true;
 }
 
-// A record's 45 bytes back into a pixel, the reverse of npyRecords.
-template <class Value>
-Value little(const std::string& bytes, std::size_t at)
-{
-    std::uint64_t bits = 0;
-    for (std::size_t b = 0; b < sizeof(Value); b++) {
-        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + b])) << (8 * b);
-    }
-    Value value{};
-    if constexpr (sizeof(Value) == 8) {
-        std::memcpy(&value, &bits, sizeof value);
-    } else {
-        const auto narrow = static_cast<std::uint32_t>(bits);
-        std::memcpy(&value, &narrow, sizeof value);
-    }
-    return value;
-}
-
-adamopt::app::AtlasPixel recordAt(const std::string& bytes, std::size_t at)
-{
-    adamopt::app::AtlasPixel p;
-    p.px = little<double>(bytes, at);
-    p.py = little<double>(bytes, at + 8);
-    p.outcome = static_cast<adamopt::app::Outcome>(static_cast<unsigned char>(bytes[at + 16]));
-    p.iterations = little<std::int32_t>(bytes, at + 17);
-    p.x0 = little<double>(bytes, at + 21);
-    p.x1 = little<double>(bytes, at + 29);
-    p.value = little<double>(bytes, at + 37);
-    return p;
-}
-
 } // namespace
+
+bool readWhole(const std::string& name, std::string& text)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return !in.bad();
+}
 
 std::string unwritable(const std::string& name)
 {
@@ -130,7 +98,7 @@ std::string TileStore::tileName(std::size_t k) const
 std::size_t TileStore::load(const std::vector<adamopt::app::Tile>& tiles, adamopt::app::MapSize size,
                             std::vector<adamopt::app::AtlasPixel>& pixels, std::vector<bool>& done) const
 {
-    constexpr std::size_t record = 45;
+    constexpr std::size_t record = adamopt::app::npyRecordBytes;
     std::size_t read = 0;
     for (std::size_t k = 0; k < tiles.size() && !folder.empty(); k++) {
         const adamopt::app::Tile& t = tiles[k];
@@ -142,7 +110,7 @@ std::size_t TileStore::load(const std::vector<adamopt::app::Tile>& tiles, adamop
         for (int j = 0; j < t.height; j++) {
             for (int i = 0; i < t.width; i++) {
                 pixels[static_cast<std::size_t>(t.row + j) * size.width + t.column + i] =
-                    recordAt(bytes, record * (static_cast<std::size_t>(j) * t.width + i));
+                    adamopt::app::npyRecordAt(bytes, record * (static_cast<std::size_t>(j) * t.width + i));
             }
         }
         done[k] = true;

@@ -44,6 +44,9 @@ private:
     std::string provenance;
 };
 
+// The whole of the file name into text; false if it cannot be read.
+bool readWhole(const std::string& name, std::string& text);
+
 // Why a file cannot be written at name (its folder is missing or not
 // writable, or it is a folder or a file that cannot be written), or empty.
 std::string unwritable(const std::string& name);
