@@ -296,11 +296,12 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem,
     const double bound = 1e6 * std::max(1.0, std::fabs(startValue));
     bool diverged = false;
     Criterion criterion(startValue, floor, solver.method->getIterationLimit());
-    solver.method->setObserver([&diverged, &criterion, bound, stop](int, double value, const std::vector<double>&) {
-        diverged = !(std::fabs(value) <= bound);
-        criterion.add(value);
-        return !diverged && (stop == nullptr || !stop->load());
-    });
+    solver.method->setObserver(
+        [&diverged, &criterion, bound, stop](int, double value, const std::vector<double>&) {
+            diverged = !(std::fabs(value) <= bound);
+            criterion.add(value);
+            return !diverged && (stop == nullptr || !stop->load());
+        });
     solver.method->Solve(from);
     const std::vector<double> last = solver.method->getBest();
     record.outcome = diverged                                                          ? Outcome::Diverged

@@ -29,8 +29,8 @@ std::vector<char> borderOf(const std::vector<std::uint8_t>& classes, MapSize siz
 
 // N(s) for s = smallest · 2^k up to largest, in the region of whole boxes of
 // the largest size from the origin (o, o); empty if no such box fits.
-std::vector<long> countsFrom(const std::vector<char>& border, MapSize size, std::pair<int, int> origin, int smallest,
-                             int largest)
+std::vector<long> countsFrom(const std::vector<char>& border, MapSize size, std::pair<int, int> origin,
+                             int smallest, int largest)
 {
     const auto [ox, oy] = origin;
     const int across = (size.width - ox) / largest * (largest / smallest);
@@ -145,9 +145,10 @@ std::vector<std::uint8_t> classesOf(const std::vector<AtlasPixel>& pixels, Borde
     std::vector<std::uint8_t> classes(pixels.size());
     for (std::size_t k = 0; k < pixels.size(); k++) {
         const AtlasPixel& p = pixels[k];
-        classes[k] = static_cast<std::uint8_t>(border == Border::Trainable   ? static_cast<int>(p.trainable)
-                                               : border == Border::Converged ? (p.outcome == Outcome::Converged ? 1 : 0)
-                                                                             : static_cast<int>(p.outcome));
+        classes[k] = static_cast<std::uint8_t>(border == Border::Trainable ? static_cast<int>(p.trainable)
+                                               : border == Border::Converged
+                                                   ? (p.outcome == Outcome::Converged ? 1 : 0)
+                                                   : static_cast<int>(p.outcome));
     }
     return classes;
 }
@@ -160,8 +161,8 @@ bool readBoxes(const std::string& text, BoxSizes& sizes, std::string& why)
     const bool lowWhole = colon != std::string::npos && colon > 0 && *end == '\0';
     const long high = lowWhole ? std::strtol(text.substr(colon + 1).c_str(), &end, 10) : 0;
     if (!lowWhole || colon + 1 == text.size() || *end != '\0' || low < 1 || high < 2 * low || high > 65536) {
-        why = "--boxes takes MIN:MAX, box sizes in pixels with 1 <= MIN and 2*MIN <= MAX <= 65536, not '" + text +
-              "'";
+        why = "--boxes takes MIN:MAX, box sizes in pixels with 1 <= MIN and 2*MIN <= MAX <= 65536, not '" +
+              text + "'";
         return false;
     }
     sizes = {static_cast<int>(low), static_cast<int>(high)};

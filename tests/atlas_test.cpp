@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -79,9 +79,9 @@ TEST(Atlas, NpyFileFollowsNumPysFormat)
     p.iterations = 258; // 02 01 00 00
     p.x0 = 0.5;         // ... e0 3f
     p.x1 = 0.0;
-    p.value = 0.25; // ... d0 3f
+    p.value = 0.25;                                   // ... d0 3f
     p.trainable = adamopt::app::Trainable::Trainable; // 01
-    p.measure = -3.0;                                  // ... 08 c0
+    p.measure = -3.0;                                 // ... 08 c0
     const std::string file = adamopt::app::npyFile({p, p}, {2, 1});
     ASSERT_EQ(file.compare(0, 8, std::string("\x93NUMPY\x01\x00", 8)), 0);
     const std::size_t length =
@@ -208,7 +208,8 @@ TEST(Atlas, BoxCountingDimensionOfSetsOfKnownDimension)
     };
     // Koch's snowflake: each side's middle third replaced by two sides of
     // an outward equilateral triangle, seven times.
-    std::vector<std::array<double, 2>> corners{{274.0, 590.0}, {1774.0, 590.0}, {1024.0, 590.0 + 750.0 * std::sqrt(3.0)}};
+    std::vector<std::array<double, 2>> corners{
+        {274.0, 590.0}, {1774.0, 590.0}, {1024.0, 590.0 + 750.0 * std::sqrt(3.0)}};
     std::reverse(corners.begin(), corners.end());
     for (int level = 0; level < 7; level++) {
         std::vector<std::array<double, 2>> finer;
@@ -265,7 +266,8 @@ TEST(Atlas, BoxCountingDimensionOfSetsOfKnownDimension)
     };
     const Case cases[] = {
         {"slanted line", filled([](double i, double j) { return j < 0.37 * i + 500.0; }), 1.0},
-        {"circle", filled([](double i, double j) { return std::hypot(i - 1021.3, j - 1030.7) < 800.0; }), 1.0},
+        {"circle", filled([](double i, double j) { return std::hypot(i - 1021.3, j - 1030.7) < 800.0; }),
+         1.0},
         {"noise", noise, 2.0},
         {"Koch snowflake", koch, std::log(4.0) / std::log(3.0)},
     };

@@ -405,7 +405,9 @@ int makeMap(const Settings& settings, const Atlas& atlas)
     }
     const std::string provenance = atlas.provenance(adamopt::app::borderName(settings.border));
     const char* first = settings.npy != nullptr ? settings.npy : settings.png;
-    TileStore store(first != nullptr ? std::string(first) + ".tiles" : std::string(), provenance);
+    // The tiles do not depend on the border measured: its provenance is
+    // left out of theirs, so that another --border resumes them too.
+    TileStore store(first != nullptr ? std::string(first) + ".tiles" : std::string(), atlas.provenance(""));
     const std::string refused = store.open();
     if (!refused.empty()) {
         std::fprintf(stderr, "atlas: %s\n", refused.c_str());

@@ -13,26 +13,30 @@ void printDimension(const std::vector<adamopt::app::AtlasPixel>& pixels, adamopt
         adamopt::app::boxDimension(adamopt::app::classesOf(pixels, border), size, boxes);
     const std::string classes = adamopt::app::borderClasses(border);
     if (!d.measured) {
-        std::printf("box-counting dimension of the boundary: not measured (border %s; %ld border pixels; %s)\n",
-                    classes.c_str(), d.border, d.why.c_str());
+        std::printf(
+            "box-counting dimension of the boundary: not measured (border %s; %ld border pixels; %s)\n",
+            classes.c_str(), d.border, d.why.c_str());
         return;
     }
-    std::printf("box-counting dimension of the boundary: %.4f +- %.4f (border %s; box sizes %d to %d, %zu sizes; "
-                "%d grid origins; %ld border pixels; residual %.4f)\n",
-                d.dimension, d.error, classes.c_str(), d.sizes.front(), d.sizes.back(), d.sizes.size(), d.origins,
-                d.border, d.residual);
+    std::printf(
+        "box-counting dimension of the boundary: %.4f +- %.4f (border %s; box sizes %d to %d, %zu sizes; "
+        "%d grid origins; %ld border pixels; residual %.4f)\n",
+        d.dimension, d.error, classes.c_str(), d.sizes.front(), d.sizes.back(), d.sizes.size(), d.origins,
+        d.border, d.residual);
     for (std::size_t k = 0; k < d.counts.size(); k++) {
         std::printf("N(%d) = %ld", d.sizes[k], d.counts[k]);
         if (k > 0) {
-            std::printf(", local slope from %d to %d: %.4f", d.sizes[k - 1], d.sizes[k], d.localSlopes[k - 1]);
+            std::printf(", local slope from %d to %d: %.4f", d.sizes[k - 1], d.sizes[k],
+                        d.localSlopes[k - 1]);
         }
         std::printf("\n");
     }
     if (d.localSlopes.size() < 2) {
         std::printf("too few box sizes to see whether the local slopes hold steady\n");
     } else if (!d.steady) {
-        std::printf("the local slopes do not hold steady (one is more than 0.1 from the fit's slope): N(s) is no "
-                    "power law over these box sizes, and the number above is not a dimension\n");
+        std::printf(
+            "the local slopes do not hold steady (one is more than 0.1 from the fit's slope): N(s) is no "
+            "power law over these box sizes, and the number above is not a dimension\n");
     }
 }
 
@@ -54,8 +58,8 @@ int measureFile(const char* name, adamopt::app::Border border, adamopt::app::Box
     for (const adamopt::app::AtlasPixel& p : pixels) {
         counts.at(static_cast<std::size_t>(p.outcome) % 3)++;
     }
-    std::printf("%dx%d pixels: %ld converged, %ld at the limit, %ld diverged\n", size.width, size.height, counts[0],
-                counts[1], counts[2]);
+    std::printf("%dx%d pixels: %ld converged, %ld at the limit, %ld diverged\n", size.width, size.height,
+                counts[0], counts[1], counts[2]);
     printDimension(pixels, size, border, boxes);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
