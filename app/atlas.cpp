@@ -55,8 +55,17 @@ double held(const Solver& run, const std::string& name, double given)
 // (app/atlas.h), added iteration by iteration.
 class Criterion {
 public:
-    Criterion(double start, double lowest, int limit)
-        : floor(lowest), loss0(start - lowest), defined(loss0 > 0.0 && std::isfinite(loss0)), limit(limit)
+    // f at the start and f*, the loss's floor.
+    struct Loss {
+        double start;
+        double floor;
+    };
+
+    Criterion(Loss loss, int limit)
+        : floor(loss.floor),
+          loss0(loss.start - loss.floor),
+          defined(loss0 > 0.0 && std::isfinite(loss0)),
+          limit(limit)
     {
     }
 
@@ -295,7 +304,7 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem,
     const double startValue = solver.problem->funmin(at);
     const double bound = 1e6 * std::max(1.0, std::fabs(startValue));
     bool diverged = false;
-    Criterion criterion(startValue, floor, solver.method->getIterationLimit());
+    Criterion criterion({startValue, floor}, solver.method->getIterationLimit());
     solver.method->setObserver(
         [&diverged, &criterion, bound, stop](int, double value, const std::vector<double>&) {
             diverged = !(std::fabs(value) <= bound);

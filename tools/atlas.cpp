@@ -115,10 +115,31 @@ bool readSize(const std::string& text, adamopt::app::MapSize& size)
     return size.width > 0 && size.height > 0;
 }
 
+// Takes --border, --boxes or --measure with its value (taken set); empty,
+// or why not.
+std::string takeMeasuring(const std::string& option, const char* value, Settings& settings, bool& taken)
+{
+    std::string why;
+    taken = true;
+    if (option == "--border") {
+        return adamopt::app::readBorder(value, settings.border, why) ? std::string() : why;
+    }
+    if (option == "--boxes") {
+        return adamopt::app::readBoxes(value, settings.boxes, why) ? std::string() : why;
+    }
+    taken = option == "--measure";
+    settings.measure = taken ? value : settings.measure;
+    return {};
+}
+
 // Takes one of the atlas's own options with its value; empty, or why not.
 std::string takeOwn(const std::string& option, const char* value, Settings& settings)
 {
-    std::string why;
+    bool taken = false;
+    std::string why = takeMeasuring(option, value, settings, taken);
+    if (taken) {
+        return why;
+    }
     if (option == "--x" || option == "--y") {
         const bool isX = option == "--x";
         if (!adamopt::app::readAxis(value, isX ? settings.x : settings.y, why)) {
@@ -134,13 +155,6 @@ std::string takeOwn(const std::string& option, const char* value, Settings& sett
         if (settings.threads == 0) {
             return "--threads takes a whole number from 1 to 1024";
         }
-    } else if (option == "--border") {
-        return adamopt::app::readBorder(value, settings.border, why) ? std::string() : why;
-    } else if (option == "--boxes") {
-        return adamopt::app::readBoxes(value, settings.boxes, why) ? std::string() : why;
-    } else if (option == "--measure") {
-        settings.measure = value;
-        return {};
     } else if (option == "--npy") {
         settings.npy = value;
     } else if (option == "--png") {
