@@ -291,11 +291,13 @@ py::object openAtlas(const py::object& path)
     coordinates[yAxis["name"]] = py::make_tuple(yAxis["name"], records[py::str("py")][py::make_tuple(all, 0)],
                                                 py::dict(py::arg("scale") = yAxis["scale"]));
     py::dict variables;
-    for (const char* field : {"outcome", "iterations", "x0", "x1", "value"}) {
+    for (const char* field : {"outcome", "iterations", "x0", "x1", "value", "trainable", "measure"}) {
         py::dict attributes;
-        if (std::string(field) == "outcome") {
+        const std::string named = field;
+        if (named == "outcome" || named == "trainable") {
             attributes["flag_values"] = py::make_tuple(0, 1, 2);
-            attributes["flag_meanings"] = "converged limit diverged";
+            attributes["flag_meanings"] =
+                named == "outcome" ? "converged limit diverged" : "divergent trainable undefined";
         }
         variables[field] = py::make_tuple(dimensions, records[py::str(field)], attributes);
     }
@@ -321,7 +323,8 @@ void bindAtlas(py::module_& module)
         py::arg("schedule") = py::none(), py::arg("noise") = 0.0, py::arg("seed") = 0, py::arg("threads") = 0,
         py::arg("client") = py::none(), py::arg("tile") = 4096, py::arg("progress") = py::none(),
         "The atlas tool's map of runs over two numbers of a run, as a numpy structured array of shape "
-        "(H, W): px, py, outcome (0 converged, 1 limit, 2 diverged), iterations, x0, x1, value; the "
+        "(H, W): px, py, outcome (0 converged, 1 limit, 2 diverged), iterations, x0, x1, value, trainable "
+        "(0 divergent, 1 trainable, 2 undefined), measure; the "
         "data of atlas --npy byte for byte. With a dask.distributed client, computed in blocks of about "
         "`tile` pixels on its workers. Ctrl-C raises KeyboardInterrupt within a second; progress "
         "(None: on a terminal) shows the pixels done, with tqdm where installed.");

@@ -161,7 +161,7 @@ def test_open_atlas_gives_an_xarray_dataset_with_the_axes_as_coordinates():
     # The axes' values as the tool computed them, and the records under them.
     assert opened["alpha"].values.tolist() == records["px"][0].tolist()
     assert opened["weight-decay"].values.tolist() == records["py"][:, 0].tolist()
-    for field in ("outcome", "iterations", "x0", "x1", "value"):
+    for field in ("outcome", "iterations", "x0", "x1", "value", "trainable", "measure"):
         assert opened[field].values.tobytes() == np.ascontiguousarray(records[field]).tobytes(), field
     pixel = opened.sel(alpha=records["px"][2, 5], **{"weight-decay": records["py"][2, 5]})
     assert int(pixel["iterations"]) == records["iterations"][2, 5]
