@@ -403,6 +403,41 @@ def check_provenance(atlas, explore, work, root):
                                                                         made["landscape"]))
 
 
+def check_zoom(atlas, work):
+    """atlas zoom by 8 about (1, 0.1) on the straight border: every level
+    measures 1, and the zoom stops at the first level whose 64 pixels of
+    an axis are not 64 distinct doubles, computed here as the tool zooms
+    (half = (TO - FROM)/2/8, then centre -+ half) and places its pixels.
+    Run again, it reads every level it wrote and prints the same table."""
+    def distinct(low, high):
+        return len({low + (high - low) * ((i + 0.5) / 64) for i in range(64)}) == 64
+
+    axes, stop = [(0.5, 1.5), (-1.0, 1.0)], None
+    for level in range(40):
+        if not all(distinct(*axis) for axis in axes):
+            stop = level
+            break
+        axes = [(c - (b - a) / 2.0 / 8.0, c + (b - a) / 2.0 / 8.0) for (a, b), c in zip(axes, (1.0, 0.1))]
+    name = os.path.join(work, "zoom.npy")
+    command = atlas[:-1] + [atlas[-1], "zoom", "--method", "gd", "--function", "x^2+y^2", "--x", "alpha:0.5:1.5",
+                            "--y", "x:-1:1", "--size", "64x64", "--levels", "40", "--factor", "8", "--about", "1,0.1",
+                            "--npy", name]
+    done = subprocess.run(command, check=True, capture_output=True, text=True)
+    assert "zoom: level %d would be finer than double precision resolves" % stop in done.stdout, (stop, done.stdout)
+    def table_of(output):
+        return [line for line in output.splitlines()
+                if line.startswith(("zoom ", "pooled")) and not line.startswith("zoom level")]
+
+    table = table_of(done.stdout)
+    assert len(table) == stop + 1, table
+    assert all(line.split()[6:8] == ["1.0000", "0.0000"] for line in table[:-1]), table
+    assert table[-1].startswith("pooled: the median of %d local slopes over %d levels: 1.0000" % (stop, stop)), table
+    again = subprocess.run(command, check=True, capture_output=True, text=True)
+    assert again.stdout.count("kept from an earlier run") == stop, again.stdout
+    assert table_of(again.stdout) == table
+    print("atlas zoom: %d levels of dimension 1, stopped where double precision ends; resumed from its files" % stop)
+
+
 MISUSES = [
     ([], "--x and --y are needed"),
     (["--x", "alpha:0.1:1"], "--x and --y are needed"),
@@ -424,6 +459,10 @@ MISUSES = [
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--boxes", "4:7"], "--boxes takes MIN:MAX"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--boxes", "0:8"], "--boxes takes MIN:MAX"),
     (["--measure", "map.npy", "--size", "4x4"], "--measure reads a map's records"),
+    (["zoom", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"], "atlas zoom writes each level's records"),
+    (["zoom", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--npy", "z.npy", "--factor", "1"], "--factor takes"),
+    (["zoom", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--npy", "z.npy", "--about", "1,0.5", "--recentre"],
+     "--about and --recentre"),
     (["--measure", "/nonexistent.npy"], "/nonexistent.npy"),
     (["--measure", "/dev/null"], "not an atlas's .npy file"),
     # FROM = TO (1.0000000000000001 reads as 1), and 64 pixels 4e-16 wide
@@ -460,6 +499,7 @@ def main(argv):
         check_resume(atlas, work, root)
         check_provenance(atlas, explore, work, root)
         check_straight_border(atlas, work)
+        check_zoom(atlas, work)
     check_misuses(atlas)
     return 0
 

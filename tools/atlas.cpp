@@ -6,7 +6,7 @@
 //         [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]
 //         [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress]
 //   atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]
-//
+//   atlas zoom ... (tools/atlaszoom.h)
 // NAME is a numeric parameter of the method (alpha, beta1, momentum,
 // weight-decay, ...), tolerance, noise, or x or y, a coordinate of the start.
 // --size is 256x256 and --limit 1000 unless given; --threads all cores. It
@@ -25,12 +25,11 @@
 // Every output's folder is checked before the first pixel. The map is made
 // in tiles (app/atlas.h); with --npy or --png each finished tile is kept
 // beside the first of them (tools/atlastiles.h), so that an interrupted run
-// (SIGINT or SIGTERM: the tiles in hand are dropped, the finished ones kept,
-// status 130) resumes when run again with the same arguments, and ends with
-// the same bytes as a run never interrupted. Beside the .npy file, FILE.json
-// says what made it (Atlas::provenance). On a terminal it shows its
-// progress on standard error; --progress writes it there as a line every
-// few seconds, for logs.
+// (SIGINT or SIGTERM: the tiles in hand are dropped, status 130) resumes
+// when run again with the same arguments, to the same bytes as a run never
+// interrupted. Beside the .npy file, FILE.json says what made it
+// (Atlas::provenance). Progress shows on a terminal; --progress writes it
+// as a line every few seconds, for logs.
 #include <app/atlas.h>
 #include <app/atlascolours.h>
 #include <app/atlasdimension.h>
@@ -39,6 +38,7 @@
 #include "atlasmeasure.h"
 #include "atlaspng.h"
 #include "atlastiles.h"
+#include "atlaszoom.h"
 
 #include <unistd.h>
 
@@ -64,6 +64,7 @@ const char* const usageText =
     "             [--size WxH] [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]\n"
     "             [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress]\n"
     "       atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]\n"
+    "       atlas zoom [options as above] --npy FILE [--levels N] [--factor F] [--about X,Y | --recentre]\n"
     "  NAME: a numeric parameter of the method, tolerance, noise, or x or y (the start's);\n"
     "  W and H from 1 to 65536 (default 256x256), N from 1 to 1024 (default: all cores);\n"
     "  --limit is 1000 unless given; CLASSES: trainable (default), converged or outcome\n";
@@ -363,8 +364,9 @@ bool records(const Settings& settings, const Atlas& atlas, const TileStore& stor
     return false;
 }
 
-// Makes the map and writes what the settings ask for; the exit status.
-int makeMap(const Settings& settings, const Atlas& atlas)
+// Makes the map and writes what the settings ask for, its records into
+// pixels; the exit status.
+int makeMap(const Settings& settings, const Atlas& atlas, std::vector<adamopt::app::AtlasPixel>& pixels)
 {
     const std::string why = unwritableOutput(settings);
     if (!why.empty()) {
@@ -382,7 +384,6 @@ int makeMap(const Settings& settings, const Atlas& atlas)
         return 2;
     }
     catchInterrupts();
-    std::vector<adamopt::app::AtlasPixel> pixels;
     if (!records(settings, atlas, store, pixels)) {
         return 130;
     }
@@ -416,10 +417,63 @@ int makeMap(const Settings& settings, const Atlas& atlas)
     return 0;
 }
 
+// atlas zoom (tools/atlaszoom.h): each level a map of its own, its files
+// named by levelName; a level whose file and provenance are there is read.
+int zoomMain(int argc, char** argv)
+{
+    std::vector<std::string> words(argv + 2, argv + argc);
+    ZoomSettings zoom;
+    std::string why = takeZoomOptions(words, zoom);
+    std::vector<char*> args{argv[0]};
+    for (std::string& word : words) {
+        args.push_back(word.data());
+    }
+    Settings settings;
+    why = why.empty() ? parse(static_cast<int>(args.size()), args.data(), settings) : why;
+    if (why.empty() && (settings.npy == nullptr || settings.measure != nullptr)) {
+        why = "atlas zoom writes each level's records: it needs --npy FILE, and takes no --measure";
+    }
+    if (!why.empty()) {
+        return usage(why);
+    }
+    settings.dimension = true;
+    const std::string npy = settings.npy;
+    const std::string png = settings.png != nullptr ? settings.png : "";
+    const auto level = [&](int k, const AtlasAxis& x, const AtlasAxis& y,
+                           std::vector<adamopt::app::AtlasPixel>& pixels) {
+        Settings one = settings;
+        const std::string npyName = levelName(npy, k);
+        const std::string pngName = levelName(png, k);
+        one.x = x;
+        one.y = y;
+        one.npy = npyName.c_str();
+        one.png = png.empty() ? nullptr : pngName.c_str();
+        Atlas atlas(one.shared, x, y, one.size);
+        const std::string refused = atlas.check();
+        if (!refused.empty()) {
+            return k > 0 && refused.find("distinct values") != std::string::npos ? zoomStops : usage(refused);
+        }
+        std::string made;
+        std::string bytes;
+        adamopt::app::MapSize size;
+        if (readWhole(npyName + ".json", made) &&
+            made == atlas.provenance(adamopt::app::borderName(one.border)) && readWhole(npyName, bytes) &&
+            adamopt::app::npyRead(bytes, pixels, size, why)) {
+            std::printf("kept from an earlier run: %s\n", npyName.c_str());
+            return 0;
+        }
+        return makeMap(one, atlas, pixels);
+    };
+    return runZoom(zoom, {settings.x, settings.y, settings.size, settings.border, settings.boxes}, level);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "zoom") {
+        return zoomMain(argc, argv);
+    }
     Settings settings;
     const std::string refused = parse(argc, argv, settings);
     if (!refused.empty()) {
@@ -434,7 +488,8 @@ int main(int argc, char** argv)
         return usage(why);
     }
     try {
-        return makeMap(settings, atlas);
+        std::vector<adamopt::app::AtlasPixel> pixels;
+        return makeMap(settings, atlas, pixels);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "atlas: a map of %dx%d pixels does not fit in this machine's memory\n",
                      settings.size.width, settings.size.height);

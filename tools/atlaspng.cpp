@@ -46,4 +46,3 @@ bool writePng(const char* name, const adamopt::app::Picture& picture, adamopt::a
     return true;
 }
 #endif
-
