@@ -1,5 +1,7 @@
 #include "atlasdimension.h"
 
+#include "atlascolours.h"
+
 #include <adamopt/portablemaths.h>
 
 #include <algorithm>
@@ -13,7 +15,7 @@ namespace adamopt::app {
 namespace {
 
 // 1 where a pixel's right or upper neighbour is of another class.
-std::vector<char> borderOf(const std::vector<std::uint8_t>& classes, MapSize size)
+std::vector<char> borderOf(const std::vector<PixelClass>& classes, MapSize size)
 {
     std::vector<char> border(classes.size(), 0);
     for (int j = 0; j < size.height; j++) {
@@ -118,37 +120,51 @@ std::pair<int, int> sizesFor(MapSize size, BoxSizes asked)
 
 bool readBorder(const std::string& text, Border& border, std::string& why)
 {
-    for (const Border b : {Border::Trainable, Border::Converged, Border::Outcome}) {
+    for (const Border b : {Border::Trainable, Border::Converged, Border::Outcome, Border::Basin}) {
         if (text == borderName(b)) {
             border = b;
             return true;
         }
     }
-    why = "--border takes trainable, converged or outcome, not '" + text + "'";
+    why = "--border takes trainable, converged, outcome or basin, not '" + text + "'";
     return false;
 }
 
 std::string borderName(Border border)
 {
-    return border == Border::Trainable ? "trainable" : border == Border::Converged ? "converged" : "outcome";
+    return border == Border::Trainable   ? "trainable"
+           : border == Border::Converged ? "converged"
+           : border == Border::Outcome   ? "outcome"
+                                         : "basin";
 }
 
 std::string borderClasses(Border border)
 {
     return border == Border::Trainable   ? "trainable | divergent | undefined"
            : border == Border::Converged ? "converged | not"
-                                         : "converged | at the limit | diverged";
+           : border == Border::Outcome   ? "converged | at the limit | diverged"
+                                         : "each basin | diverged";
 }
 
-std::vector<std::uint8_t> classesOf(const std::vector<AtlasPixel>& pixels, Border border)
+std::vector<PixelClass> classesOf(const std::vector<AtlasPixel>& pixels, Border border,
+                                  const BasinsOf& basins)
 {
-    std::vector<std::uint8_t> classes(pixels.size());
+    if (border == Border::Basin) {
+        // Group g is class g + 1; a run that diverged (or ended nowhere) is 0.
+        const std::vector<std::size_t> groups = basinGroups(pixels, basins.knownMinima, basins.boxWidth);
+        std::vector<PixelClass> classes(pixels.size());
+        for (std::size_t k = 0; k < pixels.size(); k++) {
+            classes[k] = groups[k] == noBasin ? 0 : static_cast<PixelClass>(groups[k] + 1);
+        }
+        return classes;
+    }
+    std::vector<PixelClass> classes(pixels.size());
     for (std::size_t k = 0; k < pixels.size(); k++) {
         const AtlasPixel& p = pixels[k];
-        classes[k] = static_cast<std::uint8_t>(border == Border::Trainable ? static_cast<int>(p.trainable)
-                                               : border == Border::Converged
-                                                   ? (p.outcome == Outcome::Converged ? 1 : 0)
-                                                   : static_cast<int>(p.outcome));
+        classes[k] =
+            static_cast<PixelClass>(border == Border::Trainable   ? static_cast<int>(p.trainable)
+                                    : border == Border::Converged ? (p.outcome == Outcome::Converged ? 1 : 0)
+                                                                  : static_cast<int>(p.outcome));
     }
     return classes;
 }
@@ -169,7 +185,7 @@ bool readBoxes(const std::string& text, BoxSizes& sizes, std::string& why)
     return true;
 }
 
-BoxDimension boxDimension(const std::vector<std::uint8_t>& classes, MapSize size, BoxSizes asked)
+BoxDimension boxDimension(const std::vector<PixelClass>& classes, MapSize size, BoxSizes asked)
 {
     BoxDimension result;
     const std::vector<char> border = borderOf(classes, size);

@@ -7,7 +7,9 @@
 //   converged  converged | not;
 //   outcome    converged | at the limit | diverged: a border that also
 //              follows a contour of the time to converge, which moves with
-//              the limit.
+//              the limit;
+//   basin      the minimum a run ends in, as the picture by basin groups
+//              them (app/atlascolours.h), | diverged.
 // A border pixel is one whose right or upper neighbour is of another class:
 // one pixel a crossing, so that a straight border is one line of pixels.
 //
@@ -32,22 +34,37 @@
 
 #include "atlas.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace adamopt::app {
 
-enum class Border { Trainable, Converged, Outcome };
+enum class Border { Trainable, Converged, Outcome, Basin };
 
-// Reads trainable, converged or outcome; false, with why, if not one.
+// Reads trainable, converged, outcome or basin; false, with why, if not one.
 bool readBorder(const std::string& text, Border& border, std::string& why);
 std::string borderName(Border border);
 // The words of the classes a border separates: "trainable | divergent".
 std::string borderClasses(Border border);
 
+using PixelClass = std::uint32_t;
+
+// What the basin border needs beside the records: the landscape's known
+// minima and the larger side of its box (Atlas's knownMinima, boxWidth).
+struct BasinsOf {
+    std::vector<std::array<double, 2>> knownMinima;
+    double boxWidth = 2.0;
+};
+
+// The known minima and box width a map's provenance (Atlas::provenance)
+// holds; false if json holds none.
+bool basinsOfProvenance(const std::string& json, BasinsOf& basins);
+
 // Each pixel's class under that border, row 0 first.
-std::vector<std::uint8_t> classesOf(const std::vector<AtlasPixel>& pixels, Border border);
+std::vector<PixelClass> classesOf(const std::vector<AtlasPixel>& pixels, Border border,
+                                  const BasinsOf& basins = {});
 
 // The box sizes asked for; 0 for the default.
 struct BoxSizes {
@@ -71,7 +88,7 @@ struct BoxDimension {
     int origins = 0; // grid origins measured
     long border = 0; // border pixels in the map
 };
-BoxDimension boxDimension(const std::vector<std::uint8_t>& classes, MapSize size, BoxSizes asked = {});
+BoxDimension boxDimension(const std::vector<PixelClass>& classes, MapSize size, BoxSizes asked = {});
 
 } // namespace adamopt::app
 

@@ -2,9 +2,13 @@
 // beside it (app/atlas.h).
 #include "atlas.h"
 
+#include "atlasdimension.h"
+
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -123,7 +127,46 @@ std::string startOf(const std::vector<double>& start, const AtlasAxis& x, const 
            "]";
 }
 
+std::string minimaOf(const std::vector<std::array<double, 2>>& minima)
+{
+    std::string list;
+    for (const auto& [a, b] : minima) {
+        list += (list.empty() ? "[" : ", [") + number(a) + ", " + number(b) + "]";
+    }
+    return "[" + list + "]";
+}
+
 } // namespace
+
+bool basinsOfProvenance(const std::string& json, BasinsOf& basins)
+{
+    const std::size_t width = json.find("\"box_width\": ");
+    const std::size_t minima = json.find("\"known_minima\": [");
+    if (width == std::string::npos || minima == std::string::npos) {
+        return false;
+    }
+    BasinsOf read;
+    read.boxWidth = std::strtod(json.c_str() + width + 13, nullptr);
+    // [[x, y], [x, y], ...]: each pair's two numbers after its bracket and
+    // its comma.
+    const char* at = json.c_str() + minima + 17;
+    while (*at == '[' || (*at == ',' && at[1] == ' ' && at[2] == '[')) {
+        at += *at == '[' ? 1 : 3;
+        char* end = nullptr;
+        const double a = std::strtod(at, &end);
+        if (end[0] != ',' || end[1] != ' ') {
+            return false;
+        }
+        const double b = std::strtod(end + 2, &end);
+        if (*end != ']') {
+            return false;
+        }
+        read.knownMinima.push_back({a, b});
+        at = end + 1;
+    }
+    basins = read;
+    return *at == ']' && std::isfinite(read.boxWidth);
+}
 
 std::string Atlas::provenance(const std::string& border) const
 {
@@ -139,6 +182,7 @@ std::string Atlas::provenance(const std::string& border) const
            ", \"tolerance\": " + number(toleranceOf(solver)) + ",\n " + startOf(start, x, y) +
            ",\n \"maths\": " + quoted(mathsOf(shared)) + ", \"border\": " + quoted(border) +
            ", \"tile_side\": " + std::to_string(tileSide) + ", \"loss_floor\": " + number(floor) +
+           ",\n \"box_width\": " + number(widest) + ", \"known_minima\": " + minimaOf(minima) +
            ",\n \"outcomes\": [\"converged\", \"limit\", \"diverged\"], \"rows\": \"row 0 at the bottom "
            "(FROM of y)\"}\n";
 }

@@ -324,6 +324,12 @@ def check_straight_border(atlas, work):
     assert "border converged | at the limit | diverged; box sizes 4 to 64" in line, line
     assert abs(dimension - 1.0) > 0.03 and "do not hold steady" in again.stdout, again.stdout
     assert again.stdout.startswith("512x512 pixels: "), again.stdout
+    # By basin: every run that does not diverge ends at (or wanders about)
+    # the one minimum, so the border is that of divergence, alpha = 1.
+    basins = subprocess.run(atlas + ["--measure", name, "--border", "basin"], check=True, capture_output=True,
+                            text=True)
+    dimension, line = dimension_of(basins.stdout)
+    assert "border each basin | diverged" in line and abs(dimension - 1.0) <= 0.03, line
 
 
 def check_outputs_first(atlas, work):
@@ -456,6 +462,7 @@ MISUSES = [
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--method", "nothing"], "unknown method"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--bogus"], "unknown option"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--border", "basins"], "--border takes"),
+    (["--measure", "/dev/null", "--border", "basin"], "the basin border needs the provenance"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--boxes", "4:7"], "--boxes takes MIN:MAX"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--boxes", "0:8"], "--boxes takes MIN:MAX"),
     (["--measure", "map.npy", "--size", "4x4"], "--measure reads a map's records"),

@@ -133,10 +133,11 @@ TEST(Atlas, NpyFileFollowsNumPysFormat)
 TEST(Atlas, BoxCountingDimensionOfKnownMaps)
 {
     const auto map = [](int w, int h, int (*at)(int, int)) {
-        std::vector<std::uint8_t> classes(static_cast<std::size_t>(w) * h);
+        std::vector<adamopt::app::PixelClass> classes(static_cast<std::size_t>(w) * h);
         for (int j = 0; j < h; j++) {
             for (int i = 0; i < w; i++) {
-                classes[static_cast<std::size_t>(j) * w + i] = static_cast<std::uint8_t>(at(i, j));
+                classes[static_cast<std::size_t>(j) * w + i] =
+                    static_cast<adamopt::app::PixelClass>(at(i, j));
             }
         }
         return classes;
@@ -198,7 +199,7 @@ TEST(Atlas, BoxCountingDimensionOfSetsOfKnownDimension)
     constexpr int side = 2048;
     const adamopt::app::MapSize size{side, side};
     const auto filled = [side](const auto& inside) {
-        std::vector<std::uint8_t> classes(static_cast<std::size_t>(side) * side);
+        std::vector<adamopt::app::PixelClass> classes(static_cast<std::size_t>(side) * side);
         for (int j = 0; j < side; j++) {
             for (int i = 0; i < side; i++) {
                 classes[static_cast<std::size_t>(j) * side + i] = inside(i + 0.5, j + 0.5) ? 1 : 0;
@@ -232,7 +233,7 @@ TEST(Atlas, BoxCountingDimensionOfSetsOfKnownDimension)
     // Scanlines: the crossings of each row's centre with the polygon's sides,
     // in order; a pixel is inside between the first and second, third and
     // fourth, ...
-    std::vector<std::uint8_t> koch(static_cast<std::size_t>(side) * side, 0);
+    std::vector<adamopt::app::PixelClass> koch(static_cast<std::size_t>(side) * side, 0);
     for (int j = 0; j < side; j++) {
         const double y = j + 0.5;
         std::vector<double> crossings;
@@ -252,16 +253,16 @@ TEST(Atlas, BoxCountingDimensionOfSetsOfKnownDimension)
         }
     }
     std::uint64_t state = 88172645463325252ULL; // xorshift64, Marsaglia's example seed
-    std::vector<std::uint8_t> noise(static_cast<std::size_t>(side) * side);
-    for (std::uint8_t& c : noise) {
+    std::vector<adamopt::app::PixelClass> noise(static_cast<std::size_t>(side) * side);
+    for (adamopt::app::PixelClass& c : noise) {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
-        c = static_cast<std::uint8_t>(state >> 63);
+        c = static_cast<adamopt::app::PixelClass>(state >> 63);
     }
     struct Case {
         const char* name;
-        std::vector<std::uint8_t> classes;
+        std::vector<adamopt::app::PixelClass> classes;
         double dimension;
     };
     const Case cases[] = {
@@ -285,6 +286,40 @@ TEST(Atlas, BoxCountingDimensionOfSetsOfKnownDimension)
         }
         std::printf("%s: %.4f +- %.4f, local slopes%s\n", c.name, d.dimension, d.error, slopes.c_str());
     }
+}
+
+// The classes of the basin border, worked by hand from the picture's rule:
+// the known minimum (0, 0) is group 0 (class 1); a converged run at (1, 1),
+// farther than a hundredth of the box's width (0.02) from it, starts group
+// 1 (class 2); a run at the limit at (0.9, 0.9) goes to the group nearest
+// it (class 2), one at (0.005, 0) to group 0; a diverged run and one whose
+// last point is not finite are class 0.
+TEST(Atlas, BasinClassesFollowThePicturesGroups)
+{
+    const auto pixel = [](Outcome outcome, double x0, double x1) {
+        AtlasPixel p;
+        p.outcome = outcome;
+        p.x0 = x0;
+        p.x1 = x1;
+        return p;
+    };
+    const double nan = std::nan("");
+    const std::vector<AtlasPixel> pixels{
+        pixel(Outcome::Converged, 0.0, 0.001), pixel(Outcome::Limit, 0.9, 0.9),
+        pixel(Outcome::Converged, 1.0, 1.0),   pixel(Outcome::Limit, 0.005, 0.0),
+        pixel(Outcome::Diverged, 0.0, 0.0),    pixel(Outcome::Limit, nan, 0.0)};
+    const auto classes = adamopt::app::classesOf(pixels, adamopt::app::Border::Basin, {{{0.0, 0.0}}, 2.0});
+    EXPECT_EQ(classes, (std::vector<adamopt::app::PixelClass>{1, 2, 2, 1, 0, 0}));
+    // The provenance's minima and box width read back.
+    adamopt::app::BasinsOf read;
+    ASSERT_TRUE(adamopt::app::basinsOfProvenance(
+        R"({"box_width": 10.24, "known_minima": [[-0.5, 1], [3, -4.25]], "outcomes": []})", read));
+    EXPECT_EQ(read.boxWidth, 10.24);
+    ASSERT_EQ(read.knownMinima.size(), 2U);
+    EXPECT_EQ(read.knownMinima[1][1], -4.25);
+    ASSERT_TRUE(adamopt::app::basinsOfProvenance(R"({"box_width": 2, "known_minima": []})", read));
+    EXPECT_TRUE(read.knownMinima.empty());
+    EXPECT_FALSE(adamopt::app::basinsOfProvenance(R"({"box_width": 2})", read));
 }
 
 // A map's tiles cover each pixel once, are at most the side asked for, and

@@ -37,6 +37,7 @@
 
 #include "atlasmeasure.h"
 #include "atlaspng.h"
+#include "atlasprogress.h"
 #include "atlastiles.h"
 #include "atlaszoom.h"
 
@@ -67,7 +68,7 @@ const char* const usageText =
     "       atlas zoom [options as above] --npy FILE [--levels N] [--factor F] [--about X,Y | --recentre]\n"
     "  NAME: a numeric parameter of the method, tolerance, noise, or x or y (the start's);\n"
     "  W and H from 1 to 65536 (default 256x256), N from 1 to 1024 (default: all cores);\n"
-    "  --limit is 1000 unless given; CLASSES: trainable (default), converged or outcome\n";
+    "  --limit is 1000 unless given; CLASSES: trainable (default), converged, outcome or basin\n";
 
 int usage(const std::string& reason)
 {
@@ -209,53 +210,6 @@ std::string parse(int argc, char** argv, Settings& settings)
     return settings.xGiven && settings.yGiven ? std::string() : "--x and --y are needed";
 }
 
-// Progress: pixels done, their rate and the time left, on a terminal as a
-// line rewritten in place, and with --progress as a line every five
-// seconds and at the end.
-struct PixelCount {
-    long total;
-    long kept; // in the tiles an earlier run kept
-};
-
-class Progress {
-public:
-    Progress(PixelCount count, bool lines)
-        : total(count.total), before(count.kept), terminal(isatty(STDERR_FILENO) != 0), lines(lines)
-    {
-    }
-    void operator()(long done)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        const bool due = now - printed >= std::chrono::seconds(5) || before + done == total;
-        if (!(terminal || (lines && due))) {
-            return;
-        }
-        printed = now;
-        const double seconds = std::chrono::duration<double>(now - began).count();
-        const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
-        std::fprintf(stderr, "%s%ld of %ld pixels, %.0f a second, %.0f s left%s",
-                     terminal ? "\r" : "atlas: ", before + done, total, rate,
-                     rate > 0.0 ? static_cast<double>(total - before - done) / rate : 0.0,
-                     terminal ? "   " : "\n");
-    }
-    ~Progress()
-    {
-        if (terminal) {
-            std::fputc('\n', stderr);
-        }
-    }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-
-private:
-    long total;
-    long before; // pixels of the tiles kept by an earlier run
-    bool terminal;
-    bool lines;
-    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point printed = began;
-};
-
 // Set by SIGINT and SIGTERM: the pixels in hand stop, the finished tiles
 // stay. A second signal ends the program at once.
 std::atomic<bool> interrupted{false};
@@ -394,7 +348,8 @@ int makeMap(const Settings& settings, const Atlas& atlas, std::vector<adamopt::a
     std::printf("%dx%d pixels: %ld converged, %ld at the limit, %ld diverged\n", settings.size.width,
                 settings.size.height, counts[0], counts[1], counts[2]);
     if (settings.dimension) {
-        printDimension(pixels, settings.size, settings.border, settings.boxes);
+        printDimension(pixels, settings.size, settings.border, settings.boxes,
+                       {atlas.knownMinima(), atlas.boxWidth()});
     }
     if (settings.png != nullptr && !drawPicture(settings, atlas, pixels)) {
         return 1;
@@ -464,7 +419,19 @@ int zoomMain(int argc, char** argv)
         }
         return makeMap(one, atlas, pixels);
     };
-    return runZoom(zoom, {settings.x, settings.y, settings.size, settings.border, settings.boxes}, level);
+    Atlas first(settings.shared, settings.x, settings.y, settings.size);
+    why = first.check();
+    if (!why.empty()) {
+        return usage(why);
+    }
+    return runZoom(zoom,
+                   {settings.x,
+                    settings.y,
+                    settings.size,
+                    settings.border,
+                    settings.boxes,
+                    {first.knownMinima(), first.boxWidth()}},
+                   level);
 }
 
 } // namespace

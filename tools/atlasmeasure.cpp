@@ -7,10 +7,11 @@
 #include <string>
 
 void printDimension(const std::vector<adamopt::app::AtlasPixel>& pixels, adamopt::app::MapSize size,
-                    adamopt::app::Border border, adamopt::app::BoxSizes boxes)
+                    adamopt::app::Border border, adamopt::app::BoxSizes boxes,
+                    const adamopt::app::BasinsOf& basins)
 {
     const adamopt::app::BoxDimension d =
-        adamopt::app::boxDimension(adamopt::app::classesOf(pixels, border), size, boxes);
+        adamopt::app::boxDimension(adamopt::app::classesOf(pixels, border, basins), size, boxes);
     const std::string classes = adamopt::app::borderClasses(border);
     if (!d.measured) {
         std::printf(
@@ -42,6 +43,16 @@ void printDimension(const std::vector<adamopt::app::AtlasPixel>& pixels, adamopt
 
 int measureFile(const char* name, adamopt::app::Border border, adamopt::app::BoxSizes boxes)
 {
+    adamopt::app::BasinsOf basins;
+    std::string made;
+    if (border == adamopt::app::Border::Basin &&
+        !(readWhole(std::string(name) + ".json", made) && adamopt::app::basinsOfProvenance(made, basins))) {
+        std::fprintf(stderr,
+                     "atlas: %s.json: the basin border needs the provenance beside the records (the "
+                     "landscape's known minima and box width)\n",
+                     name);
+        return 2;
+    }
     std::string bytes;
     if (!readWhole(name, bytes)) {
         std::perror(name);
@@ -60,6 +71,6 @@ int measureFile(const char* name, adamopt::app::Border border, adamopt::app::Box
     }
     std::printf("%dx%d pixels: %ld converged, %ld at the limit, %ld diverged\n", size.width, size.height,
                 counts[0], counts[1], counts[2]);
-    printDimension(pixels, size, border, boxes);
+    printDimension(pixels, size, border, boxes, basins);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

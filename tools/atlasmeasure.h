@@ -11,10 +11,13 @@
 // The dimension of the pixels' border, its fit, N(s) and the local slopes,
 // and a word where the slopes do not hold steady, on standard output.
 void printDimension(const std::vector<adamopt::app::AtlasPixel>& pixels, adamopt::app::MapSize size,
-                    adamopt::app::Border border, adamopt::app::BoxSizes boxes);
+                    adamopt::app::Border border, adamopt::app::BoxSizes boxes,
+                    const adamopt::app::BasinsOf& basins);
 
 // Reads the atlas's .npy file name and prints its counts and its border's
-// dimension; the exit status (2 if it is not such a file).
+// dimension; the exit status (2 if it is not such a file, or if the basin
+// border is asked and name.json, the provenance that holds the landscape's
+// minima, is not beside it).
 int measureFile(const char* name, adamopt::app::Border border, adamopt::app::BoxSizes boxes);
 
 #endif

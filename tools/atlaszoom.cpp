@@ -92,10 +92,12 @@ adamopt::app::AtlasAxis zoomedAxis(const adamopt::app::AtlasAxis& axis, double c
     return zoomed;
 }
 
-bool nearestBorder(const std::vector<adamopt::app::AtlasPixel>& pixels, adamopt::app::MapSize size,
-                   adamopt::app::Border border, std::array<double, 2>& centre)
+bool nearestBorder(const std::vector<adamopt::app::AtlasPixel>& pixels, const ZoomMap& map,
+                   std::array<double, 2>& centre)
 {
-    const std::vector<std::uint8_t> classes = adamopt::app::classesOf(pixels, border);
+    const adamopt::app::MapSize size = map.size;
+    const std::vector<adamopt::app::PixelClass> classes =
+        adamopt::app::classesOf(pixels, map.border, map.basins);
     double best = std::numeric_limits<double>::infinity();
     for (int j = 0; j < size.height; j++) {
         for (int i = 0; i < size.width; i++) {
@@ -173,10 +175,11 @@ int runZoom(const ZoomSettings& zoom, const ZoomMap& first, const LevelMaker& ma
         if (status != 0) {
             return status;
         }
-        levels.push_back({x, y,
-                          adamopt::app::boxDimension(adamopt::app::classesOf(pixels, first.border),
-                                                     first.size, first.boxes)});
-        if (zoom.recentre && !nearestBorder(pixels, first.size, first.border, centre)) {
+        levels.push_back(
+            {x, y,
+             adamopt::app::boxDimension(adamopt::app::classesOf(pixels, first.border, first.basins),
+                                        first.size, first.boxes)});
+        if (zoom.recentre && !nearestBorder(pixels, first, centre)) {
             std::printf("zoom: level %d has no border to centre the next on: the zoom stops here\n", k);
             break;
         }

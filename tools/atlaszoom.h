@@ -35,6 +35,14 @@ struct ZoomSettings {
     bool recentre = false;
 };
 
+struct ZoomMap {
+    adamopt::app::AtlasAxis x, y;
+    adamopt::app::MapSize size;
+    adamopt::app::Border border = adamopt::app::Border::Trainable;
+    adamopt::app::BoxSizes boxes;
+    adamopt::app::BasinsOf basins;
+};
+
 // Takes zoom's own options (with their values) out of words; empty, or why
 // one is refused.
 std::string takeZoomOptions(std::vector<std::string>& words, ZoomSettings& zoom);
@@ -49,8 +57,8 @@ double middleOf(const adamopt::app::AtlasAxis& axis);
 
 // The values (x, y) of the border pixel nearest the map's centre into
 // centre; false if the map has no border.
-bool nearestBorder(const std::vector<adamopt::app::AtlasPixel>& pixels, adamopt::app::MapSize size,
-                   adamopt::app::Border border, std::array<double, 2>& centre);
+bool nearestBorder(const std::vector<adamopt::app::AtlasPixel>& pixels, const ZoomMap& map,
+                   std::array<double, 2>& centre);
 
 // FILE with -K before its extension, if it has one.
 std::string levelName(const std::string& name, int level);
@@ -70,13 +78,6 @@ using LevelMaker =
     std::function<int(int level, const adamopt::app::AtlasAxis& x, const adamopt::app::AtlasAxis& y,
                       std::vector<adamopt::app::AtlasPixel>& pixels)>;
 constexpr int zoomStops = -1;
-
-struct ZoomMap {
-    adamopt::app::AtlasAxis x, y;
-    adamopt::app::MapSize size;
-    adamopt::app::Border border = adamopt::app::Border::Trainable;
-    adamopt::app::BoxSizes boxes;
-};
 
 // The zoom's levels, then its table; the exit status.
 int runZoom(const ZoomSettings& zoom, const ZoomMap& first, const LevelMaker& make);
