@@ -255,6 +255,11 @@ bool drawPicture(const Settings& settings, const Atlas& atlas,
 // Why an output cannot be written, or empty: checked before the first pixel.
 std::string unwritableOutput(const Settings& settings)
 {
+#ifndef ADAMOPT_HAVE_PNG
+    if (settings.png != nullptr) {
+        return std::string(settings.png) + ": this atlas was built without libpng (Debian: libpng-dev)";
+    }
+#endif
     for (const char* name : {settings.npy, settings.png}) {
         std::string why = name != nullptr ? unwritable(name) : std::string();
         if (!why.empty()) {
