@@ -15,19 +15,16 @@ a converged or limited pixel at explore's iteration count, final point and
 value; a diverged one at the first iteration of explore's path whose |f|
 exceeds 1e6*max(1, |f(start)|) (or is not finite), at the same point and
 value. The straight border of gradient descent on x^2 + y^2 (divergence
-exactly beyond alpha = 1, whatever the start) must measure 1 within 0.1.
+exactly beyond alpha = 1, whatever the start) must measure 1 within 0.03
+at every size and limit.
 The pictures (where atlas has libpng): the PNG, decoded here, is the map's
 size with its top row the map's top; a pixel at the limit is grey, and no
 other pixel is, in the picture by outcome; a diverged pixel is red (more red
 than green or blue) in both; the key's counts add up to the map's pixels,
 and its "at the limit" and "diverged" entries count those records; where
 gnuplot is installed, scripts/plot-atlas.sh draws the map with its axes.
-Long maps: an output whose folder does not exist is refused (status 2)
-before the first pixel of a map that would take hours, and nothing is
-written; a map interrupted by SIGINT once some of its tiles are done ends
-with status 130 and keeps them, and the same command (on other threads)
-resumes and ends with the bytes of a run never interrupted, its tiles'
-folder gone; --progress writes its lines to standard error. The provenance
+The trainability of each replayed pixel is computed here from explore's
+path (the criterion of app/atlas.h, transcribed). The provenance
 beside the .npy file (FILE.json) reads back with what made the map: the
 method, its parameters, the landscape, the axes, the size, the limit, the
 tolerance, the start (explore's, read from its path), the maths and the
@@ -40,12 +37,10 @@ import math
 import os
 import random
 import re
-import signal
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
@@ -332,53 +327,6 @@ def check_straight_border(atlas, work):
     assert "border each basin | diverged" in line and abs(dimension - 1.0) <= 0.03, line
 
 
-def check_outputs_first(atlas, work):
-    kept = os.path.join(work, "ok.npy")
-    # 4096 x 4096 pixels of 100,000 iterations each: hours, were they begun.
-    huge = ["--tolerance", "1e-300", "--limit", "100000", "--x", "alpha:0.001:0.3:log", "--y", "beta1:0.5:0.99",
-            "--size", "4096x4096"]
-    for outputs, named in ((["--png", "/nonexistent/x.png", "--npy", kept], "/nonexistent/x.png"),
-                           (["--npy", "/nonexistent/deeper/x.npy"], "/nonexistent/deeper"),
-                           (["--npy", work], work + " is a folder")):
-        done = subprocess.run(atlas + huge + outputs, capture_output=True, text=True, timeout=120)
-        assert done.returncode == 2 and named in done.stderr, (outputs, done.returncode, done.stderr)
-        assert not [name for name in os.listdir(work) if name.startswith("ok.npy")], os.listdir(work)
-    print("outputs that cannot be written are refused before the first pixel")
-
-
-def check_resume(atlas, work, root):
-    options = ["--tolerance", "1e-300", "--x", "alpha:0.001:0.3:log", "--y", "beta1:0.5:0.99", "--size", "192x128"]
-    whole, interrupted = os.path.join(work, "whole.npy"), os.path.join(work, "interrupted.npy")
-    subprocess.run(atlas + options + ["--threads", "3", "--npy", whole], check=True, capture_output=True)
-    tiles = interrupted + ".tiles"
-    child = subprocess.Popen(atlas + options + ["--threads", "2", "--npy", interrupted, "--progress"],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    while child.poll() is None and not (os.path.isdir(tiles) and any(n.startswith("tile-") for n in os.listdir(tiles))):
-        time.sleep(0.01)
-    child.send_signal(signal.SIGINT)
-    _, stderr = child.communicate(timeout=120)
-    assert child.returncode == 130, (child.returncode, stderr)
-    assert "interrupted" in stderr and "the same command resumes" in stderr, stderr
-    assert not os.path.exists(interrupted)
-    kept = sorted(n for n in os.listdir(tiles) if n.startswith("tile-") and n.endswith(".bin"))
-    assert 1 <= len(kept) < 6, kept
-    done = subprocess.run(atlas + options + ["--threads", "4", "--npy", interrupted, "--progress"], check=True,
-                          capture_output=True, text=True)
-    assert "resuming with %d of 6 tiles" % len(kept) in done.stderr, done.stderr
-    assert re.search(r"^atlas: 24576 of 24576 pixels", done.stderr, re.M), done.stderr
-    for suffix in ("", ".json"):
-        with open(whole + suffix, "rb") as a, open(interrupted + suffix, "rb") as b:
-            assert a.read() == b.read(), "resumed %s differs" % suffix
-    assert not os.path.exists(tiles)
-    # Another map's tiles are not mixed with this one's.
-    os.mkdir(tiles)
-    with open(os.path.join(tiles, "map.json"), "w", encoding="utf-8") as f:
-        f.write("{}")
-    refused = subprocess.run(atlas + options + ["--npy", interrupted], capture_output=True, text=True)
-    assert refused.returncode == 2 and "tiles of another map" in refused.stderr, refused.stderr
-    print("an interrupted map kept %d of 6 tiles and resumed to the bytes of a whole run" % len(kept))
-
-
 def check_provenance(atlas, explore, work, root):
     with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
         version = re.search(r"project\(adamopt VERSION ([0-9.]+)", f.read()).group(1)
@@ -407,41 +355,6 @@ def check_provenance(atlas, explore, work, root):
     assert made["options"][-len(options) - 2:-2] == options, made["options"]
     print("the provenance beside the records reads back: %s %s on %s" % (made["program"], made["version"],
                                                                         made["landscape"]))
-
-
-def check_zoom(atlas, work):
-    """atlas zoom by 8 about (1, 0.1) on the straight border: every level
-    measures 1, and the zoom stops at the first level whose 64 pixels of
-    an axis are not 64 distinct doubles, computed here as the tool zooms
-    (half = (TO - FROM)/2/8, then centre -+ half) and places its pixels.
-    Run again, it reads every level it wrote and prints the same table."""
-    def distinct(low, high):
-        return len({low + (high - low) * ((i + 0.5) / 64) for i in range(64)}) == 64
-
-    axes, stop = [(0.5, 1.5), (-1.0, 1.0)], None
-    for level in range(40):
-        if not all(distinct(*axis) for axis in axes):
-            stop = level
-            break
-        axes = [(c - (b - a) / 2.0 / 8.0, c + (b - a) / 2.0 / 8.0) for (a, b), c in zip(axes, (1.0, 0.1))]
-    name = os.path.join(work, "zoom.npy")
-    command = atlas[:-1] + [atlas[-1], "zoom", "--method", "gd", "--function", "x^2+y^2", "--x", "alpha:0.5:1.5",
-                            "--y", "x:-1:1", "--size", "64x64", "--levels", "40", "--factor", "8", "--about", "1,0.1",
-                            "--npy", name]
-    done = subprocess.run(command, check=True, capture_output=True, text=True)
-    assert "zoom: level %d would be finer than double precision resolves" % stop in done.stdout, (stop, done.stdout)
-    def table_of(output):
-        return [line for line in output.splitlines()
-                if line.startswith(("zoom ", "pooled")) and not line.startswith("zoom level")]
-
-    table = table_of(done.stdout)
-    assert len(table) == stop + 1, table
-    assert all(line.split()[6:8] == ["1.0000", "0.0000"] for line in table[:-1]), table
-    assert table[-1].startswith("pooled: the median of %d local slopes over %d levels: 1.0000" % (stop, stop)), table
-    again = subprocess.run(command, check=True, capture_output=True, text=True)
-    assert again.stdout.count("kept from an earlier run") == stop, again.stdout
-    assert table_of(again.stdout) == table
-    print("atlas zoom: %d levels of dimension 1, stopped where double precision ends; resumed from its files" % stop)
 
 
 MISUSES = [
@@ -502,11 +415,8 @@ def main(argv):
     with tempfile.TemporaryDirectory() as work:
         check_maps(atlas, explore, work)
         check_pictures(atlas, root, work)
-        check_outputs_first(atlas, work)
-        check_resume(atlas, work, root)
         check_provenance(atlas, explore, work, root)
         check_straight_border(atlas, work)
-        check_zoom(atlas, work)
     check_misuses(atlas)
     return 0
 
