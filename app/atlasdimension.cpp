@@ -194,6 +194,10 @@ BoxDimension boxDimension(const std::vector<PixelClass>& classes, MapSize size, 
     for (int s = smallest; s <= largest; s *= 2) {
         result.sizes.push_back(s);
     }
+    if (largest > std::min(size.width, size.height)) {
+        result.why = "the largest box, " + std::to_string(largest) + " pixels, is larger than the map";
+        return result;
+    }
     if (result.sizes.size() < 2) {
         result.why = "it needs two box sizes or more: the map is too small for boxes from " +
                      std::to_string(smallest) + " pixels to an eighth of its side";

@@ -183,6 +183,9 @@ TEST(Atlas, BoxCountingDimensionOfKnownMaps)
     EXPECT_FALSE(mixed.steady);
 
     EXPECT_FALSE(adamopt::app::boxDimension(map(64, 64, plain), {64, 64}).measured);
+    const auto wide = adamopt::app::boxDimension(map(256, 256, border), {256, 256}, {4, 512});
+    EXPECT_FALSE(wide.measured);
+    EXPECT_NE(wide.why.find("larger than the map"), std::string::npos) << wide.why;
     EXPECT_FALSE(adamopt::app::boxDimension(map(63, 256, checkers), {63, 256}).measured);
 }
 
