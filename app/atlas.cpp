@@ -69,9 +69,10 @@ public:
     {
     }
 
+    // f after the next iteration; none beyond the limit.
     void add(double value)
     {
-        if (defined) {
+        if (defined && count < limit) {
             const double r = (value - floor) / loss0;
             put(r <= clip ? r : clip);
         }
@@ -217,6 +218,14 @@ std::string Atlas::check()
     const std::vector<double> right = solver.problem->getRightMargin();
     widest = std::max(right[0] - left[0], right[1] - left[1]);
     iterationLimit = solver.method->getIterationLimit();
+    for (std::size_t e = 0; e < below.size(); e++) {
+        if (below[e] < 1 || below[e] >= iterationLimit || (e > 0 && below[e] <= below[e - 1])) {
+            return "the smaller limits are whole numbers from 1, each above the one before, all below the "
+                   "runs' "
+                   "limit " +
+                   std::to_string(iterationLimit);
+        }
+    }
     floor = solver.landscape != nullptr ? solver.landscape->minimum : 0.0;
     std::string axes = checkAxes(*solver.row);
     axes = axes.empty() ? checkResolution() : axes;
@@ -291,8 +300,8 @@ std::shared_ptr<Problem> Atlas::problem() const
     return base.build(false).problem;
 }
 
-AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem,
-                        const std::atomic<bool>* stop) const
+AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem, const std::atomic<bool>* stop,
+                        AtlasPixel* atBelow) const
 {
     AtlasPixel record;
     record.px = x.value(i, columns);
@@ -305,12 +314,29 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem,
     const double bound = 1e6 * std::max(1.0, std::fabs(startValue));
     bool diverged = false;
     Criterion criterion({startValue, floor}, solver.method->getIterationLimit());
-    solver.method->setObserver(
-        [&diverged, &criterion, bound, stop](int, double value, const std::vector<double>&) {
-            diverged = !(std::fabs(value) <= bound);
-            criterion.add(value);
-            return !diverged && (stop == nullptr || !stop->load());
-        });
+    // The runs cut at each smaller limit: their criteria, and where they
+    // stood at their last iteration.
+    std::vector<Criterion> cut;
+    for (const int limit : below) {
+        cut.emplace_back(Criterion::Loss{startValue, floor}, limit);
+    }
+    std::vector<AtlasPixel> stood(atBelow != nullptr ? below.size() : 0, record);
+    // Method::Observer's parameters, in its order.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    solver.method->setObserver([&](int iteration, double value, const std::vector<double>& point) {
+        diverged = !(std::fabs(value) <= bound);
+        criterion.add(value);
+        for (std::size_t e = 0; e < cut.size(); e++) {
+            cut[e].add(value);
+            if (e < stood.size() && iteration == below[e]) {
+                stood[e].iterations = iteration;
+                stood[e].x0 = point[0];
+                stood[e].x1 = point[1];
+                stood[e].value = value;
+            }
+        }
+        return !diverged && (stop == nullptr || !stop->load());
+    });
     solver.method->Solve(from);
     const std::vector<double> last = solver.method->getBest();
     record.outcome = diverged                                                          ? Outcome::Diverged
@@ -321,6 +347,13 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem,
     record.x1 = last[1];
     record.value = solver.method->getBestValue();
     criterion.finish(diverged, record);
+    // A run that ended by a smaller limit is that limit's run; one that went
+    // on was at that limit there.
+    for (std::size_t e = 0; e < stood.size(); e++) {
+        const bool ended = record.iterations <= below[e];
+        atBelow[e] = ended ? record : stood[e];
+        cut[e].finish(ended && diverged, atBelow[e]);
+    }
     return record;
 }
 
@@ -348,12 +381,13 @@ bool Atlas::compute(const std::vector<Tile>& tiles, int threads, const MapContro
         first.push_back(total);
         total += static_cast<long>(std::max(t.width, 0)) * std::max(t.height, 0);
     }
+    // A tile's records, then those of each smaller limit's runs.
+    const std::size_t parts = 1 + below.size();
     std::vector<std::vector<AtlasPixel>> records(tiles.size());
     std::vector<std::atomic<long>> left(tiles.size());
     for (std::size_t t = 0; t < tiles.size(); t++) {
-        records[t].resize(static_cast<std::size_t>(std::max(tiles[t].width, 0)) *
-                          static_cast<std::size_t>(std::max(tiles[t].height, 0)));
-        left[t] = static_cast<long>(records[t].size());
+        left[t] = static_cast<long>(std::max(tiles[t].width, 0)) * std::max(tiles[t].height, 0);
+        records[t].resize(static_cast<std::size_t>(left[t]) * parts);
     }
     const auto stopped = [&control] { return control.stop != nullptr && control.stop->load(); };
     std::atomic<long> next{0};
@@ -368,11 +402,16 @@ bool Atlas::compute(const std::vector<Tile>& tiles, int threads, const MapContro
             const long in = k - first[t];
             const auto i = static_cast<int>(in % tile.width);
             const auto j = static_cast<int>(in / tile.width);
+            std::vector<AtlasPixel> cut(below.size());
             records[t][static_cast<std::size_t>(in)] =
-                pixel(tile.column + i, tile.row + j, own, control.stop);
+                pixel(tile.column + i, tile.row + j, own, control.stop, cut.data());
+            const std::size_t count = records[t].size() / parts;
+            for (std::size_t e = 0; e < cut.size(); e++) {
+                records[t][count * (1 + e) + static_cast<std::size_t>(in)] = cut[e];
+            }
             if (--left[t] == 0 && !stopped()) {
                 const std::lock_guard<std::mutex> held(lock);
-                done += static_cast<long>(records[t].size());
+                done += static_cast<long>(records[t].size() / parts);
                 if (control.finished) {
                     control.finished(t, records[t]);
                 }

@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace adamopt::app {
@@ -113,7 +114,7 @@ struct MapControl {
     const std::atomic<bool>* stop = nullptr;
     // Called under a lock as each tile is done, with its place in the
     // list of tiles and its records (a row of the tile after another,
-    // from its bottom).
+    // from its bottom), followed by those of each smaller limit in turn.
     std::function<void(std::size_t, const std::vector<AtlasPixel>&)> finished;
     // Called under a lock after finished, with the pixels of the tiles
     // done so far.
@@ -133,9 +134,18 @@ public:
 
     // The record of pixel (i, j); for one thread of many, each with a
     // problem of its own (problem() gives one). Once *stop is true the run
-    // ends at its next iteration, and its record is not the pixel's.
+    // ends at its next iteration, and its record is not the pixel's. With
+    // atBelow, the records of the same run cut at each smaller limit go
+    // there (as many as limitsBelow()): each the record of a run with that
+    // limit, outcome, last point and trainability.
     AtlasPixel pixel(int i, int j, const std::shared_ptr<Problem>& problem,
-                     const std::atomic<bool>* stop = nullptr) const;
+                     const std::atomic<bool>* stop = nullptr, AtlasPixel* atBelow = nullptr) const;
+
+    // Limits below the runs' own, each map's records at each from the same
+    // runs (atlas --limits): before check(), which refuses them unless they
+    // are whole numbers from 1, ascending, below the runs' limit.
+    void setLimitsBelow(std::vector<int> limits) { below = std::move(limits); }
+    const std::vector<int>& limitsBelow() const { return below; }
     std::shared_ptr<Problem> problem() const;
 
     // The given tiles on the given number of threads; false if stopped
@@ -152,8 +162,9 @@ public:
     // What made the map, as a JSON object: the project's version, the
     // method and every parameter's value, the landscape, the options as
     // given, the axes, size, limit, tolerance, start, maths, the classes
-    // the boundary separates and the tile side. After check().
-    std::string provenance(const std::string& border) const;
+    // the boundary separates and the tile side. After check(). With limit,
+    // of the map of the runs cut at that smaller limit.
+    std::string provenance(const std::string& border, int limit = 0) const;
 
     MapSize size() const { return {columns, rows}; }
 
@@ -187,6 +198,7 @@ private:
     double widest = 0.0;
     int iterationLimit = 0;
     double floor = 0.0;
+    std::vector<int> below; // the smaller limits
 };
 
 // The records as a NumPy .npy file (format 1.0), a structured array of

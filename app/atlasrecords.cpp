@@ -96,7 +96,8 @@ std::string settingsOf(const Solver& solver, const AtlasAxis& x, const AtlasAxis
     std::string settings;
     for (const auto& [option, value] : solver.settings) {
         const std::string name = option.substr(2);
-        const bool axis = name == x.name || name == y.name;
+        // The limit and the tolerance have fields of their own.
+        const bool axis = name == x.name || name == y.name || name == "limit" || name == "tolerance";
         settings += axis ? "" : (settings.empty() ? "" : ", ") + quoted(name) + ": " + number(value);
     }
     return "{" + settings + "}";
@@ -136,6 +137,15 @@ std::string minimaOf(const std::vector<std::array<double, 2>>& minima)
     return "[" + list + "]";
 }
 
+std::string limitsList(const std::vector<int>& limits)
+{
+    std::string list;
+    for (const int limit : limits) {
+        list += (list.empty() ? "" : ", ") + std::to_string(limit);
+    }
+    return "[" + list + "]";
+}
+
 } // namespace
 
 bool basinsOfProvenance(const std::string& json, BasinsOf& basins)
@@ -168,7 +178,7 @@ bool basinsOfProvenance(const std::string& json, BasinsOf& basins)
     return *at == ']' && std::isfinite(read.boxWidth);
 }
 
-std::string Atlas::provenance(const std::string& border) const
+std::string Atlas::provenance(const std::string& border, int limit) const
 {
     const Solver solver = base.build(false);
     const std::string landscape =
@@ -178,11 +188,12 @@ std::string Atlas::provenance(const std::string& border) const
            ",\n \"parameters\": " + settingsOf(solver, x, y) + ",\n \"options\": " + listOf(shared) +
            ",\n \"x\": " + axisObject(x) + ",\n \"y\": " + axisObject(y) + ",\n \"size\": [" +
            std::to_string(columns) + ", " + std::to_string(rows) +
-           "], \"limit\": " + std::to_string(iterationLimit) +
-           ", \"tolerance\": " + number(toleranceOf(solver)) + ",\n " + startOf(start, x, y) +
-           ",\n \"maths\": " + quoted(mathsOf(shared)) + ", \"border\": " + quoted(border) +
-           ", \"tile_side\": " + std::to_string(tileSide) + ", \"loss_floor\": " + number(floor) +
-           ",\n \"box_width\": " + number(widest) + ", \"known_minima\": " + minimaOf(minima) +
+           "], \"limit\": " + std::to_string(limit > 0 ? limit : iterationLimit) +
+           ", \"limits_below\": " + limitsList(below) + ", \"tolerance\": " + number(toleranceOf(solver)) +
+           ",\n " + startOf(start, x, y) + ",\n \"maths\": " + quoted(mathsOf(shared)) +
+           ", \"border\": " + quoted(border) + ", \"tile_side\": " + std::to_string(tileSide) +
+           ", \"loss_floor\": " + number(floor) + ",\n \"box_width\": " + number(widest) +
+           ", \"known_minima\": " + minimaOf(minima) +
            ",\n \"outcomes\": [\"converged\", \"limit\", \"diverged\"], \"rows\": \"row 0 at the bottom "
            "(FROM of y)\"}\n";
 }

@@ -39,7 +39,9 @@ def check_outputs_first(atlas, work):
 
 
 def check_resume(atlas, work):
-    options = ["--tolerance", "1e-300", "--x", "alpha:0.001:0.3:log", "--y", "beta1:0.5:0.99", "--size", "192x128"]
+    # With a smaller limit beside: its records are kept in the tiles too.
+    options = ["--tolerance", "1e-300", "--x", "alpha:0.001:0.3:log", "--y", "beta1:0.5:0.99", "--size", "192x128",
+               "--limits", "300,1000"]
     whole, interrupted = os.path.join(work, "whole.npy"), os.path.join(work, "interrupted.npy")
     subprocess.run(atlas + options + ["--threads", "3", "--npy", whole], check=True, capture_output=True)
     tiles = interrupted + ".tiles"
@@ -58,9 +60,10 @@ def check_resume(atlas, work):
                           capture_output=True, text=True)
     assert "resuming with %d of 6 tiles" % len(kept) in done.stderr, done.stderr
     assert re.search(r"^atlas: 24576 of 24576 pixels", done.stderr, re.M), done.stderr
-    for suffix in ("", ".json"):
-        with open(whole + suffix, "rb") as a, open(interrupted + suffix, "rb") as b:
-            assert a.read() == b.read(), "resumed %s differs" % suffix
+    for ours, theirs in ((whole, interrupted), (whole[:-4] + "-limit300.npy", interrupted[:-4] + "-limit300.npy")):
+        for suffix in ("", ".json"):
+            with open(ours + suffix, "rb") as a, open(theirs + suffix, "rb") as b:
+                assert a.read() == b.read(), "resumed %s%s differs" % (theirs, suffix)
     assert not os.path.exists(tiles)
     # Another map's tiles are not mixed with this one's.
     os.mkdir(tiles)

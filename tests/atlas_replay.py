@@ -357,6 +357,26 @@ def check_provenance(atlas, explore, work, root):
                                                                         made["landscape"]))
 
 
+def check_limits(atlas, work):
+    """--limits L1,L2,L: the map with limit L, and beside it each smaller
+    limit's map from the same runs cut there, whose bytes must be those of
+    the map made with --limit L1 (or L2) on its own."""
+    for options, x_axis, y_axis, (width, height), limit in MAPS:
+        cuts = [limit // 7 + 1, limit // 2]
+        base = options + ["--x", x_axis, "--y", y_axis, "--size", "%dx%d" % (width, height)]
+        name = os.path.join(work, "limits.npy")
+        subprocess.run(atlas + base + ["--limits", ",".join(str(c) for c in cuts + [limit]), "--npy", name],
+                       check=True, capture_output=True)
+        for cut, made in [(limit, name)] + [(c, os.path.join(work, "limits-limit%d.npy" % c)) for c in cuts]:
+            alone = os.path.join(work, "alone.npy")
+            subprocess.run(atlas + base + ["--limit", str(cut), "--npy", alone], check=True, capture_output=True)
+            with open(made, "rb") as a, open(alone, "rb") as b:
+                assert a.read() == b.read(), (options, cut)
+            with open(made + ".json", encoding="utf-8") as f:
+                assert json.load(f)["limit"] == cut
+    print("--limits: each smaller limit's map the bytes of that limit's own map, for %d maps" % len(MAPS))
+
+
 MISUSES = [
     ([], "--x and --y are needed"),
     (["--x", "alpha:0.1:1"], "--x and --y are needed"),
@@ -375,6 +395,10 @@ MISUSES = [
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--method", "nothing"], "unknown method"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--bogus"], "unknown option"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--border", "basins"], "--border takes"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "500,200"], "--limits takes"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "0,200"], "--limits takes"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "100,200", "--limit", "300"],
+     "give --limits or --limit"),
     (["--measure", "/dev/null", "--border", "basin"], "the basin border needs the provenance"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--boxes", "4:7"], "--boxes takes MIN:MAX"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--boxes", "0:8"], "--boxes takes MIN:MAX"),
@@ -417,6 +441,7 @@ def main(argv):
         check_pictures(atlas, root, work)
         check_provenance(atlas, explore, work, root)
         check_straight_border(atlas, work)
+        check_limits(atlas, work)
     check_misuses(atlas)
     return 0
 

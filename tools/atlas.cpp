@@ -5,6 +5,7 @@
 //         --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log] [--size WxH]
 //         [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]
 //         [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress]
+//         [--limits L1,L2,...,L]
 //   atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]
 //   atlas zoom ... (tools/atlaszoom.h)
 // NAME is a numeric parameter of the method (alpha, beta1, momentum,
@@ -19,8 +20,9 @@
 // between the classes --border names (trainable by default), over the box
 // sizes --boxes gives, with its error, N(s) and the local slopes
 // (app/atlasdimension.h); --measure prints those of a map saved with --npy,
-// without computing a pixel. What it writes does not depend on the number
-// of threads.
+// without computing a pixel; --limits L1,...,L runs to L and writes beside
+// FILE the maps of the same runs cut at each smaller limit (FILE-limitL1...,
+// app/atlas.h). What it writes does not depend on the number of threads.
 //
 // Every output's folder is checked before the first pixel. The map is made
 // in tiles (app/atlas.h); with --npy or --png each finished tile is kept
@@ -37,12 +39,13 @@
 
 #include "atlasmeasure.h"
 #include "atlaspng.h"
-#include "atlasprogress.h"
+#include "atlasrun.h"
 #include "atlastiles.h"
 #include "atlaszoom.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -63,7 +66,7 @@ namespace {
 const char* const usageText =
     "usage: atlas [options] [--start X,Y] --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log]\n"
     "             [--size WxH] [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]\n"
-    "             [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress]\n"
+    "             [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress] [--limits L1,...,L]\n"
     "       atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]\n"
     "       atlas zoom [options as above] --npy FILE [--levels N] [--factor F] [--about X,Y | --recentre]\n"
     "  NAME: a numeric parameter of the method, tolerance, noise, or x or y (the start's);\n"
@@ -96,6 +99,7 @@ struct Settings {
     adamopt::app::BoxSizes boxes;
     const char* measure = nullptr;
     bool mapOptions = false; // any option of a map, which --measure does not take
+    std::vector<int> limits; // --limits, ascending
 };
 
 // A whole number from 1 to limit, or 0.
@@ -112,6 +116,25 @@ bool readSize(const std::string& text, adamopt::app::MapSize& size)
     size.width = by == std::string::npos ? 0 : whole(text.substr(0, by), 65536);
     size.height = by == std::string::npos ? 0 : whole(text.substr(by + 1), 65536);
     return size.width > 0 && size.height > 0;
+}
+
+// Reads --limits L1,L2,...: whole numbers from 1 to 10^9, ascending; the
+// runs' limit becomes the last. Empty, or why not.
+std::string readLimits(const std::string& text, Settings& settings)
+{
+    std::vector<int> limits;
+    std::size_t begin = 0;
+    for (std::size_t comma = text.find(','); begin <= text.size(); comma = text.find(',', begin)) {
+        const std::size_t end = comma == std::string::npos ? text.size() : comma;
+        limits.push_back(whole(text.substr(begin, end - begin), 1000000000));
+        begin = end + 1;
+        const bool ascending = limits.size() < 2 || limits.back() > limits[limits.size() - 2];
+        if (limits.back() == 0 || !ascending || limits.size() > 16) {
+            return "--limits takes up to 16 whole numbers from 1, each above the one before: " + text;
+        }
+    }
+    settings.limits = limits;
+    return {};
 }
 
 // Takes --border, --boxes or --measure with its value (taken set); empty,
@@ -154,6 +177,8 @@ std::string takeOwn(const std::string& option, const char* value, Settings& sett
         if (settings.threads == 0) {
             return "--threads takes a whole number from 1 to 1024";
         }
+    } else if (option == "--limits") {
+        return readLimits(value, settings);
     } else if (option == "--npy") {
         settings.npy = value;
     } else if (option == "--png") {
@@ -207,27 +232,15 @@ std::string parse(int argc, char** argv, Settings& settings)
         return settings.mapOptions ? "--measure reads a map's records: it takes only --border and --boxes"
                                    : std::string();
     }
+    if (!settings.limits.empty()) {
+        // The first two words are the default limit's.
+        if (std::find(settings.shared.begin() + 2, settings.shared.end(), "--limit") !=
+            settings.shared.end()) {
+            return "give --limits or --limit, not both";
+        }
+        settings.shared.insert(settings.shared.end(), {"--limit", std::to_string(settings.limits.back())});
+    }
     return settings.xGiven && settings.yGiven ? std::string() : "--x and --y are needed";
-}
-
-// Set by SIGINT and SIGTERM: the pixels in hand stop, the finished tiles
-// stay. A second signal ends the program at once.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores to a lock-free atomic");
-
-extern "C" void interrupt(int /*signal*/)
-{
-    interrupted.store(true);
-}
-
-void catchInterrupts()
-{
-    struct sigaction action {};
-    action.sa_handler = interrupt;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 // The picture and its key; false if it cannot be written.
@@ -252,6 +265,14 @@ bool drawPicture(const Settings& settings, const Atlas& atlas,
 #endif
 }
 
+// The limits of --limits below the runs' own, for the atlas's records.
+void limitsBelow(Atlas& atlas, const Settings& settings)
+{
+    if (!settings.limits.empty()) {
+        atlas.setLimitsBelow({settings.limits.begin(), settings.limits.end() - 1});
+    }
+}
+
 // Why an output cannot be written, or empty: checked before the first pixel.
 std::string unwritableOutput(const Settings& settings)
 {
@@ -266,61 +287,47 @@ std::string unwritableOutput(const Settings& settings)
             return why;
         }
     }
-    return settings.npy != nullptr ? unwritable(std::string(settings.npy) + ".json") : std::string();
+    std::string why =
+        settings.npy != nullptr ? unwritable(std::string(settings.npy) + ".json") : std::string();
+    for (std::size_t e = 0; e + 1 < settings.limits.size() && why.empty() && settings.npy != nullptr; e++) {
+        why = unwritable(taggedName(settings.npy, "limit" + std::to_string(settings.limits[e])));
+    }
+    return why;
 }
 
-// The map's records: the tiles an earlier run kept, and the others computed
-// here, each kept as it ends; false if interrupted (or a tile could not be
-// kept), said on standard error.
-bool records(const Settings& settings, const Atlas& atlas, const TileStore& store,
-             std::vector<adamopt::app::AtlasPixel>& pixels)
+// For the map, then the same runs cut at each smaller limit: the counts,
+// the dimension if asked, and the .npy file with its provenance; false if
+// a file cannot be written.
+bool reportAndWrite(const Settings& settings, const Atlas& atlas,
+                    const std::vector<std::vector<adamopt::app::AtlasPixel>>& maps)
 {
-    const std::vector<adamopt::app::Tile> tiles = adamopt::app::tilesOf(settings.size);
-    pixels.resize(static_cast<std::size_t>(settings.size.width) *
-                  static_cast<std::size_t>(settings.size.height));
-    std::vector<bool> done(tiles.size(), false);
-    const std::size_t kept = store.load(tiles, settings.size, pixels, done);
-    std::vector<adamopt::app::Tile> pending;
-    std::vector<std::size_t> place; // each pending tile's place in tiles
-    long before = 0;
-    for (std::size_t k = 0; k < tiles.size(); k++) {
-        if (!done[k]) {
-            pending.push_back(tiles[k]);
-            place.push_back(k);
-        } else {
-            before += static_cast<long>(tiles[k].width) * tiles[k].height;
+    for (std::size_t m = 0; m < maps.size(); m++) {
+        const int limit = m == 0 ? 0 : atlas.limitsBelow()[m - 1];
+        std::array<long, 3> counts{};
+        for (const adamopt::app::AtlasPixel& p : maps[m]) {
+            counts.at(static_cast<std::size_t>(p.outcome) % 3)++;
+        }
+        std::printf("%s%dx%d pixels: %ld converged, %ld at the limit, %ld diverged\n",
+                    m == 0 ? "" : ("at --limit " + std::to_string(limit) + ": ").c_str(), settings.size.width,
+                    settings.size.height, counts[0], counts[1], counts[2]);
+        if (settings.dimension) {
+            printDimension(maps[m], settings.size, settings.border, settings.boxes,
+                           {atlas.knownMinima(), atlas.boxWidth()});
+        }
+        const std::string name = settings.npy == nullptr ? ""
+                                 : m == 0                ? settings.npy
+                                          : taggedName(settings.npy, "limit" + std::to_string(limit));
+        const std::string bytes = adamopt::app::npyFile(maps[m], settings.size);
+        const std::string made = atlas.provenance(adamopt::app::borderName(settings.border), limit);
+        const auto writing = [](const std::string& text) {
+            return [&text](std::FILE* out) { std::fwrite(text.data(), 1, text.size(), out); };
+        };
+        if (!name.empty() && (!adamopt::app::writeFile(name.c_str(), writing(bytes)) ||
+                              !adamopt::app::writeFile((name + ".json").c_str(), writing(made)))) {
+            return false;
         }
     }
-    if (kept > 0) {
-        std::fprintf(stderr, "atlas: resuming with %zu of %zu tiles kept in %s\n", kept, tiles.size(),
-                     store.name().c_str());
-    }
-    bool keeping = true;
-    std::size_t finished = kept;
-    Progress progress({static_cast<long>(pixels.size()), before}, settings.progressLines);
-    adamopt::app::MapControl control;
-    control.stop = &interrupted;
-    control.progress = [&progress](long pixelsDone) { progress(pixelsDone); };
-    control.finished = [&](std::size_t t, const std::vector<adamopt::app::AtlasPixel>& tile) {
-        const adamopt::app::Tile& part = pending[t];
-        for (int j = 0; j < part.height; j++) {
-            std::copy_n(tile.begin() + static_cast<std::ptrdiff_t>(j) * part.width, part.width,
-                        pixels.begin() + static_cast<std::ptrdiff_t>(part.row + j) * settings.size.width +
-                            part.column);
-        }
-        keeping = store.keep(place[t], tile) && keeping;
-        interrupted = interrupted || !keeping;
-        finished++;
-    };
-    if (atlas.compute(pending, settings.threads, control)) {
-        return true;
-    }
-    std::fprintf(stderr, "\natlas: %s; %zu of %zu tiles %s\n",
-                 keeping ? "interrupted" : "a tile could not be kept", finished, tiles.size(),
-                 store.name().empty()
-                     ? "were done and are lost (only --npy or --png keeps them)"
-                     : ("are kept in " + store.name() + ": the same command resumes").c_str());
-    return false;
+    return true;
 }
 
 // Makes the map and writes what the settings ask for, its records into
@@ -332,7 +339,6 @@ int makeMap(const Settings& settings, const Atlas& atlas, std::vector<adamopt::a
         std::fprintf(stderr, "atlas: %s\n", why.c_str());
         return 2;
     }
-    const std::string provenance = atlas.provenance(adamopt::app::borderName(settings.border));
     const char* first = settings.npy != nullptr ? settings.npy : settings.png;
     // The tiles do not depend on the border measured: its provenance is
     // left out of theirs, so that another --border resumes them too.
@@ -343,31 +349,16 @@ int makeMap(const Settings& settings, const Atlas& atlas, std::vector<adamopt::a
         return 2;
     }
     catchInterrupts();
-    if (!records(settings, atlas, store, pixels)) {
+    std::vector<std::vector<adamopt::app::AtlasPixel>> maps;
+    if (!keptRecords(atlas, {settings.size, settings.threads, settings.progressLines}, store, maps)) {
         return 130;
     }
-    std::array<long, 3> counts{};
-    for (const adamopt::app::AtlasPixel& p : pixels) {
-        counts[static_cast<std::size_t>(p.outcome)]++;
-    }
-    std::printf("%dx%d pixels: %ld converged, %ld at the limit, %ld diverged\n", settings.size.width,
-                settings.size.height, counts[0], counts[1], counts[2]);
-    if (settings.dimension) {
-        printDimension(pixels, settings.size, settings.border, settings.boxes,
-                       {atlas.knownMinima(), atlas.boxWidth()});
+    pixels = maps[0];
+    if (!reportAndWrite(settings, atlas, maps)) {
+        return 1;
     }
     if (settings.png != nullptr && !drawPicture(settings, atlas, pixels)) {
         return 1;
-    }
-    if (settings.npy != nullptr) {
-        const std::string bytes = adamopt::app::npyFile(pixels, settings.size);
-        const auto writing = [](const std::string& text) {
-            return [&text](std::FILE* out) { std::fwrite(text.data(), 1, text.size(), out); };
-        };
-        if (!adamopt::app::writeFile(settings.npy, writing(bytes)) ||
-            !adamopt::app::writeFile((std::string(settings.npy) + ".json").c_str(), writing(provenance))) {
-            return 1;
-        }
     }
     store.remove(adamopt::app::tilesOf(settings.size).size());
     if (std::fflush(stdout) != 0) {
@@ -409,6 +400,7 @@ int zoomMain(int argc, char** argv)
         one.npy = npyName.c_str();
         one.png = png.empty() ? nullptr : pngName.c_str();
         Atlas atlas(one.shared, x, y, one.size);
+        limitsBelow(atlas, one);
         const std::string refused = atlas.check();
         if (!refused.empty()) {
             return k > 0 && refused.find("distinct values") != std::string::npos ? zoomStops : usage(refused);
@@ -425,6 +417,7 @@ int zoomMain(int argc, char** argv)
         return makeMap(one, atlas, pixels);
     };
     Atlas first(settings.shared, settings.x, settings.y, settings.size);
+    limitsBelow(first, settings);
     why = first.check();
     if (!why.empty()) {
         return usage(why);
@@ -455,6 +448,7 @@ int main(int argc, char** argv)
         return measureFile(settings.measure, settings.border, settings.boxes);
     }
     Atlas atlas(settings.shared, settings.x, settings.y, settings.size);
+    limitsBelow(atlas, settings);
     const std::string why = atlas.check();
     if (!why.empty()) {
         return usage(why);

@@ -45,6 +45,14 @@ bool readWhole(const std::string& name, std::string& text)
     return !in.bad();
 }
 
+std::string taggedName(const std::string& name, const std::string& tag)
+{
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.rfind('/');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return extension ? name.substr(0, dot) + "-" + tag + name.substr(dot) : name + "-" + tag;
+}
+
 std::string unwritable(const std::string& name)
 {
     const std::size_t slash = name.rfind('/');
@@ -96,21 +104,25 @@ std::string TileStore::tileName(std::size_t k) const
 }
 
 std::size_t TileStore::load(const std::vector<adamopt::app::Tile>& tiles, adamopt::app::MapSize size,
-                            std::vector<adamopt::app::AtlasPixel>& pixels, std::vector<bool>& done) const
+                            std::vector<std::vector<adamopt::app::AtlasPixel>>& maps,
+                            std::vector<bool>& done) const
 {
     constexpr std::size_t record = adamopt::app::npyRecordBytes;
     std::size_t read = 0;
     for (std::size_t k = 0; k < tiles.size() && !folder.empty(); k++) {
         const adamopt::app::Tile& t = tiles[k];
+        const std::size_t each = static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height);
         std::string bytes;
-        if (!readWhole(tileName(k), bytes) ||
-            bytes.size() != record * static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height)) {
+        if (!readWhole(tileName(k), bytes) || bytes.size() != record * each * maps.size()) {
             continue;
         }
-        for (int j = 0; j < t.height; j++) {
-            for (int i = 0; i < t.width; i++) {
-                pixels[static_cast<std::size_t>(t.row + j) * size.width + t.column + i] =
-                    adamopt::app::npyRecordAt(bytes, record * (static_cast<std::size_t>(j) * t.width + i));
+        for (std::size_t m = 0; m < maps.size(); m++) {
+            for (int j = 0; j < t.height; j++) {
+                for (int i = 0; i < t.width; i++) {
+                    maps[m][static_cast<std::size_t>(t.row + j) * size.width + t.column + i] =
+                        adamopt::app::npyRecordAt(
+                            bytes, record * (m * each + static_cast<std::size_t>(j) * t.width + i));
+                }
             }
         }
         done[k] = true;

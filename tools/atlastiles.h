@@ -24,10 +24,11 @@ public:
     // Opens the folder, making it if it is not there; empty, or why not.
     std::string open();
 
-    // Reads each kept tile into pixels (the whole map's, row 0 first) and
-    // marks it done; the number read.
+    // Reads each kept tile into maps (each a whole map's records, row 0
+    // first: the map's, then those at each smaller limit, as a tile file
+    // holds them one after another) and marks it done; the number read.
     std::size_t load(const std::vector<adamopt::app::Tile>& tiles, adamopt::app::MapSize size,
-                     std::vector<adamopt::app::AtlasPixel>& pixels, std::vector<bool>& done) const;
+                     std::vector<std::vector<adamopt::app::AtlasPixel>>& maps, std::vector<bool>& done) const;
 
     // Keeps tile k's records; false, said on standard error, if it cannot.
     bool keep(std::size_t k, const std::vector<adamopt::app::AtlasPixel>& records) const;
@@ -43,6 +44,9 @@ private:
     std::string folder;
     std::string provenance;
 };
+
+// name with -tag before its extension, if it has one, else after it.
+std::string taggedName(const std::string& name, const std::string& tag);
 
 // The whole of the file name into text; false if it cannot be read.
 bool readWhole(const std::string& name, std::string& text);

@@ -1,5 +1,7 @@
 #include "atlaszoom.h"
 
+#include "atlastiles.h"
+
 #include <adamopt/portablemaths.h>
 
 #include <algorithm>
@@ -116,11 +118,7 @@ bool nearestBorder(const std::vector<adamopt::app::AtlasPixel>& pixels, const Zo
 
 std::string levelName(const std::string& name, int level)
 {
-    const std::size_t dot = name.rfind('.');
-    const std::size_t slash = name.rfind('/');
-    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string tag = "-" + std::to_string(level);
-    return extension ? name.substr(0, dot) + tag + name.substr(dot) : name + tag;
+    return taggedName(name, std::to_string(level));
 }
 
 void printZoom(const std::vector<ZoomLevel>& levels)
