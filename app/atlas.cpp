@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <tuple>
 #include <utility>
@@ -50,86 +51,81 @@ double held(const Solver& run, const std::string& name, double given)
     return value;
 }
 
-// An unsigned integer's bytes, little-endian.
-template <class Unsigned>
-void putLittle(std::string& out, Unsigned bits)
-{
-    for (std::size_t b = 0; b < sizeof bits; b++) {
-        out.push_back(static_cast<char>((bits >> (8 * b)) & 0xffU));
-    }
-}
-
-void putDouble(std::string& out, double value)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    putLittle(out, bits);
-}
-
-// The boundary between outcomes: 1 where a pixel's left, right, upper or
-// lower neighbour has another outcome.
-std::vector<char> boundaryOf(const std::vector<AtlasPixel>& pixels, MapSize size)
-{
-    const auto outcome = [&pixels, size](int i, int j) {
-        return pixels[static_cast<std::size_t>(j) * size.width + i].outcome;
+// The trainability criterion's sums over a run's normalised losses
+// (app/atlas.h), added iteration by iteration.
+class Criterion {
+public:
+    // f at the start and f*, the loss's floor.
+    struct Loss {
+        double start;
+        double floor;
     };
-    std::vector<char> boundary(pixels.size(), 0);
-    for (int j = 0; j < size.height; j++) {
-        for (int i = 0; i < size.width; i++) {
-            const Outcome here = outcome(i, j);
-            const bool edge =
-                (i > 0 && outcome(i - 1, j) != here) || (i + 1 < size.width && outcome(i + 1, j) != here) ||
-                (j > 0 && outcome(i, j - 1) != here) || (j + 1 < size.height && outcome(i, j + 1) != here);
-            boundary[static_cast<std::size_t>(j) * size.width + i] = edge ? 1 : 0;
+
+    Criterion(Loss loss, int limit)
+        : floor(loss.floor),
+          loss0(loss.start - loss.floor),
+          defined(loss0 > 0.0 && std::isfinite(loss0)),
+          limit(limit)
+    {
+    }
+
+    // f after the next iteration; none beyond the limit.
+    void add(double value)
+    {
+        if (defined && count < limit) {
+            const double r = (value - floor) / loss0;
+            put(r <= clip ? r : clip);
         }
     }
-    return boundary;
-}
 
-// How many boxes of s×s pixels (those at the right and top edges cut short)
-// hold a boundary pixel.
-long boxesMet(const std::vector<char>& boundary, MapSize size, int s)
-{
-    long count = 0;
-    for (int bj = 0; bj < size.height; bj += s) {
-        for (int bi = 0; bi < size.width; bi += s) {
-            bool met = false;
-            for (int j = bj; j < std::min(bj + s, size.height) && !met; j++) {
-                const auto row = boundary.begin() + static_cast<std::ptrdiff_t>(j) * size.width;
-                met = std::find(row + bi, row + std::min(bi + s, size.width), 1) !=
-                      row + std::min(bi + s, size.width);
+    // After the run's last iteration: how it ended, into the record.
+    void finish(bool diverged, AtlasPixel& record)
+    {
+        if (!defined) {
+            record.trainable = Trainable::Undefined;
+            record.measure = std::numeric_limits<double>::quiet_NaN();
+            return;
+        }
+        const long remaining = limit - count;
+        const double fill = diverged ? clip : count > 0 ? slot(count - 1) : 1.0;
+        if (remaining > 0) {
+            sum += static_cast<double>(remaining) * fill;
+            inverse += static_cast<double>(remaining) * (1.0 / fill);
+            for (long k = 0; k < std::min<long>(remaining, window); k++) {
+                slot(count++) = fill;
             }
-            count += met ? 1 : 0;
         }
+        const long kept = std::min<long>(count, window);
+        double mean = 0.0;
+        for (long k = count - kept; k < count; k++) {
+            mean += slot(k);
+        }
+        mean = mean / static_cast<double>(kept);
+        record.trainable = mean < 1.0 ? Trainable::Trainable : Trainable::Divergent;
+        record.measure = record.trainable == Trainable::Trainable ? -sum : inverse;
     }
-    return count;
-}
 
-// The least-squares slope of y against x, and the root mean square of the
-// residuals.
-std::pair<double, double> fitLine(const std::vector<double>& x, const std::vector<double>& y)
-{
-    const auto n = static_cast<double>(x.size());
-    double meanX = 0.0;
-    double meanY = 0.0;
-    for (std::size_t k = 0; k < x.size(); k++) {
-        meanX += x[k] / n;
-        meanY += y[k] / n;
+private:
+    double& slot(long k) { return last[static_cast<std::size_t>(k % window)]; }
+
+    void put(double r)
+    {
+        slot(count++) = r;
+        sum += r;
+        inverse += 1.0 / r;
     }
-    double sxy = 0.0;
-    double sxx = 0.0;
-    for (std::size_t k = 0; k < x.size(); k++) {
-        sxy += (x[k] - meanX) * (y[k] - meanY);
-        sxx += (x[k] - meanX) * (x[k] - meanX);
-    }
-    const double slope = sxy / sxx;
-    double squares = 0.0;
-    for (std::size_t k = 0; k < x.size(); k++) {
-        const double miss = y[k] - (meanY + slope * (x[k] - meanX));
-        squares += miss * miss;
-    }
-    return {slope, std::sqrt(squares / n)};
-}
+
+    static constexpr double clip = 1e6;
+    static constexpr long window = 20;
+    double floor;
+    double loss0;
+    bool defined;
+    long limit;
+    long count = 0;
+    double sum = 0.0;
+    double inverse = 0.0;
+    std::array<double, window> last{};
+};
 
 } // namespace
 
@@ -238,8 +234,36 @@ std::string Atlas::check()
         widest = i == 0 ? right[i] - left[i] : std::max(widest, right[i] - left[i]);
     }
     iterationLimit = solver.method->getIterationLimit();
-    const std::string axes = checkAxes(*solver.row);
+    for (std::size_t e = 0; e < below.size(); e++) {
+        if (below[e] < 1 || below[e] >= iterationLimit || (e > 0 && below[e] <= below[e - 1])) {
+            return "the smaller limits are whole numbers from 1, each above the one before, all below the "
+                   "runs' "
+                   "limit " +
+                   std::to_string(iterationLimit);
+        }
+    }
+    floor = solver.landscape != nullptr && !own ? solver.landscape->minimum : 0.0;
+    std::string axes = checkAxes(*solver.row);
+    axes = axes.empty() ? checkResolution() : axes;
     return axes.empty() ? checkCorners() : axes;
+}
+
+std::string Atlas::checkResolution() const
+{
+    for (const auto& [axis, count, which] :
+         {std::tuple<const AtlasAxis&, int, const char*>{x, columns, "x"}, {y, rows, "y"}}) {
+        int distinct = 1;
+        for (int i = 1; i < count; i++) {
+            distinct += axis.value(i, count) != axis.value(i - 1, count) ? 1 : 0;
+        }
+        if (distinct < count) {
+            return "the " + std::string(which) + " axis's " + std::to_string(count) + " pixels from " +
+                   decimal(axis.from) + " to " + decimal(axis.to) + " hold only " + std::to_string(distinct) +
+                   " distinct values of " + axis.name +
+                   " in double precision: the map would repeat pixels; widen the axis or use fewer pixels";
+        }
+    }
+    return {};
 }
 
 std::string Atlas::checkAxes(const MethodRow& method) const
@@ -292,7 +316,8 @@ std::shared_ptr<Problem> Atlas::problem() const
     return own ? own() : base.build(false).problem;
 }
 
-AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) const
+AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem, const std::atomic<bool>* stop,
+                        AtlasPixel* atBelow) const
 {
     AtlasPixel record;
     record.px = x.value(i, columns);
@@ -301,11 +326,32 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) c
     const Solver solver = options.build(false, problem);
     std::vector<double> from = startFor(record.px, record.py);
     std::vector<double> at = from;
-    const double bound = 1e6 * std::max(1.0, std::fabs(solver.problem->funmin(at)));
+    const double startValue = solver.problem->funmin(at);
+    const double bound = 1e6 * std::max(1.0, std::fabs(startValue));
     bool diverged = false;
-    solver.method->setObserver([&diverged, bound](int, double value, const std::vector<double>&) {
+    Criterion criterion({startValue, floor}, solver.method->getIterationLimit());
+    // The runs cut at each smaller limit: their criteria, and where they
+    // stood at their last iteration.
+    std::vector<Criterion> cut;
+    for (const int limit : below) {
+        cut.emplace_back(Criterion::Loss{startValue, floor}, limit);
+    }
+    std::vector<AtlasPixel> stood(atBelow != nullptr ? below.size() : 0, record);
+    // Method::Observer's parameters, in its order.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    solver.method->setObserver([&](int iteration, double value, const std::vector<double>& point) {
         diverged = !(std::fabs(value) <= bound);
-        return !diverged;
+        criterion.add(value);
+        for (std::size_t e = 0; e < cut.size(); e++) {
+            cut[e].add(value);
+            if (e < stood.size() && iteration == below[e]) {
+                stood[e].iterations = iteration;
+                stood[e].x0 = point[0];
+                stood[e].x1 = point[1];
+                stood[e].value = value;
+            }
+        }
+        return !diverged && (stop == nullptr || !stop->load());
     });
     solver.method->Solve(from);
     const std::vector<double> last = solver.method->getBest();
@@ -316,99 +362,116 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem) c
     record.x0 = last[0];
     record.x1 = last.size() > 1 ? last[1] : std::nan("");
     record.value = solver.method->getBestValue();
+    criterion.finish(diverged, record);
+    // A run that ended by a smaller limit is that limit's run; one that went
+    // on was at that limit there.
+    for (std::size_t e = 0; e < stood.size(); e++) {
+        const bool ended = record.iterations <= below[e];
+        atBelow[e] = ended ? record : stood[e];
+        cut[e].finish(ended && diverged, atBelow[e]);
+    }
     return record;
+}
+
+std::vector<Tile> tilesOf(MapSize size, int wide, int high)
+{
+    std::vector<Tile> tiles;
+    const int across = std::max(wide, 1);
+    const int up = std::max(high, 1);
+    for (int row = 0; row < size.height; row += up) {
+        for (int column = 0; column < size.width; column += across) {
+            tiles.push_back(
+                {column, row, std::min(across, size.width - column), std::min(up, size.height - row)});
+        }
+    }
+    return tiles;
+}
+
+bool Atlas::compute(const std::vector<Tile>& tiles, int threads, const MapControl& control) const
+{
+    // Pixel k of the list is pixel k − first[t] of tile t, the last tile
+    // whose first is at most k.
+    std::vector<long> first;
+    long total = 0;
+    for (const Tile& t : tiles) {
+        first.push_back(total);
+        total += static_cast<long>(std::max(t.width, 0)) * std::max(t.height, 0);
+    }
+    // A tile's records, then those of each smaller limit's runs.
+    const std::size_t parts = 1 + below.size();
+    std::vector<std::vector<AtlasPixel>> records(tiles.size());
+    std::vector<std::atomic<long>> left(tiles.size());
+    for (std::size_t t = 0; t < tiles.size(); t++) {
+        left[t] = static_cast<long>(std::max(tiles[t].width, 0)) * std::max(tiles[t].height, 0);
+        records[t].resize(static_cast<std::size_t>(left[t]) * parts);
+    }
+    const auto stopped = [&control] { return control.stop != nullptr && control.stop->load(); };
+    std::atomic<long> next{0};
+    std::mutex lock;
+    long done = 0;
+    onThreads(threads, [&] {
+        const std::shared_ptr<Problem> mine = problem();
+        for (long k = next++; k < total && !stopped(); k = next++) {
+            const auto t =
+                static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), k) - first.begin() - 1);
+            const Tile& tile = tiles[t];
+            const long in = k - first[t];
+            const auto i = static_cast<int>(in % tile.width);
+            const auto j = static_cast<int>(in / tile.width);
+            std::vector<AtlasPixel> cut(below.size());
+            records[t][static_cast<std::size_t>(in)] =
+                pixel(tile.column + i, tile.row + j, mine, control.stop, cut.data());
+            const std::size_t count = records[t].size() / parts;
+            for (std::size_t e = 0; e < cut.size(); e++) {
+                records[t][count * (1 + e) + static_cast<std::size_t>(in)] = cut[e];
+            }
+            if (--left[t] == 0 && !stopped()) {
+                const std::lock_guard<std::mutex> held(lock);
+                done += static_cast<long>(records[t].size() / parts);
+                if (control.finished) {
+                    control.finished(t, records[t]);
+                }
+                if (control.progress) {
+                    control.progress(done);
+                }
+            }
+        }
+    });
+    return !stopped();
 }
 
 std::vector<AtlasPixel> Atlas::map(int threads, const std::function<void(long)>& progress) const
 {
-    return tile({0, rows}, threads, progress);
+    return block({0, 0, columns, rows}, threads, {nullptr, nullptr, progress});
 }
 
-std::vector<AtlasPixel> Atlas::tile(RowRange range, int threads,
-                                    const std::function<void(long)>& progress) const
+std::vector<AtlasPixel> Atlas::block(Tile tile, int threads, const MapControl& control) const
 {
-    const int last = std::min(range.first + std::max(range.count, 0), rows);
-    const int first = std::max(range.first, 0);
-    std::vector<AtlasPixel> pixels(static_cast<std::size_t>(std::max(last - first, 0)) *
-                                   static_cast<std::size_t>(columns));
-    std::atomic<int> next{first};
-    std::mutex lock;
-    long done = 0;
-    onThreads(threads, [&] {
-        const std::shared_ptr<Problem> own = problem();
-        for (int j = next++; j < last; j = next++) {
-            for (int i = 0; i < columns; i++) {
-                pixels[static_cast<std::size_t>(j - first) * columns + i] = pixel(i, j, own);
-            }
-            const std::lock_guard<std::mutex> held(lock);
-            done += columns;
-            if (progress) {
-                progress(done);
-            }
+    const Tile inside{std::max(tile.column, 0), std::max(tile.row, 0),
+                      std::max(std::min(tile.column + tile.width, columns) - std::max(tile.column, 0), 0),
+                      std::max(std::min(tile.row + tile.height, rows) - std::max(tile.row, 0), 0)};
+    std::vector<AtlasPixel> pixels(static_cast<std::size_t>(inside.width) *
+                                   static_cast<std::size_t>(inside.height));
+    const std::vector<Tile> tiles = tilesOf({inside.width, inside.height});
+    MapControl placing = control;
+    placing.finished = [&](std::size_t t, const std::vector<AtlasPixel>& records) {
+        const Tile& part = tiles[t];
+        for (int j = 0; j < part.height; j++) {
+            std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(j) * part.width, part.width,
+                        pixels.begin() + static_cast<std::ptrdiff_t>(part.row + j) * inside.width +
+                            part.column);
         }
-    });
+        if (control.finished) {
+            control.finished(t, records);
+        }
+    };
+    std::vector<Tile> placed = tiles;
+    for (Tile& part : placed) {
+        part.column += inside.column;
+        part.row += inside.row;
+    }
+    compute(placed, threads, placing);
     return pixels;
-}
-
-std::string npyHeader(MapSize size)
-{
-    std::string header =
-        "{'descr': [('px', '<f8'), ('py', '<f8'), ('outcome', '|u1'), ('iterations', '<i4'), "
-        "('x0', '<f8'), ('x1', '<f8'), ('value', '<f8')], 'fortran_order': False, 'shape': (" +
-        std::to_string(size.height) + ", " + std::to_string(size.width) + "), }";
-    // The magic, the version, the header's length and the header, padded
-    // with spaces and ended by a newline: a multiple of 64 bytes.
-    const std::size_t unpadded = 10 + header.size() + 1;
-    header.append((64 - unpadded % 64) % 64, ' ');
-    header.push_back('\n');
-    std::string out("\x93NUMPY\x01\x00", 8);
-    putLittle(out, static_cast<std::uint16_t>(header.size()));
-    return out + header;
-}
-
-std::string npyRecords(const std::vector<AtlasPixel>& pixels)
-{
-    std::string out;
-    out.reserve(45 * pixels.size());
-    for (const AtlasPixel& p : pixels) {
-        putDouble(out, p.px);
-        putDouble(out, p.py);
-        putLittle(out, static_cast<std::uint8_t>(p.outcome));
-        putLittle(out, static_cast<std::uint32_t>(p.iterations));
-        putDouble(out, p.x0);
-        putDouble(out, p.x1);
-        putDouble(out, p.value);
-    }
-    return out;
-}
-
-std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size)
-{
-    return npyHeader(size) + npyRecords(pixels);
-}
-
-BoxDimension boxDimension(const std::vector<AtlasPixel>& pixels, MapSize size)
-{
-    BoxDimension result;
-    const std::vector<char> boundary = boundaryOf(pixels, size);
-    result.boundary = static_cast<long>(std::count(boundary.begin(), boundary.end(), 1));
-    std::vector<double> logInverse;
-    std::vector<double> logCount;
-    for (int s = 2; s <= std::min(size.width, size.height) / 8; s *= 2) {
-        const long count = boxesMet(boundary, size, s);
-        if (count > 0) {
-            logInverse.push_back(-portable::log(s));
-            logCount.push_back(portable::log(static_cast<double>(count)));
-            result.smallest = result.smallest == 0 ? s : result.smallest;
-            result.largest = s;
-        }
-    }
-    result.sizes = static_cast<int>(logInverse.size());
-    if (result.sizes >= 2) {
-        std::tie(result.dimension, result.residual) = fitLine(logInverse, logCount);
-        result.measured = true;
-    }
-    return result;
 }
 
 } // namespace adamopt::app

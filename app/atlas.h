@@ -19,17 +19,39 @@
 //   Diverged   the value at an iteration was not finite or |f| grew past
 //              1e6·max(1, |f(start)|): the run stops there;
 //   Limit      neither, after --limit iterations.
+// Beside its outcome each pixel has the trainability criterion of the
+// literature on fractal trainability borders. Its normalised loss after
+// iteration t is r_t = (f_t − f*)/(f_0 − f*), f* the landscape's global
+// minimum value (0 for a typed function or a problem of setProblem's,
+// whose minimum is not known), r_t
+// taken as 10⁶ where it is above 10⁶ or not a number; a run that stopped
+// early is taken on to the limit T as if its last r stayed (converged) or
+// as 10⁶ (diverged). The run is trainable when the mean of its last
+// min(20, T) values of r is below 1, divergent otherwise, and undefined where
+// f_0 − f* is not above 0 (or not finite); its measure, continuous across
+// the border, is −Σ r_t over t = 1 … T where trainable and Σ 1/r_t where
+// divergent (NaN where undefined), so that the border is its change of
+// sign. The run itself is explore's all the same: the criterion reads its
+// values.
 // Maps are the same bytes on any number of threads: the pixels share
 // nothing, and each result goes to its own place.
+//
+// A map is made in tiles, blocks of at most 64×64 pixels (tilesOf), so that
+// a long map can keep each finished tile and resume; the threads take the
+// pixels of the tiles one at a time, so that a map one row high uses every
+// thread as well as a square one.
 #ifndef ADAMOPT_APP_ATLAS_H
 #define ADAMOPT_APP_ATLAS_H
 
 #include "options.h"
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace adamopt::app {
@@ -50,6 +72,7 @@ struct AtlasAxis {
 bool readAxis(const std::string& text, AtlasAxis& axis, std::string& why);
 
 enum class Outcome : std::uint8_t { Converged = 0, Limit = 1, Diverged = 2 };
+enum class Trainable : std::uint8_t { Divergent = 0, Trainable = 1, Undefined = 2 };
 
 // A map's size in pixels.
 struct MapSize {
@@ -57,11 +80,22 @@ struct MapSize {
     int height = 256;
 };
 
-// Rows first .. first + count − 1 of a map.
-struct RowRange {
-    int first = 0;
-    int count = 0;
+// A block of a map: columns column .. column + width − 1 of rows
+// row .. row + height − 1.
+struct Tile {
+    int column = 0;
+    int row = 0;
+    int width = 0;
+    int height = 0;
 };
+
+// The side of a map's tiles, in pixels.
+constexpr int tileSide = 64;
+
+// The map's tiles of at most wide×high pixels, from the bottom left, a row
+// of tiles after another: every pixel in one of them. They depend on the
+// map's size alone, never on the number of threads.
+std::vector<Tile> tilesOf(MapSize size, int wide = tileSide, int high = tileSide);
 
 // A pixel's record, the fields of the .npy file's structured array.
 struct AtlasPixel {
@@ -72,6 +106,22 @@ struct AtlasPixel {
     double x0 = 0.0;    // the last point (its first two coordinates; x1 NaN
     double x1 = 0.0;    // for a problem of one)
     double value = 0.0; // f there
+    Trainable trainable = Trainable::Undefined;
+    double measure = 0.0; // NaN where trainable is Undefined
+};
+
+// What a long computation is told and asks.
+struct MapControl {
+    // Once true, no pixel more is begun and the tiles in hand are
+    // abandoned (none of them is finished).
+    const std::atomic<bool>* stop = nullptr;
+    // Called under a lock as each tile is done, with its place in the
+    // list of tiles and its records (a row of the tile after another,
+    // from its bottom), followed by those of each smaller limit in turn.
+    std::function<void(std::size_t, const std::vector<AtlasPixel>&)> finished;
+    // Called under a lock after finished, with the pixels of the tiles
+    // done so far.
+    std::function<void(long)> progress;
 };
 
 class Atlas {
@@ -87,23 +137,44 @@ public:
     void setProblem(std::function<std::shared_ptr<Problem>()> make, std::vector<double> from);
 
     // Empty if the map can be made: the shared options are good, each axis
-    // names a number of the run, and every pixel's values are taken as they
+    // names a number of the run, no two pixels of an axis have the same
+    // value in double precision, and every pixel's values are taken as they
     // are (none refused, none ignored as not positive). Otherwise why not.
     std::string check();
 
     // The record of pixel (i, j); for one thread of many, each with a
-    // problem of its own (problem() gives one).
-    AtlasPixel pixel(int i, int j, const std::shared_ptr<Problem>& problem) const;
+    // problem of its own (problem() gives one). Once *stop is true the run
+    // ends at its next iteration, and its record is not the pixel's. With
+    // atBelow, the records of the same run cut at each smaller limit go
+    // there (as many as limitsBelow()): each the record of a run with that
+    // limit, outcome, last point and trainability.
+    AtlasPixel pixel(int i, int j, const std::shared_ptr<Problem>& problem,
+                     const std::atomic<bool>* stop = nullptr, AtlasPixel* atBelow = nullptr) const;
+
+    // Limits below the runs' own, each map's records at each from the same
+    // runs (atlas --limits): before check(), which refuses them unless they
+    // are whole numbers from 1, ascending, below the runs' limit.
+    void setLimitsBelow(std::vector<int> limits) { below = std::move(limits); }
+    const std::vector<int>& limitsBelow() const { return below; }
     std::shared_ptr<Problem> problem() const;
 
+    // The given tiles on the given number of threads; false if stopped
+    // before every tile was done.
+    bool compute(const std::vector<Tile>& tiles, int threads, const MapControl& control) const;
+
     // Every pixel, row 0 first (the bottom edge), on the given number of
-    // threads; progress(done) is called now and then from the threads, under
-    // a lock.
+    // threads; progress(done) as in Control.
     std::vector<AtlasPixel> map(int threads, const std::function<void(long)>& progress = nullptr) const;
-    // The pixels of some rows only, in the same order: a tile of the map, the
-    // same records as the map's.
-    std::vector<AtlasPixel> tile(RowRange range, int threads,
-                                 const std::function<void(long)>& progress = nullptr) const;
+    // The pixels of one block only, a row of it after another from its
+    // bottom: the same records as the map's there.
+    std::vector<AtlasPixel> block(Tile tile, int threads, const MapControl& control = {}) const;
+
+    // What made the map, as a JSON object: the project's version, the
+    // method and every parameter's value, the landscape, the options as
+    // given, the axes, size, limit, tolerance, start, maths, the classes
+    // the boundary separates and the tile side. After check(). With limit,
+    // of the map of the runs cut at that smaller limit.
+    std::string provenance(const std::string& border, int limit = 0) const;
 
     MapSize size() const { return {columns, rows}; }
 
@@ -113,6 +184,8 @@ public:
     const std::vector<std::array<double, 2>>& knownMinima() const { return minima; }
     double boxWidth() const { return widest; }
     int limit() const { return iterationLimit; }
+    // f*, the loss's floor of the trainability criterion.
+    double lossFloor() const { return floor; }
 
 private:
     // The options of a run with these two values; why one is refused, if
@@ -120,6 +193,9 @@ private:
     Options optionsFor(double px, double py, std::string* why = nullptr) const;
     // Why an axis names no number of the chosen method's runs, or empty.
     std::string checkAxes(const MethodRow& method) const;
+    // Why an axis's pixels do not all have values of their own in double
+    // precision (a map past its resolution), or empty.
+    std::string checkResolution() const;
     // Why a corner pixel's run is refused or ignores a value, or empty.
     std::string checkCorners() const;
     // The start of the pixel with these two values.
@@ -135,30 +211,24 @@ private:
     std::vector<std::array<double, 2>> minima;
     double widest = 0.0;
     int iterationLimit = 0;
+    double floor = 0.0;
+    std::vector<int> below; // the smaller limits
 };
 
 // The records as a NumPy .npy file (format 1.0), a structured array of
 // shape (H, W), little-endian whatever the machine: px, py <f8, outcome u1,
-// iterations <i4, x0, x1, value <f8, packed.
+// iterations <i4, x0, x1, value <f8, trainable u1, measure <f8, packed.
 std::string npyFile(const std::vector<AtlasPixel>& pixels, MapSize size);
 // The file's two parts: its header for a map of that size, and the records.
 std::string npyHeader(MapSize size);
 std::string npyRecords(const std::vector<AtlasPixel>& pixels);
-
-// The box-counting dimension of the boundary between outcomes: the pixels
-// with a neighbour (left, right, above or below) of another outcome, counted
-// in boxes of s×s pixels for s = 2, 4, 8, ... up to min(W, H)/8, and the
-// least-squares slope of log N(s) against log(1/s).
-struct BoxDimension {
-    bool measured = false; // at least two box sizes, and a boundary
-    double dimension = 0.0;
-    double residual = 0.0; // root mean square of the fit's residuals in log N
-    int smallest = 0;      // box sizes, in pixels
-    int largest = 0;
-    int sizes = 0;
-    long boundary = 0; // boundary pixels
-};
-BoxDimension boxDimension(const std::vector<AtlasPixel>& pixels, MapSize size);
+// A record's bytes in the file.
+constexpr std::size_t npyRecordBytes = 54;
+// The record whose bytes begin at bytes[at].
+AtlasPixel npyRecordAt(const std::string& bytes, std::size_t at);
+// The records and size of a file npyFile wrote; false, with why, if bytes
+// are not such a file.
+bool npyRead(const std::string& bytes, std::vector<AtlasPixel>& pixels, MapSize& size, std::string& why);
 
 } // namespace adamopt::app
 

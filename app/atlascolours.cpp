@@ -109,13 +109,33 @@ bool placed(const AtlasPixel& p)
     return std::isfinite(p.x0) && std::isfinite(p.x1);
 }
 
+// The basin of a pixel that did not diverge: a converged run's group, and
+// the group nearest any other run's last point (once there are groups).
+std::size_t basinOf(const AtlasPixel& p, Groups& groups)
+{
+    const bool converged = p.outcome == Outcome::Converged;
+    return !converged && !groups.firsts.empty() ? groups.nearest(p.x0, p.x1) : groups.of(p.x0, p.x1);
+}
+
+// The groups of the converged runs' last points, after the known minima.
+Groups convergedGroups(const std::vector<AtlasPixel>& pixels,
+                       const std::vector<std::array<double, 2>>& knownMinima, double boxWidth)
+{
+    Groups groups{knownMinima, std::vector<long>(knownMinima.size(), 0), 0.01 * boxWidth};
+    for (const AtlasPixel& p : pixels) {
+        if (p.outcome == Outcome::Converged && placed(p)) {
+            groups.of(p.x0, p.x1);
+        }
+    }
+    return groups;
+}
+
 // The colour of a pixel that did not diverge, counted in its group.
 Rgb groupColour(const AtlasPixel& p, const PictureOf& of, Groups& groups)
 {
     const bool converged = p.outcome == Outcome::Converged;
     const bool byBasin = of.colouring == Colouring::Basin;
-    const std::size_t g =
-        byBasin && !converged && !groups.firsts.empty() ? groups.nearest(p.x0, p.x1) : groups.of(p.x0, p.x1);
+    const std::size_t g = byBasin ? basinOf(p, groups) : groups.of(p.x0, p.x1);
     groups.counts[g]++;
     const Rgb hue = hueOf(g);
     const Rgb white{255, 255, 255};
@@ -149,17 +169,14 @@ void groupKey(const Groups& groups, const std::string& what, std::vector<KeyEntr
 Picture atlasPicture(const std::vector<AtlasPixel>& pixels, const PictureOf& of)
 {
     Picture picture;
-    Groups groups{of.knownMinima, std::vector<long>(of.knownMinima.size(), 0), 0.01 * of.boxWidth};
     long limited = 0;
     long diverged = 0;
     // By basin, the minima are those of the converged runs, and every other
     // last point goes to the nearest of them.
     const bool byBasin = of.colouring == Colouring::Basin;
-    for (const AtlasPixel& p : pixels) {
-        if (byBasin && p.outcome == Outcome::Converged && placed(p)) {
-            groups.of(p.x0, p.x1);
-        }
-    }
+    Groups groups =
+        byBasin ? convergedGroups(pixels, of.knownMinima, of.boxWidth)
+                : Groups{of.knownMinima, std::vector<long>(of.knownMinima.size(), 0), 0.01 * of.boxWidth};
     picture.colours.reserve(pixels.size());
     for (const AtlasPixel& p : pixels) {
         if (p.outcome == Outcome::Diverged || !placed(p)) {
@@ -180,6 +197,20 @@ Picture atlasPicture(const std::vector<AtlasPixel>& pixels, const PictureOf& of)
         picture.key.push_back({divergedEarly, "diverged (lighter: later)", diverged});
     }
     return picture;
+}
+
+std::vector<std::size_t> basinGroups(const std::vector<AtlasPixel>& pixels,
+                                     const std::vector<std::array<double, 2>>& knownMinima, double boxWidth)
+{
+    Groups groups = convergedGroups(pixels, knownMinima, boxWidth);
+    std::vector<std::size_t> basins(pixels.size(), noBasin);
+    for (std::size_t k = 0; k < pixels.size(); k++) {
+        const AtlasPixel& p = pixels[k];
+        if (p.outcome != Outcome::Diverged && placed(p)) {
+            basins[k] = basinOf(p, groups);
+        }
+    }
+    return basins;
 }
 
 } // namespace adamopt::app

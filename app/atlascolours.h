@@ -19,6 +19,7 @@
 #include "atlas.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ struct Picture {
 };
 
 Picture atlasPicture(const std::vector<AtlasPixel>& pixels, const PictureOf& of);
+
+// Each pixel's group as the picture by basin groups them: the groups of the
+// converged runs' last points (after the known minima), and each other run
+// that did not diverge in the group nearest its last point; noBasin for a
+// run that diverged or whose last point is not finite.
+constexpr std::size_t noBasin = static_cast<std::size_t>(-1);
+std::vector<std::size_t> basinGroups(const std::vector<AtlasPixel>& pixels,
+                                     const std::vector<std::array<double, 2>>& knownMinima, double boxWidth);
 
 // The colour as RRGGBB in hex.
 std::string hexColour(const Rgb& colour);

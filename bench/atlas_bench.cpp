@@ -2,13 +2,16 @@
 // of the same method on the same landscape: Adam on Rastrigin with its
 // defaults and a tolerance never met, so that every run goes to its limit.
 // A map of 16x16 pixels of 1,000 iterations each on one thread, against one
-// run of 256,000 iterations; each reports its iterations a second.
+// run of 256,000 iterations; each reports its iterations a second. Then a
+// map one row high beside a square one of as many pixels, on every core:
+// the pixels are shared out one at a time, so the two take the same time.
 #include <app/atlas.h>
 #include <app/options.h>
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,7 +53,27 @@ void longRun(benchmark::State& state)
     state.SetItemsProcessed(iterations);
 }
 
+// A map of 4,096 pixels of 200 iterations each, on every core, of the
+// given shape.
+void shapedMap(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    adamopt::app::Atlas atlas({"--tolerance", "1e-300", "--limit", "200"}, {"alpha", 1e-4, 1e-2, true},
+                              {"beta1", 0.5, 0.99, false}, {width, 4096 / width});
+    if (!atlas.check().empty()) {
+        state.SkipWithError("the map was refused");
+        return;
+    }
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    for (auto _ : state) {
+        const std::vector<adamopt::app::AtlasPixel> pixels = atlas.map(cores > 0 ? cores : 1);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 4096);
+}
+
 } // namespace
 
 BENCHMARK(atlasPixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(shapedMap)->Arg(4096)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(longRun)->Unit(benchmark::kMillisecond);

@@ -15,19 +15,28 @@ a converged or limited pixel at explore's iteration count, final point and
 value; a diverged one at the first iteration of explore's path whose |f|
 exceeds 1e6*max(1, |f(start)|) (or is not finite), at the same point and
 value. The straight border of gradient descent on x^2 + y^2 (divergence
-exactly beyond alpha = 1, whatever the start) must measure 1 within 0.1.
+exactly beyond alpha = 1, whatever the start) must measure 1 within 0.03
+at every size and limit.
 The pictures (where atlas has libpng): the PNG, decoded here, is the map's
 size with its top row the map's top; a pixel at the limit is grey, and no
 other pixel is, in the picture by outcome; a diverged pixel is red (more red
 than green or blue) in both; the key's counts add up to the map's pixels,
 and its "at the limit" and "diverged" entries count those records; where
 gnuplot is installed, scripts/plot-atlas.sh draws the map with its axes.
+The trainability of each replayed pixel is computed here from explore's
+path (the criterion of app/atlas.h, transcribed). The provenance
+beside the .npy file (FILE.json) reads back with what made the map: the
+method, its parameters, the landscape, the axes, the size, the limit, the
+tolerance, the start (explore's, read from its path), the maths and the
+project's version (read here from CMakeLists.txt).
 Then the misuses: each is refused with status 2 and says why.
 """
 import ast
+import json
 import math
 import os
 import random
+import re
 import struct
 import subprocess
 import sys
@@ -49,8 +58,8 @@ MAPS = [
      (12, 10), 2000),
     (["--method", "rmsprop", "--problem", "elliptic", "--seed", "7"], "noise:0:0.5", "alpha:0.01:0.5:log", (8, 6), 300),
 ]
-RECORD = struct.Struct("<ddBiddd")
-FIELDS = ("px", "py", "outcome", "iterations", "x0", "x1", "value")
+RECORD = struct.Struct("<ddBidddBd")
+FIELDS = ("px", "py", "outcome", "iterations", "x0", "x1", "value", "trainable", "measure")
 OUTCOMES = ("converged", "limit", "diverged")
 
 
@@ -81,7 +90,40 @@ def same(a, b):
     return a == b or (math.isnan(a) and math.isnan(b))
 
 
-def replay(explore, options, axes, record, limit, work):
+def reciprocal(r):
+    return 1.0 / r if r != 0.0 else math.copysign(math.inf, r)
+
+
+def criterion(values, floor, limit, diverged):
+    """The trainability criterion of a run whose f was values[0] at the start
+    and values[t] after iteration t: (trainable, measure) as app/atlas.h
+    defines them, summed in the order written there."""
+    loss0 = values[0] - floor
+    if not (loss0 > 0.0 and math.isfinite(loss0)):
+        return 2, math.nan
+    rs = []
+    for f in values[1:]:
+        r = (f - floor) / loss0
+        rs.append(r if r <= 1e6 else 1e6)
+    total, inverse = 0.0, 0.0
+    for r in rs:
+        total += r
+        inverse += reciprocal(r)
+    remaining = limit - len(rs)
+    fill = 1e6 if diverged else rs[-1]
+    if remaining > 0:
+        total += remaining * fill
+        inverse += remaining * reciprocal(fill)
+        rs += [fill] * min(remaining, 20)
+    window = rs[-min(len(rs), 20):]
+    mean = 0.0
+    for r in window:
+        mean += r
+    mean = mean / len(window)
+    return (1, -total) if mean < 1.0 else (0, inverse)
+
+
+def replay(explore, options, axes, record, limit, work, floor):
     start = {}
     args = list(options)
     for name, value in axes:
@@ -110,6 +152,9 @@ def replay(explore, options, axes, record, limit, work):
         assert crossed == record["iterations"], (where, crossed)
         assert [float(v) for v in row[1:]] == [record["x0"], record["x1"], record["value"]] or \
             all(same(float(v), record[f]) for v, f in zip(row[1:], ("x0", "x1", "value"))), (where, row)
+        trainable, measure = criterion([float(r[3]) for r in path[:crossed + 1]], floor, limit, True)
+        assert (record["trainable"], True) == (trainable, same(record["measure"], measure)), \
+            (where, record, trainable, measure)
         return
     reason = "converged" if OUTCOMES[record["outcome"]] == "converged" else "iteration limit"
     assert report["stop reason"] == reason, (where, report)
@@ -119,6 +164,9 @@ def replay(explore, options, axes, record, limit, work):
     assert same(float(report["final value"]), record["value"]), (where, report)
     bound = 1e6 * max(1.0, abs(float(path[0][3])))
     assert all(abs(float(row[3])) <= bound for row in path[1:]), where
+    trainable, measure = criterion([float(r[3]) for r in path], floor, limit, False)
+    assert (record["trainable"], True) == (trainable, same(record["measure"], measure)), \
+        (where, record, trainable, measure)
 
 
 def check_maps(atlas, explore, work):
@@ -133,6 +181,10 @@ def check_maps(atlas, explore, work):
             with open(name, "rb") as f:
                 files.append(f.read())
         assert files[0] == files[1], "%s: other bytes on two threads" % options
+        with open(os.path.join(work, "map-1.npy.json"), encoding="utf-8") as f:
+            floor = json.load(f)["loss_floor"]
+        # A typed function's floor is 0; a landscape's its global minimum's value.
+        assert floor == 0.0 or "--function" not in options, floor
         w, h, records = read_npy(files[0])
         assert (w, h) == (width, height)
         try:
@@ -154,7 +206,7 @@ def check_maps(atlas, explore, work):
         picked += [next(k for k, r in enumerate(records) if r["outcome"] == o) for o in range(3) if counts[o]]
         for k in picked:
             axes = [centre(x_axis, k % width, width), centre(y_axis, k // width, height)]
-            replay(explore, options, axes, records[k], limit, os.path.join(work, "path.txt"))
+            replay(explore, options, axes, records[k], limit, os.path.join(work, "path.txt"), floor)
         print("%s: %dx%d, outcomes %s, %d pixels replayed" % (" ".join(options), width, height, counts, len(picked)))
 
 
@@ -235,14 +287,94 @@ def check_pictures(atlas, root, work):
         print("scripts/plot-atlas.sh drew a map with its axes")
 
 
-def check_straight_border(atlas):
-    done = subprocess.run(atlas + ["--method", "gd", "--function", "x^2+y^2", "--x", "alpha:0.5:1.5",
-                                   "--y", "x:-1:1", "--size", "128x128", "--dimension"],
-                          check=True, capture_output=True, text=True)
-    line = next(line for line in done.stdout.splitlines() if line.startswith("box-counting dimension"))
-    dimension = float(line.split(": ")[1].split()[0])
-    print(line)
-    assert abs(dimension - 1.0) <= 0.1, line
+def dimension_of(output):
+    line = next(line for line in output.splitlines() if line.startswith("box-counting dimension"))
+    return float(line.split(": ")[1].split()[0]), line
+
+
+def check_straight_border(atlas, work):
+    """Gradient descent on x^2 + y^2 over alpha x the start's x: the
+    iteration x <- (1 - 2 alpha) x is trainable exactly for alpha < 1, at
+    any limit, so the border between trainable and divergent is the
+    straight line alpha = 1 whatever the map's size and limit: dimension 1.
+    The border of the outcomes is not (at the limit is an outcome of its
+    own, whose edge is a contour of the time to converge): measured again
+    from the saved records with --measure, it is another number."""
+    options = ["--method", "gd", "--function", "x^2+y^2", "--x", "alpha:0.5:1.5", "--y", "x:-1:1"]
+    name = os.path.join(work, "border.npy")
+    for size, limit in ((128, 200), (128, 1000), (128, 20000), (256, 200), (512, 5000), (512, 200)):
+        done = subprocess.run(atlas + options + ["--size", "%dx%d" % (size, size), "--limit", str(limit),
+                                                 "--dimension", "--npy", name], check=True, capture_output=True,
+                              text=True)
+        dimension, line = dimension_of(done.stdout)
+        print("%dx%d, limit %d: %s" % (size, size, limit, line))
+        assert abs(dimension - 1.0) <= 0.03 and "border trainable" in line, line
+        assert "do not hold steady" not in done.stdout, done.stdout
+        sizes = [int(n) for n in re.findall(r"^N\((\d+)\) = ", done.stdout, re.M)]
+        assert sizes[0] == 4 and sizes[-1] <= size // 8 and sizes == [4 * 2 ** k for k in range(len(sizes))], sizes
+    again = subprocess.run(atlas + ["--measure", name, "--border", "outcome", "--boxes", "4:64"], check=True,
+                           capture_output=True, text=True)
+    dimension, line = dimension_of(again.stdout)
+    print("the same records by outcome: " + line)
+    assert "border converged | at the limit | diverged; box sizes 4 to 64" in line, line
+    assert abs(dimension - 1.0) > 0.03 and "do not hold steady" in again.stdout, again.stdout
+    assert again.stdout.startswith("512x512 pixels: "), again.stdout
+    # By basin: every run that does not diverge ends at (or wanders about)
+    # the one minimum, so the border is that of divergence, alpha = 1.
+    basins = subprocess.run(atlas + ["--measure", name, "--border", "basin"], check=True, capture_output=True,
+                            text=True)
+    dimension, line = dimension_of(basins.stdout)
+    assert "border each basin | diverged" in line and abs(dimension - 1.0) <= 0.03, line
+
+
+def check_provenance(atlas, explore, work, root):
+    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
+        version = re.search(r"project\(adamopt VERSION ([0-9.]+)", f.read()).group(1)
+    name, path = os.path.join(work, "made.npy"), os.path.join(work, "path.txt")
+    options = ["--method", "momentum", "--problem", "rosenbrock", "--maths", "portable", "--nesterov",
+               "--tolerance", "1e-5"]
+    subprocess.run(atlas + options + ["--x", "alpha:1e-4:3e-3:log", "--y", "momentum:0.5:0.99", "--size", "6x4",
+                                      "--limit", "300", "--npy", name, "--border", "converged"], check=True,
+                   capture_output=True)
+    subprocess.run(explore + options + ["--limit", "1", "--quiet", "--path", path], check=True, capture_output=True)
+    with open(path, encoding="ascii") as f:
+        start = [float(v) for v in f.readline().split()[1:3]]
+    with open(name + ".json", encoding="utf-8") as f:
+        made = json.load(f)
+    assert made["version"] == version and made["method"] == "momentum" and made["landscape"] == "rosenbrock", made
+    assert made["parameters"]["nesterov"] == 1 and "alpha" not in made["parameters"], made["parameters"]
+    for axis, wanted in (("x", ("alpha", 1e-4, 3e-3, "log")), ("y", ("momentum", 0.5, 0.99, "linear"))):
+        got = made[axis]
+        assert (got["name"], got["from"], got["to"], got["scale"]) == wanted, got
+        assert (float.fromhex(got["from_hex"]), float.fromhex(got["to_hex"])) == wanted[1:3], got
+    assert made["size"] == [6, 4] and made["limit"] == 300 and made["tolerance"] == 1e-5, made
+    assert made["start"] == start and [float.fromhex(v) for v in made["start_hex"]] == start, (made["start"], start)
+    assert made["maths"] == "portable" and made["border"] == "converged", made
+    # Rosenbrock's global minimum, (1, 1), has the value 0.
+    assert made["loss_floor"] == 0.0, made
+    assert made["options"][-len(options) - 2:-2] == options, made["options"]
+    print("the provenance beside the records reads back: %s %s on %s" % (made["program"], made["version"],
+                                                                        made["landscape"]))
+
+
+def check_limits(atlas, work):
+    """--limits L1,L2,L: the map with limit L, and beside it each smaller
+    limit's map from the same runs cut there, whose bytes must be those of
+    the map made with --limit L1 (or L2) on its own."""
+    for options, x_axis, y_axis, (width, height), limit in MAPS:
+        cuts = [limit // 7 + 1, limit // 2]
+        base = options + ["--x", x_axis, "--y", y_axis, "--size", "%dx%d" % (width, height)]
+        name = os.path.join(work, "limits.npy")
+        subprocess.run(atlas + base + ["--limits", ",".join(str(c) for c in cuts + [limit]), "--npy", name],
+                       check=True, capture_output=True)
+        for cut, made in [(limit, name)] + [(c, os.path.join(work, "limits-limit%d.npy" % c)) for c in cuts]:
+            alone = os.path.join(work, "alone.npy")
+            subprocess.run(atlas + base + ["--limit", str(cut), "--npy", alone], check=True, capture_output=True)
+            with open(made, "rb") as a, open(alone, "rb") as b:
+                assert a.read() == b.read(), (options, cut)
+            with open(made + ".json", encoding="utf-8") as f:
+                assert json.load(f)["limit"] == cut
+    print("--limits: each smaller limit's map the bytes of that limit's own map, for %d maps" % len(MAPS))
 
 
 MISUSES = [
@@ -262,6 +394,30 @@ MISUSES = [
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--threads", "0"], "--threads takes"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--method", "nothing"], "unknown method"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--bogus"], "unknown option"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--border", "basins"], "--border takes"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "500,200"], "--limits takes"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "0,200"], "--limits takes"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "100,200", "--limit", "300"],
+     "give --limits or --limit"),
+    (["--measure", "/dev/null", "--border", "basin"], "the basin border needs the provenance"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--boxes", "4:7"], "--boxes takes MIN:MAX"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--boxes", "0:8"], "--boxes takes MIN:MAX"),
+    (["--measure", "map.npy", "--size", "4x4"], "--measure reads a map's records"),
+    (["zoom", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"], "atlas zoom writes each level's records"),
+    (["zoom", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--npy", "z.npy", "--factor", "1"], "--factor takes"),
+    (["zoom", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--npy", "z.npy", "--about", "1,0.5", "--recentre"],
+     "--about and --recentre"),
+    (["--measure", "/nonexistent.npy"], "/nonexistent.npy"),
+    (["--measure", "/dev/null"], "not an atlas's .npy file"),
+    # FROM = TO (1.0000000000000001 reads as 1), and 64 pixels 4e-16 wide
+    # about 1, whose centres FROM + (TO - FROM)*((i + 0.5)/64) are 3
+    # distinct doubles (counted by Python's floats, the same IEEE doubles).
+    (["--x", "alpha:1:1.0000000000000001", "--y", "beta1:0.5:0.9", "--size", "64x64"],
+     "hold only 1 distinct values of alpha in double precision"),
+    (["--x", "alpha:0.1:0.9", "--y", "beta1:0.5:0.5000000000000004", "--size", "8x64"],
+     "the y axis's 64 pixels from 0.5 to 0.50000000000000044 hold only"),
+    (["--x", "alpha:1:1.0000000000000004", "--y", "beta1:0.5:0.9", "--size", "64x64"],
+     "hold only 3 distinct values of alpha in double precision"),
 ]
 
 
@@ -283,7 +439,9 @@ def main(argv):
     with tempfile.TemporaryDirectory() as work:
         check_maps(atlas, explore, work)
         check_pictures(atlas, root, work)
-    check_straight_border(atlas)
+        check_provenance(atlas, explore, work, root)
+        check_straight_border(atlas, work)
+        check_limits(atlas, work)
     check_misuses(atlas)
     return 0
 

@@ -125,21 +125,24 @@ def atlas(method: str = "adam", problem: Optional[ProblemArgument] = None, *, x:
           y: Sequence[Any], size: Sequence[int] = (256, 256), limit: int = 1000, function: Optional[str] = None,
           box: Optional[Reals] = None, start: Optional[Reals] = None, maths: str = "system",
           tolerance: float = 0.001, schedule: Optional[str] = None, noise: float = 0.0, seed: int = 0,
-          threads: int = 0, client: Any = None, tile: int = 4096, **parameters: Any) -> npt.NDArray[Any]:
+          threads: int = 0, client: Any = None, tile: int = 4096, progress: Optional[bool] = None,
+          **parameters: Any) -> npt.NDArray[Any]:
     """The atlas tool's map of runs over two numbers of a run (docs/atlas.md), one run a pixel.
 
     x and y are (NAME, FROM, TO) or (NAME, FROM, TO, "log"): NAME a numeric parameter of the
     method (alpha, beta1, weight_decay, ...), "tolerance", "noise", or "x" or "y", a coordinate
     of the start. The other arguments are run()'s. Returns a structured array of shape (H, W),
     row 0 at the bottom edge: px, py (the pixel's values), outcome (0 converged, 1 limit,
-    2 diverged), iterations, x0, x1 (the last point) and value; its bytes are those of
-    atlas --npy's data.
+    2 diverged), iterations, x0, x1 (the last point), value, trainable (0 divergent,
+    1 trainable, 2 undefined) and measure; its bytes are those of atlas --npy's data.
 
-    threads: the threads of a map made here (0: all cores). client: a dask.distributed
-    Client; the map is then cut into tiles of whole rows of at least `tile` pixels, one task
-    each on the client's workers, and gathered in order: the same bytes as made here (with
-    maths="portable", whichever machines the workers are on). A map that atlas refuses raises
-    ValueError with its words; an unknown keyword raises TypeError.
+    threads: the threads of a map made here (0: all cores); Ctrl-C stops them and raises
+    KeyboardInterrupt within a second. progress: show the pixels done (tqdm where installed;
+    None: when standard error is a terminal). client: a dask.distributed Client; the map is
+    then cut into blocks of about `tile` pixels, one task each on the client's workers, and
+    put together: the same bytes as made here (with maths="portable", whichever machines the
+    workers are on). A map that atlas refuses raises ValueError with its words; an unknown
+    keyword raises TypeError.
 
     problem is a landscape's name or, as for run(), a problem of any dimension (computed here,
     not on a client; on one thread if written in Python); x0 and x1 are then the first two
@@ -190,10 +193,15 @@ def optimizer(method: str, params: Union[npt.ArrayLike, Sequence[Dict[str, Any]]
     params: x, a float64 numpy array of any shape, which every step updates in place (a
     sequence of numbers is copied into a new float64 array, opt.point); or torch's parameter
     groups, [{"params": x1, "lr": 0.1}, {"params": x2}], each group's keywords over the
-    optimizer's. The keywords: the method's parameters as run() takes them, lr= for the step
-    size alpha, and run()'s maths=, schedule=, noise= and seed=. A step starts from x as it
+    optimizer's. The keywords: the method's parameters as run() takes them (torch.optim's
+    names too: lr=, betas=, eps=, ...), and run()'s maths=, schedule=, noise= and seed=. A step starts from x as it
     is then: a change made to x between steps is taken.
     """
+
+def open_atlas(path: Any) -> Any:
+    """A map atlas --npy wrote (FILE, with FILE.json beside it) as an xarray Dataset: outcome,
+    iterations, x0, x1, value, trainable and measure over the two axes, named as the axes are,
+    with the pixels' values as coordinates, and what made the map in its attributes."""
 
 def methods() -> List[Dict[str, Any]]:
     """The methods: name, label, colour, parameters with their defaults, state columns, update lines."""

@@ -6,11 +6,18 @@ array's bytes and dtype must be the file's, read by numpy. The same map on
 one and two threads, and through a dask.distributed LocalCluster of two
 worker processes in tiles of a few rows, must be the same bytes. Misuse
 raises: TypeError for a keyword no method takes, ValueError with the tool's
-words for a map it refuses.
+words for a map it refuses. A child interpreter making a long map answers
+SIGINT with KeyboardInterrupt while the map is in hand, and shows its
+progress when asked; open_atlas gives the tool's file as an xarray Dataset
+whose coordinates are the axes' values and whose attributes say what made it.
 """
+import json
 import os
+import signal
 import subprocess
+import sys
 import tempfile
+import time
 
 import numpy as np
 import pytest
@@ -90,3 +97,74 @@ def test_misuse_raises_with_the_tools_words(arguments, error, words):
     with pytest.raises(error, match=None) as raised:
         adamopt.atlas(**arguments)
     assert words in str(raised.value)
+
+
+def test_a_wide_map_in_blocks_through_dask_gives_the_same_bytes():
+    distributed = pytest.importorskip("distributed")
+    arguments = dict(CASES[2][0], size=(40, 3))
+    here = adamopt.atlas(**arguments)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=False, dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        # Blocks of 16 x 1, 16 x 1 and 8 x 1 pixels: nine tasks, none a whole row.
+        there = adamopt.atlas(client=client, tile=16, **arguments)
+    assert there.tobytes() == here.tobytes()
+
+
+# A map of some minutes: every run goes to its limit.
+LONG = "import adamopt, sys; print('mapping', flush=True); " \
+       "adamopt.atlas(x=('alpha', 1e-3, 0.3, 'log'), y=('beta1', 0.5, 0.99), size=(2048, 2048), tolerance=1e-300, " \
+       "limit=100000, threads=2, progress=%s)"
+
+
+def finished(child):
+    try:
+        return child.communicate(timeout=60)
+    finally:
+        child.kill()
+        child.wait()
+
+
+def test_ctrl_c_raises_keyboard_interrupt_while_mapping():
+    child = subprocess.Popen([sys.executable, "-c", LONG % "False"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True, env=dict(os.environ))
+    assert child.stdout.readline() == "mapping\n"
+    time.sleep(0.5)
+    child.send_signal(signal.SIGINT)
+    # Generous: a child that ignored the signal would map for hours.
+    _, stderr = finished(child)
+    assert child.returncode != 0 and "KeyboardInterrupt" in stderr.splitlines()[-1], stderr
+
+
+def test_progress_is_shown_when_asked():
+    child = subprocess.Popen([sys.executable, "-c", LONG % "True"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True, env=dict(os.environ))
+    assert child.stdout.readline() == "mapping\n"
+    time.sleep(1.5)
+    child.send_signal(signal.SIGINT)
+    _, stderr = finished(child)
+    # tqdm's bar, or the plain line where tqdm is not installed.
+    assert "4194304" in stderr and ("pixel" in stderr), stderr
+
+
+def test_open_atlas_gives_an_xarray_dataset_with_the_axes_as_coordinates():
+    xarray = pytest.importorskip("xarray")
+    arguments, options = CASES[1]
+    with tempfile.TemporaryDirectory() as work:
+        name = os.path.join(work, "map.npy")
+        subprocess.run([ATLAS, *options, "--npy", name], check=True, capture_output=True)
+        records = np.load(name)
+        with open(name + ".json", encoding="utf-8") as f:
+            made = json.load(f)
+        opened = adamopt.open_atlas(name)
+    assert isinstance(opened, xarray.Dataset)
+    assert opened["outcome"].dims == ("weight-decay", "alpha")
+    # The axes' values as the tool computed them, and the records under them.
+    assert opened["alpha"].values.tolist() == records["px"][0].tolist()
+    assert opened["weight-decay"].values.tolist() == records["py"][:, 0].tolist()
+    for field in ("outcome", "iterations", "x0", "x1", "value", "trainable", "measure"):
+        assert opened[field].values.tobytes() == np.ascontiguousarray(records[field]).tobytes(), field
+    pixel = opened.sel(alpha=records["px"][2, 5], **{"weight-decay": records["py"][2, 5]})
+    assert int(pixel["iterations"]) == records["iterations"][2, 5]
+    assert opened.attrs["method"] == "adamw" and opened.attrs["landscape"] == "elliptic"
+    assert opened.attrs["limit"] == 200 and json.loads(opened.attrs["provenance"]) == made
+    assert opened["alpha"].attrs["scale"] == "log"

@@ -28,7 +28,7 @@ function atlasRecords(options) {
   const data = readFileSync(file);
   rmSync(folder, { recursive: true });
   const records = [];
-  for (let at = 10 + data.readUInt16LE(8); at < data.length; at += 45) {
+  for (let at = 10 + data.readUInt16LE(8); at < data.length; at += 54) {
     records.push([data.readDoubleLE(at), data.readDoubleLE(at + 8), data.readUInt8(at + 16), data.readInt32LE(at + 17),
                   data.readDoubleLE(at + 21), data.readDoubleLE(at + 29), data.readDoubleLE(at + 37)]);
   }
