@@ -7,6 +7,8 @@
 #include <adamopt/rosenbrocknproblem.h>
 #include <adamopt/rosenbrockproblem.h>
 
+#include "exact_values.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +25,7 @@ using Vector = std::vector<double>;
 
 // Destroyed as a final type: Problem's destructor is not virtual.
 template <class P>
-struct Owned final : P {
+struct OwnedN final : P {
     using P::P;
 };
 
@@ -33,12 +35,12 @@ std::shared_ptr<adamopt::Problem> make(const std::string& name, int n, double nu
                                        adamopt::Maths maths = adamopt::Maths::System)
 {
     if (name == "rosenbrock-n") {
-        return std::make_shared<Owned<adamopt::RosenbrockNProblem>>(n);
+        return std::make_shared<OwnedN<adamopt::RosenbrockNProblem>>(n);
     }
     if (name == "rastrigin-n") {
-        return std::make_shared<Owned<adamopt::RastriginNProblem>>(n, maths);
+        return std::make_shared<OwnedN<adamopt::RastriginNProblem>>(n, maths);
     }
-    return std::make_shared<Owned<adamopt::QuadraticProblem>>(n, number);
+    return std::make_shared<OwnedN<adamopt::QuadraticProblem>>(n, number);
 }
 
 // Each landscape's box in every coordinate, as its header states it.
@@ -87,7 +89,7 @@ TEST(LandscapesN, MinimaAreExactZeros)
 // tests/reference/landscapes_n.py (written from the formulas alone), which a
 // test runs to check that these rows are still what it prints. The classes
 // round each operation on their own, so a relative 1e-14 is allowed.
-struct ExactValue {
+struct ExactNValue {
     const char* name;
     double number;
     Vector x;
@@ -95,7 +97,7 @@ struct ExactValue {
     Vector g;
 };
 
-const ExactValue exactValues[] = {
+const ExactNValue exactNValues[] = {
     // clang-format off
     {"rosenbrock-n", 0.0, {-1.25, 2.5, 0.75}, 0x1.8606800000000p+11, {0x1.d040000000000p+8, 0x1.63a8000000000p+12, -0x1.1300000000000p+10}},
     {"rosenbrock-n", 0.0, {0.5, -0.5, 1.5, -1.75, 0.125}, 0x1.4fb6800000000p+11, {0x1.2a00000000000p+7, 0x1.8400000000000p+6, 0x1.4b60000000000p+11, -0x1.65b8000000000p+11, -0x1.25c0000000000p+9}},
@@ -106,14 +108,9 @@ const ExactValue exactValues[] = {
     // clang-format on
 };
 
-void expectClose(double got, double exact)
-{
-    EXPECT_NEAR(got, exact, 1e-14 * std::max(1.0, std::fabs(exact)));
-}
-
 TEST(LandscapesN, ValuesAndGradientsMatchAnExactComputation)
 {
-    for (const ExactValue& v : exactValues) {
+    for (const ExactNValue& v : exactNValues) {
         for (const adamopt::Maths maths : {adamopt::Maths::System, adamopt::Maths::Portable}) {
             SCOPED_TRACE(testing::Message() << v.name << " at x[0] = " << v.x[0]);
             const auto problem = make(v.name, static_cast<int>(v.x.size()), v.number, maths);
@@ -132,8 +129,8 @@ TEST(LandscapesN, ValuesAndGradientsMatchAnExactComputation)
 // the same grouping: the same bits at random points.
 TEST(LandscapesN, ChainedRosenbrockOfTwoIsRosenbrockBitForBit)
 {
-    Owned<adamopt::RosenbrockNProblem> chained(2);
-    Owned<adamopt::RosenbrockProblem> plain;
+    OwnedN<adamopt::RosenbrockNProblem> chained(2);
+    OwnedN<adamopt::RosenbrockProblem> plain;
     std::srand(7);
     for (int k = 0; k < 1000; k++) {
         Vector x{4.0 * std::rand() / RAND_MAX - 2.0, 4.0 * std::rand() / RAND_MAX - 1.0};
@@ -147,7 +144,7 @@ TEST(LandscapesN, ChainedRosenbrockOfTwoIsRosenbrockBitForBit)
 // pow's rounding.
 TEST(LandscapesN, QuadraticEigenvaluesAreGeometricFromOneToKappa)
 {
-    const Owned<adamopt::QuadraticProblem> q(10, 1e9);
+    const OwnedN<adamopt::QuadraticProblem> q(10, 1e9);
     const Vector& lambda = q.getEigenvalues();
     ASSERT_EQ(lambda.size(), 10u);
     EXPECT_EQ(lambda.front(), 1.0);
@@ -156,18 +153,18 @@ TEST(LandscapesN, QuadraticEigenvaluesAreGeometricFromOneToKappa)
     for (std::size_t i = 0; i + 1 < lambda.size(); i++) {
         EXPECT_NEAR(lambda[i + 1] / lambda[i], 10.0, 1e-13);
     }
-    const Owned<adamopt::QuadraticProblem> flat(3, 1.0);
+    const OwnedN<adamopt::QuadraticProblem> flat(3, 1.0);
     EXPECT_EQ(flat.getEigenvalues(), (Vector{1.0, 1.0, 1.0}));
 }
 
 TEST(LandscapesN, RefuseDimensionsAndConditionNumbersOutsideTheirRange)
 {
-    EXPECT_THROW(Owned<adamopt::RosenbrockNProblem>(1), std::invalid_argument);
-    EXPECT_THROW(Owned<adamopt::RosenbrockNProblem>(-3), std::invalid_argument);
-    EXPECT_THROW(Owned<adamopt::RastriginNProblem>(0), std::invalid_argument);
-    EXPECT_THROW(Owned<adamopt::QuadraticProblem>(1, 10.0), std::invalid_argument);
+    EXPECT_THROW(OwnedN<adamopt::RosenbrockNProblem>(1), std::invalid_argument);
+    EXPECT_THROW(OwnedN<adamopt::RosenbrockNProblem>(-3), std::invalid_argument);
+    EXPECT_THROW(OwnedN<adamopt::RastriginNProblem>(0), std::invalid_argument);
+    EXPECT_THROW(OwnedN<adamopt::QuadraticProblem>(1, 10.0), std::invalid_argument);
     for (const double kappa : {0.5, 0.0, -2.0, std::nan(""), HUGE_VAL}) {
-        EXPECT_THROW(Owned<adamopt::QuadraticProblem>(4, kappa), std::invalid_argument);
+        EXPECT_THROW(OwnedN<adamopt::QuadraticProblem>(4, kappa), std::invalid_argument);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <adamopt/himmelblauproblem.h>
 #include <adamopt/rosenbrockproblem.h>
 
+#include "exact_values.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,11 +113,6 @@ const ExactValue exactValues[] = {
     {"beale", 2.5, 0.75, 0x1.bf42000000000p+1, -0x1.6818000000000p+1, 0x1.7002000000000p+4},
     {"beale", -1.5, 1.25, 0x1.2b01000000000p+2, 0x1.1b14000000000p+2, -0x1.ebb2000000000p+4},
 };
-
-void expectClose(double got, double exact)
-{
-    EXPECT_NEAR(got, exact, 1e-14 * std::max(1.0, std::fabs(exact)));
-}
 
 TEST(Landscapes, ValuesAndGradientsMatchAnExactComputation)
 {
