@@ -55,7 +55,10 @@ function start(catalogue, jobs) {
     map: new MapView($("map-paths"), $("map")),
     landscape: () => page.fields.landscape(),
     shownRun: () => page.state.runs[page.state.show.at] ?? page.state.runs[0],
+    // A start of a person's own (a click, Enter on the map) leaves the
+    // lesson's step: its note spoke of the step's own start.
     startAt: ([x, y]) => {
+      page.presenting.showLesson(null);
       $("start").value = `${Number(x.toPrecision(6))}, ${Number(y.toPrecision(6))}`;
       page.requests.run();
     },
