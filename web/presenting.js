@@ -20,13 +20,21 @@ export class Presenting {
     $("lesson-previous").addEventListener("click", () => this.stepBy(-1));
     $("lesson-next").addEventListener("click", () => this.stepBy(1));
     // The arrow keys step through a lesson, unless they are a field's, the
-    // slider's or the map's own.
+    // slider's or the map's own; Page Down and Page Up, which a presenter's
+    // remote sends, step it from anywhere but a text field (and, when not
+    // presenting, the slider, which takes them).
     document.addEventListener("keydown", (event) => {
-      const own = event.target.closest?.("input, select, textarea, [role=application]");
-      if (!own && !event.altKey && !event.ctrlKey && !event.metaKey && ["ArrowLeft", "ArrowRight"].includes(event.key)
-          && page.state.lesson !== null) {
+      const typing = event.target.closest?.("textarea, select, input:not([type=range]):not([type=checkbox])");
+      const own = typing || event.target.closest?.("input, [role=application]");
+      const plain = !event.altKey && !event.ctrlKey && !event.metaKey && page.state.lesson !== null;
+      const arrow = { ArrowLeft: -1, ArrowRight: 1 }[event.key];
+      const clicker = { PageUp: -1, PageDown: 1 }[event.key];
+      if (plain && arrow && !own) {
         event.preventDefault();
-        this.stepBy(event.key === "ArrowRight" ? 1 : -1);
+        this.stepBy(arrow);
+      } else if (plain && clicker && !typing && (page.state.present || !own)) {
+        event.preventDefault();
+        this.stepBy(clicker);
       } else if (event.key === "Escape" && page.state.present) {
         this.showPresenting(false);
         page.scheduleUrl();
