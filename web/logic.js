@@ -198,3 +198,39 @@ export function groupEnds(landscape, outcomes) {
   groups.sort((a, b) => a.f - b.f);
   return { groups, member: member.map((g) => (g ? groups.indexOf(g) : -1)) };
 }
+
+// Which runs fled: a run whose value stopped being finite, or whose path
+// went farther from the landscape's box than a thousand times its size,
+// while another run stayed near it. A view or an axis fitted to a fled run
+// (±4.5e307) would show nothing of the others, so they are fitted to the
+// runs that stayed, and the page says where each fled one left. If every
+// run fled, none counts as fled: the view follows them all.
+export function fledRuns(runs, { left: [l0, l1], right: [r0, r1] }) {
+  const reach = 1000 * Math.max(r0 - l0, r1 - l1);
+  const [cx, cy] = [l0 / 2 + r0 / 2, l1 / 2 + r1 / 2];
+  const fled = runs.map(({ bounds: [lx, hx, ly, hy], notFinite }) => notFinite >= 0
+    || !(cx - lx <= reach && hx - cx <= reach && cy - ly <= reach && hy - cy <= reach));
+  return fled.every(Boolean) ? fled.map(() => false) : fled;
+}
+
+// The first iteration of a run whose point is outside the view (or not
+// finite), or -1 if it never leaves.
+export function leftViewAt(run, { x0, x1, y0, y1 }) {
+  for (let i = 0; i < run.count(); i++) {
+    const [x, y] = run.point(i);
+    if (!(x >= x0 && x <= x1 && y >= y0 && y <= y1)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// Whether runs of these lengths (iterations, the positive ones) share a
+// logarithmic iteration axis: the longest at least 100 and more than ten
+// times the shortest (Adam's 1,239 beside AdaGrad's 100,000). The value
+// plot's axis and Play's pace follow it alike.
+export function logIterations(lengths) {
+  const positive = lengths.filter((n) => n > 0);
+  const last = Math.max(1, ...positive);
+  return last >= 100 && last > 10 * Math.min(...positive);
+}

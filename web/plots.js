@@ -3,6 +3,7 @@
 // reduces its series to one minimum and maximum per pixel column first, so a
 // million iterations cost what a few hundred do.
 import { themeColour } from "./draw.js";
+import { logIterations } from "./logic.js";
 import { BLOCK } from "./rundata.js";
 import { decadeRange, decadeTicks, niceTicks } from "./scales.js";
 
@@ -226,27 +227,50 @@ function lowest(values) {
 
 // f - minimum against the iteration for each run (RunData), log scale;
 // where the minimum is not known (null), f less the lowest value the runs
-// reached, and the axis says so. Returns the frame (for the replay's
-// cursor) and, per run, the first iteration whose value is not finite (-1
-// for none).
-export function drawValuePlot(canvas, runs, known) {
+// reached, and the axis says so. The axis is fitted to the runs that did
+// not flee (fled[r], see fledRuns), the fled ones cut at its top; the
+// chosen method's run (the first) is drawn last, on top. Returns the frame
+// (for the replay's cursor), per run the first iteration whose value is not
+// finite (-1 for none), and per run the first iteration drawn above the top
+// (-1 for none).
+export function drawValuePlot(canvas, runs, known, fled = runs.map(() => false)) {
   clear(canvas);
   const least = (run) => run.summary.f[0].subarray(0, run.blocks).reduce((a, v) => (v < a ? v : a), Infinity);
-  const minimum = known ?? lowest(runs.map(least));
+  const stayed = runs.filter((_, r) => !fled[r]);
+  const minimum = known ?? lowest(stayed.map(least));
   const lengths = runs.map((run) => run.count() - 1).filter((n) => n > 0);
   const last = Math.max(1, ...lengths);
   // Runs of very different lengths (Adam's 150 iterations beside gradient
   // descent's 100,000) share a log iteration axis, so that each is readable.
-  const logX = last >= 100 && last > 10 * Math.min(...lengths);
+  const logX = logIterations(lengths);
   const list = runs.map((run) => valueBands(run, WIDTH, last, minimum, logX));
-  const [y0, y1] = decades(list);
+  const [y0, y1] = decades(list.filter((_, r) => !fled[r]));
   const frame = new Frame(canvas, { x0: logX ? 1 : 0, x1: last, y0, y1, logX });
   const [xWords, yWords] = [logX ? "iteration, log scale" : "iteration", `${lessMinimum(known, minimum, "f reached")}, log scale`];
   frame.axes(xWords, yWords);
-  canvas.setAttribute("aria-label", `${yWords}, against the ${xWords}`);
-  runs.forEach((run, r) => frame.series(list[r], run.colour));
+  canvas.setAttribute("aria-label", `${yWords}, from ${y0.toPrecision(1)} to ${y1.toPrecision(1)}, against the ${xWords}`);
+  const c = frame.context;
+  c.save();
+  c.beginPath();
+  c.rect(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
+  c.clip();
+  for (let r = runs.length - 1; r >= 0; r--) {
+    frame.series(list[r], runs[r].colour);
+  }
+  c.restore();
   const notFinite = runs.map((run) => run.notFinite);
-  return { frame, notFinite };
+  const above = runs.map((run, r) => {
+    if (!fled[r]) {
+      return -1;
+    }
+    for (let i = 0; i < run.count(); i++) {
+      if (!(run.f(i) - minimum <= y1)) {
+        return i;
+      }
+    }
+    return -1;
+  });
+  return { frame, notFinite, above };
 }
 
 // |step| per coordinate against the iteration, log scale, with a line at

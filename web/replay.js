@@ -5,6 +5,7 @@
 // recomputed from the start by the helper worker), and the update written
 // out with the iteration's numbers (formulas.js).
 import { showUpdate } from "./formulas.js";
+import { logIterations } from "./logic.js";
 import { readable } from "./numbers.js";
 
 export class Replay {
@@ -125,7 +126,12 @@ export class Replay {
   // Play moves every run's marker at once, the longest run's end reached in
   // about 24 s at the normal speed (600 frames of 40 ms), a quarter as fast
   // or four times as fast at the others; an iteration a frame at most, for
-  // a short run, at normal speed.
+  // a short run, at normal speed. Runs of very different lengths (see
+  // logIterations) are played on the value plot's logarithmic clock: each
+  // frame multiplies the iteration by the same factor (and adds one at
+  // least), so that Adam's 1,239 iterations take more than half the time
+  // beside AdaGrad's 100,000, not a third of a second. Play starts from the
+  // beginning when the shown run is at its end.
   toggle() {
     if (this.playing) {
       this.stop();
@@ -136,15 +142,19 @@ export class Replay {
     if (!run || last < 1) {
       return;
     }
-    if ((this.clock ?? 0) >= last) {
+    if ((this.clock ?? 0) >= last || this.page.state.replay.at >= run.count() - 1) {
       this.set(0);
     }
+    const logarithmic = logIterations(this.page.state.runs.map((r) => r.count() - 1));
     const stride = Math.max(1, Math.ceil(last / 600));
     let position = this.clock ?? 0;
     this.page.$("play").textContent = "Pause";
     this.playing = setInterval(() => {
+      const speed = Number(this.page.$("speed").value || 1);
       // From where the slider was put, if it was moved meanwhile.
-      position = (Math.abs(position - this.clock) < 1 ? position : this.clock) + stride * Number(this.page.$("speed").value || 1);
+      position = Math.abs(position - this.clock) < 1 ? position : this.clock;
+      position = logarithmic ? Math.max(position + speed, (position + 1) * (last + 1) ** (speed / 600) - 1)
+        : position + stride * speed;
       this.set(Math.min(last, position));
       if (this.clock >= last) {
         this.stop();

@@ -63,14 +63,20 @@ export class Requests {
     const entries = [{ method: values.method, overrides: {} }, ...values.compare];
     const taken = new Set();
     let spare = 0;
+    // The chosen method's run names its own value of each parameter that a
+    // compared run of its method sets, so that "α = 0.05" stands beside
+    // "α = 0.3".
+    const differing = new Set(values.compare.filter((c) => c.method === values.method).flatMap((c) => Object.keys(c.overrides)));
+    const mainOwn = Object.fromEntries([...differing].map((name) => [name, values.text[name] ?? (values.flags[name] ? "1" : "0")]));
     state.runs = entries.map(({ method, overrides }, i) => {
       const own = comparedValues(catalogue, values, method, overrides);
       const colour = taken.has(method) ? SPARE_COLOURS[spare++ % SPARE_COLOURS.length] : catalogue.colours[method];
       taken.add(method);
       const run = new RunData(method, optionsFor(catalogue, method, own), colour, i === 0 ? 2.5 : 1.5, true);
-      return Object.assign(run, { label: runLabel(catalogue, method, overrides), values: own });
+      return Object.assign(run, { label: runLabel(catalogue, method, i === 0 ? mainOwn : overrides), values: own });
     });
-    map.paths = state.runs;
+    // The chosen method's run drawn last, on top of the compared ones.
+    map.paths = [...state.runs.slice(1), state.runs[0]];
     map.refresh(true);
     mapControl.drawOverlay();
     views.setBusy(true);

@@ -3,7 +3,7 @@
 // replay's cursor, the lines and the PyTorch script.
 import { themeColour } from "./draw.js";
 import { pngFigure, save, SvgCanvas, svgFigure } from "./figure.js";
-import { exactness } from "./logic.js";
+import { exactness, fledRuns } from "./logic.js";
 import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
 import noiseTranscription from "./noise-python.js";
@@ -28,7 +28,7 @@ export class Views {
     const { page } = this;
     const $ = page.$;
     for (const id of ["iterations", "final-point", "final-value", "timing", "progress", "explanation", "summary",
-                      "sweep-summary", "value-note", "pytorch-note"]) {
+                      "sweep-summary", "value-note", "pytorch-note", "view-note"]) {
       $(id).textContent = "";
     }
     $("reason").textContent = reason;
@@ -142,6 +142,7 @@ export class Views {
     if (!page.state.view.chosen) {
       page.mapControl.fitPaths();
     }
+    page.mapControl.sayWhereRunsLeft();
     await nextTask();
     this.explain(run, values);
     this.remark(run, values);
@@ -288,7 +289,8 @@ export class Views {
 
   // The value plot of every run on a canvas (the page's, or a figure's).
   drawValue(canvas) {
-    return drawValuePlot(canvas, this.page.state.runs, this.page.landscape().minimum);
+    const { runs } = this.page.state;
+    return drawValuePlot(canvas, runs, this.page.landscape().minimum, fledRuns(runs, this.page.landscape()));
   }
 
   // The step plot of the shown run on a canvas.
@@ -304,10 +306,17 @@ export class Views {
     if (!run || run.count() === 0) {
       return;
     }
-    const { frame, notFinite } = this.drawValue(page.$("convergence"));
+    const { frame, notFinite, above } = this.drawValue(page.$("convergence"));
     this.plots.value = { frame };
     page.$("convergence-empty").hidden = true;
-    page.$("value-note").textContent = notFinite[0] >= 0 ? `Not finite from iteration ${notFinite[0]} on: not drawn.` : "";
+    const runs = page.state.runs;
+    const said = runs.map((r, i) => {
+      const who = runs.length > 1 ? `${r.label}: ` : "";
+      const top = above[i] >= 0 ? `${who}above the plot's top from iteration ${above[i]} on (the axis is fitted to the runs that stayed near the box)` : "";
+      const nan = notFinite[i] >= 0 ? `${top ? "; n" : `${who}${who ? "n" : "N"}`}ot finite from iteration ${notFinite[i]} on: not drawn` : "";
+      return top || nan ? `${top}${nan}.` : "";
+    }).filter(Boolean);
+    page.$("value-note").textContent = said.join(" ");
     await nextTask();
     if (run !== page.shownRun()) {
       return;

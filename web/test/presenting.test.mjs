@@ -4,7 +4,8 @@
 // what it says; the numbers quoted come from the native explore.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { address, close, consoleErrors, open, settled, text } from "./browser.mjs";
+import { address, close, consoleErrors, open, settled, text, view } from "./browser.mjs";
+import { explore } from "./setup.mjs";
 
 // The map's canvas pixel (px, py) clicked, whatever its CSS size.
 async function clickMap(page, px, py) {
@@ -98,6 +99,57 @@ describe("a lesson in front of a class", () => {
     const width = await page.evaluate(() => document.getElementById("map").getBoundingClientRect().width);
     assert.ok(width >= 340, `the map is ${width} px wide`);
     await close(page, "presenting on a phone");
+  });
+
+  // "Too slow, just right, too fast": gradient descent on the elliptic bowl
+  // at four step sizes, the last diverging to ±4.5e307 and then NaN
+  // (explore: 554, 90 and 59 iterations converged, 18,045 not a number).
+  test("a diverging run beside bounded ones: the view and the value axis keep the bounded, the page says where it left", async () => {
+    const compare = encodeURIComponent("gd(alpha=0.3),gd(alpha=0.45),gd(alpha=0.51)");
+    const page = await open(`?problem=elliptic&method=gd&alpha=0.05&compare=${compare}&run=1`);
+    await settled(page);
+    const [cx, cy, half] = await view(page);
+    assert.ok(half < 10, `the view's half width is ${half}`);
+    const ends = ["0.05", "0.3", "0.45"].map((alpha) => explore(["--problem", "elliptic", "--method", "gd", "--alpha", alpha]));
+    for (const { finalPoint: [x, y] } of ends) {
+      assert.ok(Math.abs(x - cx) <= half && Math.abs(y - cy) <= half, `the end (${x}, ${y}) in the view`);
+    }
+    assert.match(await text(page, "view-note"), /α = 0\.51\) leaves this view at iteration \d+, at \(/);
+    assert.match(await text(page, "view-note"), /not finite from iteration \d+ on/);
+    const label = await page.getAttribute("#convergence", "aria-label");
+    const top = Number(/to (\S+), against/.exec(label)[1]);
+    assert.ok(top <= 1e3, `the value axis reaches ${top}`);
+    assert.match(await text(page, "value-note"), /α = 0\.51\): above the plot's top from iteration \d+ on/);
+    const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
+    assert.match(legend[0], /^gradient descent \(α = 0\.05\): 554 iterations/);
+    // After "Whole box", the chosen method's end dot is on top of the others' at the shared minimum.
+    await page.click("#reset-view");
+    await page.waitForFunction(() => document.getElementById("map").getAttribute("aria-busy") === "false");
+    await page.waitForTimeout(300);
+    const [bx, by, bhalf] = await view(page);
+    const colour = await page.$$eval("#legend li", (items) => getComputedStyle(items[0]).getPropertyValue("--swatch").trim());
+    const pixel = await page.evaluate(([x, y]) => {
+      const d = document.getElementById("map-paths").getContext("2d").getImageData(Math.round(x), Math.round(y), 1, 1).data;
+      return "#" + [...d.slice(0, 3)].map((v) => v.toString(16).padStart(2, "0")).join("");
+    }, [44 + ((ends[0].finalPoint[0] - (bx - bhalf)) / (2 * bhalf)) * 440, 12 + ((by + bhalf - ends[0].finalPoint[1]) / (2 * bhalf)) * 440]);
+    assert.equal(pixel, colour, "the chosen method's end dot on top");
+    await close(page, "too slow, just right, too fast");
+  });
+
+  // The tour's "Steps that only shrink": Adam's 1,239 iterations beside
+  // AdaGrad's 100,000 (the exercise's note, from explore).
+  test("Play with runs of different lengths starts the shown run from its start and gives it time", async () => {
+    const page = await open("?lesson=tour&step=8");
+    await settled(page);
+    assert.equal(await text(page, "position"), "iteration 1239 of 1239");
+    await page.click("#play");
+    await page.waitForTimeout(1000);
+    const early = /^iteration (\d+) of 1239/.exec(await text(page, "position"));
+    assert.ok(early && Number(early[1]) > 0 && Number(early[1]) < 1239, `a second into Play: ${await text(page, "position")}`);
+    await page.selectOption("#speed", "4");
+    await page.waitForFunction(() => document.getElementById("play").textContent === "Play", null, { timeout: 30000 });
+    assert.equal(await text(page, "position"), "iteration 1239 of 1239; the other runs at iteration 100000");
+    await close(page, "Play with runs of different lengths");
   });
 
   test("no console error", () => {
