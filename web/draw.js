@@ -6,7 +6,7 @@
 // in slices of a few milliseconds so that no path, however long, blocks the
 // page; the upper holds what the replay moves, redrawn alone.
 import { palette, rgb } from "./background.js";
-import { fitView, linearAxis, numberText, squareView, tickLabels } from "./scales.js";
+import { fitView, linearAxis, numberText, squareView } from "./scales.js";
 import { SLICE_MS, later } from "./tasks.js";
 
 export const MARGIN = { left: 44, right: 70, top: 12, bottom: 36 };
@@ -17,6 +17,17 @@ export const MARGIN = { left: 44, right: 70, top: 12, bottom: 36 };
 const LINES = 20000;
 const TAIL = 2000;
 const INK = 200000;
+
+// Sets the context's font to the largest size from size down to 7 px at
+// which text is at most room pixels wide.
+export function fitFont(c, text, room, size) {
+  let px = size;
+  c.font = `${px}px sans-serif`;
+  while (px > 7 && c.measureText(text).width > room) {
+    px -= 1;
+    c.font = `${px}px sans-serif`;
+  }
+}
 
 export const themeColour = (name) => getComputedStyle(document.documentElement).getPropertyValue(name).trim();
 
@@ -275,30 +286,60 @@ export class MapView {
     const { x0, x1, y0, y1 } = this.view;
     const name = (letter, base) => (base === 0 ? letter : `${letter} − ${numberText(base, 17)}`);
     const across = linearAxis(x0, x1, this.size, { charWidth: 7 });
-    const up = linearAxis(y0, y1, this.size, { along: false, room: 6 });
+    // The y labels in the largest font (12 px down to 9) and with the most
+    // characters (6 down to 2, offsets from a base beyond) that fit left of
+    // the map; the axis' name beside them if they leave it room, else in
+    // the lower left corner, under them.
+    let up = null;
+    let font = 12;
+    for (let room = 6; room >= 2 && up === null; room--) {
+      const axis = linearAxis(y0, y1, this.size, { along: false, room });
+      for (font = 12; font >= 9; font--) {
+        context.font = `${font}px sans-serif`;
+        if (Math.max(0, ...axis.labels.map((l) => context.measureText(l).width)) <= MARGIN.left - 5) {
+          up = axis;
+          break;
+        }
+      }
+    }
+    up ??= { ...linearAxis(y0, y1, this.size, { along: false, room: 2 }), labels: [] };
+    const widest = Math.max(0, ...up.labels.map((l) => context.measureText(l).width));
+    context.textAlign = "right";
+    up.ticks.forEach((tick, i) => {
+      context.fillText(up.labels[i] ?? "", MARGIN.left - 4, Math.max(MARGIN.top + 4, this.toPixel(0, tick)[1] + 4));
+    });
+    context.font = "12px sans-serif";
     context.textAlign = "center";
     across.ticks.forEach((tick, i) => {
       const at = Math.min(this.size + MARGIN.left, this.toPixel(tick, 0)[0]);
       context.textAlign = at > MARGIN.left + this.size - 20 ? "right" : at < MARGIN.left + 20 ? "left" : "center";
       context.fillText(across.labels[i], at, MARGIN.top + this.size + 16);
     });
-    context.textAlign = "right";
-    up.ticks.forEach((tick, i) => {
-      context.fillText(up.labels[i], MARGIN.left - 4, this.toPixel(0, tick)[1] + 4);
-    });
-    context.textAlign = "center";
-    context.fillText(name("x", across.base), MARGIN.left + this.size / 2, MARGIN.top + this.size + 32);
-    context.save();
-    context.translate(10, MARGIN.top + this.size / 2);
-    if (up.base !== 0) {
-      context.rotate(-Math.PI / 2);
+    const yName = name("y", up.base);
+    const beside = up.base === 0 && widest <= MARGIN.left - 4 - 16;
+    const bottom = MARGIN.top + this.size + 32;
+    const xName = name("x", across.base);
+    if (beside) {
+      context.textAlign = "center";
+      context.fillText(yName, 8, MARGIN.top + this.size / 2);
+      context.fillText(xName, MARGIN.left + this.size / 2, bottom);
+    } else {
+      // Both names on the bottom line: y's from the left edge, x's to the
+      // map's right edge, each in a font that leaves them apart.
+      const room = (MARGIN.left + this.size) / 2 - 6;
+      context.textAlign = "left";
+      fitFont(context, yName, room, 12);
+      context.fillText(yName, 2, bottom);
+      context.textAlign = "right";
+      fitFont(context, xName, room, 12);
+      context.fillText(xName, MARGIN.left + this.size, bottom);
     }
-    context.fillText(name("y", up.base), 0, 0);
-    context.restore();
+    context.font = "12px sans-serif";
     if (!this.background) {
       return;
     }
-    // The colour bar, with its ticks in values of f.
+    // The colour bar, with its ticks in values of f (offsets from a base
+    // that the caption gives, where the values would not fit).
     const { scale } = this.background;
     const barX = MARGIN.left + this.size + 12;
     for (let row = 0; row < this.size; row++) {
@@ -308,11 +349,19 @@ export class MapView {
     }
     context.fillStyle = themeColour("--fg");
     context.textAlign = "left";
-    const shown = scale.ticks.filter((tick) => scale.at(tick) >= 0 && scale.at(tick) <= 1);
-    const labels = tickLabels(shown);
-    shown.forEach((tick, i) => {
-      context.fillText(labels[i], barX + 15, MARGIN.top + (1 - scale.at(tick)) * this.size + 4);
-    });
+    const shown = scale.ticks.map((tick, i) => [tick, scale.labels[i]]).filter(([tick]) => scale.at(tick) >= 0 && scale.at(tick) <= 1);
+    const room = this.canvas.width - barX - 16;
+    fitFont(context, shown.map(([, l]) => l).reduce((a, l) => (l.length > a.length ? l : a), ""), room, 12);
+    // From the bottom up, a label that would touch the one below is left out.
+    let free = Infinity;
+    for (const [tick, label] of shown) {
+      const at = Math.min(MARGIN.top + this.size + 4, Math.max(MARGIN.top + 4, MARGIN.top + (1 - scale.at(tick)) * this.size + 4));
+      if (at <= free - 12) {
+        context.fillText(label, barX + 15, at);
+        free = at;
+      }
+    }
+    context.font = "12px sans-serif";
   }
 
   markers(context) {

@@ -2,10 +2,10 @@
 // iteration, the step against the iteration, and the alpha sweep. Each
 // reduces its series to one minimum and maximum per pixel column first, so a
 // million iterations cost what a few hundred do.
-import { themeColour } from "./draw.js";
+import { fitFont, themeColour } from "./draw.js";
 import { logIterations } from "./logic.js";
 import { BLOCK } from "./rundata.js";
-import { decadeRange, decadeTicks, niceTicks } from "./scales.js";
+import { decadeRange, decadeTicks, niceTicks, numberText } from "./scales.js";
 
 const FLOOR = 1e-17; // what a zero is drawn as on a log axis
 
@@ -66,6 +66,9 @@ class Frame {
     c.save();
     c.translate(11 * s, (this.top + this.bottom) / 2);
     c.rotate(-Math.PI / 2);
+    // A long name (f less a minimum of 25 digits' size) in a smaller font,
+    // so that it stays within the frame's height.
+    fitFont(c, yLabel, this.bottom - this.top, Math.round(11 * s));
     c.fillText(yLabel, 0, 0);
     c.restore();
   }
@@ -216,7 +219,7 @@ const WIDTH = 480; // columns a series is reduced to
 
 // A value axis's words: f less the known global minimum f* (f itself where
 // f* = 0), or, where it is not known, less the lowest value shown.
-const lessMinimum = (known, lowest, what) => (known === null ? `f − (the lowest ${what}, ${Number(lowest.toPrecision(6))})`
+const lessMinimum = (known, lowest, what) => (known === null ? `f − m, m ≈ ${numberText(lowest, 5)} (the lowest ${what})`
   : known === 0 ? "f" : `f − f*, f* = ${known}`);
 
 // The lowest finite value in values, or 0.

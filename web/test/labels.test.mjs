@@ -1,0 +1,101 @@
+// Every label inside its canvas and no two overlapping, at hostile
+// addresses, in headless Chromium (browser.mjs). The test records each
+// fillText of the page's canvases (its box from measureText and the
+// context's transform), from the last time the canvas was cleared whole,
+// and checks the boxes; the page's code is not touched.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { close, consoleErrors, onePage, settled } from "./browser.mjs";
+
+// An init script: window.labels(id) gives the boxes of the text drawn on
+// canvas id since it was last cleared whole.
+function recordLabels() {
+  const drawn = new WeakMap();
+  const proto = CanvasRenderingContext2D.prototype;
+  const whole = (c, x, y, w, h) => x <= 0 && y <= 0 && x + w >= c.canvas.width && y + h >= c.canvas.height;
+  for (const name of ["fillRect", "clearRect"]) {
+    const original = proto[name];
+    proto[name] = function (x, y, w, h) {
+      if (whole(this, x, y, w, h)) {
+        drawn.set(this.canvas, []);
+      }
+      return original.call(this, x, y, w, h);
+    };
+  }
+  const fillText = proto.fillText;
+  proto.fillText = function (text, x, y, ...rest) {
+    const m = this.measureText(text);
+    const align = this.textAlign;
+    const left = align === "center" ? x - m.width / 2 : align === "right" || align === "end" ? x - m.width : x;
+    const t = this.getTransform();
+    const corners = [[left, y - m.actualBoundingBoxAscent], [left + m.width, y - m.actualBoundingBoxAscent],
+                     [left, y + m.actualBoundingBoxDescent], [left + m.width, y + m.actualBoundingBoxDescent]]
+      .map(([u, v]) => [t.a * u + t.c * v + t.e, t.b * u + t.d * v + t.f]);
+    const xs = corners.map((p) => p[0]);
+    const ys = corners.map((p) => p[1]);
+    const list = drawn.get(this.canvas) ?? [];
+    list.push({ text: String(text), x0: Math.min(...xs), x1: Math.max(...xs), y0: Math.min(...ys), y1: Math.max(...ys) });
+    drawn.set(this.canvas, list);
+    return fillText.call(this, text, x, y, ...rest);
+  };
+  window.labels = (id) => {
+    const canvas = document.getElementById(id);
+    return { width: canvas.width, height: canvas.height, boxes: drawn.get(canvas) ?? [] };
+  };
+}
+
+// The hostile addresses: a view 1e200 wide where f overflows, a view a
+// millionth wide far from the origin, a typed function down to −1.3e64, a
+// path escaping to 3e12, values past 1e308, a box 1e300 wide.
+const CASES = [
+  ["a view 1e200 wide", "?view=0,0,1e200", ["map-paths"]],
+  ["a view a millionth wide at 3.4e12", "?view=3.4e12,-1.9355099,1e-6", ["map-paths"]],
+  ["f down to −1.3e64", `?problem=function&function=${encodeURIComponent("-1.3e64*(x^2+y^2)")}&box=-1,1,-1,1`, ["map-paths"]],
+  ["a path escaping to 3e12", `?problem=function&function=${encodeURIComponent("x^2 - y^2")}&box=-2,2,-2,2&start=1,0.001&alpha=0.1&limit=200&method=gd&run=1`,
+   ["map-paths", "convergence", "steps"]],
+  ["values past 1e308", "?method=gd&problem=elliptic&alpha=1&run=1", ["map-paths", "convergence", "steps"]],
+  ["a box 1e300 wide", "?problem=function&box=-1e300,1e300,-1e300,1e300", ["map-paths"]],
+  ["too fast beside just right", `?problem=elliptic&method=gd&alpha=0.05&compare=${encodeURIComponent("gd(alpha=0.3),gd(alpha=0.51)")}&run=1`,
+   ["map-paths", "convergence", "steps"]],
+];
+
+const overlap = (a, b) => a.x0 < b.x1 - 1 && b.x0 < a.x1 - 1 && a.y0 < b.y1 - 1 && b.y0 < a.y1 - 1;
+
+describe("every label inside its canvas, none over another", () => {
+  test("at each hostile address", async () => {
+    const table = onePage("labels at hostile addresses", { init: [recordLabels] });
+    const wrong = [];
+    for (const [what, query, canvases] of CASES) {
+      const page = await table.at(query);
+      if (query.includes("run=1")) {
+        await settled(page);
+      }
+      await page.waitForFunction(() => document.getElementById("map").getAttribute("aria-busy") === "false", null, { timeout: 30000 });
+      await page.waitForTimeout(400);
+      for (const id of canvases) {
+        const { width, height, boxes } = await page.evaluate((canvas) => window.labels(canvas), id);
+        if (boxes.length === 0) {
+          wrong.push(`${what}, ${id}: no label drawn`);
+        }
+        for (const b of boxes) {
+          if (!(b.x0 >= -0.5 && b.x1 <= width + 0.5 && b.y0 >= -0.5 && b.y1 <= height + 0.5)) {
+            wrong.push(`${what}, ${id}: "${b.text}" at ${b.x0.toFixed(1)}..${b.x1.toFixed(1)} × ${b.y0.toFixed(1)}..${b.y1.toFixed(1)} leaves the canvas ${width}×${height}`);
+          }
+        }
+        for (let i = 0; i < boxes.length; i++) {
+          for (let j = i + 1; j < boxes.length; j++) {
+            if (overlap(boxes[i], boxes[j])) {
+              wrong.push(`${what}, ${id}: "${boxes[i].text}" over "${boxes[j].text}"`);
+            }
+          }
+        }
+      }
+    }
+    await table.close();
+    assert.deepEqual(wrong, []);
+  });
+
+  test("no console error", () => {
+    assert.deepEqual(consoleErrors, []);
+  });
+});
