@@ -2,7 +2,7 @@
 // linear or logarithmic in f, grey where f is not a number), with and
 // without contour lines, and the colour scale's ticks and caption. Only
 // pictures: the grid's values come from the WebAssembly module.
-import { barLabels, colourScale, niceTicks, numberText, spacing } from "./scales.js";
+import { barLabels, colourScale, niceTicks, numberText, spacing, tickLabels } from "./scales.js";
 import { SLICE_MS, later } from "./tasks.js";
 
 // A colour "#rrggbb" as its three bytes.
@@ -66,7 +66,10 @@ function scaleFor(landscape, { lowest, highest, values }) {
     const inView = Number.isFinite(lowest) && Number.isFinite(highest) && lowest < highest;
     const [low, high] = inView ? [lowest, highest] : [colour.low, colour.high];
     const ticks = niceTicks(low, high, 6);
-    const range = `f from ${numberText(low, 6)} (dark) to ${numberText(high, 6)} (bright)`;
+    // As many digits as tell the two ends apart (1.156e25 and 1.156e25 would not).
+    const six = [numberText(low, 6), numberText(high, 6)];
+    const [lowText, highText] = six[0] === six[1] && low !== high ? tickLabels([low, high]) : six;
+    const range = `f from ${lowText} (dark) to ${highText} (bright)`;
     const finite = inView ? `${range}, the lowest and highest ${words ? "finite " : ""}values of f in this view`
       : anyFinite && Number.isFinite(highest) ? `${range}, the landscape's own range (f is ${numberText(highest, 6)} wherever it is finite in this view)`
         : `${range}, the landscape's own range: no value of f in this view is finite`;

@@ -31,6 +31,8 @@ function dataUrl(source) {
   return canvas.toDataURL("image/png");
 }
 
+let measuring = null; // a context for measureText, made with the first figure
+
 // The part of CanvasRenderingContext2D that the page's drawings use, writing
 // SVG elements in device pixels.
 class SvgContext {
@@ -147,6 +149,14 @@ class SvgContext {
     const id = `${this.canvas.prefix}clip${this.clips.length}`;
     this.clips.push(`<clipPath id="${id}"><path d="${this.path}"/></clipPath>`);
     this.clipId = id;
+  }
+
+  // Text measured as the browser would draw it in this font, so that the
+  // figure's labels are laid out as the page's are.
+  measureText(text) {
+    measuring ??= new OffscreenCanvas(1, 1).getContext("2d");
+    measuring.font = this.font;
+    return measuring.measureText(text);
   }
 
   fillText(text, x, y) {
