@@ -48,11 +48,28 @@ export class Presenting {
 
   // What an address asks for: lesson, presenting, contours and digits (the
   // map is drawn later unless draw).
-  show({ lesson, present, contours, digits }, draw = true) {
+  show({ lesson, present, contours, digits, refused }, draw = true) {
     this.showLesson(lesson);
+    this.showRefused(lesson, refused);
     this.showPresenting(present);
     this.showContours(contours, draw);
     this.showDigits(digits);
+  }
+
+  // What the address asked for and the page could not do, in words: a
+  // compared run named wrongly (left out, the others run), a lesson or a
+  // step that does not exist.
+  showRefused(lesson, refused = []) {
+    const { $ } = this.page;
+    const said = refused.map(({ text, error }) => `compare=${text} is left out: ${error}.`);
+    if (lesson && !Object.hasOwn(LESSONS, lesson.name)) {
+      said.push(`There is no lesson '${lesson.name}': the lessons are ${Object.keys(LESSONS).map((n) => `'${n}'`).join(", ")}.`);
+    } else if (lesson && this.page.state.lesson === null) {
+      const { steps, title } = LESSONS[lesson.name];
+      said.push(`${title} has ${steps.length} steps, from 1: step ${lesson.step} is not one of them.`);
+    }
+    $("address-note").textContent = said.length ? `This address asks for what the page cannot show. ${said.join(" ")}` : "";
+    $("address-note").hidden = said.length === 0;
   }
 
   // The map's contour lines, on or off (drawn at once unless the map is
@@ -90,6 +107,7 @@ export class Presenting {
     const k = lesson?.step ?? 0;
     const exercise = k >= 1 && k <= steps.length ? EXERCISES.find((e) => e.id === steps[k - 1]) : null;
     page.state.lesson = exercise ? { name: lesson.name, step: k } : null;
+    $("address-note").hidden = true; // what an address asked wrongly, said until the page shows something else
     $("exercise-note").textContent = exercise?.look ?? "";
     $("lesson-bar").hidden = !exercise;
     if (exercise) {

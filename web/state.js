@@ -52,6 +52,7 @@ export function initialState(catalogue) {
     replay: { at: 0, pending: null },
     show: { at: 0, pending: null },
     lesson: null,
+    refused: [], // the compared runs the address named wrongly: { text, error }
     present: false,
     contours: false,
     digits: null,
@@ -151,7 +152,10 @@ export function fromQuery(search, catalogue, defaultStart) {
     settings.limit = query.get("limit") ?? settings.limit;
     settings.seed = query.get("seed") ?? settings.seed;
     settings.schedule = query.get("schedule") ?? settings.schedule;
-    settings.compare = splitCompared(query.get("compare") ?? "").filter((text) => !parseCompared(text, catalogue).error);
+    // A compared run the address names wrongly is left out, and said.
+    const compared = splitCompared(query.get("compare") ?? "").map((text) => ({ text, ...parseCompared(text, catalogue) }));
+    settings.compare = compared.filter((c) => !c.error).map((c) => c.text);
+    state.refused = compared.filter((c) => c.error).map(({ text, error }) => ({ text, error }));
     settings.start = query.get("start") ?? "";
     const preset = PRESETS[query.get("preset")];
     if (preset) {

@@ -4,7 +4,7 @@
 // what it says; the numbers quoted come from the native explore.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { address, close, consoleErrors, open, settled, text, view } from "./browser.mjs";
+import { address, close, consoleErrors, onePage, open, settled, text, view } from "./browser.mjs";
 import { explore } from "./setup.mjs";
 
 // The map's canvas pixel (px, py) clicked, whatever its CSS size.
@@ -150,6 +150,25 @@ describe("a lesson in front of a class", () => {
     await page.waitForFunction(() => document.getElementById("play").textContent === "Play", null, { timeout: 30000 });
     assert.equal(await text(page, "position"), "iteration 1239 of 1239; the other runs at iteration 100000");
     await close(page, "Play with runs of different lengths");
+  });
+
+  test("an address's compared runs, lesson or step that cannot be shown are said in words; the rest runs", async () => {
+    const table = onePage("what an address asks wrongly");
+    for (const [query, said, runs] of [
+      [`?compare=${encodeURIComponent("foo,gd")}&run=1`, /compare=foo is left out: 'foo' is not a method/, 2],
+      [`?compare=${encodeURIComponent("adam(schedule=cosine:200)")}&run=1`, /compare=adam\(schedule=cosine:200\) is left out: Adam has no parameter 'schedule'/, 1],
+      ["?lesson=foo", /There is no lesson 'foo': the lessons are 'tour'/, 0],
+      ["?lesson=tour&step=15", /A tour has 14 steps, from 1: step 15 is not one of them/, 0],
+    ]) {
+      const page = await table.at(query);
+      if (runs > 0) {
+        await settled(page);
+        assert.equal((await page.$$("#legend li")).length, runs, query);
+      }
+      await page.waitForFunction(() => !document.getElementById("address-note").hidden);
+      assert.match(await text(page, "address-note"), said, query);
+    }
+    await table.close();
   });
 
   test("no console error", () => {
