@@ -115,6 +115,25 @@ export function withOverrides(values, overrides) {
   return { ...values, text, number, flags };
 }
 
+// What a compared run of another method than the form's ran with, in
+// words: its parameters with their values, those taken from the form's
+// fields and those that are its own defaults said apart, so that nothing is
+// inherited unsaid: "α = 0.01 and λ = 0 from the fields; μ = 0.9 its
+// default". Its own parameters (overrides) are in its label already.
+export function comparedParameters(catalogue, formMethod, method, values, overrides, text = (v) => v) {
+  const shown = new Set(catalogue.methods[formMethod].parameters);
+  const words = (p) => {
+    const { symbol, flag } = catalogue.parameters[p];
+    return flag ? `${symbol || p} ${values.flags[p] ? "on" : "off"}` : `${symbol || p} = ${text(values.text[p])}`;
+  };
+  const rest = catalogue.methods[method].parameters.filter((p) => !(p in overrides));
+  const [fields, defaults] = [rest.filter((p) => shown.has(p)), rest.filter((p) => !shown.has(p))];
+  const and = (list) => (list.length < 2 ? list.join("") : `${list.slice(0, -1).join(", ")} and ${list.at(-1)}`);
+  return [fields.length ? `${and(fields.map(words))} from the fields` : "",
+          defaults.length ? `${and(defaults.map(words))} ${defaults.length === 1 ? "its default" : "its defaults"}` : ""]
+    .filter(Boolean).join("; ");
+}
+
 // A run's label: its method's, with the parameters it has of its own.
 export const runLabel = (catalogue, method, overrides = {}) => {
   const own = Object.entries(overrides).map(([n, v]) => `${catalogue.parameters[n].symbol || n} = ${v}`);

@@ -84,7 +84,7 @@ export class Replay {
     const current = rows.at(-1);
     showUpdate(page, k, { columns, current, previous: rows.length > 1 ? rows[0] : null, held });
     const caption = document.createElement("caption");
-    const [x, y] = page.shownRun().point(k);
+    const [x, y] = page.shownRun().point(k).map((v) => readable(String(v), page.state.digits));
     caption.textContent = k === 0 ? `iteration 0: the start (${x}, ${y}); no step yet`
                                   : `iteration ${k}: the point (${x}, ${y}) after the step; the state that took it there`;
     const head = document.createElement("tr");
@@ -94,7 +94,8 @@ export class Replay {
       row.dataset.column = name;
       const label = document.createElement("th");
       label.scope = "row";
-      label.textContent = page.catalogue.symbols[name] ?? name;
+      // A column named for a parameter (α under a schedule) by its symbol.
+      label.textContent = page.catalogue.symbols[name] ?? page.catalogue.parameters[name]?.symbol ?? name;
       row.append(label, ...[0, 1].map((i) => {
         const cell = document.createElement("td");
         cell.textContent = k === 0 ? "—" : readable(current[2 * c + i], page.state.digits);

@@ -73,7 +73,7 @@ export class Requests {
       const colour = taken.has(method) ? SPARE_COLOURS[spare++ % SPARE_COLOURS.length] : catalogue.colours[method];
       taken.add(method);
       const run = new RunData(method, optionsFor(catalogue, method, own), colour, i === 0 ? 2.5 : 1.5, true);
-      return Object.assign(run, { label: runLabel(catalogue, method, i === 0 ? mainOwn : overrides), values: own });
+      return Object.assign(run, { label: runLabel(catalogue, method, i === 0 ? mainOwn : overrides), values: own, overrides });
     });
     // The chosen method's run drawn last, on top of the compared ones.
     map.paths = [...state.runs.slice(1), state.runs[0]];

@@ -3,7 +3,7 @@
 // replay's cursor, the lines and the PyTorch script.
 import { themeColour } from "./draw.js";
 import { pngFigure, save, SvgCanvas, svgFigure } from "./figure.js";
-import { exactness, fledRuns } from "./logic.js";
+import { comparedParameters, exactness, fledRuns } from "./logic.js";
 import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
 import noiseTranscription from "./noise-python.js";
@@ -281,7 +281,12 @@ export class Views {
       const shown = page.state.runs.length > 1 && run === page.shownRun() ? " · shown in the replay, the lines and the script" : "";
       // A run stopped before the worker sent its start has no iteration at all.
       const done = n < 0 ? "stopped before it started" : `${plural(n, "iteration", "iterations")}, ${outcome}`;
-      item.textContent = `${run.label}: ${run.error && n < 0 ? outcome : done}${shown}`;
+      // A compared run of another method says what it ran with.
+      const main = page.state.current?.values;
+      const own = main && run !== page.state.runs[0] && run.method !== main.method && run.values
+        ? ` (${comparedParameters(page.catalogue, main.method, run.method, run.values, run.overrides ?? {},
+                                  (v) => readable(v, page.state.digits))})` : "";
+      item.textContent = `${run.label}: ${run.error && n < 0 ? outcome : done}${own}${shown}`;
       return item;
     });
     page.$("legend").replaceChildren(...items);

@@ -171,6 +171,17 @@ describe("a lesson in front of a class", () => {
     await table.close();
   });
 
+  // Momentum's fields (λ = 0, its weight decay) beside AdamW, whose own λ
+  // defaults to 0.01: the legend says which of AdamW's values came from the
+  // fields and which are its defaults.
+  test("a compared method's legend says each parameter it ran with and where the value came from", async () => {
+    const page = await open("?method=momentum&alpha=0.01&compare=adamw&run=1");
+    await settled(page);
+    const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
+    assert.match(legend[1], /^AdamW: \d+ iterations, .*\(α = 0\.01 and λ = 0 from the fields; β₁ = 0\.9, β₂ = 0\.999, ε = 1e-8 and .+ its defaults\)/);
+    await close(page, "a compared method's parameters");
+  });
+
   test("no console error", () => {
     assert.deepEqual(consoleErrors, []);
   });
