@@ -169,6 +169,7 @@ export class MapView {
           context.strokeStyle = path.colour;
           context.lineWidth = path.width;
           context.lineJoin = "round";
+          context.setLineDash(path.dash ?? []);
           while (this.drawn[p] < path.count() && performance.now() - started < SLICE_MS) {
             const from = this.drawn[p];
             if (from < LINES && this.ink[p] < INK) {

@@ -216,7 +216,7 @@ export class SvgCanvas {
 const LINE = 18;
 function legendLines(legend, width) {
   const room = Math.max(20, Math.floor((width - 30) / 7));
-  return legend.flatMap(({ colour, text }) => {
+  return legend.flatMap(({ colour, dash, text }) => {
     const lines = [];
     let line = "";
     for (const word of text.split(" ")) {
@@ -228,7 +228,7 @@ function legendLines(legend, width) {
       }
     }
     lines.push(line);
-    return lines.map((words, i) => ({ colour: i === 0 ? colour : null, text: words }));
+    return lines.map((words, i) => ({ colour: i === 0 ? colour : null, dash, text: words }));
   });
 }
 
@@ -239,9 +239,10 @@ export function svgFigure(drawings, legend, background) {
   const { width, height } = drawings[0];
   const lines = legendLines(legend, width);
   const total = height + lines.length * LINE + (lines.length ? 8 : 0);
-  const rows = lines.map(({ colour, text }, i) => {
+  const rows = lines.map(({ colour, dash = [], text }, i) => {
     const y = height + 4 + (i + 1) * LINE;
-    const swatch = colour ? `<rect x="8" y="${y - 9}" width="14" height="5" fill="${escape(colour)}"/>` : "";
+    const dashes = dash.length ? ` stroke-dasharray="${dash.join(" ")}"` : "";
+    const swatch = colour ? `<line x1="4" y1="${y - 5}" x2="24" y2="${y - 5}" stroke="${escape(colour)}" stroke-width="3"${dashes}/>` : "";
     return `${swatch}<text x="28" y="${y}" font-size="13" font-family="sans-serif" fill="currentColor">${escape(text)}</text>`;
   });
   return `<?xml version="1.0" encoding="UTF-8"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${total}"`
@@ -261,11 +262,18 @@ export function pngFigure(canvases, legend, background) {
   c.fillRect(0, 0, figure.width, figure.height);
   canvases.forEach((canvas) => c.drawImage(canvas, 0, 0));
   c.font = "13px sans-serif";
-  lines.forEach(({ colour, text }, i) => {
+  lines.forEach(({ colour, dash = [], text }, i) => {
     const y = height + 4 + (i + 1) * LINE;
     if (colour) {
-      c.fillStyle = colour;
-      c.fillRect(8, y - 9, 14, 5);
+      // The run's line as drawn: its colour and its dashes.
+      c.strokeStyle = colour;
+      c.lineWidth = 3;
+      c.setLineDash(dash);
+      c.beginPath();
+      c.moveTo(4, y - 5);
+      c.lineTo(24, y - 5);
+      c.stroke();
+      c.setLineDash([]);
     }
     c.fillStyle = background.fg;
     c.fillText(text, 28, y);

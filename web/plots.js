@@ -78,10 +78,11 @@ class Frame {
   // and greatest to the value it was left with, so that the line between two
   // columns joins consecutive iterations and shows no rise that did not
   // happen.
-  series({ low, high, first, last }, colour) {
+  series({ low, high, first, last }, colour, dash = []) {
     const c = this.context;
     c.strokeStyle = colour;
     c.lineWidth = 1.5;
+    c.setLineDash(dash);
     c.beginPath();
     let started = false;
     const clamp = (v) => this.py(Math.min(v, 1e300));
@@ -102,6 +103,7 @@ class Frame {
       }
     }
     c.stroke();
+    c.setLineDash([]);
   }
 
   // A dashed line at x, on the given context (the plot's overlay).
@@ -258,7 +260,7 @@ export function drawValuePlot(canvas, runs, known, fled = runs.map(() => false))
   c.rect(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
   c.clip();
   for (let r = runs.length - 1; r >= 0; r--) {
-    frame.series(list[r], runs[r].colour);
+    frame.series(list[r], runs[r].colour, runs[r].dash);
   }
   c.restore();
   const notFinite = runs.map((run) => run.notFinite);
@@ -289,8 +291,10 @@ export function drawStepPlot(canvas, run, alpha) {
   const [y0, y1] = decades(rates ? [...list, rates] : list, rates ? [] : [alpha]);
   const frame = new Frame(canvas, { x0: 0, x1: last, y0, y1 });
   frame.axes("iteration", "|step|, log scale");
-  frame.series(list[0], themeColour("--first"));
-  frame.series(list[1], themeColour("--second"));
+  // Both coordinates in the run's own colour, x solid and y dashed, so that
+  // the plot is the shown run's and never another method's colour.
+  frame.series(list[0], run.colour);
+  frame.series(list[1], run.colour, [5, 3]);
   const c = frame.context;
   if (!list.some(({ low, high }) => low.some((v, i) => v <= high[i]))) {
     c.fillStyle = themeColour("--fg");
@@ -311,11 +315,9 @@ export function drawStepPlot(canvas, run, alpha) {
     c.stroke();
     c.fillText("α", frame.right - 4, frame.py(alpha) - 4);
   }
-  c.fillStyle = themeColour("--first");
+  c.fillStyle = run.colour;
   c.textAlign = "left";
-  c.fillText("|step₀|", frame.left + 6, frame.top + 12);
-  c.fillStyle = themeColour("--second");
-  c.fillText("|step₁|", frame.left + 60, frame.top + 12);
+  c.fillText("|step₀| solid, |step₁| dashed", frame.left + 6, frame.top + 12);
   return frame;
 }
 

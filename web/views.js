@@ -275,6 +275,7 @@ export class Views {
     const items = page.state.runs.map((run) => {
       const item = document.createElement("li");
       item.style.setProperty("--swatch", run.colour);
+      item.classList.toggle("dashed", (run.dash ?? []).length > 0);
       const n = run.count() - 1;
       const outcome = run.error ? `refused: ${run.error}`
         : run.outcome ? `${run.outcome.reason}, f = ${readable(run.outcome.text[2], page.state.digits)}` : "stopped";
@@ -343,7 +344,7 @@ export class Views {
     }
     note.textContent = "";
     const words = [...page.$("legend").children].map((item) => item.textContent);
-    const legend = page.state.runs.map((r, i) => ({ colour: r.colour, text: words[i] ?? r.label }))
+    const legend = page.state.runs.map((r, i) => ({ colour: r.colour, dash: r.dash, text: words[i] ?? r.label }))
       .filter((_, i) => kind !== "steps" || page.state.runs[i] === run);
     if (kind === "map" && page.$("scale-note").textContent) {
       legend.push({ colour: null, text: page.$("scale-note").textContent });
