@@ -289,8 +289,8 @@ export class MapView {
     const across = linearAxis(x0, x1, this.size, { charWidth: 7 });
     // The y labels in the largest font (12 px down to 9) and with the most
     // characters (6 down to 2, offsets from a base beyond) that fit left of
-    // the map; the axis' name beside them if they leave it room, else in
-    // the lower left corner, under them.
+    // the map; the axis' name "y" at their foot, or, written from a base,
+    // on the bottom line beside x's.
     let up = null;
     let font = 12;
     for (let room = 6; room >= 2 && up === null; room--) {
@@ -304,7 +304,6 @@ export class MapView {
       }
     }
     up ??= { ...linearAxis(y0, y1, this.size, { along: false, room: 2 }), labels: [] };
-    const widest = Math.max(0, ...up.labels.map((l) => context.measureText(l).width));
     context.textAlign = "right";
     up.ticks.forEach((tick, i) => {
       context.fillText(up.labels[i] ?? "", MARGIN.left - 4, Math.max(MARGIN.top + 4, this.toPixel(0, tick)[1] + 4));
@@ -317,12 +316,15 @@ export class MapView {
       context.fillText(across.labels[i], at, MARGIN.top + this.size + 16);
     });
     const yName = name("y", up.base);
-    const beside = up.base === 0 && widest <= MARGIN.left - 4 - 16;
     const bottom = MARGIN.top + this.size + 32;
     const xName = name("x", across.base);
-    if (beside) {
+    context.font = "12px sans-serif";
+    if (up.base === 0) {
+      // "y" at the foot of its labels, on the x labels' line, left of them.
+      context.textAlign = "left";
+      context.fillText(yName, 0.5, MARGIN.top + this.size + 16);
       context.textAlign = "center";
-      context.fillText(yName, 8, MARGIN.top + this.size / 2);
+      fitFont(context, xName, this.size, 12);
       context.fillText(xName, MARGIN.left + this.size / 2, bottom);
     } else {
       // Both names on the bottom line: y's from the left edge, x's to the
