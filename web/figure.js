@@ -281,6 +281,25 @@ export function pngFigure(canvases, legend, background) {
   return new Promise((resolve) => figure.toBlob(resolve, "image/png"));
 }
 
+// A figure for a slide: the SVG drawn onto a canvas scale times the
+// figure's size (2 or 3), so that lines and text are sharp on a projector
+// at that resolution; as a PNG.
+export async function scaledPng(svg, scale) {
+  const url = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
+  try {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.naturalWidth * scale;
+    canvas.height = image.naturalHeight * scale;
+    canvas.getContext("2d").drawImage(image, 0, 0, canvas.width, canvas.height);
+    return await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
 // Saves a file: a link to it, clicked.
 export function save(name, blob) {
   const link = document.createElement("a");

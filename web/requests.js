@@ -79,7 +79,8 @@ export class Requests {
       taken.add(method);
       const run = new RunData(method, optionsFor(catalogue, method, own), colour, i === 0 ? 2.5 : 1.5, true);
       run.dash = dash;
-      return Object.assign(run, { label: runLabel(catalogue, method, i === 0 ? mainOwn : overrides), values: own, overrides });
+      return Object.assign(run, { label: runLabel(catalogue, method, i === 0 ? mainOwn : overrides), values: own, overrides,
+                                  labelParts: i === 0 ? mainOwn : overrides });
     });
     // The chosen method's run drawn last, on top of the compared ones.
     map.paths = [...state.runs.slice(1), state.runs[0]];

@@ -2,8 +2,8 @@
 // legend, the explanation of a run that broke down, the plots with the
 // replay's cursor, the lines and the PyTorch script.
 import { themeColour } from "./draw.js";
-import { pngFigure, save, SvgCanvas, svgFigure } from "./figure.js";
-import { comparedParameters, exactness, fledRuns } from "./logic.js";
+import { pngFigure, save, scaledPng, SvgCanvas, svgFigure } from "./figure.js";
+import { comparedParameters, exactness, fledRuns, runLabel } from "./logic.js";
 import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
 import noiseTranscription from "./noise-python.js";
@@ -332,9 +332,25 @@ export class Views {
     this.drawCursors();
   }
 
+  // A slide's legend: each run's name with what differs from the others
+  // and its outcome, every number in at most 4 significant digits.
+  slideLegend() {
+    const { page } = this;
+    const four = (v) => readable(String(v), 4);
+    return page.state.runs.map((run) => {
+      const parts = Object.fromEntries(Object.entries(run.labelParts ?? {}).map(([k, v]) => [k, four(v)]));
+      const n = run.count() - 1;
+      const outcome = run.outcome ? `${plural(n, "iteration", "iterations")}, ${run.outcome.reason}, f = ${four(run.outcome.text[2])}`
+        : n < 0 ? "stopped before it started" : `stopped at iteration ${n}`;
+      return { colour: run.colour, dash: run.dash, text: `${runLabel(page.catalogue, run.method, parts)}: ${outcome}` };
+    });
+  }
+
   // The map or a plot (kind: "map", "value" or "steps") saved as a PNG or
   // an SVG (format; note: where to say why not), with the runs' legend below (the shown run's alone for
-  // the step plot) and, for the map, what its colours mean.
+  // the step plot) and, for the map, what its colours mean. "png2" and
+  // "png3" are a slide's figure: the SVG at 2 or 3 times the size, with
+  // the slide's legend (see slideLegend).
   async saveFigure(kind, format, note) {
     const { page } = this;
     const run = page.shownRun();
@@ -344,14 +360,15 @@ export class Views {
     }
     note.textContent = "";
     const words = [...page.$("legend").children].map((item) => item.textContent);
-    const legend = page.state.runs.map((r, i) => ({ colour: r.colour, dash: r.dash, text: words[i] ?? r.label }))
-      .filter((_, i) => kind !== "steps" || page.state.runs[i] === run);
-    if (kind === "map" && page.$("scale-note").textContent) {
+    const scale = { png2: 2, png3: 3 }[format] ?? 1;
+    const lines = scale > 1 ? this.slideLegend() : page.state.runs.map((r, i) => ({ colour: r.colour, dash: r.dash, text: words[i] ?? r.label }));
+    const legend = lines.filter((_, i) => kind !== "steps" || page.state.runs[i] === run);
+    if (kind === "map" && page.$("scale-note").textContent && scale === 1) {
       legend.push({ colour: null, text: page.$("scale-note").textContent });
     }
     const background = { bg: themeColour("--bg"), fg: themeColour("--fg") };
     const ids = { map: ["map-paths", "map"], value: ["convergence", "convergence-cursor"], steps: ["steps", "steps-cursor"] }[kind];
-    const name = `adamopt-${kind}.${format}`;
+    const name = scale > 1 ? `adamopt-${kind}@${scale}x.png` : `adamopt-${kind}.${format}`;
     if (format === "png") {
       save(name, await pngFigure(ids.map((id) => page.$(id)), legend, background));
       return;
@@ -364,7 +381,14 @@ export class Views {
       const drawn = kind === "value" ? this.drawValue(base).frame : this.drawSteps(base);
       drawn.cursor(page.state.replay.at, over.getContext("2d"));
     }
-    save(name, new Blob([svgFigure([base, over], legend, background)], { type: "image/svg+xml" }));
+    const svg = svgFigure([base, over], legend, background);
+    if (scale > 1) {
+      const png = await scaledPng(svg, scale);
+      save(name, png);
+      note.textContent = `Saved ${name}, ${scale} times the figure's size, its legend: ${legend.map((l) => l.text).join(" · ")}`;
+      return;
+    }
+    save(name, new Blob([svg], { type: "image/svg+xml" }));
   }
 
   // The replay's cursor on each plot, drawn on the canvas laid over it.

@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { address, close, consoleErrors, onePage, open, settled, text, view } from "./browser.mjs";
+import { readFileSync } from "node:fs";
 import { explore } from "./setup.mjs";
 
 // The map's canvas pixel (px, py) clicked, whatever its CSS size.
@@ -180,6 +181,31 @@ describe("a lesson in front of a class", () => {
     const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
     assert.match(legend[1], /^AdamW: \d+ iterations, .*\(α = 0\.01 and λ = 0 from the fields; β₁ = 0\.9, β₂ = 0\.999, ε = 1e-8 and .+ its defaults\)/);
     await close(page, "a compared method's parameters");
+  });
+
+  test("figures for slides: PNGs at 2× and 3× the size, their legend in at most 4 significant digits", async () => {
+    const compare = encodeURIComponent("gd(alpha=0.30000000000000004)");
+    const page = await open(`?problem=elliptic&method=gd&alpha=0.01&limit=300&compare=${compare}&run=1`);
+    await settled(page);
+    await page.waitForTimeout(300);
+    for (const [figure, scale, width] of [["map", 2, 1108], ["value", 3, 1662], ["steps", 2, 1108]]) {
+      const [download] = await Promise.all([page.waitForEvent("download"),
+        page.click(`[data-figure="${figure}"][data-format="png${scale}"]`)]);
+      assert.equal(download.suggestedFilename(), `adamopt-${figure}@${scale}x.png`);
+      const png = readFileSync(await download.path());
+      assert.deepEqual([...png.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10], figure);
+      assert.equal(png.readUInt32BE(16), width, `${figure}: its width`);
+      const note = await page.textContent(`[data-figure="${figure}"][data-format="png${scale}"] ~ .note`);
+      assert.match(note, new RegExp(`^Saved adamopt-${figure}@${scale}x.png`));
+      // Every value with a point or an exponent in at most 4 significant digits (the 17 of 0.30000000000000004 not).
+      const values = note.match(/-?\d+\.\d+(e-?\d+)?|-?\d+e-?\d+/g) ?? [];
+      assert.ok(values.length > 0, note);
+      for (const v of values) {
+        assert.ok(v.replace(/^-|e.*$|\./g, "").replace(/^0+/, "").length <= 4, `${figure}: ${v} in ${note}`);
+      }
+      assert.match(note, figure === "steps" ? /^[^·]*α = 0\.01[^·]*$/ : /gradient descent \(α = 0\.3\)/);
+    }
+    await close(page, "figures for slides");
   });
 
   test("no console error", () => {
