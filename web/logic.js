@@ -57,8 +57,14 @@ export function optionsFor(catalogue, method, values, start = values.start) {
   return words;
 }
 
+// The settings of a run that a compared run may have of its own beside its
+// method's parameters, with their symbols: its step-size schedule (explore's
+// --schedule), the noise's σ and its seed.
+export const RUN_SETTINGS = { schedule: "schedule", noise: "σ", seed: "seed" };
+
 // A compared run as the address and the field write it: a method's name,
-// alone or with its own parameters, "gd(alpha=0.3;momentum=0.5)". Returns
+// alone or with its own parameters or run settings, "gd(alpha=0.3;momentum=0.5)",
+// "adam(schedule=cosine:2000)", "adam(noise=20;seed=3)". Returns
 // { method, overrides } (overrides: each parameter's text, "1" or "0" for a
 // flag), or { error } saying what is wrong.
 export function parseCompared(text, catalogue) {
@@ -73,8 +79,20 @@ export function parseCompared(text, catalogue) {
     if (rest.length > 0 || value === undefined || value === "") {
       return { error: `'${pair.trim()}' is not NAME=VALUE` };
     }
+    if (name === "schedule" || name === "seed") {
+      // Read and refused, if need be, by the module as explore reads them.
+      overrides[name] = value;
+      continue;
+    }
+    if (name === "noise") {
+      if (!Number.isFinite(parseNumber(value))) {
+        return { error: `noise=${value}: give a finite number` };
+      }
+      overrides[name] = value;
+      continue;
+    }
     if (!catalogue.methods[method].parameters.includes(name)) {
-      return { error: `${catalogue.methods[method].label} has no parameter '${name}'` };
+      return { error: `${catalogue.methods[method].label} has no parameter '${name}' (a compared run may also set schedule, noise and seed)` };
     }
     if (catalogue.parameters[name].flag ? !["0", "1"].includes(value) : !Number.isFinite(parseNumber(value))) {
       return { error: `${name}=${value}: give ${catalogue.parameters[name].flag ? "1 or 0" : "a finite number"}` };
@@ -104,15 +122,18 @@ export function withOverrides(values, overrides) {
   const text = { ...values.text };
   const number = { ...values.number };
   const flags = { ...values.flags };
+  const own = {};
   for (const [name, value] of Object.entries(overrides)) {
-    if (name in flags) {
+    if (name === "schedule" || name === "seed") {
+      own[name] = value;
+    } else if (name in flags) {
       flags[name] = value === "1";
     } else {
       text[name] = value;
       number[name] = parseNumber(value);
     }
   }
-  return { ...values, text, number, flags };
+  return { ...values, text, number, flags, ...own };
 }
 
 // What a compared run of another method than the form's ran with, in
@@ -136,7 +157,7 @@ export function comparedParameters(catalogue, formMethod, method, values, overri
 
 // A run's label: its method's, with the parameters it has of its own.
 export const runLabel = (catalogue, method, overrides = {}) => {
-  const own = Object.entries(overrides).map(([n, v]) => `${catalogue.parameters[n].symbol || n} = ${v}`);
+  const own = Object.entries(overrides).map(([n, v]) => `${RUN_SETTINGS[n] ?? (catalogue.parameters[n].symbol || n)} = ${v}`);
   return own.length === 0 ? catalogue.methods[method].label : `${catalogue.methods[method].label} (${own.join(", ")})`;
 };
 

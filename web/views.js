@@ -182,7 +182,8 @@ export class Views {
     const script = run.settings ? pytorchScript({ method: run.method, problem: values.problem, start: run.point(0),
                                                    function: values.function, python: values.python,
                                                    settings: { ...run.settings, ...(run.values ?? values).flags },
-                                                   noise: values.number.noise, seed: values.seed, schedule: values.schedule },
+                                                   noise: (run.values ?? values).number.noise, seed: (run.values ?? values).seed,
+                                                   schedule: (run.values ?? values).schedule },
                                                  { twin: portableMaths, noise: noiseTranscription }) : "";
     $("pytorch").textContent = script;
     $("pytorch-note").textContent = script === "" ? "" : this.pytorchNote(values, run.method);

@@ -157,7 +157,7 @@ describe("a lesson in front of a class", () => {
     const table = onePage("what an address asks wrongly");
     for (const [query, said, runs] of [
       [`?compare=${encodeURIComponent("foo,gd")}&run=1`, /compare=foo is left out: 'foo' is not a method/, 2],
-      [`?compare=${encodeURIComponent("adam(schedule=cosine:200)")}&run=1`, /compare=adam\(schedule=cosine:200\) is left out: Adam has no parameter 'schedule'/, 1],
+      [`?compare=${encodeURIComponent("adam(beta1=x)")}&run=1`, /compare=adam\(beta1=x\) is left out: beta1=x: give a finite number/, 1],
       ["?lesson=foo", /There is no lesson 'foo': the lessons are 'tour'/, 0],
       ["?lesson=tour&step=15", /A tour has 14 steps, from 1: step 15 is not one of them/, 0],
     ]) {
@@ -206,6 +206,24 @@ describe("a lesson in front of a class", () => {
       assert.match(note, figure === "steps" ? /^[^·]*α = 0\.01[^·]*$/ : /gradient descent \(α = 0\.3\)/);
     }
     await close(page, "figures for slides");
+  });
+
+  // A compared run with a schedule and one with noise of their own: each
+  // run's lines are explore's with the same options.
+  test("compared runs with their own schedule and noise run as explore runs them", async () => {
+    const base = "problem=elliptic&method=adam&alpha=0.05&limit=2000";
+    const compare = encodeURIComponent("adam(schedule=cosine:2000),adam(noise=20;seed=3)");
+    const table = onePage("compared runs' own schedule and noise");
+    for (const [show, options] of [["1", ["--schedule", "cosine:2000"]], ["2", ["--noise", "20", "--seed", "3"]]]) {
+      const page = await table.at(`?${base}&compare=${compare}&show=${show}&run=1`);
+      const run = await settled(page);
+      const native = explore(["--problem", "elliptic", "--method", "adam", "--alpha", "0.05", "--limit", "2000", ...options]);
+      assert.equal(run.lines, native.lines, options.join(" "));
+      const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
+      assert.match(legend[1], /^Adam \(schedule = cosine:2000\): /);
+      assert.match(legend[2], /^Adam \(σ = 20, seed = 3\): /);
+    }
+    await table.close();
   });
 
   test("no console error", () => {
