@@ -126,7 +126,7 @@ function start(catalogue, jobs) {
     const button = document.createElement("button");
     Object.assign(button, { type: "button", textContent: exercise.title });
     button.dataset.exercise = exercise.id;
-    button.addEventListener("click", () => presenting.goToStep("tour", LESSONS.tour.steps.indexOf(exercise.id) + 1));
+    button.addEventListener("click", () => presenting.goToStep("tour", LESSONS.tour.steps.findIndex((s) => s.id === exercise.id) + 1));
     return button;
   }));
   // The usual Adam settings in the fields (not run: Run runs them), and
@@ -198,6 +198,7 @@ function start(catalogue, jobs) {
   // map, then its task, each in a task of its own, so loading never holds the page long.
   fields.write(state.settings);
   page.atlas.write(state.atlas);
+  const askedLesson = state.lesson; // before a lesson file not yet read is found missing
   presenting.show(state, false);
   if (state.settings.problem === "function") {
     fields.readFunction(state.settings.function).catch(() => null);
@@ -214,8 +215,9 @@ function start(catalogue, jobs) {
   }).then(() => {
     // An address that names a lesson's step and nothing to run, as a teacher
     // writes it (?lesson=tour&step=2), opens that step.
-    if (state.lesson !== null && state.task === null) {
-      presenting.goToStep(state.lesson.name, state.lesson.step, false);
+    if (askedLesson !== null && state.task === null) {
+      presenting.whenRead(askedLesson.name).then((read) => read && askedLesson.step <= LESSONS[askedLesson.name].steps.length
+        && presenting.goToStep(askedLesson.name, askedLesson.step, false));
     } else {
       tasks[state.task]?.(false);
     }

@@ -2,7 +2,9 @@
 // exercise's note, Previous and Next, the arrow keys), presenting (the map
 // and plots across the screen, Escape leaves), the map's contour lines and
 // the digits shown.
-import { EXERCISES, LESSONS } from "./exercises.js";
+import { LESSONS } from "./exercises.js";
+import { isLessonFile, lessonText, parseLesson } from "./lessons.js";
+import { toQuery } from "./state.js";
 
 export class Presenting {
   // open(search, push): shows an address as a link would.
@@ -40,17 +42,76 @@ export class Presenting {
         page.scheduleUrl();
       }
     });
+    // Lessons of one's own: a file opened, the tour saved as one, and an
+    // author's draft that each view shown can be added to as a step.
+    $("lesson-file").addEventListener("change", async () => {
+      const file = $("lesson-file").files[0];
+      if (file) {
+        this.openLesson(file.name.replace(/[^\w.-]/g, "-"), await file.text());
+      }
+    });
+    $("lesson-tour-file").addEventListener("click", () => this.download("tour.txt", lessonText(LESSONS.tour)));
+    $("lesson-add").addEventListener("click", () => {
+      const query = new URLSearchParams(toQuery({ ...page.state, lesson: null, present: false }, page.catalogue).slice(1));
+      const draft = $("lesson-draft").value.trim() === "" ? "# My lesson\n" : `${$("lesson-draft").value.replace(/\n*$/, "")}\n`;
+      const n = (draft.match(/^\?/gm) ?? []).length + 1;
+      $("lesson-draft").value = `${draft}\n?${query}\nStep ${n}\nWhat to look at here.\n`;
+    });
+    $("lesson-draft-present").addEventListener("click", () => this.openLesson("draft", $("lesson-draft").value));
+    $("lesson-draft-save").addEventListener("click", () => this.download("lesson.txt", $("lesson-draft").value));
     $("present").addEventListener("click", () => {
       this.showPresenting(!page.state.present);
       page.scheduleUrl();
     });
   }
 
+  // A lesson read from text under name, opened at its first step; what
+  // cannot be read is said beside the file's field.
+  openLesson(name, text) {
+    const lesson = parseLesson(text);
+    this.page.$("lesson-file-note").textContent = lesson.error ? `The lesson cannot be read: ${lesson.error}.` : "";
+    if (!lesson.error) {
+      LESSONS[name] = lesson;
+      this.goToStep(name, 1);
+    }
+  }
+
+  download(name, text) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  // Resolves to whether the lesson name is known, once a lesson file beside
+  // the page that it names (lessons/mine.txt) is read.
+  async whenRead(name) {
+    if (Object.hasOwn(LESSONS, name) || !isLessonFile(name)) {
+      return Object.hasOwn(LESSONS, name);
+    }
+    const answer = await fetch(name).then((r) => (r.ok ? r.text() : null)).catch(() => null);
+    const lesson = answer === null ? { error: "no such file beside the page" } : parseLesson(answer);
+    if (lesson.error) {
+      this.unread = { name, error: lesson.error };
+      return false;
+    }
+    LESSONS[name] = lesson;
+    return true;
+  }
+
   // What an address asks for: lesson, presenting, contours and digits (the
-  // map is drawn later unless draw).
+  // map is drawn later unless draw). A lesson file not read yet is read,
+  // and its step shown then.
   show({ lesson, present, contours, digits, refused }, draw = true) {
     this.showLesson(lesson);
     this.showRefused(lesson, refused);
+    if (lesson && !Object.hasOwn(LESSONS, lesson.name) && isLessonFile(lesson.name)) {
+      this.whenRead(lesson.name).then(() => {
+        this.showLesson(lesson);
+        this.showRefused(lesson, refused);
+      });
+    }
     this.showPresenting(present);
     this.showContours(contours, draw);
     this.showDigits(digits);
@@ -62,7 +123,11 @@ export class Presenting {
   showRefused(lesson, refused = []) {
     const { $ } = this.page;
     const said = refused.map(({ text, error }) => `compare=${text} is left out: ${error}.`);
-    if (lesson && !Object.hasOwn(LESSONS, lesson.name)) {
+    if (lesson && this.unread?.name === lesson.name) {
+      said.push(`The lesson ${lesson.name} cannot be read: ${this.unread.error}.`);
+    } else if (lesson && isLessonFile(lesson.name) && !Object.hasOwn(LESSONS, lesson.name)) {
+      // Being read.
+    } else if (lesson && !Object.hasOwn(LESSONS, lesson.name)) {
       said.push(`There is no lesson '${lesson.name}': the lessons are ${Object.keys(LESSONS).map((n) => `'${n}'`).join(", ")}.`);
     } else if (lesson && this.page.state.lesson === null) {
       const { steps, title } = LESSONS[lesson.name];
@@ -103,9 +168,9 @@ export class Presenting {
   showLesson(lesson) {
     const { page } = this;
     const { $ } = page;
-    const steps = LESSONS[lesson?.name]?.steps ?? [];
+    const steps = (Object.hasOwn(LESSONS, lesson?.name ?? "") ? LESSONS[lesson.name].steps : null) ?? [];
     const k = lesson?.step ?? 0;
-    const exercise = k >= 1 && k <= steps.length ? EXERCISES.find((e) => e.id === steps[k - 1]) : null;
+    const exercise = k >= 1 && k <= steps.length ? steps[k - 1] : null;
     page.state.lesson = exercise ? { name: lesson.name, step: k } : null;
     $("address-note").hidden = true; // what an address asked wrongly, said until the page shows something else
     $("exercise-note").textContent = exercise?.look ?? "";
@@ -119,8 +184,8 @@ export class Presenting {
 
   // Opens step k of a lesson as its link would, still presenting if so.
   goToStep(name, k, push = true) {
-    const exercise = EXERCISES.find((e) => e.id === LESSONS[name].steps[k - 1]);
-    this.open(`?${exercise.query}&lesson=${name}&step=${k}${this.page.state.present ? "&present=1" : ""}`, push);
+    const step = LESSONS[name].steps[k - 1];
+    this.open(`?${step.query}&lesson=${encodeURIComponent(name)}&step=${k}${this.page.state.present ? "&present=1" : ""}`, push);
   }
 
   stepBy(delta) {

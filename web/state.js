@@ -25,6 +25,7 @@
 // (A multi-start's or a sweep's outcomes are its job's until they are shown:
 // the address re-runs them.)
 // toQuery and fromQuery are pure (web/test/logic.test.mjs tests them).
+import { isLessonFile } from "./lessons.js";
 import { parseCompared, splitCompared } from "./logic.js";
 
 // Sets of parameters a button (and preset=NAME in an address) puts in the
@@ -182,7 +183,7 @@ export function fromQuery(search, catalogue, defaultStart) {
   const digits = Number(query.get("digits"));
   state.digits = Number.isInteger(digits) && digits >= 1 && digits <= 17 ? digits : null;
   const [lesson, step] = [query.get("lesson") ?? "", query.get("step") ?? "1"];
-  state.lesson = /^[a-z0-9-]+$/.test(lesson) && /^[1-9][0-9]*$/.test(step) ? { name: lesson, step: Number(step) } : null;
+  state.lesson = (/^[a-z0-9-]+$/.test(lesson) || isLessonFile(lesson)) && /^[1-9][0-9]*$/.test(step) ? { name: lesson, step: Number(step) } : null;
   state.present = query.get("present") === "1";
   const view = (query.get("view") ?? "").split(",").map(Number);
   if (view.length === 3 && view.every(Number.isFinite) && view[2] > 0) {

@@ -5,8 +5,11 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { address, close, consoleErrors, onePage, open, settled, text, view } from "./browser.mjs";
-import { readFileSync } from "node:fs";
-import { explore } from "./setup.mjs";
+import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { EXERCISES } from "../exercises.js";
+import { parseLesson } from "../lessons.js";
+import { WEB_DIR, explore } from "./setup.mjs";
 
 // The map's canvas pixel (px, py) clicked, whatever its CSS size.
 async function clickMap(page, px, py) {
@@ -224,6 +227,65 @@ describe("a lesson in front of a class", () => {
       assert.match(legend[2], /^Adam \(σ = 20, seed = 3\): /);
     }
     await table.close();
+  });
+
+  // A lesson of one's own: the tour saved as a file reads back as the tour;
+  // a file of two steps opened from the disk steps as the tour does; the
+  // author's draft takes what the page shows as a step.
+  test("lessons of one's own: written as a file, opened, stepped, and drafted from what the page shows", async () => {
+    const page = await open("?method=gd&problem=elliptic&alpha=0.01&limit=300&run=1");
+    await settled(page);
+    await page.click("#lesson-files summary");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#lesson-tour-file")]);
+    const tour = parseLesson(readFileSync(await download.path(), "utf8"));
+    assert.deepEqual(tour.steps, EXERCISES.map(({ query, title, look }) => ({ query, title, look })));
+    assert.equal(tour.title, "A tour");
+
+    const lesson = "# Two step sizes\n?problem=elliptic&method=gd&alpha=0.3&run=1\nA large step\nIt converges after 90\niterations.\n\n"
+      + "?problem=elliptic&method=gd&alpha=0.45&run=1\nLarger\n59 iterations.\n";
+    await page.setInputFiles("#lesson-file", { name: "two steps.txt", mimeType: "text/plain", buffer: Buffer.from(lesson) });
+    await page.waitForFunction(() => /step 1 of 2/.test(document.getElementById("lesson-position").textContent));
+    let run = await settled(page);
+    assert.equal(run.lines, explore(["--problem", "elliptic", "--method", "gd", "--alpha", "0.3"]).lines);
+    assert.equal(await text(page, "exercise-note"), "It converges after 90 iterations.");
+    assert.equal(await text(page, "lesson-position"), "Two step sizes, step 1 of 2: A large step");
+    await page.click("#lesson-next");
+    await page.waitForFunction(() => /step 2 of 2/.test(document.getElementById("lesson-position").textContent));
+    run = await settled(page);
+    assert.equal(run.lines, explore(["--problem", "elliptic", "--method", "gd", "--alpha", "0.45"]).lines);
+    assert.equal((await address(page)).searchParams.get("lesson"), "two-steps.txt");
+
+    await page.setInputFiles("#lesson-file", { name: "bad.txt", mimeType: "text/plain", buffer: Buffer.from("# Nothing\njust words\n") });
+    await page.waitForFunction(() => document.getElementById("lesson-file-note").textContent !== "");
+    assert.match(await text(page, "lesson-file-note"), /cannot be read: line 2: the first step starts with its address/);
+
+    await page.click("#lesson-add");
+    const draft = await page.inputValue("#lesson-draft");
+    assert.match(draft, /^# My lesson\n\n\?method=gd&problem=elliptic&.*alpha=0\.45.*&run=1[^\n]*\nStep 1\nWhat to look at here\.\n$/);
+    assert.doesNotMatch(draft, /lesson=|step=/);
+    await page.click("#lesson-draft-present");
+    await page.waitForFunction(() => document.getElementById("lesson-position").textContent === "My lesson, step 1 of 1: Step 1");
+    await close(page, "lessons of one's own");
+
+    // Opened from a link: a lesson file beside the page (written there for the test), and one that is not there.
+    const file = join(WEB_DIR, "test-lesson.txt");
+    writeFileSync(file, lesson);
+    try {
+      const linked = await open("?lesson=test-lesson.txt&step=2");
+      await linked.waitForFunction(() => document.getElementById("lesson-position").textContent === "Two step sizes, step 2 of 2: Larger");
+      assert.equal((await settled(linked)).lines, explore(["--problem", "elliptic", "--method", "gd", "--alpha", "0.45"]).lines);
+      await close(linked, "a lesson from a link");
+    } finally {
+      rmSync(file);
+    }
+    const before = consoleErrors.length;
+    const missing = await open("?lesson=no-such-lesson.txt");
+    await missing.waitForFunction(() => !document.getElementById("address-note").hidden);
+    assert.match(await text(missing, "address-note"), /The lesson no-such-lesson\.txt cannot be read: no such file beside the page/);
+    await close(missing, "a missing lesson file");
+    // The browser logs the missing file's 404 itself; that one is expected.
+    const logged = consoleErrors.splice(before);
+    consoleErrors.push(...logged.filter((e) => !/status of 404/.test(e)));
   });
 
   test("no console error", () => {
