@@ -16,10 +16,10 @@ const textScale = (canvas) => Math.min(1.6, Math.max(1, canvas.width / (canvas.c
 
 // A frame with its scales: x linear (or log10 with logX), y log10.
 class Frame {
-  constructor(canvas, { x0, x1, y0, y1, top = 10, height, logX = false }) {
+  constructor(canvas, { x0, x1, y0, y1, top = 10, height, logX = false, floor = FLOOR }) {
     this.context = canvas.getContext("2d");
     const s = textScale(canvas);
-    Object.assign(this, { s, left: Math.round(40 + 22 * s), right: canvas.width - 12, top, x0, x1, y0, y1, logX });
+    Object.assign(this, { s, left: Math.round(40 + 22 * s), right: canvas.width - 12, top, x0, x1, y0, y1, logX, floor });
     this.bottom = top + (height ?? canvas.height - top - Math.round(34 * s));
   }
 
@@ -29,7 +29,7 @@ class Frame {
   }
 
   py(y) {
-    const v = Math.log10(Math.max(FLOOR, y));
+    const v = Math.log10(Math.max(this.floor, y));
     const [a, b] = [Math.log10(this.y0), Math.log10(this.y1)];
     return this.bottom - (b > a ? ((v - a) / (b - a)) * (this.bottom - this.top) : 0);
   }
@@ -202,7 +202,7 @@ export function valueBands(run, width, last, shift, logX) {
 
 // The decades that hold the bands' finite values (those at or below zero
 // drawn at the floor), as [10^a, 10^b] within the doubles' range.
-function decades(list, extra = []) {
+function decades(list, extra = [], floor = FLOOR) {
   const values = [...extra];
   for (const band of list) {
     for (const side of [band.low, band.high]) {
@@ -213,7 +213,7 @@ function decades(list, extra = []) {
       }
     }
   }
-  const [a, b] = decadeRange(values, FLOOR);
+  const [a, b] = decadeRange(values, floor);
   return [10 ** a, 10 ** b];
 }
 
@@ -288,8 +288,11 @@ export function drawStepPlot(canvas, run, alpha) {
   const list = [run.summary.step0, run.summary.step1].map((summary) => bands(summary, run.blocks, WIDTH, last));
   // With a schedule, α as it went, in place of the line at α.
   const rates = run.scheduled ? bands(run.summary.alpha, run.blocks, WIDTH, last) : null;
-  const [y0, y1] = decades(rates ? [...list, rates] : list, rates ? [] : [alpha]);
-  const frame = new Frame(canvas, { x0: 0, x1: last, y0, y1 });
+  // Steps of any size down to the least double (a step of 1e-300 is drawn
+  // where it is, not at a floor); those of exactly 0 are left out and said.
+  const [y0, y1] = decades(rates ? [...list, rates] : list, rates ? [] : [alpha], Number.MIN_VALUE);
+  const frame = new Frame(canvas, { x0: 0, x1: last, y0, y1, floor: y0 });
+  canvas.setAttribute("aria-label", `|step| per coordinate against the iteration, log scale from ${y0.toPrecision(1)} to ${y1.toPrecision(1)}`);
   frame.axes("iteration", "|step|, log scale");
   // Both coordinates in the run's own colour, x solid and y dashed, so that
   // the plot is the shown run's and never another method's colour.
@@ -299,7 +302,9 @@ export function drawStepPlot(canvas, run, alpha) {
   if (!list.some(({ low, high }) => low.some((v, i) => v <= high[i]))) {
     c.fillStyle = themeColour("--fg");
     c.textAlign = "center";
-    c.fillText(count < 1 ? "no step yet: the run has only its start" : "no step of this run is finite: nothing to draw",
+    const zero = run.zeros.step0 + run.zeros.step1 > 0;
+    c.fillText(count < 1 ? "no step yet: the run has only its start"
+      : zero ? "every step of this run is 0 or not finite: nothing to draw on a log axis" : "no step of this run is finite: nothing to draw",
                (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
   }
   c.fillStyle = themeColour("--fg");

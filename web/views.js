@@ -28,7 +28,7 @@ export class Views {
     const { page } = this;
     const $ = page.$;
     for (const id of ["iterations", "final-point", "final-value", "timing", "progress", "explanation", "summary",
-                      "sweep-summary", "value-note", "pytorch-note", "view-note"]) {
+                      "sweep-summary", "value-note", "pytorch-note", "view-note", "steps-note"]) {
       $(id).textContent = "";
     }
     $("reason").textContent = reason;
@@ -323,6 +323,19 @@ export class Views {
       const nan = notFinite[i] >= 0 ? `${top ? "; n" : `${who}${who ? "n" : "N"}`}ot finite from iteration ${notFinite[i]} on: not drawn` : "";
       return top || nan ? `${top}${nan}.` : "";
     }).filter(Boolean);
+    // Where f's minimum is not known, the axis is f less the lowest value
+    // reached: a run still falling at its end touches 0 there, which is not
+    // convergence.
+    if (page.landscape().minimum === null) {
+      for (const r of runs) {
+        const n = r.count() - 1;
+        const lowestAt = n > 0 && r.outcome?.reason !== "converged" && Number.isFinite(r.f(n)) && r.f(n) < r.f(n - 1);
+        if (lowestAt && r.summary.f[0].subarray(0, r.blocks).every((v) => !(v < r.f(n)))) {
+          said.push(`${runs.length > 1 ? `${r.label}: its` : "The"} value is still falling at its last iteration, its lowest: `
+                    + "the plot reaches 0 there because m is that value, not because the run converged.");
+        }
+      }
+    }
     page.$("value-note").textContent = said.join(" ");
     await nextTask();
     if (run !== page.shownRun()) {
@@ -330,6 +343,10 @@ export class Views {
     }
     this.plots.steps = { frame: this.drawSteps(page.$("steps")) };
     page.$("steps-empty").hidden = true;
+    const { step0, step1, alpha } = run.zeros;
+    const zeros = [[step0, "x's step"], [step1, "y's step"], [alpha, "α"]].filter(([n]) => n > 0)
+      .map(([n, what]) => `${what} is 0 at ${plural(n, "iteration", "iterations")}`);
+    page.$("steps-note").textContent = zeros.length ? `${zeros.join(", ")}: not drawn, a log axis has no 0.` : "";
     this.drawCursors();
   }
 

@@ -5,7 +5,7 @@
 // and checks the boxes; the page's code is not touched.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { close, consoleErrors, onePage, settled } from "./browser.mjs";
+import { close, consoleErrors, onePage, settled, text } from "./browser.mjs";
 
 // An init script: window.labels(id) gives the boxes of the text drawn on
 // canvas id since it was last cleared whole.
@@ -93,6 +93,31 @@ describe("every label inside its canvas, none over another", () => {
     }
     await table.close();
     assert.deepEqual(wrong, []);
+  });
+
+  // gd with α = 0.1 on x² + y² multiplies the point by 0.8 an iteration
+  // (x' = x − 0.1·2x), so its steps (0.2x) fall by 0.8 an iteration, past
+  // 1e-17, until the gradient's squares underflow and the run converges
+  // (explore: after 1,670 iterations; 0.5·0.8^1670 ≈ 7e-163, the last step
+  // about 1.4e-163); a cosine schedule of period 1 has α = 0 at every other
+  // iteration (explore's trace).
+  test("steps below 1e-17 drawn where they are, steps and α of 0 said, a value still falling said", async () => {
+    const tiny = `?problem=function&function=${encodeURIComponent("x^2+y^2")}&box=-1,1,-1,1&start=0.5,0.5&method=gd&alpha=0.1&tolerance=1e-300&limit=3000&run=1`;
+    const table = onePage("what the plots say");
+    let page = await table.at(tiny);
+    await settled(page);
+    const label = await page.getAttribute("#steps", "aria-label");
+    assert.ok(Number(/from (\S+) to/.exec(label)[1]) <= 1e-160, label);
+
+    page = await table.at("?alpha=0.5&schedule=cosine:1&limit=50&run=1");
+    await settled(page);
+    assert.match(await text(page, "steps-note"), /α is 0 at \d+ iterations.*not drawn, a log axis has no 0/);
+
+    // f = −x falls without end: after 100 iterations of gd it is still falling.
+    page = await table.at(`?problem=function&function=${encodeURIComponent("-x")}&box=-1,1,-1,1&start=0,0&method=gd&alpha=0.1&limit=100&run=1`);
+    await settled(page);
+    assert.match(await text(page, "value-note"), /still falling at its last iteration, its lowest: the plot reaches 0 there because m is that value, not because the run converged/);
+    await table.close();
   });
 
   test("no console error", () => {
