@@ -89,7 +89,19 @@ export class Replay {
                                   : `iteration ${k}: the point (${x}, ${y}) after the step; the state that took it there`;
     const head = document.createElement("tr");
     head.innerHTML = "<th scope=\"col\">quantity</th><th scope=\"col\">coordinate 0</th><th scope=\"col\">coordinate 1</th>";
-    const body = columns.map((name, c) => {
+    // A column that only a flag that is off computes (vₘₐₓ without AMSGrad)
+    // is left out: it would read 0, which the run never computed.
+    const method = page.catalogue.methods[page.shownRun().method];
+    const on = (name) => Number(name in held && !columns.includes(name) ? held[name] : current[2 * columns.indexOf(name)]) !== 0;
+    const flagOff = (when) => when.split(" ").some((c) => {
+      const name = c.startsWith("no-") ? c.slice(3) : c;
+      return method.flags.includes(name) && on(name) === c.startsWith("no-");
+    });
+    const unused = (name) => {
+      const lines = method.update.filter((line) => line.quantity === name);
+      return lines.length > 0 && lines.every((line) => flagOff(line.when));
+    };
+    const body = columns.map((name, c) => [name, c]).filter(([name]) => !unused(name)).map(([name, c]) => {
       const row = document.createElement("tr");
       row.dataset.column = name;
       const label = document.createElement("th");

@@ -288,6 +288,19 @@ describe("a lesson in front of a class", () => {
     consoleErrors.push(...logged.filter((e) => !/status of 404/.test(e)));
   });
 
+  test("the state table leaves out a column that only a flag that is off computes (vₘₐₓ without AMSGrad)", async () => {
+    const table = onePage("the state's rows");
+    for (const [query, shown] of [["?run=program&iteration=500", false], ["?method=adamw&amsgrad=1&alpha=0.01&limit=50&iteration=50&run=1", true]]) {
+      const page = await table.at(query);
+      await settled(page);
+      await page.waitForFunction(() => document.querySelector("#state caption") !== null);
+      const rows = await page.$$eval("#state tr[data-column]", (list) => list.map((r) => r.dataset.column));
+      assert.equal(rows.includes("vmax"), shown, `${query}: ${rows.join(" ")}`);
+      assert.ok(rows.includes("m") && rows.includes("v"), `${query}: ${rows.join(" ")}`);
+    }
+    await table.close();
+  });
+
   test("no console error", () => {
     assert.deepEqual(consoleErrors, []);
   });
