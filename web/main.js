@@ -25,6 +25,7 @@ import { EXERCISES, LESSONS } from "./exercises.js";
 import { Fields } from "./fields.js";
 import { Jobs } from "./jobs.js";
 import { LinesView } from "./lines.js";
+import { LiveSlider } from "./live.js";
 import { defaultStart, landscapeOf, startText } from "./logic.js";
 import { MapControl } from "./mapcontrol.js";
 import { Presenting } from "./presenting.js";
@@ -75,6 +76,7 @@ function start(catalogue, jobs) {
                         presenting: new Presenting(page, (search, push) => apply(search, push)),
                         requests: new Requests(page, startFor) });
   page.atlas = new AtlasView(page);
+  page.live = new LiveSlider(page);
   const { fields, views, mapControl, map, presenting, requests } = page;
   const tasks = { run: (push) => requests.run(push), multistart: (push) => requests.multistart(push),
                   sweep: (push) => requests.sweep(push), atlas: (push) => page.atlas.request(push) };
@@ -86,6 +88,7 @@ function start(catalogue, jobs) {
     Object.assign(state, { settings: asked.settings, replay: asked.replay, show: asked.show, atlas: asked.atlas });
     presenting.show(asked);
     fields.write(state.settings);
+    page.live.fill();
     page.atlas.write(asked.atlas);
     mapControl.showLandscape();
     if (asked.view.chosen) {
@@ -197,6 +200,7 @@ function start(catalogue, jobs) {
   // The address's fields at once (an early click runs what they say); its
   // map, then its task, each in a task of its own, so loading never holds the page long.
   fields.write(state.settings);
+  page.live.fill();
   page.atlas.write(state.atlas);
   const askedLesson = state.lesson; // before a lesson file not yet read is found missing
   presenting.show(state, false);

@@ -301,6 +301,33 @@ describe("a lesson in front of a class", () => {
     await table.close();
   });
 
+  // The live slider on α (a log scale over 1e-6 … 1, so position 800 is
+  // 10^(−6 + 6·0.8) = 10^−1.2 ≈ 0.0631 in 3 digits) and on β₁ (linear over
+  // 0 … 0.999, position 500 is 0.999·500/1000, the double just below 0.4995,
+  // 0.499 in 3 digits): each move reruns,
+  // as explore runs the value the field then holds, in the same history entry.
+  test("the live slider reruns the run as it moves, in place of the history entry", async () => {
+    const page = await open("?problem=elliptic&method=adam&alpha=0.01&limit=300&run=1");
+    await settled(page);
+    const entries = await page.evaluate(() => history.length);
+    for (const [name, position, value] of [["alpha", 800, "0.0631"], ["beta1", 500, "0.499"]]) {
+      await page.selectOption("#live-parameter", name);
+      await page.evaluate((k) => {
+        document.getElementById("timing").textContent = "";
+        const slider = document.getElementById("live");
+        slider.value = String(k);
+        slider.dispatchEvent(new Event("input"));
+      }, position);
+      const run = await settled(page);
+      assert.equal(await page.inputValue(`#${name}`), value);
+      const options = ["--problem", "elliptic", "--method", "adam", "--alpha", await page.inputValue("#alpha"),
+                       "--beta1", await page.inputValue("#beta1"), "--limit", "300"];
+      assert.equal(run.lines, explore(options).lines, options.join(" "));
+    }
+    assert.equal(await page.evaluate(() => history.length), entries);
+    await close(page, "the live slider");
+  });
+
   test("no console error", () => {
     assert.deepEqual(consoleErrors, []);
   });
