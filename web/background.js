@@ -142,5 +142,53 @@ export async function backgroundFrom(grid, landscape) {
   }
   const contoured = new OffscreenCanvas(columns, rows);
   contoured.getContext("2d").putImageData(image, 0, 0);
-  return { canvas, contoured, view, scale };
+  return { canvas, contoured, view, scale, arrows: arrowField(grid) };
+}
+
+const ARROWS = 12; // arrows across the map, and up it
+
+// The gradient as an arrow field: at ARROWS × ARROWS points of the grid, the
+// direction of −∇f (downhill) in the view's coordinates, { x, y, dx, dy }
+// with (dx, dy) of length 1, from central differences of f on the grid
+// (the view is square, so its pixels are as wide as high). None where a
+// difference is not finite or is 0.
+export function arrowField({ view, columns, rows, values }) {
+  const arrows = [];
+  for (let i = 0; i < ARROWS; i++) {
+    for (let j = 0; j < ARROWS; j++) {
+      const c = Math.min(columns - 2, Math.max(1, Math.round(((i + 0.5) * columns) / ARROWS)));
+      const r = Math.min(rows - 2, Math.max(1, Math.round(((j + 0.5) * rows) / ARROWS)));
+      // Across: f right less f left; up: f above (the row before) less f below.
+      const gx = values[r * columns + c + 1] - values[r * columns + c - 1];
+      const gy = values[(r - 1) * columns + c] - values[(r + 1) * columns + c];
+      const length = Math.hypot(gx, gy);
+      if (Number.isFinite(length) && length > 0) {
+        arrows.push({ x: view.x0 + ((c + 0.5) / columns) * (view.x1 - view.x0), y: view.y1 - ((r + 0.5) / rows) * (view.y1 - view.y0),
+                      dx: -gx / length, dy: -gy / length });
+      }
+    }
+  }
+  return arrows;
+}
+
+// The arrow field drawn on the map's context, each arrow 14 pixels long,
+// white with a dark edge so that it reads on every colour of the palette.
+export function drawArrows(context, arrows, toPixel) {
+  for (const [style, width] of [["#000000", 3], ["#ffffff", 1.5]]) {
+    context.strokeStyle = style;
+    context.lineWidth = width;
+    context.beginPath();
+    for (const { x, y, dx, dy } of arrows) {
+      const [px, py] = toPixel(x, y);
+      const [qx, qy] = [px + 14 * dx, py - 14 * dy];
+      context.moveTo(px, py);
+      context.lineTo(qx, qy);
+      for (const turn of [-0.5, 0.5]) {
+        const angle = Math.atan2(py - qy, qx - px) + Math.PI + turn;
+        context.moveTo(qx, qy);
+        context.lineTo(qx + 5 * Math.cos(angle), qy - 5 * Math.sin(angle));
+      }
+    }
+    context.stroke();
+  }
 }

@@ -5,7 +5,7 @@
 // Two stacked canvases: the lower holds the background and the paths, drawn
 // in slices of a few milliseconds so that no path, however long, blocks the
 // page; the upper holds what the replay moves, redrawn alone.
-import { palette, rgb } from "./background.js";
+import { drawArrows, palette, rgb } from "./background.js";
 import { fitView, linearAxis, numberText, squareView } from "./scales.js";
 import { SLICE_MS, later } from "./tasks.js";
 
@@ -39,6 +39,7 @@ export class MapView {
     this.view = { x0: -1.1, x1: 1.1, y0: -1.1, y1: 1.1 };
     this.background = null; // { canvas, contoured, view, scale }: see background.js
     this.contours = false; // whether the contour lines are drawn
+    this.arrows = false; // whether the gradient's arrow field is drawn
     this.paths = []; // RunData: { x(i), y(i), count(), colour, width }
     this.points = []; // basin map: { x, y, colour }
     this.marks = []; // known minima
@@ -136,6 +137,9 @@ export class MapView {
         const [bx, by] = this.toPixel(view.x1, view.y0);
         context.imageSmoothingEnabled = false;
         context.drawImage(canvas, ax, ay, bx - ax, by - ay);
+        if (this.arrows) {
+          drawArrows(context, this.background.arrows, (x, y) => this.toPixel(x, y));
+        }
       }
     });
     this.axes(context);

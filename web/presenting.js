@@ -15,6 +15,10 @@ export class Presenting {
       this.showContours($("contours").checked);
       page.scheduleUrl();
     });
+    $("arrows").addEventListener("change", () => {
+      this.showArrows($("arrows").checked);
+      page.scheduleUrl();
+    });
     $("digits").addEventListener("change", () => {
       this.showDigits($("digits").value === "" ? null : Number($("digits").value));
       page.scheduleUrl();
@@ -103,7 +107,7 @@ export class Presenting {
   // What an address asks for: lesson, presenting, contours and digits (the
   // map is drawn later unless draw). A lesson file not read yet is read,
   // and its step shown then.
-  show({ lesson, present, contours, digits, refused }, draw = true) {
+  show({ lesson, present, contours, arrows, digits, refused }, draw = true) {
     this.showLesson(lesson);
     this.showRefused(lesson, refused);
     if (lesson && !Object.hasOwn(LESSONS, lesson.name) && isLessonFile(lesson.name)) {
@@ -114,6 +118,7 @@ export class Presenting {
     }
     this.showPresenting(present);
     this.showContours(contours, draw);
+    this.showArrows(arrows, draw);
     this.showDigits(digits);
   }
 
@@ -144,6 +149,18 @@ export class Presenting {
     page.state.contours = on;
     page.$("contours").checked = on;
     page.map.contours = on;
+    if (draw) {
+      page.map.refresh(true);
+    }
+  }
+
+  // The gradient's arrow field on the map, on or off, and what it means.
+  showArrows(on, draw = true) {
+    const { page } = this;
+    page.state.arrows = on;
+    page.$("arrows").checked = on;
+    page.$("arrows-note").hidden = !on;
+    page.map.arrows = on;
     if (draw) {
       page.map.refresh(true);
     }

@@ -20,6 +20,7 @@
 //   lesson    the lesson and its step shown ({ name, step }, step from 1), or null
 //   present   whether the page is shown for presenting
 //   contours  whether the map draws its contour lines
+//   arrows    whether the map draws the gradient's arrow field
 //   digits    the significant digits the state, update and legend show, or
 //             null for all
 // (A multi-start's or a sweep's outcomes are its job's until they are shown:
@@ -56,6 +57,7 @@ export function initialState(catalogue) {
     refused: [], // the compared runs the address named wrongly: { text, error }
     present: false,
     contours: false,
+    arrows: false,
     digits: null,
   };
 }
@@ -115,6 +117,9 @@ export function toQuery(state, catalogue) {
   }
   if (state.contours) {
     query.set("contours", "1");
+  }
+  if (state.arrows) {
+    query.set("arrows", "1");
   }
   if (state.digits !== null) {
     query.set("digits", String(state.digits));
@@ -180,6 +185,7 @@ export function fromQuery(search, catalogue, defaultStart) {
     state.replay.pending = Number(query.get("iteration"));
   }
   state.contours = query.get("contours") === "1";
+  state.arrows = query.get("arrows") === "1";
   const digits = Number(query.get("digits"));
   state.digits = Number.isInteger(digits) && digits >= 1 && digits <= 17 ? digits : null;
   const [lesson, step] = [query.get("lesson") ?? "", query.get("step") ?? "1"];

@@ -328,6 +328,21 @@ describe("a lesson in front of a class", () => {
     await close(page, "the live slider");
   });
 
+  test("the gradient's arrow field is drawn on the map when asked, said under it, and kept in the address", async () => {
+    const page = await open("?problem=elliptic");
+    await page.waitForFunction(() => document.getElementById("map").getAttribute("aria-busy") === "false");
+    await page.waitForTimeout(300);
+    const plain = await page.evaluate(() => document.getElementById("map-paths").toDataURL());
+    assert.equal(await page.isVisible("#arrows-note"), false);
+    await page.check("#arrows");
+    await page.waitForFunction((before) => document.getElementById("map-paths").toDataURL() !== before, plain, { polling: 200 });
+    assert.match(await text(page, "arrows-note"), /the direction of −∇f, downhill/);
+    assert.match((await address(page)).search, /[?&]arrows=1(&|$)/);
+    await page.uncheck("#arrows");
+    await page.waitForFunction((before) => document.getElementById("map-paths").toDataURL() === before, plain, { polling: 200 });
+    await close(page, "the arrow field");
+  });
+
   test("no console error", () => {
     assert.deepEqual(consoleErrors, []);
   });
