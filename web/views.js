@@ -3,7 +3,7 @@
 // replay's cursor, the lines and the PyTorch script.
 import { themeColour } from "./draw.js";
 import { pngFigure, save, scaledPng, SvgCanvas, svgFigure } from "./figure.js";
-import { comparedParameters, exactness, fledRuns, runLabel } from "./logic.js";
+import { comparedParameters, exactness, fledRuns, landscapeOptions, runLabel } from "./logic.js";
 import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
 import noiseTranscription from "./noise-python.js";
@@ -146,6 +146,7 @@ export class Views {
     await nextTask();
     this.explain(run, values);
     this.remark(run, values);
+    this.checkCurvature(run, values);
     this.showExactness(values);
     await nextTask();
     if (run !== page.state.runs[0]) {
@@ -256,6 +257,39 @@ export class Views {
       const before = this.page.$("explanation").textContent;
       const words = said.map((s) => `${s}.`).join(" ");
       this.page.$("explanation").textContent = before ? `${before} ${words}` : words;
+    }
+  }
+
+  // A converged run whose end is not a minimum (gradient descent from (1, 0)
+  // on x² − y² stops on the saddle): f at the end and at a thousandth of the
+  // box's size on either side of it, across, up and along both diagonals,
+  // computed by the module; where f curves down on both sides, the page
+  // says so. The stopping rule sees only a small gradient.
+  async checkCurvature(run, values) {
+    const { page } = this;
+    if (run.outcome?.reason !== "converged") {
+      return;
+    }
+    const [x, y] = run.point(run.count() - 1);
+    const { left: [l0, l1], right: [r0, r1] } = page.landscape();
+    const d = 1e-3 * Math.max(r0 - l0, r1 - l1);
+    const view = { x0: x - 1.5 * d, x1: x + 1.5 * d, y0: y - 1.5 * d, y1: y + 1.5 * d };
+    const grid = await page.jobs.ask({ kind: "grid", options: landscapeOptions(values), view, columns: 3, rows: 3 }).catch(() => null);
+    if (run !== page.state.runs[0] || grid?.kind !== "grid" || !grid.values.every(Number.isFinite)) {
+      return;
+    }
+    const f = (c, r) => grid.values[r * 3 + c];
+    const centre = f(1, 1);
+    const down = [[f(0, 1), f(2, 1), "in x"], [f(1, 0), f(1, 2), "in y"], [f(0, 0), f(2, 2), "along a diagonal"],
+                  [f(2, 0), f(0, 2), "along the other diagonal"]]
+      .filter(([a, b]) => a < centre && b < centre && a + b - 2 * centre < -1e-12 * Math.max(1, Math.abs(centre)))
+      .map(([, , where]) => where);
+    if (down.length > 0) {
+      const before = page.$("explanation").textContent;
+      const words = `The run converged where f curves down ${down[0]}: f is lower on both sides of its end, `
+        + `${Number(d.toPrecision(3))} away. The end is a saddle or a ridge, not a minimum; the stopping rule sees only a gradient `
+        + "below the tolerance. Start off the axis to see the run leave it.";
+      page.$("explanation").textContent = before ? `${before} ${words}` : words;
     }
   }
 

@@ -120,6 +120,26 @@ describe("every label inside its canvas, none over another", () => {
     await table.close();
   });
 
+  // Gradient descent from (1, 0) on x² − y²: y stays 0, x shrinks to the
+  // saddle at the origin, where f = −y² curves down in y (by hand: f(0, ±d)
+  // = −d² < 0 = f(0, 0)). From (0.5, 0.5) on x² + y² the end is a minimum.
+  test("a run that converges on a saddle is said to, one at a minimum is not", async () => {
+    const table = onePage("a saddle");
+    for (const [fn, start, said] of [["x^2 - y^2", "1,0", true], ["x^2 + y^2", "0.5,0.5", false]]) {
+      const page = await table.at(`?problem=function&function=${encodeURIComponent(fn)}&box=-2,2,-2,2&start=${start}&method=gd&alpha=0.1&run=1`);
+      const run = await settled(page);
+      assert.equal(run.reason, "converged");
+      if (said) {
+        await page.waitForFunction(() => /saddle/.test(document.getElementById("explanation").textContent));
+        assert.match(await text(page, "explanation"), /curves down in y: f is lower on both sides of its end, 0\.004 away\. The end is a saddle or a ridge, not a minimum/);
+      } else {
+        await page.waitForTimeout(500);
+        assert.doesNotMatch(await text(page, "explanation"), /saddle/);
+      }
+    }
+    await table.close();
+  });
+
   test("no console error", () => {
     assert.deepEqual(consoleErrors, []);
   });
