@@ -33,6 +33,7 @@ import { Replay } from "./replay.js";
 import { Requests } from "./requests.js";
 import { PRESETS, fromQuery } from "./state.js";
 import { nextTask } from "./tasks.js";
+import { View3d } from "./view3d.js";
 import { Views } from "./views.js";
 
 const $ = (id) => document.getElementById(id);
@@ -77,6 +78,7 @@ function start(catalogue, jobs) {
                         requests: new Requests(page, startFor) });
   page.atlas = new AtlasView(page);
   page.live = new LiveSlider(page);
+  page.view3d = new View3d(page);
   const { fields, views, mapControl, map, presenting, requests } = page;
   const tasks = { run: (push) => requests.run(push), multistart: (push) => requests.multistart(push),
                   sweep: (push) => requests.sweep(push), atlas: (push) => page.atlas.request(push) };

@@ -79,6 +79,7 @@ export class MapControl {
           this.map.background = background;
           this.page.$("scale-note").textContent = background.scale.caption ?? "";
           await this.map.refresh(true);
+          this.page.view3d?.refresh();
         }
       }
       if (current()) {

@@ -159,6 +159,7 @@ export class Views {
     page.state.show = { at: Math.max(0, asked), pending: null };
     if (await this.showRun(page.state.replay.pending ?? page.shownRun().count() - 1)) {
       page.state.replay.pending = null;
+      page.view3d.draw();
       this.showTiming(started, heap);
       page.scheduleUrl();
     }

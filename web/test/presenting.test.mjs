@@ -343,6 +343,37 @@ describe("a lesson in front of a class", () => {
     await close(page, "the arrow field");
   });
 
+  test("the landscape in 3-D: drawn with the paths, turned by a drag, saved as a PNG, total where f overflows", async () => {
+    const page = await open("?compare=gd&run=1");
+    await settled(page);
+    await page.check("#view3d-show");
+    await page.waitForFunction(() => /as a surface/.test(document.getElementById("view3d-note").textContent));
+    const picture = () => page.evaluate(() => document.getElementById("view3d").toDataURL());
+    const first = await picture();
+    await page.locator("#view3d").scrollIntoViewIfNeeded();
+    const box = await page.locator("#view3d").boundingBox();
+    await page.mouse.move(box.x + 200, box.y + 200);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 260, box.y + 220, { steps: 4 });
+    await page.mouse.up();
+    assert.ok((await picture()) !== first, "a drag turns it");
+    const dragged = await picture();
+    await page.focus("#view3d");
+    await page.keyboard.press("ArrowRight");
+    assert.ok((await picture()) !== dragged, "an arrow key turns it");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#view3d-png")]);
+    assert.equal(download.suggestedFilename(), "adamopt-3d.png");
+    assert.deepEqual([...readFileSync(await download.path()).subarray(0, 4)], [137, 80, 78, 71]);
+    await close(page, "the 3-D view");
+
+    // A view 1e200 wide, where f overflows: the surface is still drawn and its words still true.
+    const wide = await open("?view=0,0,1e200");
+    await wide.waitForFunction(() => document.getElementById("map").getAttribute("aria-busy") === "false");
+    await wide.check("#view3d-show");
+    await wide.waitForFunction(() => /as a surface/.test(document.getElementById("view3d-note").textContent));
+    await close(wide, "the 3-D view of an overflowing view");
+  });
+
   test("no console error", () => {
     assert.deepEqual(consoleErrors, []);
   });
