@@ -6,6 +6,7 @@
 // in slices of a few milliseconds so that no path, however long, blocks the
 // page; the upper holds what the replay moves, redrawn alone.
 import { drawArrows, palette, rgb } from "./background.js";
+import { context as scaled, sizeOf } from "./hidpi.js";
 import { fitView, linearAxis, numberText, squareView } from "./scales.js";
 import { SLICE_MS, later } from "./tasks.js";
 
@@ -35,7 +36,7 @@ export class MapView {
   constructor(pathsCanvas, overlayCanvas) {
     this.canvas = pathsCanvas;
     this.overlayCanvas = overlayCanvas;
-    this.size = pathsCanvas.height - MARGIN.top - MARGIN.bottom;
+    this.size = sizeOf(pathsCanvas)[1] - MARGIN.top - MARGIN.bottom;
     this.view = { x0: -1.1, x1: 1.1, y0: -1.1, y1: 1.1 };
     this.background = null; // { canvas, contoured, view, scale }: see background.js
     this.contours = false; // whether the contour lines are drawn
@@ -124,9 +125,9 @@ export class MapView {
   }
 
   clear() {
-    const context = this.canvas.getContext("2d");
+    const context = scaled(this.canvas);
     context.fillStyle = themeColour("--bg");
-    context.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    context.fillRect(0, 0, ...sizeOf(this.canvas));
     this.clip(context, () => {
       context.fillStyle = "#808080";
       context.fillRect(MARGIN.left, MARGIN.top, this.size, this.size);
@@ -162,7 +163,7 @@ export class MapView {
   // Draws what the paths gained, a slice at a time; stops early when a full
   // drawing is asked for.
   async extend() {
-    const context = this.canvas.getContext("2d");
+    const context = scaled(this.canvas);
     for (let p = 0; p < this.paths.length; p++) {
       const path = this.paths[p];
       const tail = path.finished ? Math.max(LINES, path.count() - 1 - TAIL) : Infinity;
@@ -357,7 +358,7 @@ export class MapView {
     context.fillStyle = themeColour("--fg");
     context.textAlign = "left";
     const shown = scale.ticks.map((tick, i) => [tick, scale.labels[i]]).filter(([tick]) => scale.at(tick) >= 0 && scale.at(tick) <= 1);
-    const room = this.canvas.width - barX - 16;
+    const room = sizeOf(this.canvas)[0] - barX - 16;
     fitFont(context, shown.map(([, l]) => l).reduce((a, l) => (l.length > a.length ? l : a), ""), room, 12);
     // From the bottom up, a label that would touch the one below is left out.
     let free = Infinity;
@@ -376,7 +377,7 @@ export class MapView {
       this.shape(context, x, y, "#00c8ff", "cross");
     }
     // The starts' dots: a radius of 3 pixels of the screen at least, however small the map is shown.
-    const radius = 3 * Math.max(1, this.canvas.width / (this.canvas.clientWidth || this.canvas.width));
+    const radius = 3 * Math.max(1, sizeOf(this.canvas)[0] / (this.canvas.clientWidth || sizeOf(this.canvas)[0]));
     for (const point of this.points) {
       this.shape(context, point.x, point.y, point.colour, "dot", radius);
     }
@@ -427,8 +428,8 @@ export class MapView {
   // dot of the run's colour), and the keyboard cursor.
   overlay({ start, current, previous, others = [], cursor }) {
     this.shownOverlay = { start, current, previous, others, cursor };
-    const context = this.overlayCanvas.getContext("2d");
-    context.clearRect(0, 0, this.overlayCanvas.width, this.overlayCanvas.height);
+    const context = scaled(this.overlayCanvas);
+    context.clearRect(0, 0, ...sizeOf(this.overlayCanvas));
     context.save();
     context.beginPath();
     context.rect(MARGIN.left, MARGIN.top, this.size, this.size);

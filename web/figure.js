@@ -252,7 +252,8 @@ export function svgFigure(drawings, legend, background) {
 
 // A figure as a PNG: the canvases as drawn, one over the other, the legend below.
 export function pngFigure(canvases, legend, background) {
-  const { width, height } = canvases[0];
+  // The canvases' sizes in CSS pixels (each may hold more, see hidpi.js).
+  const [width, height] = [canvases[0].logicalWidth ?? canvases[0].width, canvases[0].logicalHeight ?? canvases[0].height];
   const lines = legendLines(legend, width);
   const figure = document.createElement("canvas");
   figure.width = width;
@@ -260,7 +261,7 @@ export function pngFigure(canvases, legend, background) {
   const c = figure.getContext("2d");
   c.fillStyle = background.bg;
   c.fillRect(0, 0, figure.width, figure.height);
-  canvases.forEach((canvas) => c.drawImage(canvas, 0, 0));
+  canvases.forEach((canvas) => c.drawImage(canvas, 0, 0, width, height));
   c.font = "13px sans-serif";
   lines.forEach(({ colour, dash = [], text }, i) => {
     const y = height + 4 + (i + 1) * LINE;

@@ -32,6 +32,7 @@ import { Presenting } from "./presenting.js";
 import { Replay } from "./replay.js";
 import { Requests } from "./requests.js";
 import { PRESETS, fromQuery } from "./state.js";
+import { sharpen } from "./hidpi.js";
 import { nextTask } from "./tasks.js";
 import { View3d } from "./view3d.js";
 import { Views } from "./views.js";
@@ -50,6 +51,9 @@ start(readCatalogue(CATALOGUE), new Jobs(fail));
 
 function start(catalogue, jobs) {
   buildControls(catalogue, $);
+  for (const id of ["map-paths", "map", "steps", "steps-cursor", "convergence", "convergence-cursor"]) {
+    sharpen($(id));
+  }
   const startFor = (settings) => startText(defaultStart(landscapeOf(catalogue, settings)));
   const page = {
     $, catalogue, jobs,

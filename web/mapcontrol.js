@@ -3,6 +3,7 @@
 // events. A view a person chose (zoom, pan, a link) is left alone by runs.
 import { backgroundFrom } from "./background.js";
 import { fledRuns, landscapeOptions, leftViewAt } from "./logic.js";
+import { sizeOf } from "./hidpi.js";
 import { parsePair } from "./numbers.js";
 
 // What identifies a landscape: its name, or a typed function's texts.
@@ -71,7 +72,9 @@ export class MapControl {
       const { shown } = this;
       const asked = ++this.backgroundsAsked; // only the latest request's background is shown
       const grid = await this.page.jobs.ask({ kind: "grid", options: landscapeOptions(shown), view: this.map.view,
-                                              columns: this.map.size, rows: this.map.size }).catch(() => null);
+                                              // A pixel of f a pixel of the screen (see hidpi.js).
+                                              columns: Math.round(this.map.size * (this.map.canvas.ratio ?? 1)),
+                                              rows: Math.round(this.map.size * (this.map.canvas.ratio ?? 1)) }).catch(() => null);
       const current = () => shown === this.shown && asked === this.backgroundsAsked;
       if (current() && grid?.kind === "grid") {
         const background = await backgroundFrom(grid, this.page.landscape());
@@ -168,7 +171,8 @@ export class MapControl {
   pixel(event) {
     const canvas = this.page.$("map");
     const rect = canvas.getBoundingClientRect();
-    return [(event.clientX - rect.left) * (canvas.width / rect.width), (event.clientY - rect.top) * (canvas.height / rect.height)];
+    const [width, height] = sizeOf(canvas);
+    return [(event.clientX - rect.left) * (width / rect.width), (event.clientY - rect.top) * (height / rect.height)];
   }
 
   listen() {

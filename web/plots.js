@@ -3,6 +3,7 @@
 // reduces its series to one minimum and maximum per pixel column first, so a
 // million iterations cost what a few hundred do.
 import { fitFont, themeColour } from "./draw.js";
+import { context, sizeOf } from "./hidpi.js";
 import { logIterations } from "./logic.js";
 import { BLOCK } from "./rundata.js";
 import { decadeRange, decadeTicks, niceTicks, numberText } from "./scales.js";
@@ -12,15 +13,15 @@ const FLOOR = 1e-17; // what a zero is drawn as on a log axis
 // How much larger than its pixels a canvas's text is drawn: as much as the
 // canvas is shown smaller than it is drawn (on a phone), up to 1.6 times,
 // so that the text reads at about its size on a wide screen.
-const textScale = (canvas) => Math.min(1.6, Math.max(1, canvas.width / (canvas.clientWidth || canvas.width)));
+const textScale = (canvas) => Math.min(1.6, Math.max(1, sizeOf(canvas)[0] / (canvas.clientWidth || sizeOf(canvas)[0])));
 
 // A frame with its scales: x linear (or log10 with logX), y log10.
 class Frame {
   constructor(canvas, { x0, x1, y0, y1, top = 10, height, logX = false, floor = FLOOR }) {
-    this.context = canvas.getContext("2d");
+    this.context = context(canvas);
     const s = textScale(canvas);
-    Object.assign(this, { s, left: Math.round(40 + 22 * s), right: canvas.width - 12, top, x0, x1, y0, y1, logX, floor });
-    this.bottom = top + (height ?? canvas.height - top - Math.round(34 * s));
+    Object.assign(this, { s, left: Math.round(40 + 22 * s), right: sizeOf(canvas)[0] - 12, top, x0, x1, y0, y1, logX, floor });
+    this.bottom = top + (height ?? sizeOf(canvas)[1] - top - Math.round(34 * s));
   }
 
   px(x) {
@@ -119,9 +120,9 @@ class Frame {
 }
 
 function clear(canvas) {
-  const c = canvas.getContext("2d");
+  const c = context(canvas);
   c.fillStyle = themeColour("--bg");
-  c.fillRect(0, 0, canvas.width, canvas.height);
+  c.fillRect(0, 0, ...sizeOf(canvas));
 }
 
 // A run's summary series (per block of BLOCK iterations, the least and the

@@ -3,6 +3,7 @@
 // replay's cursor, the lines and the PyTorch script.
 import { themeColour } from "./draw.js";
 import { pngFigure, save, scaledPng, SvgCanvas, svgFigure } from "./figure.js";
+import { context as scaled, sizeOf } from "./hidpi.js";
 import { comparedParameters, exactness, fledRuns, landscapeOptions, runLabel } from "./logic.js";
 import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
@@ -426,7 +427,7 @@ export class Views {
       save(name, await pngFigure(ids.map((id) => page.$(id)), legend, background));
       return;
     }
-    const { width, height } = page.$(ids[0]);
+    const [width, height] = sizeOf(page.$(ids[0]));
     const [base, over] = ["a", "b"].map((prefix) => new SvgCanvas(width, height, prefix));
     if (kind === "map") {
       await page.map.drawInto(base, over);
@@ -448,8 +449,8 @@ export class Views {
   drawCursors() {
     for (const [id, plot] of [["convergence", this.plots.value], ["steps", this.plots.steps]]) {
       const overlay = this.page.$(`${id}-cursor`);
-      const context = overlay.getContext("2d");
-      context.clearRect(0, 0, overlay.width, overlay.height);
+      const context = scaled(overlay);
+      context.clearRect(0, 0, ...sizeOf(overlay));
       plot?.frame.cursor(this.page.state.replay.at, context);
     }
   }

@@ -32,8 +32,8 @@ after(async () => {
 
 // A new page at query, its console errors and long tasks recorded.
 // (init: more scripts to run before the page's own.)
-export async function open(query, { width = 1280, height = 1100, colorScheme = "light", init = [] } = {}) {
-  const page = await shared.browser.newPage({ viewport: { width, height }, colorScheme });
+export async function open(query, { width = 1280, height = 1100, colorScheme = "light", init = [], deviceScaleFactor = 1 } = {}) {
+  const page = await shared.browser.newPage({ viewport: { width, height }, colorScheme, deviceScaleFactor });
   page.on("console", (message) => message.type() === "error" && consoleErrors.push(message.text()));
   page.on("pageerror", (error) => consoleErrors.push(String(error)));
   await page.addInitScript(recordLongTasks);

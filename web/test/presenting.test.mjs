@@ -38,45 +38,47 @@ describe("a lesson in front of a class", () => {
   // What the class must see at once, at a projector's 1920×1080: the map and
   // what the step's note points at side by side, the note and Next on the
   // first screen, nothing stretched, most of the width used.
-  test("presenting a step at 1920×1080 fills the screen, the map beside the plots, the state and the update", async () => {
-    const page = await open("?lesson=tour&step=10&present=1", { width: 1920, height: 1080 });
-    await settled(page);
-    const seen = await page.evaluate(() => {
-      const box = (id) => {
-        const element = document.getElementById(id);
-        const r = element.getBoundingClientRect();
-        return { left: r.left, right: r.right, top: r.top + scrollY, bottom: r.bottom + scrollY,
-                 shown: r.width > 0 && r.height > 0 && getComputedStyle(element).visibility !== "hidden" };
-      };
-      const canvases = ["map", "map-paths", "steps", "convergence"].map((id) => {
-        const c = document.getElementById(id);
-        return { id, width: c.width, css: c.getBoundingClientRect().width, ratio: devicePixelRatio };
+  for (const ratio of [1, 2]) {
+    test(`presenting a step at 1920×1080 (${ratio} pixels a CSS pixel) fills the screen, the map beside the plots, the state and the update`, async () => {
+      const page = await open("?lesson=tour&step=10&present=1", { width: 1920, height: 1080, deviceScaleFactor: ratio });
+      await settled(page);
+      const seen = await page.evaluate(() => {
+        const box = (id) => {
+          const element = document.getElementById(id);
+          const r = element.getBoundingClientRect();
+          return { left: r.left, right: r.right, top: r.top + scrollY, bottom: r.bottom + scrollY,
+                   shown: r.width > 0 && r.height > 0 && getComputedStyle(element).visibility !== "hidden" };
+        };
+        const canvases = ["map", "map-paths", "steps", "convergence"].map((id) => {
+          const c = document.getElementById(id);
+          return { id, width: c.width, css: c.getBoundingClientRect().width, ratio: devicePixelRatio };
+        });
+        return { boxes: Object.fromEntries(["map", "steps", "convergence", "state", "formulas", "exercise-note", "lesson-next",
+                                             "lesson-previous"].map((id) => [id, box(id)])), canvases, width: innerWidth };
       });
-      return { boxes: Object.fromEntries(["map", "steps", "convergence", "state", "formulas", "exercise-note", "lesson-next",
-                                           "lesson-previous"].map((id) => [id, box(id)])), canvases, width: innerWidth };
+      const { boxes } = seen;
+      for (const [id, b] of Object.entries(boxes)) {
+        assert.ok(b.shown, `${id} is shown`);
+      }
+      const left = Math.min(...Object.values(boxes).map((b) => b.left));
+      const right = Math.max(...Object.values(boxes).map((b) => b.right));
+      assert.ok(right - left >= 0.9 * seen.width, `the content spans ${right - left} of ${seen.width} px`);
+      // Side by side: the plots, the state and the update right of the map, level with it.
+      for (const id of ["steps", "convergence", "state", "formulas"]) {
+        assert.ok(boxes[id].left >= boxes.map.right, `${id} right of the map`);
+      }
+      assert.ok(boxes.steps.top < boxes.map.bottom && boxes.convergence.top < boxes.map.bottom, "the plots level with the map");
+      for (const id of ["exercise-note", "lesson-next", "lesson-previous", "map", "steps"]) {
+        assert.ok(boxes[id].bottom <= 1080, `${id} on the first screen (bottom at ${boxes[id].bottom})`);
+      }
+      for (const c of seen.canvases) {
+        assert.ok(Math.abs(c.width - c.css * c.ratio) <= 1, `${c.id}: ${c.width} pixels drawn, shown ${c.css} CSS px at ${c.ratio}`);
+      }
+      assert.ok(await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById("exercise-note")).fontSize)) >= 24,
+                "the note in large text");
+      await close(page, "presenting at 1920×1080");
     });
-    const { boxes } = seen;
-    for (const [id, b] of Object.entries(boxes)) {
-      assert.ok(b.shown, `${id} is shown`);
-    }
-    const left = Math.min(...Object.values(boxes).map((b) => b.left));
-    const right = Math.max(...Object.values(boxes).map((b) => b.right));
-    assert.ok(right - left >= 0.9 * seen.width, `the content spans ${right - left} of ${seen.width} px`);
-    // Side by side: the plots, the state and the update right of the map, level with it.
-    for (const id of ["steps", "convergence", "state", "formulas"]) {
-      assert.ok(boxes[id].left >= boxes.map.right, `${id} right of the map`);
-    }
-    assert.ok(boxes.steps.top < boxes.map.bottom && boxes.convergence.top < boxes.map.bottom, "the plots level with the map");
-    for (const id of ["exercise-note", "lesson-next", "lesson-previous", "map", "steps"]) {
-      assert.ok(boxes[id].bottom <= 1080, `${id} on the first screen (bottom at ${boxes[id].bottom})`);
-    }
-    for (const c of seen.canvases) {
-      assert.ok(Math.abs(c.width - c.css * c.ratio) <= 1, `${c.id}: ${c.width} pixels drawn, shown ${c.css} CSS px at ${c.ratio}`);
-    }
-    assert.ok(await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById("exercise-note")).fontSize)) >= 24,
-              "the note in large text");
-    await close(page, "presenting at 1920×1080");
-  });
+  }
 
   test("presenting: PageDown and PageUp step the lesson, as a clicker sends them, even from the map; Escape leaves", async () => {
     const page = await open("?lesson=tour&step=2&present=1", { width: 1920, height: 1080 });
