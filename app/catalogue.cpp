@@ -112,8 +112,8 @@ std::string number(double value)
 std::string methodJson(const MethodRow& row)
 {
     std::string out = "{\"name\":" + quoted(row.name) + ",\"label\":" + quoted(row.label) +
-                      ",\"colour\":" + quoted(row.colour) + ",\"line\":" + quoted(row.lineName) +
-                      ",\"parameters\":[";
+                      ",\"colour\":" + quoted(row.colour) + ",\"dash\":" + quoted(row.dash) +
+                      ",\"line\":" + quoted(row.lineName) + ",\"parameters\":[";
     for (const Parameter& p : row.parameters) {
         out += (&p == row.parameters.data() ? "" : ",");
         out += "{\"option\":" + quoted(p.option) + ",\"name\":" + quoted(p.option + 2) +

@@ -98,6 +98,9 @@ struct MethodRow {
     // which every IEEE 754 machine rounds alike.
     const char* mathsLibrary = "";
     std::vector<UpdateLine> update; // its update, line by line
+    // Its line style beside its colour, so that runs are told apart without
+    // colour too: the lengths of dash and gap in pixels ("6 3"), "" solid.
+    const char* dash = "";
 };
 
 // How the page colours a landscape's map: linearly over [low, high], or

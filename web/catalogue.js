@@ -43,6 +43,8 @@ export function readCatalogue(json) {
     numbers: [...all.filter((p) => !p.flag).map((p) => p.name), "tolerance", "noise"],
     flags: all.filter((p) => p.flag).map((p) => p.name),
     colours: Object.fromEntries(json.methods.map((m) => [m.name, m.colour])),
+    // Each method's line style: dash and gap lengths in pixels, [] solid.
+    dashes: Object.fromEntries(json.methods.map((m) => [m.name, (m.dash ?? "").split(" ").filter(Boolean).map(Number)])),
   };
 }
 

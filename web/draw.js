@@ -5,8 +5,9 @@
 // Two stacked canvases: the lower holds the background and the paths, drawn
 // in slices of a few milliseconds so that no path, however long, blocks the
 // page; the upper holds what the replay moves, redrawn alone.
-import { palette, rgb } from "./background.js";
-import { fitView, linearAxis, numberText, squareView, tickLabels } from "./scales.js";
+import { drawArrows, palette, rgb } from "./background.js";
+import { context as scaled, sizeOf } from "./hidpi.js";
+import { fitView, linearAxis, numberText, squareView } from "./scales.js";
 import { SLICE_MS, later } from "./tasks.js";
 
 export const MARGIN = { left: 44, right: 70, top: 12, bottom: 36 };
@@ -18,16 +19,28 @@ const LINES = 20000;
 const TAIL = 2000;
 const INK = 200000;
 
+// Sets the context's font to the largest size from size down to 7 px at
+// which text is at most room pixels wide.
+export function fitFont(c, text, room, size) {
+  let px = size;
+  c.font = `${px}px sans-serif`;
+  while (px > 7 && c.measureText(text).width > room) {
+    px -= 1;
+    c.font = `${px}px sans-serif`;
+  }
+}
+
 export const themeColour = (name) => getComputedStyle(document.documentElement).getPropertyValue(name).trim();
 
 export class MapView {
   constructor(pathsCanvas, overlayCanvas) {
     this.canvas = pathsCanvas;
     this.overlayCanvas = overlayCanvas;
-    this.size = pathsCanvas.height - MARGIN.top - MARGIN.bottom;
+    this.size = sizeOf(pathsCanvas)[1] - MARGIN.top - MARGIN.bottom;
     this.view = { x0: -1.1, x1: 1.1, y0: -1.1, y1: 1.1 };
     this.background = null; // { canvas, contoured, view, scale }: see background.js
     this.contours = false; // whether the contour lines are drawn
+    this.arrows = false; // whether the gradient's arrow field is drawn
     this.paths = []; // RunData: { x(i), y(i), count(), colour, width }
     this.points = []; // basin map: { x, y, colour }
     this.marks = []; // known minima
@@ -112,9 +125,9 @@ export class MapView {
   }
 
   clear() {
-    const context = this.canvas.getContext("2d");
+    const context = scaled(this.canvas);
     context.fillStyle = themeColour("--bg");
-    context.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    context.fillRect(0, 0, ...sizeOf(this.canvas));
     this.clip(context, () => {
       context.fillStyle = "#808080";
       context.fillRect(MARGIN.left, MARGIN.top, this.size, this.size);
@@ -125,6 +138,9 @@ export class MapView {
         const [bx, by] = this.toPixel(view.x1, view.y0);
         context.imageSmoothingEnabled = false;
         context.drawImage(canvas, ax, ay, bx - ax, by - ay);
+        if (this.arrows) {
+          drawArrows(context, this.background.arrows, (x, y) => this.toPixel(x, y));
+        }
       }
     });
     this.axes(context);
@@ -147,7 +163,7 @@ export class MapView {
   // Draws what the paths gained, a slice at a time; stops early when a full
   // drawing is asked for.
   async extend() {
-    const context = this.canvas.getContext("2d");
+    const context = scaled(this.canvas);
     for (let p = 0; p < this.paths.length; p++) {
       const path = this.paths[p];
       const tail = path.finished ? Math.max(LINES, path.count() - 1 - TAIL) : Infinity;
@@ -158,6 +174,7 @@ export class MapView {
           context.strokeStyle = path.colour;
           context.lineWidth = path.width;
           context.lineJoin = "round";
+          context.setLineDash(path.dash ?? []);
           while (this.drawn[p] < path.count() && performance.now() - started < SLICE_MS) {
             const from = this.drawn[p];
             if (from < LINES && this.ink[p] < INK) {
@@ -275,30 +292,62 @@ export class MapView {
     const { x0, x1, y0, y1 } = this.view;
     const name = (letter, base) => (base === 0 ? letter : `${letter} − ${numberText(base, 17)}`);
     const across = linearAxis(x0, x1, this.size, { charWidth: 7 });
-    const up = linearAxis(y0, y1, this.size, { along: false, room: 6 });
+    // The y labels in the largest font (12 px down to 9) and with the most
+    // characters (6 down to 2, offsets from a base beyond) that fit left of
+    // the map; the axis' name "y" at their foot, or, written from a base,
+    // on the bottom line beside x's.
+    let up = null;
+    let font = 12;
+    for (let room = 6; room >= 2 && up === null; room--) {
+      const axis = linearAxis(y0, y1, this.size, { along: false, room });
+      for (font = 12; font >= 9; font--) {
+        context.font = `${font}px sans-serif`;
+        if (Math.max(0, ...axis.labels.map((l) => context.measureText(l).width)) <= MARGIN.left - 5) {
+          up = axis;
+          break;
+        }
+      }
+    }
+    up ??= { ...linearAxis(y0, y1, this.size, { along: false, room: 2 }), labels: [] };
+    context.textAlign = "right";
+    up.ticks.forEach((tick, i) => {
+      context.fillText(up.labels[i] ?? "", MARGIN.left - 4, Math.max(MARGIN.top + 4, this.toPixel(0, tick)[1] + 4));
+    });
+    context.font = "12px sans-serif";
     context.textAlign = "center";
     across.ticks.forEach((tick, i) => {
       const at = Math.min(this.size + MARGIN.left, this.toPixel(tick, 0)[0]);
       context.textAlign = at > MARGIN.left + this.size - 20 ? "right" : at < MARGIN.left + 20 ? "left" : "center";
       context.fillText(across.labels[i], at, MARGIN.top + this.size + 16);
     });
-    context.textAlign = "right";
-    up.ticks.forEach((tick, i) => {
-      context.fillText(up.labels[i], MARGIN.left - 4, this.toPixel(0, tick)[1] + 4);
-    });
-    context.textAlign = "center";
-    context.fillText(name("x", across.base), MARGIN.left + this.size / 2, MARGIN.top + this.size + 32);
-    context.save();
-    context.translate(10, MARGIN.top + this.size / 2);
-    if (up.base !== 0) {
-      context.rotate(-Math.PI / 2);
+    const yName = name("y", up.base);
+    const bottom = MARGIN.top + this.size + 32;
+    const xName = name("x", across.base);
+    context.font = "12px sans-serif";
+    if (up.base === 0) {
+      // "y" at the foot of its labels, on the x labels' line, left of them.
+      context.textAlign = "left";
+      context.fillText(yName, 0.5, MARGIN.top + this.size + 16);
+      context.textAlign = "center";
+      fitFont(context, xName, this.size, 12);
+      context.fillText(xName, MARGIN.left + this.size / 2, bottom);
+    } else {
+      // Both names on the bottom line: y's from the left edge, x's to the
+      // map's right edge, each in a font that leaves them apart.
+      const room = (MARGIN.left + this.size) / 2 - 6;
+      context.textAlign = "left";
+      fitFont(context, yName, room, 12);
+      context.fillText(yName, 2, bottom);
+      context.textAlign = "right";
+      fitFont(context, xName, room, 12);
+      context.fillText(xName, MARGIN.left + this.size, bottom);
     }
-    context.fillText(name("y", up.base), 0, 0);
-    context.restore();
+    context.font = "12px sans-serif";
     if (!this.background) {
       return;
     }
-    // The colour bar, with its ticks in values of f.
+    // The colour bar, with its ticks in values of f (offsets from a base
+    // that the caption gives, where the values would not fit).
     const { scale } = this.background;
     const barX = MARGIN.left + this.size + 12;
     for (let row = 0; row < this.size; row++) {
@@ -308,11 +357,19 @@ export class MapView {
     }
     context.fillStyle = themeColour("--fg");
     context.textAlign = "left";
-    const shown = scale.ticks.filter((tick) => scale.at(tick) >= 0 && scale.at(tick) <= 1);
-    const labels = tickLabels(shown);
-    shown.forEach((tick, i) => {
-      context.fillText(labels[i], barX + 15, MARGIN.top + (1 - scale.at(tick)) * this.size + 4);
-    });
+    const shown = scale.ticks.map((tick, i) => [tick, scale.labels[i]]).filter(([tick]) => scale.at(tick) >= 0 && scale.at(tick) <= 1);
+    const room = sizeOf(this.canvas)[0] - barX - 16;
+    fitFont(context, shown.map(([, l]) => l).reduce((a, l) => (l.length > a.length ? l : a), ""), room, 12);
+    // From the bottom up, a label that would touch the one below is left out.
+    let free = Infinity;
+    for (const [tick, label] of shown) {
+      const at = Math.min(MARGIN.top + this.size + 4, Math.max(MARGIN.top + 4, MARGIN.top + (1 - scale.at(tick)) * this.size + 4));
+      if (at <= free - 12) {
+        context.fillText(label, barX + 15, at);
+        free = at;
+      }
+    }
+    context.font = "12px sans-serif";
   }
 
   markers(context) {
@@ -320,7 +377,7 @@ export class MapView {
       this.shape(context, x, y, "#00c8ff", "cross");
     }
     // The starts' dots: a radius of 3 pixels of the screen at least, however small the map is shown.
-    const radius = 3 * Math.max(1, this.canvas.width / (this.canvas.clientWidth || this.canvas.width));
+    const radius = 3 * Math.max(1, sizeOf(this.canvas)[0] / (this.canvas.clientWidth || sizeOf(this.canvas)[0]));
     for (const point of this.points) {
       this.shape(context, point.x, point.y, point.colour, "dot", radius);
     }
@@ -371,8 +428,8 @@ export class MapView {
   // dot of the run's colour), and the keyboard cursor.
   overlay({ start, current, previous, others = [], cursor }) {
     this.shownOverlay = { start, current, previous, others, cursor };
-    const context = this.overlayCanvas.getContext("2d");
-    context.clearRect(0, 0, this.overlayCanvas.width, this.overlayCanvas.height);
+    const context = scaled(this.overlayCanvas);
+    context.clearRect(0, 0, ...sizeOf(this.overlayCanvas));
     context.save();
     context.beginPath();
     context.rect(MARGIN.left, MARGIN.top, this.size, this.size);

@@ -35,9 +35,10 @@ export const EXERCISES = [
     look: "AMSGrad divides by vₘₐₓ, the largest v so far: near the minimum v falls with the gradient (to about 10⁻⁶ at the end) while vₘₐₓ keeps its early values (0.16 and 2.1), so the steps stay small, AdamW's decoupled decay holds the point where the gradient's RMS is still 0.0037, and the run ends at its limit of 100,000 iterations. Untick AMSGrad: AdamW converges after 2,733." },
 ];
 
-// Lessons: exercises in an order to present, one step each
-// (lesson=NAME&step=K in the address, K from 1). The tour is every exercise,
-// in the order above.
+// Lessons: steps in an order to present, each an address, a title and a
+// note (lesson=NAME&step=K in the address, K from 1). The tour is every
+// exercise, in the order above; lessons read from a file (lessons.js) are
+// added here as they are opened.
 export const LESSONS = {
-  tour: { title: "A tour", steps: EXERCISES.map((e) => e.id) },
+  tour: { title: "A tour", steps: EXERCISES.map(({ id, query, title, look }) => ({ id, query, title, look })) },
 };

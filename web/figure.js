@@ -31,6 +31,8 @@ function dataUrl(source) {
   return canvas.toDataURL("image/png");
 }
 
+let measuring = null; // a context for measureText, made with the first figure
+
 // The part of CanvasRenderingContext2D that the page's drawings use, writing
 // SVG elements in device pixels.
 class SvgContext {
@@ -149,6 +151,14 @@ class SvgContext {
     this.clipId = id;
   }
 
+  // Text measured as the browser would draw it in this font, so that the
+  // figure's labels are laid out as the page's are.
+  measureText(text) {
+    measuring ??= new OffscreenCanvas(1, 1).getContext("2d");
+    measuring.font = this.font;
+    return measuring.measureText(text);
+  }
+
   fillText(text, x, y) {
     const [a, b, c, d, e, f] = this.matrix;
     const size = /(\d+(?:\.\d+)?)px/.exec(this.font)?.[1] ?? "10";
@@ -206,7 +216,7 @@ export class SvgCanvas {
 const LINE = 18;
 function legendLines(legend, width) {
   const room = Math.max(20, Math.floor((width - 30) / 7));
-  return legend.flatMap(({ colour, text }) => {
+  return legend.flatMap(({ colour, dash, text }) => {
     const lines = [];
     let line = "";
     for (const word of text.split(" ")) {
@@ -218,7 +228,7 @@ function legendLines(legend, width) {
       }
     }
     lines.push(line);
-    return lines.map((words, i) => ({ colour: i === 0 ? colour : null, text: words }));
+    return lines.map((words, i) => ({ colour: i === 0 ? colour : null, dash, text: words }));
   });
 }
 
@@ -229,9 +239,10 @@ export function svgFigure(drawings, legend, background) {
   const { width, height } = drawings[0];
   const lines = legendLines(legend, width);
   const total = height + lines.length * LINE + (lines.length ? 8 : 0);
-  const rows = lines.map(({ colour, text }, i) => {
+  const rows = lines.map(({ colour, dash = [], text }, i) => {
     const y = height + 4 + (i + 1) * LINE;
-    const swatch = colour ? `<rect x="8" y="${y - 9}" width="14" height="5" fill="${escape(colour)}"/>` : "";
+    const dashes = dash.length ? ` stroke-dasharray="${dash.join(" ")}"` : "";
+    const swatch = colour ? `<line x1="4" y1="${y - 5}" x2="24" y2="${y - 5}" stroke="${escape(colour)}" stroke-width="3"${dashes}/>` : "";
     return `${swatch}<text x="28" y="${y}" font-size="13" font-family="sans-serif" fill="currentColor">${escape(text)}</text>`;
   });
   return `<?xml version="1.0" encoding="UTF-8"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${total}"`
@@ -241,7 +252,8 @@ export function svgFigure(drawings, legend, background) {
 
 // A figure as a PNG: the canvases as drawn, one over the other, the legend below.
 export function pngFigure(canvases, legend, background) {
-  const { width, height } = canvases[0];
+  // The canvases' sizes in CSS pixels (each may hold more, see hidpi.js).
+  const [width, height] = [canvases[0].logicalWidth ?? canvases[0].width, canvases[0].logicalHeight ?? canvases[0].height];
   const lines = legendLines(legend, width);
   const figure = document.createElement("canvas");
   figure.width = width;
@@ -249,18 +261,44 @@ export function pngFigure(canvases, legend, background) {
   const c = figure.getContext("2d");
   c.fillStyle = background.bg;
   c.fillRect(0, 0, figure.width, figure.height);
-  canvases.forEach((canvas) => c.drawImage(canvas, 0, 0));
+  canvases.forEach((canvas) => c.drawImage(canvas, 0, 0, width, height));
   c.font = "13px sans-serif";
-  lines.forEach(({ colour, text }, i) => {
+  lines.forEach(({ colour, dash = [], text }, i) => {
     const y = height + 4 + (i + 1) * LINE;
     if (colour) {
-      c.fillStyle = colour;
-      c.fillRect(8, y - 9, 14, 5);
+      // The run's line as drawn: its colour and its dashes.
+      c.strokeStyle = colour;
+      c.lineWidth = 3;
+      c.setLineDash(dash);
+      c.beginPath();
+      c.moveTo(4, y - 5);
+      c.lineTo(24, y - 5);
+      c.stroke();
+      c.setLineDash([]);
     }
     c.fillStyle = background.fg;
     c.fillText(text, 28, y);
   });
   return new Promise((resolve) => figure.toBlob(resolve, "image/png"));
+}
+
+// A figure for a slide: the SVG drawn onto a canvas scale times the
+// figure's size (2 or 3), so that lines and text are sharp on a projector
+// at that resolution; as a PNG.
+export async function scaledPng(svg, scale) {
+  const url = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
+  try {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.naturalWidth * scale;
+    canvas.height = image.naturalHeight * scale;
+    canvas.getContext("2d").drawImage(image, 0, 0, canvas.width, canvas.height);
+    return await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+  } finally {
+    URL.revokeObjectURL(url);
+  }
 }
 
 // Saves a file: a link to it, clicked.

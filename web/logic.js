@@ -57,8 +57,14 @@ export function optionsFor(catalogue, method, values, start = values.start) {
   return words;
 }
 
+// The settings of a run that a compared run may have of its own beside its
+// method's parameters, with their symbols: its step-size schedule (explore's
+// --schedule), the noise's σ and its seed.
+export const RUN_SETTINGS = { schedule: "schedule", noise: "σ", seed: "seed" };
+
 // A compared run as the address and the field write it: a method's name,
-// alone or with its own parameters, "gd(alpha=0.3;momentum=0.5)". Returns
+// alone or with its own parameters or run settings, "gd(alpha=0.3;momentum=0.5)",
+// "adam(schedule=cosine:2000)", "adam(noise=20;seed=3)". Returns
 // { method, overrides } (overrides: each parameter's text, "1" or "0" for a
 // flag), or { error } saying what is wrong.
 export function parseCompared(text, catalogue) {
@@ -73,8 +79,20 @@ export function parseCompared(text, catalogue) {
     if (rest.length > 0 || value === undefined || value === "") {
       return { error: `'${pair.trim()}' is not NAME=VALUE` };
     }
+    if (name === "schedule" || name === "seed") {
+      // Read and refused, if need be, by the module as explore reads them.
+      overrides[name] = value;
+      continue;
+    }
+    if (name === "noise") {
+      if (!Number.isFinite(parseNumber(value))) {
+        return { error: `noise=${value}: give a finite number` };
+      }
+      overrides[name] = value;
+      continue;
+    }
     if (!catalogue.methods[method].parameters.includes(name)) {
-      return { error: `${catalogue.methods[method].label} has no parameter '${name}'` };
+      return { error: `${catalogue.methods[method].label} has no parameter '${name}' (a compared run may also set schedule, noise and seed)` };
     }
     if (catalogue.parameters[name].flag ? !["0", "1"].includes(value) : !Number.isFinite(parseNumber(value))) {
       return { error: `${name}=${value}: give ${catalogue.parameters[name].flag ? "1 or 0" : "a finite number"}` };
@@ -104,20 +122,42 @@ export function withOverrides(values, overrides) {
   const text = { ...values.text };
   const number = { ...values.number };
   const flags = { ...values.flags };
+  const own = {};
   for (const [name, value] of Object.entries(overrides)) {
-    if (name in flags) {
+    if (name === "schedule" || name === "seed") {
+      own[name] = value;
+    } else if (name in flags) {
       flags[name] = value === "1";
     } else {
       text[name] = value;
       number[name] = parseNumber(value);
     }
   }
-  return { ...values, text, number, flags };
+  return { ...values, text, number, flags, ...own };
+}
+
+// What a compared run of another method than the form's ran with, in
+// words: its parameters with their values, those taken from the form's
+// fields and those that are its own defaults said apart, so that nothing is
+// inherited unsaid: "α = 0.01 and λ = 0 from the fields; μ = 0.9 its
+// default". Its own parameters (overrides) are in its label already.
+export function comparedParameters(catalogue, formMethod, method, values, overrides, text = (v) => v) {
+  const shown = new Set(catalogue.methods[formMethod].parameters);
+  const words = (p) => {
+    const { symbol, flag } = catalogue.parameters[p];
+    return flag ? `${symbol || p} ${values.flags[p] ? "on" : "off"}` : `${symbol || p} = ${text(values.text[p])}`;
+  };
+  const rest = catalogue.methods[method].parameters.filter((p) => !(p in overrides));
+  const [fields, defaults] = [rest.filter((p) => shown.has(p)), rest.filter((p) => !shown.has(p))];
+  const and = (list) => (list.length < 2 ? list.join("") : `${list.slice(0, -1).join(", ")} and ${list.at(-1)}`);
+  return [fields.length ? `${and(fields.map(words))} from the fields` : "",
+          defaults.length ? `${and(defaults.map(words))} ${defaults.length === 1 ? "its default" : "its defaults"}` : ""]
+    .filter(Boolean).join("; ");
 }
 
 // A run's label: its method's, with the parameters it has of its own.
 export const runLabel = (catalogue, method, overrides = {}) => {
-  const own = Object.entries(overrides).map(([n, v]) => `${catalogue.parameters[n].symbol || n} = ${v}`);
+  const own = Object.entries(overrides).map(([n, v]) => `${RUN_SETTINGS[n] ?? (catalogue.parameters[n].symbol || n)} = ${v}`);
   return own.length === 0 ? catalogue.methods[method].label : `${catalogue.methods[method].label} (${own.join(", ")})`;
 };
 
@@ -197,4 +237,40 @@ export function groupEnds(landscape, outcomes) {
   });
   groups.sort((a, b) => a.f - b.f);
   return { groups, member: member.map((g) => (g ? groups.indexOf(g) : -1)) };
+}
+
+// Which runs fled: a run whose value stopped being finite, or whose path
+// went farther from the landscape's box than a thousand times its size,
+// while another run stayed near it. A view or an axis fitted to a fled run
+// (±4.5e307) would show nothing of the others, so they are fitted to the
+// runs that stayed, and the page says where each fled one left. If every
+// run fled, none counts as fled: the view follows them all.
+export function fledRuns(runs, { left: [l0, l1], right: [r0, r1] }) {
+  const reach = 1000 * Math.max(r0 - l0, r1 - l1);
+  const [cx, cy] = [l0 / 2 + r0 / 2, l1 / 2 + r1 / 2];
+  const fled = runs.map(({ bounds: [lx, hx, ly, hy], notFinite }) => notFinite >= 0
+    || !(cx - lx <= reach && hx - cx <= reach && cy - ly <= reach && hy - cy <= reach));
+  return fled.every(Boolean) ? fled.map(() => false) : fled;
+}
+
+// The first iteration of a run whose point is outside the view (or not
+// finite), or -1 if it never leaves.
+export function leftViewAt(run, { x0, x1, y0, y1 }) {
+  for (let i = 0; i < run.count(); i++) {
+    const [x, y] = run.point(i);
+    if (!(x >= x0 && x <= x1 && y >= y0 && y <= y1)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// Whether runs of these lengths (iterations, the positive ones) share a
+// logarithmic iteration axis: the longest at least 100 and more than ten
+// times the shortest (Adam's 1,239 beside AdaGrad's 100,000). The value
+// plot's axis and Play's pace follow it alike.
+export function logIterations(lengths) {
+  const positive = lengths.filter((n) => n > 0);
+  const last = Math.max(1, ...positive);
+  return last >= 100 && last > 10 * Math.min(...positive);
 }

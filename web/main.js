@@ -25,13 +25,16 @@ import { EXERCISES, LESSONS } from "./exercises.js";
 import { Fields } from "./fields.js";
 import { Jobs } from "./jobs.js";
 import { LinesView } from "./lines.js";
+import { LiveSlider } from "./live.js";
 import { defaultStart, landscapeOf, startText } from "./logic.js";
 import { MapControl } from "./mapcontrol.js";
 import { Presenting } from "./presenting.js";
 import { Replay } from "./replay.js";
 import { Requests } from "./requests.js";
 import { PRESETS, fromQuery } from "./state.js";
+import { sharpen } from "./hidpi.js";
 import { nextTask } from "./tasks.js";
+import { View3d } from "./view3d.js";
 import { Views } from "./views.js";
 
 const $ = (id) => document.getElementById(id);
@@ -48,6 +51,9 @@ start(readCatalogue(CATALOGUE), new Jobs(fail));
 
 function start(catalogue, jobs) {
   buildControls(catalogue, $);
+  for (const id of ["map-paths", "map", "steps", "steps-cursor", "convergence", "convergence-cursor"]) {
+    sharpen($(id));
+  }
   const startFor = (settings) => startText(defaultStart(landscapeOf(catalogue, settings)));
   const page = {
     $, catalogue, jobs,
@@ -55,7 +61,10 @@ function start(catalogue, jobs) {
     map: new MapView($("map-paths"), $("map")),
     landscape: () => page.fields.landscape(),
     shownRun: () => page.state.runs[page.state.show.at] ?? page.state.runs[0],
+    // A start of a person's own (a click, Enter on the map) leaves the
+    // lesson's step: its note spoke of the step's own start.
     startAt: ([x, y]) => {
+      page.presenting.showLesson(null);
       $("start").value = `${Number(x.toPrecision(6))}, ${Number(y.toPrecision(6))}`;
       page.requests.run();
     },
@@ -72,6 +81,8 @@ function start(catalogue, jobs) {
                         presenting: new Presenting(page, (search, push) => apply(search, push)),
                         requests: new Requests(page, startFor) });
   page.atlas = new AtlasView(page);
+  page.live = new LiveSlider(page);
+  page.view3d = new View3d(page);
   const { fields, views, mapControl, map, presenting, requests } = page;
   const tasks = { run: (push) => requests.run(push), multistart: (push) => requests.multistart(push),
                   sweep: (push) => requests.sweep(push), atlas: (push) => page.atlas.request(push) };
@@ -83,6 +94,7 @@ function start(catalogue, jobs) {
     Object.assign(state, { settings: asked.settings, replay: asked.replay, show: asked.show, atlas: asked.atlas });
     presenting.show(asked);
     fields.write(state.settings);
+    page.live.fill();
     page.atlas.write(asked.atlas);
     mapControl.showLandscape();
     if (asked.view.chosen) {
@@ -123,7 +135,7 @@ function start(catalogue, jobs) {
     const button = document.createElement("button");
     Object.assign(button, { type: "button", textContent: exercise.title });
     button.dataset.exercise = exercise.id;
-    button.addEventListener("click", () => presenting.goToStep("tour", LESSONS.tour.steps.indexOf(exercise.id) + 1));
+    button.addEventListener("click", () => presenting.goToStep("tour", LESSONS.tour.steps.findIndex((s) => s.id === exercise.id) + 1));
     return button;
   }));
   // The usual Adam settings in the fields (not run: Run runs them), and
@@ -194,7 +206,9 @@ function start(catalogue, jobs) {
   // The address's fields at once (an early click runs what they say); its
   // map, then its task, each in a task of its own, so loading never holds the page long.
   fields.write(state.settings);
+  page.live.fill();
   page.atlas.write(state.atlas);
+  const askedLesson = state.lesson; // before a lesson file not yet read is found missing
   presenting.show(state, false);
   if (state.settings.problem === "function") {
     fields.readFunction(state.settings.function).catch(() => null);
@@ -211,8 +225,9 @@ function start(catalogue, jobs) {
   }).then(() => {
     // An address that names a lesson's step and nothing to run, as a teacher
     // writes it (?lesson=tour&step=2), opens that step.
-    if (state.lesson !== null && state.task === null) {
-      presenting.goToStep(state.lesson.name, state.lesson.step, false);
+    if (askedLesson !== null && state.task === null) {
+      presenting.whenRead(askedLesson.name).then((read) => read && askedLesson.step <= LESSONS[askedLesson.name].steps.length
+        && presenting.goToStep(askedLesson.name, askedLesson.step, false));
     } else {
       tasks[state.task]?.(false);
     }

@@ -2,7 +2,8 @@
 // box), the overlay of the replayed step, the keyboard cursor, and the map's
 // events. A view a person chose (zoom, pan, a link) is left alone by runs.
 import { backgroundFrom } from "./background.js";
-import { landscapeOptions } from "./logic.js";
+import { fledRuns, landscapeOptions, leftViewAt } from "./logic.js";
+import { sizeOf } from "./hidpi.js";
 import { parsePair } from "./numbers.js";
 
 // What identifies a landscape: its name, or a typed function's texts.
@@ -64,13 +65,16 @@ export class MapControl {
   viewChanged() {
     this.map.refresh(true);
     this.drawOverlay();
+    this.sayWhereRunsLeft();
     this.map.overlayCanvas.setAttribute("aria-busy", "true");
     clearTimeout(this.backgroundTimer);
     this.backgroundTimer = setTimeout(async () => {
       const { shown } = this;
       const asked = ++this.backgroundsAsked; // only the latest request's background is shown
       const grid = await this.page.jobs.ask({ kind: "grid", options: landscapeOptions(shown), view: this.map.view,
-                                              columns: this.map.size, rows: this.map.size }).catch(() => null);
+                                              // A pixel of f a pixel of the screen (see hidpi.js).
+                                              columns: Math.round(this.map.size * (this.map.canvas.ratio ?? 1)),
+                                              rows: Math.round(this.map.size * (this.map.canvas.ratio ?? 1)) }).catch(() => null);
       const current = () => shown === this.shown && asked === this.backgroundsAsked;
       if (current() && grid?.kind === "grid") {
         const background = await backgroundFrom(grid, this.page.landscape());
@@ -78,6 +82,7 @@ export class MapControl {
           this.map.background = background;
           this.page.$("scale-note").textContent = background.scale.caption ?? "";
           await this.map.refresh(true);
+          this.page.view3d?.refresh();
         }
       }
       if (current()) {
@@ -87,19 +92,42 @@ export class MapControl {
     this.page.scheduleUrl();
   }
 
+  // Under the map, where each finished run that fled (see fledRuns) left
+  // the view, and how far it went: its path is cut there, not lost.
+  sayWhereRunsLeft() {
+    const { runs } = this.page.state;
+    const fled = fledRuns(runs, this.page.landscape());
+    const said = runs.filter((run, i) => fled[i] && run.finished).map((run) => {
+      const at = leftViewAt(run, this.map.view);
+      if (at < 0) {
+        return null;
+      }
+      const [x, y] = run.point(at).map((v) => Number(v.toPrecision(4)));
+      const [lx, hx, ly, hy] = run.bounds;
+      const far = Number(Math.max(-lx, hx, -ly, hy).toPrecision(2));
+      const end = run.notFinite >= 0 ? `, and is not finite from iteration ${run.notFinite} on` : "";
+      return `${run.label} leaves this view at iteration ${at}, at (${x}, ${y}); it goes on as far as ${far} from the origin${end}.`;
+    }).filter(Boolean);
+    this.page.$("view-note").textContent = said.length === 0 ? ""
+      : `${said.join(" ")} The view is fitted to the runs that stayed near the box; “Whole box” and − zoom out.`;
+  }
+
   choose(change) {
     this.page.state.view.chosen = true;
     change();
     this.viewChanged();
   }
 
-  // Fits the view to the runs' paths (and the multi-start's points).
+  // Fits the view to the runs' paths (and the multi-start's points), those
+  // that fled left out (see fledRuns) while another stayed.
   fitPaths() {
     let bounds = [Infinity, -Infinity, Infinity, -Infinity];
     const take = ([lx, hx, ly, hy]) => {
       bounds = [Math.min(bounds[0], lx), Math.max(bounds[1], hx), Math.min(bounds[2], ly), Math.max(bounds[3], hy)];
     };
-    this.page.state.runs.forEach((run) => take(run.bounds));
+    const { runs } = this.page.state;
+    const fled = fledRuns(runs, this.page.landscape());
+    runs.forEach((run, i) => !fled[i] && take(run.bounds));
     this.map.points.forEach((p) => take([p.x, p.x, p.y, p.y]));
     if (bounds[0] <= bounds[1]) {
       this.map.fit(bounds);
@@ -143,7 +171,8 @@ export class MapControl {
   pixel(event) {
     const canvas = this.page.$("map");
     const rect = canvas.getBoundingClientRect();
-    return [(event.clientX - rect.left) * (canvas.width / rect.width), (event.clientY - rect.top) * (canvas.height / rect.height)];
+    const [width, height] = sizeOf(canvas);
+    return [(event.clientX - rect.left) * (width / rect.width), (event.clientY - rect.top) * (height / rect.height)];
   }
 
   listen() {

@@ -4,6 +4,8 @@
 // nearest, ties to even), or infinity and NaN in C's spellings. NaN when the
 // text is not all one number. web/test/logic.test.mjs holds it to the
 // module's own strtod on a table of texts.
+import { numberText } from "./scales.js";
+
 const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
 const HEX = /^([+-]?)0[xX]([0-9a-fA-F]*)\.?([0-9a-fA-F]*)(?:[pP]([+-]?\d+))?$/;
 const SPECIAL = /^([+-]?)(inf|infinity|nan(\([0-9A-Za-z_]*\))?)$/i;
@@ -74,5 +76,5 @@ function hexValue(negative, digits, exponent) {
 // PyTorch script keep every digit.
 export function readable(text, digits) {
   const value = Number(text);
-  return digits && text !== "" && Number.isFinite(value) ? String(Number(value.toPrecision(digits))) : text;
+  return digits && text !== "" && Number.isFinite(value) ? numberText(value, digits) : text;
 }

@@ -2,24 +2,26 @@
 // iteration, the step against the iteration, and the alpha sweep. Each
 // reduces its series to one minimum and maximum per pixel column first, so a
 // million iterations cost what a few hundred do.
-import { themeColour } from "./draw.js";
+import { fitFont, themeColour } from "./draw.js";
+import { context, sizeOf } from "./hidpi.js";
+import { logIterations } from "./logic.js";
 import { BLOCK } from "./rundata.js";
-import { decadeRange, decadeTicks, niceTicks } from "./scales.js";
+import { decadeRange, decadeTicks, niceTicks, numberText } from "./scales.js";
 
 const FLOOR = 1e-17; // what a zero is drawn as on a log axis
 
 // How much larger than its pixels a canvas's text is drawn: as much as the
 // canvas is shown smaller than it is drawn (on a phone), up to 1.6 times,
 // so that the text reads at about its size on a wide screen.
-const textScale = (canvas) => Math.min(1.6, Math.max(1, canvas.width / (canvas.clientWidth || canvas.width)));
+const textScale = (canvas) => Math.min(1.6, Math.max(1, sizeOf(canvas)[0] / (canvas.clientWidth || sizeOf(canvas)[0])));
 
 // A frame with its scales: x linear (or log10 with logX), y log10.
 class Frame {
-  constructor(canvas, { x0, x1, y0, y1, top = 10, height, logX = false }) {
-    this.context = canvas.getContext("2d");
+  constructor(canvas, { x0, x1, y0, y1, top = 10, height, logX = false, floor = FLOOR }) {
+    this.context = context(canvas);
     const s = textScale(canvas);
-    Object.assign(this, { s, left: Math.round(40 + 22 * s), right: canvas.width - 12, top, x0, x1, y0, y1, logX });
-    this.bottom = top + (height ?? canvas.height - top - Math.round(34 * s));
+    Object.assign(this, { s, left: Math.round(40 + 22 * s), right: sizeOf(canvas)[0] - 12, top, x0, x1, y0, y1, logX, floor });
+    this.bottom = top + (height ?? sizeOf(canvas)[1] - top - Math.round(34 * s));
   }
 
   px(x) {
@@ -28,7 +30,7 @@ class Frame {
   }
 
   py(y) {
-    const v = Math.log10(Math.max(FLOOR, y));
+    const v = Math.log10(Math.max(this.floor, y));
     const [a, b] = [Math.log10(this.y0), Math.log10(this.y1)];
     return this.bottom - (b > a ? ((v - a) / (b - a)) * (this.bottom - this.top) : 0);
   }
@@ -65,6 +67,9 @@ class Frame {
     c.save();
     c.translate(11 * s, (this.top + this.bottom) / 2);
     c.rotate(-Math.PI / 2);
+    // A long name (f less a minimum of 25 digits' size) in a smaller font,
+    // so that it stays within the frame's height.
+    fitFont(c, yLabel, this.bottom - this.top, Math.round(11 * s));
     c.fillText(yLabel, 0, 0);
     c.restore();
   }
@@ -74,10 +79,11 @@ class Frame {
   // and greatest to the value it was left with, so that the line between two
   // columns joins consecutive iterations and shows no rise that did not
   // happen.
-  series({ low, high, first, last }, colour) {
+  series({ low, high, first, last }, colour, dash = []) {
     const c = this.context;
     c.strokeStyle = colour;
     c.lineWidth = 1.5;
+    c.setLineDash(dash);
     c.beginPath();
     let started = false;
     const clamp = (v) => this.py(Math.min(v, 1e300));
@@ -98,6 +104,7 @@ class Frame {
       }
     }
     c.stroke();
+    c.setLineDash([]);
   }
 
   // A dashed line at x, on the given context (the plot's overlay).
@@ -113,9 +120,9 @@ class Frame {
 }
 
 function clear(canvas) {
-  const c = canvas.getContext("2d");
+  const c = context(canvas);
   c.fillStyle = themeColour("--bg");
-  c.fillRect(0, 0, canvas.width, canvas.height);
+  c.fillRect(0, 0, ...sizeOf(canvas));
 }
 
 // A run's summary series (per block of BLOCK iterations, the least and the
@@ -196,7 +203,7 @@ export function valueBands(run, width, last, shift, logX) {
 
 // The decades that hold the bands' finite values (those at or below zero
 // drawn at the floor), as [10^a, 10^b] within the doubles' range.
-function decades(list, extra = []) {
+function decades(list, extra = [], floor = FLOOR) {
   const values = [...extra];
   for (const band of list) {
     for (const side of [band.low, band.high]) {
@@ -207,7 +214,7 @@ function decades(list, extra = []) {
       }
     }
   }
-  const [a, b] = decadeRange(values, FLOOR);
+  const [a, b] = decadeRange(values, floor);
   return [10 ** a, 10 ** b];
 }
 
@@ -215,7 +222,7 @@ const WIDTH = 480; // columns a series is reduced to
 
 // A value axis's words: f less the known global minimum f* (f itself where
 // f* = 0), or, where it is not known, less the lowest value shown.
-const lessMinimum = (known, lowest, what) => (known === null ? `f − (the lowest ${what}, ${Number(lowest.toPrecision(6))})`
+const lessMinimum = (known, lowest, what) => (known === null ? `f − m, m ≈ ${numberText(lowest, 5)} (the lowest ${what})`
   : known === 0 ? "f" : `f − f*, f* = ${known}`);
 
 // The lowest finite value in values, or 0.
@@ -226,27 +233,50 @@ function lowest(values) {
 
 // f - minimum against the iteration for each run (RunData), log scale;
 // where the minimum is not known (null), f less the lowest value the runs
-// reached, and the axis says so. Returns the frame (for the replay's
-// cursor) and, per run, the first iteration whose value is not finite (-1
-// for none).
-export function drawValuePlot(canvas, runs, known) {
+// reached, and the axis says so. The axis is fitted to the runs that did
+// not flee (fled[r], see fledRuns), the fled ones cut at its top; the
+// chosen method's run (the first) is drawn last, on top. Returns the frame
+// (for the replay's cursor), per run the first iteration whose value is not
+// finite (-1 for none), and per run the first iteration drawn above the top
+// (-1 for none).
+export function drawValuePlot(canvas, runs, known, fled = runs.map(() => false)) {
   clear(canvas);
   const least = (run) => run.summary.f[0].subarray(0, run.blocks).reduce((a, v) => (v < a ? v : a), Infinity);
-  const minimum = known ?? lowest(runs.map(least));
+  const stayed = runs.filter((_, r) => !fled[r]);
+  const minimum = known ?? lowest(stayed.map(least));
   const lengths = runs.map((run) => run.count() - 1).filter((n) => n > 0);
   const last = Math.max(1, ...lengths);
   // Runs of very different lengths (Adam's 150 iterations beside gradient
   // descent's 100,000) share a log iteration axis, so that each is readable.
-  const logX = last >= 100 && last > 10 * Math.min(...lengths);
+  const logX = logIterations(lengths);
   const list = runs.map((run) => valueBands(run, WIDTH, last, minimum, logX));
-  const [y0, y1] = decades(list);
+  const [y0, y1] = decades(list.filter((_, r) => !fled[r]));
   const frame = new Frame(canvas, { x0: logX ? 1 : 0, x1: last, y0, y1, logX });
   const [xWords, yWords] = [logX ? "iteration, log scale" : "iteration", `${lessMinimum(known, minimum, "f reached")}, log scale`];
   frame.axes(xWords, yWords);
-  canvas.setAttribute("aria-label", `${yWords}, against the ${xWords}`);
-  runs.forEach((run, r) => frame.series(list[r], run.colour));
+  canvas.setAttribute("aria-label", `${yWords}, from ${y0.toPrecision(1)} to ${y1.toPrecision(1)}, against the ${xWords}`);
+  const c = frame.context;
+  c.save();
+  c.beginPath();
+  c.rect(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
+  c.clip();
+  for (let r = runs.length - 1; r >= 0; r--) {
+    frame.series(list[r], runs[r].colour, runs[r].dash);
+  }
+  c.restore();
   const notFinite = runs.map((run) => run.notFinite);
-  return { frame, notFinite };
+  const above = runs.map((run, r) => {
+    if (!fled[r]) {
+      return -1;
+    }
+    for (let i = 0; i < run.count(); i++) {
+      if (!(run.f(i) - minimum <= y1)) {
+        return i;
+      }
+    }
+    return -1;
+  });
+  return { frame, notFinite, above };
 }
 
 // |step| per coordinate against the iteration, log scale, with a line at
@@ -259,16 +289,23 @@ export function drawStepPlot(canvas, run, alpha) {
   const list = [run.summary.step0, run.summary.step1].map((summary) => bands(summary, run.blocks, WIDTH, last));
   // With a schedule, α as it went, in place of the line at α.
   const rates = run.scheduled ? bands(run.summary.alpha, run.blocks, WIDTH, last) : null;
-  const [y0, y1] = decades(rates ? [...list, rates] : list, rates ? [] : [alpha]);
-  const frame = new Frame(canvas, { x0: 0, x1: last, y0, y1 });
+  // Steps of any size down to the least double (a step of 1e-300 is drawn
+  // where it is, not at a floor); those of exactly 0 are left out and said.
+  const [y0, y1] = decades(rates ? [...list, rates] : list, rates ? [] : [alpha], Number.MIN_VALUE);
+  const frame = new Frame(canvas, { x0: 0, x1: last, y0, y1, floor: y0 });
+  canvas.setAttribute("aria-label", `|step| per coordinate against the iteration, log scale from ${y0.toPrecision(1)} to ${y1.toPrecision(1)}`);
   frame.axes("iteration", "|step|, log scale");
-  frame.series(list[0], themeColour("--first"));
-  frame.series(list[1], themeColour("--second"));
+  // Both coordinates in the run's own colour, x solid and y dashed, so that
+  // the plot is the shown run's and never another method's colour.
+  frame.series(list[0], run.colour);
+  frame.series(list[1], run.colour, [5, 3]);
   const c = frame.context;
   if (!list.some(({ low, high }) => low.some((v, i) => v <= high[i]))) {
     c.fillStyle = themeColour("--fg");
     c.textAlign = "center";
-    c.fillText(count < 1 ? "no step yet: the run has only its start" : "no step of this run is finite: nothing to draw",
+    const zero = run.zeros.step0 + run.zeros.step1 > 0;
+    c.fillText(count < 1 ? "no step yet: the run has only its start"
+      : zero ? "every step of this run is 0 or not finite: nothing to draw on a log axis" : "no step of this run is finite: nothing to draw",
                (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
   }
   c.fillStyle = themeColour("--fg");
@@ -284,11 +321,9 @@ export function drawStepPlot(canvas, run, alpha) {
     c.stroke();
     c.fillText("α", frame.right - 4, frame.py(alpha) - 4);
   }
-  c.fillStyle = themeColour("--first");
+  c.fillStyle = run.colour;
   c.textAlign = "left";
-  c.fillText("|step₀|", frame.left + 6, frame.top + 12);
-  c.fillStyle = themeColour("--second");
-  c.fillText("|step₁|", frame.left + 60, frame.top + 12);
+  c.fillText("|step₀| solid, |step₁| dashed", frame.left + 6, frame.top + 12);
   return frame;
 }
 

@@ -2,7 +2,9 @@
 // exercise's note, Previous and Next, the arrow keys), presenting (the map
 // and plots across the screen, Escape leaves), the map's contour lines and
 // the digits shown.
-import { EXERCISES, LESSONS } from "./exercises.js";
+import { LESSONS } from "./exercises.js";
+import { isLessonFile, lessonText, parseLesson } from "./lessons.js";
+import { toQuery } from "./state.js";
 
 export class Presenting {
   // open(search, push): shows an address as a link would.
@@ -13,6 +15,10 @@ export class Presenting {
       this.showContours($("contours").checked);
       page.scheduleUrl();
     });
+    $("arrows").addEventListener("change", () => {
+      this.showArrows($("arrows").checked);
+      page.scheduleUrl();
+    });
     $("digits").addEventListener("change", () => {
       this.showDigits($("digits").value === "" ? null : Number($("digits").value));
       page.scheduleUrl();
@@ -20,31 +26,120 @@ export class Presenting {
     $("lesson-previous").addEventListener("click", () => this.stepBy(-1));
     $("lesson-next").addEventListener("click", () => this.stepBy(1));
     // The arrow keys step through a lesson, unless they are a field's, the
-    // slider's or the map's own.
+    // slider's or the map's own; Page Down and Page Up, which a presenter's
+    // remote sends, step it from anywhere but a text field (and, when not
+    // presenting, the slider, which takes them).
     document.addEventListener("keydown", (event) => {
-      const own = event.target.closest?.("input, select, textarea, [role=application]");
-      if (!own && !event.altKey && !event.ctrlKey && !event.metaKey && ["ArrowLeft", "ArrowRight"].includes(event.key)
-          && page.state.lesson !== null) {
+      const typing = event.target.closest?.("textarea, select, input:not([type=range]):not([type=checkbox])");
+      const own = typing || event.target.closest?.("input, [role=application]");
+      const plain = !event.altKey && !event.ctrlKey && !event.metaKey && page.state.lesson !== null;
+      const arrow = { ArrowLeft: -1, ArrowRight: 1 }[event.key];
+      const clicker = { PageUp: -1, PageDown: 1 }[event.key];
+      if (plain && arrow && !own) {
         event.preventDefault();
-        this.stepBy(event.key === "ArrowRight" ? 1 : -1);
+        this.stepBy(arrow);
+      } else if (plain && clicker && !typing && (page.state.present || !own)) {
+        event.preventDefault();
+        this.stepBy(clicker);
       } else if (event.key === "Escape" && page.state.present) {
         this.showPresenting(false);
         page.scheduleUrl();
       }
     });
+    // Lessons of one's own: a file opened, the tour saved as one, and an
+    // author's draft that each view shown can be added to as a step.
+    $("lesson-file").addEventListener("change", async () => {
+      const file = $("lesson-file").files[0];
+      if (file) {
+        this.openLesson(file.name.replace(/[^\w.-]/g, "-"), await file.text());
+      }
+    });
+    $("lesson-tour-file").addEventListener("click", () => this.download("tour.txt", lessonText(LESSONS.tour)));
+    $("lesson-add").addEventListener("click", () => {
+      const query = new URLSearchParams(toQuery({ ...page.state, lesson: null, present: false }, page.catalogue).slice(1));
+      const draft = $("lesson-draft").value.trim() === "" ? "# My lesson\n" : `${$("lesson-draft").value.replace(/\n*$/, "")}\n`;
+      const n = (draft.match(/^\?/gm) ?? []).length + 1;
+      $("lesson-draft").value = `${draft}\n?${query}\nStep ${n}\nWhat to look at here.\n`;
+    });
+    $("lesson-draft-present").addEventListener("click", () => this.openLesson("draft", $("lesson-draft").value));
+    $("lesson-draft-save").addEventListener("click", () => this.download("lesson.txt", $("lesson-draft").value));
     $("present").addEventListener("click", () => {
       this.showPresenting(!page.state.present);
       page.scheduleUrl();
     });
   }
 
+  // A lesson read from text under name, opened at its first step; what
+  // cannot be read is said beside the file's field.
+  openLesson(name, text) {
+    const lesson = parseLesson(text);
+    this.page.$("lesson-file-note").textContent = lesson.error ? `The lesson cannot be read: ${lesson.error}.` : "";
+    if (!lesson.error) {
+      LESSONS[name] = lesson;
+      this.goToStep(name, 1);
+    }
+  }
+
+  download(name, text) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  // Resolves to whether the lesson name is known, once a lesson file beside
+  // the page that it names (lessons/mine.txt) is read.
+  async whenRead(name) {
+    if (Object.hasOwn(LESSONS, name) || !isLessonFile(name)) {
+      return Object.hasOwn(LESSONS, name);
+    }
+    const answer = await fetch(name).then((r) => (r.ok ? r.text() : null)).catch(() => null);
+    const lesson = answer === null ? { error: "no such file beside the page" } : parseLesson(answer);
+    if (lesson.error) {
+      this.unread = { name, error: lesson.error };
+      return false;
+    }
+    LESSONS[name] = lesson;
+    return true;
+  }
+
   // What an address asks for: lesson, presenting, contours and digits (the
-  // map is drawn later unless draw).
-  show({ lesson, present, contours, digits }, draw = true) {
+  // map is drawn later unless draw). A lesson file not read yet is read,
+  // and its step shown then.
+  show({ lesson, present, contours, arrows, digits, refused }, draw = true) {
     this.showLesson(lesson);
+    this.showRefused(lesson, refused);
+    if (lesson && !Object.hasOwn(LESSONS, lesson.name) && isLessonFile(lesson.name)) {
+      this.whenRead(lesson.name).then(() => {
+        this.showLesson(lesson);
+        this.showRefused(lesson, refused);
+      });
+    }
     this.showPresenting(present);
     this.showContours(contours, draw);
+    this.showArrows(arrows, draw);
     this.showDigits(digits);
+  }
+
+  // What the address asked for and the page could not do, in words: a
+  // compared run named wrongly (left out, the others run), a lesson or a
+  // step that does not exist.
+  showRefused(lesson, refused = []) {
+    const { $ } = this.page;
+    const said = refused.map(({ text, error }) => `compare=${text} is left out: ${error}.`);
+    if (lesson && this.unread?.name === lesson.name) {
+      said.push(`The lesson ${lesson.name} cannot be read: ${this.unread.error}.`);
+    } else if (lesson && isLessonFile(lesson.name) && !Object.hasOwn(LESSONS, lesson.name)) {
+      // Being read.
+    } else if (lesson && !Object.hasOwn(LESSONS, lesson.name)) {
+      said.push(`There is no lesson '${lesson.name}': the lessons are ${Object.keys(LESSONS).map((n) => `'${n}'`).join(", ")}.`);
+    } else if (lesson && this.page.state.lesson === null) {
+      const { steps, title } = LESSONS[lesson.name];
+      said.push(`${title} has ${steps.length} steps, from 1: step ${lesson.step} is not one of them.`);
+    }
+    $("address-note").textContent = said.length ? `This address asks for what the page cannot show. ${said.join(" ")}` : "";
+    $("address-note").hidden = said.length === 0;
   }
 
   // The map's contour lines, on or off (drawn at once unless the map is
@@ -54,6 +149,18 @@ export class Presenting {
     page.state.contours = on;
     page.$("contours").checked = on;
     page.map.contours = on;
+    if (draw) {
+      page.map.refresh(true);
+    }
+  }
+
+  // The gradient's arrow field on the map, on or off, and what it means.
+  showArrows(on, draw = true) {
+    const { page } = this;
+    page.state.arrows = on;
+    page.$("arrows").checked = on;
+    page.$("arrows-note").hidden = !on;
+    page.map.arrows = on;
     if (draw) {
       page.map.refresh(true);
     }
@@ -78,10 +185,11 @@ export class Presenting {
   showLesson(lesson) {
     const { page } = this;
     const { $ } = page;
-    const steps = LESSONS[lesson?.name]?.steps ?? [];
+    const steps = (Object.hasOwn(LESSONS, lesson?.name ?? "") ? LESSONS[lesson.name].steps : null) ?? [];
     const k = lesson?.step ?? 0;
-    const exercise = k >= 1 && k <= steps.length ? EXERCISES.find((e) => e.id === steps[k - 1]) : null;
+    const exercise = k >= 1 && k <= steps.length ? steps[k - 1] : null;
     page.state.lesson = exercise ? { name: lesson.name, step: k } : null;
+    $("address-note").hidden = true; // what an address asked wrongly, said until the page shows something else
     $("exercise-note").textContent = exercise?.look ?? "";
     $("lesson-bar").hidden = !exercise;
     if (exercise) {
@@ -93,8 +201,8 @@ export class Presenting {
 
   // Opens step k of a lesson as its link would, still presenting if so.
   goToStep(name, k, push = true) {
-    const exercise = EXERCISES.find((e) => e.id === LESSONS[name].steps[k - 1]);
-    this.open(`?${exercise.query}&lesson=${name}&step=${k}${this.page.state.present ? "&present=1" : ""}`, push);
+    const step = LESSONS[name].steps[k - 1];
+    this.open(`?${step.query}&lesson=${encodeURIComponent(name)}&step=${k}${this.page.state.present ? "&present=1" : ""}`, push);
   }
 
   stepBy(delta) {

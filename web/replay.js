@@ -5,6 +5,7 @@
 // recomputed from the start by the helper worker), and the update written
 // out with the iteration's numbers (formulas.js).
 import { showUpdate } from "./formulas.js";
+import { logIterations } from "./logic.js";
 import { readable } from "./numbers.js";
 
 export class Replay {
@@ -83,17 +84,30 @@ export class Replay {
     const current = rows.at(-1);
     showUpdate(page, k, { columns, current, previous: rows.length > 1 ? rows[0] : null, held });
     const caption = document.createElement("caption");
-    const [x, y] = page.shownRun().point(k);
+    const [x, y] = page.shownRun().point(k).map((v) => readable(String(v), page.state.digits));
     caption.textContent = k === 0 ? `iteration 0: the start (${x}, ${y}); no step yet`
                                   : `iteration ${k}: the point (${x}, ${y}) after the step; the state that took it there`;
     const head = document.createElement("tr");
     head.innerHTML = "<th scope=\"col\">quantity</th><th scope=\"col\">coordinate 0</th><th scope=\"col\">coordinate 1</th>";
-    const body = columns.map((name, c) => {
+    // A column that only a flag that is off computes (vₘₐₓ without AMSGrad)
+    // is left out: it would read 0, which the run never computed.
+    const method = page.catalogue.methods[page.shownRun().method];
+    const on = (name) => Number(name in held && !columns.includes(name) ? held[name] : current[2 * columns.indexOf(name)]) !== 0;
+    const flagOff = (when) => when.split(" ").some((c) => {
+      const name = c.startsWith("no-") ? c.slice(3) : c;
+      return method.flags.includes(name) && on(name) === c.startsWith("no-");
+    });
+    const unused = (name) => {
+      const lines = method.update.filter((line) => line.quantity === name);
+      return lines.length > 0 && lines.every((line) => flagOff(line.when));
+    };
+    const body = columns.map((name, c) => [name, c]).filter(([name]) => !unused(name)).map(([name, c]) => {
       const row = document.createElement("tr");
       row.dataset.column = name;
       const label = document.createElement("th");
       label.scope = "row";
-      label.textContent = page.catalogue.symbols[name] ?? name;
+      // A column named for a parameter (α under a schedule) by its symbol.
+      label.textContent = page.catalogue.symbols[name] ?? page.catalogue.parameters[name]?.symbol ?? name;
       row.append(label, ...[0, 1].map((i) => {
         const cell = document.createElement("td");
         cell.textContent = k === 0 ? "—" : readable(current[2 * c + i], page.state.digits);
@@ -125,7 +139,12 @@ export class Replay {
   // Play moves every run's marker at once, the longest run's end reached in
   // about 24 s at the normal speed (600 frames of 40 ms), a quarter as fast
   // or four times as fast at the others; an iteration a frame at most, for
-  // a short run, at normal speed.
+  // a short run, at normal speed. Runs of very different lengths (see
+  // logIterations) are played on the value plot's logarithmic clock: each
+  // frame multiplies the iteration by the same factor (and adds one at
+  // least), so that Adam's 1,239 iterations take more than half the time
+  // beside AdaGrad's 100,000, not a third of a second. Play starts from the
+  // beginning when the shown run is at its end.
   toggle() {
     if (this.playing) {
       this.stop();
@@ -136,15 +155,19 @@ export class Replay {
     if (!run || last < 1) {
       return;
     }
-    if ((this.clock ?? 0) >= last) {
+    if ((this.clock ?? 0) >= last || this.page.state.replay.at >= run.count() - 1) {
       this.set(0);
     }
+    const logarithmic = logIterations(this.page.state.runs.map((r) => r.count() - 1));
     const stride = Math.max(1, Math.ceil(last / 600));
     let position = this.clock ?? 0;
     this.page.$("play").textContent = "Pause";
     this.playing = setInterval(() => {
+      const speed = Number(this.page.$("speed").value || 1);
       // From where the slider was put, if it was moved meanwhile.
-      position = (Math.abs(position - this.clock) < 1 ? position : this.clock) + stride * Number(this.page.$("speed").value || 1);
+      position = Math.abs(position - this.clock) < 1 ? position : this.clock;
+      position = logarithmic ? Math.max(position + speed, (position + 1) * (last + 1) ** (speed / 600) - 1)
+        : position + stride * speed;
       this.set(Math.min(last, position));
       if (this.clock >= last) {
         this.stop();

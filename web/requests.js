@@ -9,9 +9,6 @@ import { RunData } from "./rundata.js";
 import { initialState } from "./state.js";
 import { nextTask } from "./tasks.js";
 
-// Colours for a method's second and later runs in one comparison, apart
-// from the catalogue's methods' colours.
-const SPARE_COLOURS = ["#17becf", "#bcbd22", "#e377c2", "#6b4226", "#1a1a1a"];
 
 export class Requests {
   // startFor(settings): the start text of a landscape's default start.
@@ -61,16 +58,32 @@ export class Requests {
     // The chosen method's run, then the compared ones, each with its own
     // parameters put in; a method's second run gets a colour of its own.
     const entries = [{ method: values.method, overrides: {} }, ...values.compare];
+    // A method's second and later runs take the catalogue's colours that no
+    // method of this comparison has, each with its method's line style (and
+    // dotted, once those colours are used up).
     const taken = new Set();
+    const present = new Set(entries.map((e) => catalogue.colours[e.method]));
+    const spares = [...new Set(Object.values(catalogue.colours))].filter((c) => !present.has(c));
     let spare = 0;
+    // The chosen method's run names its own value of each parameter that a
+    // compared run of its method sets, so that "α = 0.05" stands beside
+    // "α = 0.3".
+    const differing = new Set(values.compare.filter((c) => c.method === values.method).flatMap((c) => Object.keys(c.overrides)));
+    const mainOwn = Object.fromEntries([...differing].map((name) => [name, values.text[name] ?? (values.flags[name] ? "1" : "0")]));
     state.runs = entries.map(({ method, overrides }, i) => {
       const own = comparedValues(catalogue, values, method, overrides);
-      const colour = taken.has(method) ? SPARE_COLOURS[spare++ % SPARE_COLOURS.length] : catalogue.colours[method];
+      const again = taken.has(method);
+      const colour = again && spares.length > 0 ? spares[spare % spares.length] : catalogue.colours[method];
+      const dash = again && spare >= spares.length ? [2, 3] : catalogue.dashes[method];
+      spare += again ? 1 : 0;
       taken.add(method);
       const run = new RunData(method, optionsFor(catalogue, method, own), colour, i === 0 ? 2.5 : 1.5, true);
-      return Object.assign(run, { label: runLabel(catalogue, method, overrides), values: own });
+      run.dash = dash;
+      return Object.assign(run, { label: runLabel(catalogue, method, i === 0 ? mainOwn : overrides), values: own, overrides,
+                                  labelParts: i === 0 ? mainOwn : overrides });
     });
-    map.paths = state.runs;
+    // The chosen method's run drawn last, on top of the compared ones.
+    map.paths = [...state.runs.slice(1), state.runs[0]];
     map.refresh(true);
     mapControl.drawOverlay();
     views.setBusy(true);

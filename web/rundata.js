@@ -19,6 +19,8 @@ export class RunData {
     this.summary = { f: [new Float64Array(0), new Float64Array(0)], step0: [new Float64Array(0), new Float64Array(0)],
                      step1: [new Float64Array(0), new Float64Array(0)], alpha: [new Float64Array(0), new Float64Array(0)] };
     this.scheduled = false; // step sizes came with the steps
+    // Steps and step sizes of exactly 0, which a log axis cannot show: counted, left out of the summaries.
+    this.zeros = { step0: 0, step1: 0, alpha: 0 };
     this.blocks = 0; // blocks in use
   }
 
@@ -61,16 +63,22 @@ export class RunData {
       if (i >= 1 && this.keepSteps) {
         const a = Math.abs(steps[2 * (i - stepFrom)]);
         const b = Math.abs(steps[2 * (i - stepFrom) + 1]);
-        if (a - a === 0) {
+        if (a - a === 0 && a > 0) {
           aLow[block] = a < aLow[block] ? a : aLow[block];
           aHigh[block] = a > aHigh[block] ? a : aHigh[block];
+        } else if (a === 0) {
+          this.zeros.step0++;
         }
-        if (b - b === 0) {
+        if (b - b === 0 && b > 0) {
           bLow[block] = b < bLow[block] ? b : bLow[block];
           bHigh[block] = b > bHigh[block] ? b : bHigh[block];
+        } else if (b === 0) {
+          this.zeros.step1++;
         }
         const r = scheduled ? rates[i - stepFrom] : NaN;
-        if (r - r === 0) {
+        if (r === 0) {
+          this.zeros.alpha++;
+        } else if (r - r === 0) {
           rLow[block] = r < rLow[block] ? r : rLow[block];
           rHigh[block] = r > rHigh[block] ? r : rHigh[block];
         }

@@ -183,3 +183,17 @@ export function colourScale(minimum, highest) {
   }
   return { top, ticks, at: (f) => Math.log10(1 + Math.max(0, f - minimum)) / top };
 }
+
+// The colour bar's labels of ticks: tickLabels' where each has at most
+// seven characters, else "b" for the first tick and "b+Δ" for each other
+// (Δ its offset from the first, b the first tick, which the map's caption
+// gives), so that they fit beside the bar. Returns { labels, base }, base
+// null where the values are written out.
+export function barLabels(ticks) {
+  const labels = tickLabels(ticks);
+  const offsets = ticks.map((t) => t - ticks[0]);
+  if (ticks.length < 2 || labels.every((l) => l.length <= 7) || !offsets.every(Number.isFinite)) {
+    return { labels, base: null };
+  }
+  return { labels: ["b", ...tickLabels(offsets.slice(1)).map((l) => `b+${l}`)], base: ticks[0] };
+}

@@ -20,11 +20,13 @@
 //   lesson    the lesson and its step shown ({ name, step }, step from 1), or null
 //   present   whether the page is shown for presenting
 //   contours  whether the map draws its contour lines
+//   arrows    whether the map draws the gradient's arrow field
 //   digits    the significant digits the state, update and legend show, or
 //             null for all
 // (A multi-start's or a sweep's outcomes are its job's until they are shown:
 // the address re-runs them.)
 // toQuery and fromQuery are pure (web/test/logic.test.mjs tests them).
+import { isLessonFile } from "./lessons.js";
 import { parseCompared, splitCompared } from "./logic.js";
 
 // Sets of parameters a button (and preset=NAME in an address) puts in the
@@ -52,8 +54,10 @@ export function initialState(catalogue) {
     replay: { at: 0, pending: null },
     show: { at: 0, pending: null },
     lesson: null,
+    refused: [], // the compared runs the address named wrongly: { text, error }
     present: false,
     contours: false,
+    arrows: false,
     digits: null,
   };
 }
@@ -114,6 +118,9 @@ export function toQuery(state, catalogue) {
   if (state.contours) {
     query.set("contours", "1");
   }
+  if (state.arrows) {
+    query.set("arrows", "1");
+  }
   if (state.digits !== null) {
     query.set("digits", String(state.digits));
   }
@@ -151,7 +158,10 @@ export function fromQuery(search, catalogue, defaultStart) {
     settings.limit = query.get("limit") ?? settings.limit;
     settings.seed = query.get("seed") ?? settings.seed;
     settings.schedule = query.get("schedule") ?? settings.schedule;
-    settings.compare = splitCompared(query.get("compare") ?? "").filter((text) => !parseCompared(text, catalogue).error);
+    // A compared run the address names wrongly is left out, and said.
+    const compared = splitCompared(query.get("compare") ?? "").map((text) => ({ text, ...parseCompared(text, catalogue) }));
+    settings.compare = compared.filter((c) => !c.error).map((c) => c.text);
+    state.refused = compared.filter((c) => c.error).map(({ text, error }) => ({ text, error }));
     settings.start = query.get("start") ?? "";
     const preset = PRESETS[query.get("preset")];
     if (preset) {
@@ -175,10 +185,11 @@ export function fromQuery(search, catalogue, defaultStart) {
     state.replay.pending = Number(query.get("iteration"));
   }
   state.contours = query.get("contours") === "1";
+  state.arrows = query.get("arrows") === "1";
   const digits = Number(query.get("digits"));
   state.digits = Number.isInteger(digits) && digits >= 1 && digits <= 17 ? digits : null;
   const [lesson, step] = [query.get("lesson") ?? "", query.get("step") ?? "1"];
-  state.lesson = /^[a-z0-9-]+$/.test(lesson) && /^[1-9][0-9]*$/.test(step) ? { name: lesson, step: Number(step) } : null;
+  state.lesson = (/^[a-z0-9-]+$/.test(lesson) || isLessonFile(lesson)) && /^[1-9][0-9]*$/.test(step) ? { name: lesson, step: Number(step) } : null;
   state.present = query.get("present") === "1";
   const view = (query.get("view") ?? "").split(",").map(Number);
   if (view.length === 3 && view.every(Number.isFinite) && view[2] > 0) {

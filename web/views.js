@@ -2,8 +2,9 @@
 // legend, the explanation of a run that broke down, the plots with the
 // replay's cursor, the lines and the PyTorch script.
 import { themeColour } from "./draw.js";
-import { pngFigure, save, SvgCanvas, svgFigure } from "./figure.js";
-import { exactness } from "./logic.js";
+import { pngFigure, save, scaledPng, SvgCanvas, svgFigure } from "./figure.js";
+import { context as scaled, sizeOf } from "./hidpi.js";
+import { comparedParameters, exactness, fledRuns, landscapeOptions, runLabel } from "./logic.js";
 import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
 import noiseTranscription from "./noise-python.js";
@@ -28,7 +29,7 @@ export class Views {
     const { page } = this;
     const $ = page.$;
     for (const id of ["iterations", "final-point", "final-value", "timing", "progress", "explanation", "summary",
-                      "sweep-summary", "value-note", "pytorch-note"]) {
+                      "sweep-summary", "value-note", "pytorch-note", "view-note", "steps-note"]) {
       $(id).textContent = "";
     }
     $("reason").textContent = reason;
@@ -142,9 +143,11 @@ export class Views {
     if (!page.state.view.chosen) {
       page.mapControl.fitPaths();
     }
+    page.mapControl.sayWhereRunsLeft();
     await nextTask();
     this.explain(run, values);
     this.remark(run, values);
+    this.checkCurvature(run, values);
     this.showExactness(values);
     await nextTask();
     if (run !== page.state.runs[0]) {
@@ -157,6 +160,7 @@ export class Views {
     page.state.show = { at: Math.max(0, asked), pending: null };
     if (await this.showRun(page.state.replay.pending ?? page.shownRun().count() - 1)) {
       page.state.replay.pending = null;
+      page.view3d.draw();
       this.showTiming(started, heap);
       page.scheduleUrl();
     }
@@ -181,7 +185,8 @@ export class Views {
     const script = run.settings ? pytorchScript({ method: run.method, problem: values.problem, start: run.point(0),
                                                    function: values.function, python: values.python,
                                                    settings: { ...run.settings, ...(run.values ?? values).flags },
-                                                   noise: values.number.noise, seed: values.seed, schedule: values.schedule },
+                                                   noise: (run.values ?? values).number.noise, seed: (run.values ?? values).seed,
+                                                   schedule: (run.values ?? values).schedule },
                                                  { twin: portableMaths, noise: noiseTranscription }) : "";
     $("pytorch").textContent = script;
     $("pytorch-note").textContent = script === "" ? "" : this.pytorchNote(values, run.method);
@@ -258,6 +263,39 @@ export class Views {
     }
   }
 
+  // A converged run whose end is not a minimum (gradient descent from (1, 0)
+  // on x² − y² stops on the saddle): f at the end and at a thousandth of the
+  // box's size on either side of it, across, up and along both diagonals,
+  // computed by the module; where f curves down on both sides, the page
+  // says so. The stopping rule sees only a small gradient.
+  async checkCurvature(run, values) {
+    const { page } = this;
+    if (run.outcome?.reason !== "converged") {
+      return;
+    }
+    const [x, y] = run.point(run.count() - 1);
+    const { left: [l0, l1], right: [r0, r1] } = page.landscape();
+    const d = 1e-3 * Math.max(r0 - l0, r1 - l1);
+    const view = { x0: x - 1.5 * d, x1: x + 1.5 * d, y0: y - 1.5 * d, y1: y + 1.5 * d };
+    const grid = await page.jobs.ask({ kind: "grid", options: landscapeOptions(values), view, columns: 3, rows: 3 }).catch(() => null);
+    if (run !== page.state.runs[0] || grid?.kind !== "grid" || !grid.values.every(Number.isFinite)) {
+      return;
+    }
+    const f = (c, r) => grid.values[r * 3 + c];
+    const centre = f(1, 1);
+    const down = [[f(0, 1), f(2, 1), "in x"], [f(1, 0), f(1, 2), "in y"], [f(0, 0), f(2, 2), "along a diagonal"],
+                  [f(2, 0), f(0, 2), "along the other diagonal"]]
+      .filter(([a, b]) => a < centre && b < centre && a + b - 2 * centre < -1e-12 * Math.max(1, Math.abs(centre)))
+      .map(([, , where]) => where);
+    if (down.length > 0) {
+      const before = page.$("explanation").textContent;
+      const words = `The run converged where f curves down ${down[0]}: f is lower on both sides of its end, `
+        + `${Number(d.toPrecision(3))} away. The end is a saddle or a ridge, not a minimum; the stopping rule sees only a gradient `
+        + "below the tolerance. Start off the axis to see the run leave it.";
+      page.$("explanation").textContent = before ? `${before} ${words}` : words;
+    }
+  }
+
   // Per run, whether its bytes are the native program's, and why.
   showExactness(values) {
     const { page } = this;
@@ -275,13 +313,19 @@ export class Views {
     const items = page.state.runs.map((run) => {
       const item = document.createElement("li");
       item.style.setProperty("--swatch", run.colour);
+      item.classList.toggle("dashed", (run.dash ?? []).length > 0);
       const n = run.count() - 1;
       const outcome = run.error ? `refused: ${run.error}`
         : run.outcome ? `${run.outcome.reason}, f = ${readable(run.outcome.text[2], page.state.digits)}` : "stopped";
       const shown = page.state.runs.length > 1 && run === page.shownRun() ? " · shown in the replay, the lines and the script" : "";
       // A run stopped before the worker sent its start has no iteration at all.
       const done = n < 0 ? "stopped before it started" : `${plural(n, "iteration", "iterations")}, ${outcome}`;
-      item.textContent = `${run.label}: ${run.error && n < 0 ? outcome : done}${shown}`;
+      // A compared run of another method says what it ran with.
+      const main = page.state.current?.values;
+      const own = main && run !== page.state.runs[0] && run.method !== main.method && run.values
+        ? ` (${comparedParameters(page.catalogue, main.method, run.method, run.values, run.overrides ?? {},
+                                  (v) => readable(v, page.state.digits))})` : "";
+      item.textContent = `${run.label}: ${run.error && n < 0 ? outcome : done}${own}${shown}`;
       return item;
     });
     page.$("legend").replaceChildren(...items);
@@ -289,7 +333,8 @@ export class Views {
 
   // The value plot of every run on a canvas (the page's, or a figure's).
   drawValue(canvas) {
-    return drawValuePlot(canvas, this.page.state.runs, this.page.landscape().minimum);
+    const { runs } = this.page.state;
+    return drawValuePlot(canvas, runs, this.page.landscape().minimum, fledRuns(runs, this.page.landscape()));
   }
 
   // The step plot of the shown run on a canvas.
@@ -305,22 +350,62 @@ export class Views {
     if (!run || run.count() === 0) {
       return;
     }
-    const { frame, notFinite } = this.drawValue(page.$("convergence"));
+    const { frame, notFinite, above } = this.drawValue(page.$("convergence"));
     this.plots.value = { frame };
     page.$("convergence-empty").hidden = true;
-    page.$("value-note").textContent = notFinite[0] >= 0 ? `Not finite from iteration ${notFinite[0]} on: not drawn.` : "";
+    const runs = page.state.runs;
+    const said = runs.map((r, i) => {
+      const who = runs.length > 1 ? `${r.label}: ` : "";
+      const top = above[i] >= 0 ? `${who}above the plot's top from iteration ${above[i]} on (the axis is fitted to the runs that stayed near the box)` : "";
+      const nan = notFinite[i] >= 0 ? `${top ? "; n" : `${who}${who ? "n" : "N"}`}ot finite from iteration ${notFinite[i]} on: not drawn` : "";
+      return top || nan ? `${top}${nan}.` : "";
+    }).filter(Boolean);
+    // Where f's minimum is not known, the axis is f less the lowest value
+    // reached: a run still falling at its end touches 0 there, which is not
+    // convergence.
+    if (page.landscape().minimum === null) {
+      for (const r of runs) {
+        const n = r.count() - 1;
+        const lowestAt = n > 0 && r.outcome?.reason !== "converged" && Number.isFinite(r.f(n)) && r.f(n) < r.f(n - 1);
+        if (lowestAt && r.summary.f[0].subarray(0, r.blocks).every((v) => !(v < r.f(n)))) {
+          said.push(`${runs.length > 1 ? `${r.label}: its` : "The"} value is still falling at its last iteration, its lowest: `
+                    + "the plot reaches 0 there because m is that value, not because the run converged.");
+        }
+      }
+    }
+    page.$("value-note").textContent = said.join(" ");
     await nextTask();
     if (run !== page.shownRun()) {
       return;
     }
     this.plots.steps = { frame: this.drawSteps(page.$("steps")) };
     page.$("steps-empty").hidden = true;
+    const { step0, step1, alpha } = run.zeros;
+    const zeros = [[step0, "x's step"], [step1, "y's step"], [alpha, "α"]].filter(([n]) => n > 0)
+      .map(([n, what]) => `${what} is 0 at ${plural(n, "iteration", "iterations")}`);
+    page.$("steps-note").textContent = zeros.length ? `${zeros.join(", ")}: not drawn, a log axis has no 0.` : "";
     this.drawCursors();
+  }
+
+  // A slide's legend: each run's name with what differs from the others
+  // and its outcome, every number in at most 4 significant digits.
+  slideLegend() {
+    const { page } = this;
+    const four = (v) => readable(String(v), 4);
+    return page.state.runs.map((run) => {
+      const parts = Object.fromEntries(Object.entries(run.labelParts ?? {}).map(([k, v]) => [k, four(v)]));
+      const n = run.count() - 1;
+      const outcome = run.outcome ? `${plural(n, "iteration", "iterations")}, ${run.outcome.reason}, f = ${four(run.outcome.text[2])}`
+        : n < 0 ? "stopped before it started" : `stopped at iteration ${n}`;
+      return { colour: run.colour, dash: run.dash, text: `${runLabel(page.catalogue, run.method, parts)}: ${outcome}` };
+    });
   }
 
   // The map or a plot (kind: "map", "value" or "steps") saved as a PNG or
   // an SVG (format; note: where to say why not), with the runs' legend below (the shown run's alone for
-  // the step plot) and, for the map, what its colours mean.
+  // the step plot) and, for the map, what its colours mean. "png2" and
+  // "png3" are a slide's figure: the SVG at 2 or 3 times the size, with
+  // the slide's legend (see slideLegend).
   async saveFigure(kind, format, note) {
     const { page } = this;
     const run = page.shownRun();
@@ -330,19 +415,20 @@ export class Views {
     }
     note.textContent = "";
     const words = [...page.$("legend").children].map((item) => item.textContent);
-    const legend = page.state.runs.map((r, i) => ({ colour: r.colour, text: words[i] ?? r.label }))
-      .filter((_, i) => kind !== "steps" || page.state.runs[i] === run);
-    if (kind === "map" && page.$("scale-note").textContent) {
+    const scale = { png2: 2, png3: 3 }[format] ?? 1;
+    const lines = scale > 1 ? this.slideLegend() : page.state.runs.map((r, i) => ({ colour: r.colour, dash: r.dash, text: words[i] ?? r.label }));
+    const legend = lines.filter((_, i) => kind !== "steps" || page.state.runs[i] === run);
+    if (kind === "map" && page.$("scale-note").textContent && scale === 1) {
       legend.push({ colour: null, text: page.$("scale-note").textContent });
     }
     const background = { bg: themeColour("--bg"), fg: themeColour("--fg") };
     const ids = { map: ["map-paths", "map"], value: ["convergence", "convergence-cursor"], steps: ["steps", "steps-cursor"] }[kind];
-    const name = `adamopt-${kind}.${format}`;
+    const name = scale > 1 ? `adamopt-${kind}@${scale}x.png` : `adamopt-${kind}.${format}`;
     if (format === "png") {
       save(name, await pngFigure(ids.map((id) => page.$(id)), legend, background));
       return;
     }
-    const { width, height } = page.$(ids[0]);
+    const [width, height] = sizeOf(page.$(ids[0]));
     const [base, over] = ["a", "b"].map((prefix) => new SvgCanvas(width, height, prefix));
     if (kind === "map") {
       await page.map.drawInto(base, over);
@@ -350,15 +436,22 @@ export class Views {
       const drawn = kind === "value" ? this.drawValue(base).frame : this.drawSteps(base);
       drawn.cursor(page.state.replay.at, over.getContext("2d"));
     }
-    save(name, new Blob([svgFigure([base, over], legend, background)], { type: "image/svg+xml" }));
+    const svg = svgFigure([base, over], legend, background);
+    if (scale > 1) {
+      const png = await scaledPng(svg, scale);
+      save(name, png);
+      note.textContent = `Saved ${name}, ${scale} times the figure's size, its legend: ${legend.map((l) => l.text).join(" · ")}`;
+      return;
+    }
+    save(name, new Blob([svg], { type: "image/svg+xml" }));
   }
 
   // The replay's cursor on each plot, drawn on the canvas laid over it.
   drawCursors() {
     for (const [id, plot] of [["convergence", this.plots.value], ["steps", this.plots.steps]]) {
       const overlay = this.page.$(`${id}-cursor`);
-      const context = overlay.getContext("2d");
-      context.clearRect(0, 0, overlay.width, overlay.height);
+      const context = scaled(overlay);
+      context.clearRect(0, 0, ...sizeOf(overlay));
       plot?.frame.cursor(this.page.state.replay.at, context);
     }
   }

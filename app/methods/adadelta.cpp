@@ -12,7 +12,7 @@ MethodRow adadeltaRow()
     return {
         "adadelta",
         "Adadelta",
-        "#607d8b",
+        "#cc79a7",
         "ADADELTA",
         makeMethod<Adadelta>,
         &Adadelta::printingTo,
@@ -31,7 +31,8 @@ MethodRow adadeltaRow()
          {"a", "", "({decay}·{a'}) + (((1 − {decay})·{delta})·{delta})",
           "the average of the recent squared steps, the scale of the next one"},
          {"step", "", "{alpha}·{delta}", "α is a plain factor (1 by default)"},
-         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
+         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
+        "8 4"};
 }
 
 } // namespace adamopt::app

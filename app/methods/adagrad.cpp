@@ -11,7 +11,7 @@ MethodRow adagradRow()
     return {
         "adagrad",
         "AdaGrad",
-        "#f08c00",
+        "#e69f00",
         "ADAGRAD",
         makeMethod<Ada>,
         &Ada::printingTo,

@@ -28,7 +28,7 @@ MethodRow adamRow()
     return {
         "adam",
         "Adam",
-        "#e8402c",
+        "#d55e00",
         "ADAM",
         makeMethod<Adam>,
         &Adam::printingTo,

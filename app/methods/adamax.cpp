@@ -12,7 +12,7 @@ MethodRow adamaxRow()
     return {
         "adamax",
         "Adamax",
-        "#795548",
+        "#d55e00",
         "ADAMAX",
         makeMethod<Adamax>,
         &Adamax::printingTo,
@@ -31,7 +31,8 @@ MethodRow adamaxRow()
          {"step", "", "(({alpha} / (1 − {beta1}^{t}))·{m}) / {u}",
           "the step: α·m corrected for its start at 0, over the largest recent gradient, so at most about "
           "α"},
-         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
+         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
+        "8 4"};
 }
 
 } // namespace adamopt::app

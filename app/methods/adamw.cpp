@@ -12,7 +12,7 @@ MethodRow adamwRow()
     return {
         "adamw",
         "AdamW",
-        "#9c27b0",
+        "#56b4e9",
         "ADAMW",
         makeMethod<AdamW>,
         &AdamW::printingTo,

@@ -13,7 +13,7 @@ MethodRow asgdRow()
     return {
         "asgd",
         "ASGD",
-        "#5c6bc0",
+        "#56b4e9",
         "ASGD",
         makeMethod<Asgd>,
         &Asgd::printingTo,
@@ -37,7 +37,8 @@ MethodRow asgdRow()
           "the new point: the old one shrunk a little towards 0, less the step"},
          {"ax", "", "bysign({mu} − 1, {ax'} + (({x} − {ax'})·{mu}), {x}, {x})",
           "the average of the iterates: the point itself while μ is 1, then a running mean; bysign(s, a, b, "
-          "c) is a where s < 0, b where s = 0"}}};
+          "c) is a where s < 0, b where s = 0"}},
+        "8 4"};
 }
 
 } // namespace adamopt::app

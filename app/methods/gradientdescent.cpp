@@ -10,7 +10,7 @@ MethodRow gradientDescentRow()
     using Gd = GradientDescentMethod;
     return {"gd",
             "gradient descent",
-            "#2f7fd8",
+            "#0072b2",
             "GD",
             makeMethod<Gd>,
             &Gd::printingTo,

@@ -25,7 +25,7 @@ MethodRow momentumRow()
     return {
         "momentum",
         "momentum",
-        "#2ca25f",
+        "#009e73",
         "MOMENTUM",
         makeMethod<Heavy>,
         &Heavy::printingTo,

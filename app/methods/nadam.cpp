@@ -12,7 +12,7 @@ MethodRow nadamRow()
     return {
         "nadam",
         "NAdam",
-        "#c2185b",
+        "#009e73",
         "NADAM",
         makeMethod<NAdam>,
         &NAdam::printingTo,
@@ -50,7 +50,8 @@ MethodRow nadamRow()
              "the second of the two moves, along the momentum m (the loop subtracts it)"},
             {"x", "", "({x'} + (((((−{alpha})·(1 − {mu})) / (1 − {prod}))·{decayed}) / {denom})) − {step}",
              "the new point: a move along this gradient, then one along the momentum"},
-        }};
+        },
+        "8 4"};
 }
 
 } // namespace adamopt::app

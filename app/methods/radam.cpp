@@ -12,7 +12,7 @@ MethodRow radamRow()
     return {
         "radam",
         "RAdam",
-        "#00897b",
+        "#0072b2",
         "RADAM",
         makeMethod<RAdam>,
         &RAdam::printingTo,
@@ -34,7 +34,8 @@ MethodRow radamRow()
          {"step", "no-rect", "{mhat}·{alpha}",
           "plain momentum, α·m̂: in the first iterations v holds too few gradients to trust, and the "
           "rectification r is off (0)"},
-         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
+         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
+        "8 4"};
 }
 
 } // namespace adamopt::app

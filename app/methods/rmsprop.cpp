@@ -11,7 +11,7 @@ MethodRow rmspropRow()
     return {
         "rmsprop",
         "RMSProp",
-        "#a35bd1",
+        "#cc79a7",
         "RMSPROP",
         makeMethod<Rms>,
         &Rms::printingTo,

@@ -15,7 +15,7 @@ MethodRow rpropRow()
     stepMin.notAbove = "--step-max";
     return {"rprop",
             "Rprop",
-            "#827717",
+            "#e69f00",
             "RPROP",
             makeMethod<Rprop>,
             &Rprop::printingTo,
@@ -45,7 +45,8 @@ MethodRow rpropRow()
               "the gradient kept for the next comparison: 0 after a flip, so that no move follows it"},
              {"step", "", "sign({prev})·{stepsizes}",
               "the gradient's sign alone (−1, 0 or 1) times the step size: its size is never used"},
-             {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
+             {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
+            "8 4"};
 }
 
 } // namespace adamopt::app

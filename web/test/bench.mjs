@@ -14,7 +14,8 @@ import { chromium } from "playwright-core";
 import { CHROMIUM, CHROMIUM_ARGS, drawn as shown, longestTask, recordLongTasks, serve } from "./setup.mjs";
 
 // No main-thread task this long (goal: half of it), no longer wait between two progress updates.
-const TARGETS = { "longest main-thread task": 100, "longest wait between two progress updates": 200 };
+const TARGETS = { "longest main-thread task": 100, "longest wait between two progress updates": 200,
+                  "a slider step to the redrawn run (median of 20 steps)": 50 };
 
 const repeatAt = process.argv.indexOf("--repeat");
 const repeat = repeatAt > 0 ? Number(process.argv[repeatAt + 1]) : 5;
@@ -80,6 +81,32 @@ const cases = {
       const gaps = changes.slice(1).map((t, i) => t - changes[i]);
       return { "longest main-thread task": await longestTask(page),
                "longest wait between two progress updates": Math.round(Math.max(...gaps)) };
+    }],
+  // The live slider: Adam's 2,000 iterations (the tolerance never met)
+  // rerun and redrawn at each of 20 steps of the slider, from the input
+  // event to the outcome drawn; the median step of each page.
+  "the live slider on Adam's 2,000 iterations": ["?problem=elliptic&method=adam&alpha=0.01&tolerance=1e-300&limit=2000&run=1",
+    async (page) => {
+      await drawn(page);
+      const steps = await page.evaluate(async () => {
+        const slider = document.getElementById("live");
+        const timing = document.getElementById("timing");
+        const times = [];
+        for (let k = 0; k < 20; k++) {
+          const started = performance.now();
+          slider.value = String(Number(slider.value) + (k % 2 === 0 ? 3 : -2));
+          slider.dispatchEvent(new Event("input"));
+          await new Promise((done) => {
+            const look = () => (timing.textContent !== "" ? done() : requestAnimationFrame(look));
+            requestAnimationFrame(look);
+          });
+          times.push(performance.now() - started);
+        }
+        return times;
+      });
+      const sorted = [...steps].sort((a, b) => a - b);
+      return { "a slider step to the redrawn run (median of 20 steps)": Math.round(sorted[Math.floor((sorted.length - 1) / 2)]),
+               "longest main-thread task": await longestTask(page) };
     }],
   // The atlas filling a map of 256×192 pixels in its workers, coarse to
   // fine, once the page has loaded (its tasks forgotten).

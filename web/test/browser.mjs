@@ -31,11 +31,15 @@ after(async () => {
 });
 
 // A new page at query, its console errors and long tasks recorded.
-export async function open(query, { width = 1280, height = 1100, colorScheme = "light" } = {}) {
-  const page = await shared.browser.newPage({ viewport: { width, height }, colorScheme });
+// (init: more scripts to run before the page's own.)
+export async function open(query, { width = 1280, height = 1100, colorScheme = "light", init = [], deviceScaleFactor = 1 } = {}) {
+  const page = await shared.browser.newPage({ viewport: { width, height }, colorScheme, deviceScaleFactor });
   page.on("console", (message) => message.type() === "error" && consoleErrors.push(message.text()));
   page.on("pageerror", (error) => consoleErrors.push(String(error)));
   await page.addInitScript(recordLongTasks);
+  for (const script of init) {
+    await page.addInitScript(script);
+  }
   await page.goto(`${shared.site.url}${query}`);
   return page;
 }
@@ -54,14 +58,14 @@ export async function visit(page, query) {
   }, query);
 }
 
-// One page for a table of cases: the first case's query loads it, each
+// One page for a table of cases (opened with options): the first case's query loads it, each
 // later one visits it; closing reports its longest task as what.
-export function onePage(what) {
+export function onePage(what, options = {}) {
   let page = null;
   return {
     at: async (query) => {
       if (page === null) {
-        page = await open(query);
+        page = await open(query, options);
       } else {
         await visit(page, query);
       }

@@ -40,6 +40,8 @@ describe("your function", () => {
     assert.equal((await page.$$("#legend li")).length, 2);
     await page.waitForFunction(() => document.querySelector("#state caption")?.textContent.startsWith("iteration 60:"));
     assert.equal(await page.textContent("#state tr[data-column=gradient] td"), native.rows[59].gradient0);
+    // The caption comes with the view's background, which a worker computes after the run.
+    await page.waitForFunction(() => document.getElementById("map").getAttribute("aria-busy") === "false");
     assert.match(await text(page, "scale-note"), /lowest value of f on the map's grid \(this function's minimum is not known\)/);
     await page.waitForTimeout(300);
     const link = new URLSearchParams((await page.getAttribute("#permalink", "href")).slice(1));

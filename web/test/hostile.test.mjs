@@ -80,11 +80,11 @@ describe("hostile runs", () => {
   test("the step plot of a compared run shown draws its steps", { timeout: LIMIT }, async () => {
     const page = await open("?method=rmsprop&compare=adam&run=1&show=adam");
     await settled(page);
-    // Pixels of the two steps' colours on the step plot.
+    // Pixels of the shown run's colour on the step plot (its two steps solid and dashed), and
+    // none of the other run's.
     const coloured = await page.evaluate(() => {
       const canvas = document.getElementById("steps");
-      const style = getComputedStyle(document.documentElement);
-      const want = ["--first", "--second"].map((name) => style.getPropertyValue(name).trim());
+      const want = [...document.querySelectorAll("#legend li")].reverse().map((li) => getComputedStyle(li).getPropertyValue("--swatch").trim());
       const rgb = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
       const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
       return want.map((hex) => {
@@ -96,7 +96,7 @@ describe("hostile runs", () => {
         return n;
       });
     });
-    assert.ok(coloured.every((n) => n > 50), `pixels of each step's colour: ${coloured}`);
+    assert.ok(coloured[0] > 50 && coloured[1] === 0, `pixels of Adam's colour and RMSProp's: ${coloured}`);
     await close(page, "step plot of a compared run");
   });
 

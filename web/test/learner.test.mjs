@@ -173,6 +173,17 @@ describe("the learner's cases", () => {
       const box = await page.locator(selector).first().boundingBox();
       assert.ok(box.x >= 0 && box.x + box.width <= 390, `${selector} spans ${box.x} to ${box.x + box.width}`);
     }
+    // Run within reach under the map, not after every field; each state value on one line, never wrapped mid-number.
+    const run = await page.locator("#run").boundingBox();
+    assert.ok(run.y - (map.y + map.height) < 600, `Run is ${run.y - (map.y + map.height)} px below the map`);
+    const cells = await page.$$eval("#state tr[data-column] td", (list) => list.map((td) => {
+      const range = document.createRange();
+      range.selectNodeContents(td);
+      return { text: td.textContent, lines: new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size };
+    }));
+    for (const cell of cells) {
+      assert.equal(cell.lines, 1, `${cell.text} on ${cell.lines} lines`);
+    }
     await close(page, "390 px");
   });
 

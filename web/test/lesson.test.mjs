@@ -4,7 +4,7 @@
 // and the expected file.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { EXERCISES, LESSONS } from "../exercises.js";
+import { LESSONS } from "../exercises.js";
 import { address, close, consoleErrors, onePage, open, settled, text } from "./browser.mjs";
 import { readFileSync } from "node:fs";
 import { EXPECTED, explore } from "./setup.mjs";
@@ -92,7 +92,7 @@ describe("a teacher's comparisons and settings", () => {
   test("a lesson steps with Next, Previous and the arrow keys, presented full screen", async () => {
     const page = await open("?lesson=tour&step=1&present=1");
     await settled(page);
-    const steps = LESSONS.tour.steps.map((id) => EXERCISES.find((e) => e.id === id));
+    const steps = LESSONS.tour.steps;
     const at = async (k) => {
       await page.waitForFunction((want) => new URL(document.getElementById("permalink").href).searchParams.get("step") === want,
                                  String(k));

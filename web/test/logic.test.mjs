@@ -305,3 +305,47 @@ describe("the address", () => {
     assert.equal(program.settings.problem, "rastrigin");
   });
 });
+
+// Every method told apart by everyone: no two methods share both colour and
+// line style, and any two colours stay apart (CIE76 ΔE of at least 15)
+// for normal vision and as people with protanopia, deuteranopia and
+// tritanopia see them. The simulation is Machado, Oliveira and Fernandes
+// (2009) at severity 1, applied to linear sRGB; Lab is CIE 1976 with D65's
+// white: a transcription of the published matrices and formulas, not the
+// page's code.
+describe("the methods' colours and line styles", () => {
+  const VISION = {
+    normal: [[1, 0, 0], [0, 1, 0], [0, 0, 1]],
+    protanopia: [[0.152286, 1.052583, -0.204868], [0.114503, 0.786281, 0.099216], [-0.003882, -0.048116, 1.051998]],
+    deuteranopia: [[0.367322, 0.860646, -0.227968], [0.280085, 0.672501, 0.047413], [-0.01182, 0.04294, 0.968881]],
+    tritanopia: [[1.255528, -0.076749, -0.178779], [-0.078411, 0.930809, 0.147602], [0.004733, 0.691367, 0.3039]],
+  };
+  const linear = (c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+  const lab = ([r, g, b]) => {
+    const [x, y, z] = [(0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047, 0.2126 * r + 0.7152 * g + 0.0722 * b,
+                       (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883];
+    const f = (t) => (t > 0.008856 ? Math.cbrt(t) : 7.787 * t + 16 / 116);
+    return [116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))];
+  };
+  const seen = (hex, m) => {
+    const rgb = [1, 3, 5].map((i) => linear(parseInt(hex.slice(i, i + 2), 16) / 255));
+    return lab(m.map((row) => Math.min(1, Math.max(0, row.reduce((s, w, k) => s + w * rgb[k], 0)))));
+  };
+
+  test("no two methods alike in colour and line style", () => {
+    const styles = Object.keys(catalogue.methods).map((m) => `${catalogue.colours[m]} ${catalogue.dashes[m].join(" ")}`);
+    assert.equal(new Set(styles).size, styles.length, styles.join(", "));
+  });
+
+  test("any two colours apart in every vision", () => {
+    const colours = [...new Set(Object.values(catalogue.colours))];
+    for (const [vision, m] of Object.entries(VISION)) {
+      for (let i = 0; i < colours.length; i++) {
+        for (let j = i + 1; j < colours.length; j++) {
+          const d = Math.hypot(...seen(colours[i], m).map((v, k) => v - seen(colours[j], m)[k]));
+          assert.ok(d >= 15, `${vision}: ${colours[i]} and ${colours[j]} are ${d.toFixed(1)} apart`);
+        }
+      }
+    }
+  });
+});

@@ -275,8 +275,17 @@ describe("methods, landscapes, comparison and sweep", () => {
       const native = explore(["--problem", "elliptic", "--method", method, "--alpha", "0.4"]);
       // The first is the run shown in the replay, the lines and the script.
       const shown = i === 0 ? " · shown in the replay, the lines and the script" : "";
-      assert.equal(legend[i], `${labels[method]}: ${native.iterations} iterations, ${native.reason}, f = ${native.finalValue}${shown}`);
+      // Each compared run says what it ran with: gd's α and λ from the fields, the rest its own defaults.
+      const own = i === 0 ? "" : / \(α = 0\.4 and λ = 0 from the fields; .+ its defaults\)$/;
+      const outcome = `${labels[method]}: ${native.iterations} iterations, ${native.reason}, f = ${native.finalValue}`;
+      if (i === 0) {
+        assert.equal(legend[i], `${outcome}${shown}`);
+      } else {
+        assert.ok(legend[i].startsWith(outcome), legend[i]);
+        assert.match(legend[i].slice(outcome.length), own);
+      }
     });
+    assert.match(legend[1], /μ = 0\.9/);
     await close(page, "compare");
   });
 

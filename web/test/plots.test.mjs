@@ -64,7 +64,7 @@ test("values that are not finite leave their columns out", () => {
 // cosine schedule's end). Each block of 16 iterations keeps its least and
 // greatest finite α, worked out by hand: iterations 1-15 give 1/15 and 1,
 // 16-31 give 1/31 and 1/16, 32-39 give 0 and 1/32.
-test("a schedule's step sizes are kept per block, the finite ones only; a run without one has none", () => {
+test("a schedule's step sizes are kept per block, the finite positive ones only (a 0 counted); a run without one has none", () => {
   const rate = (i) => (i === 5 ? NaN : i === 20 ? Infinity : i === 39 ? 0 : 1 / i);
   const run = new RunData("gd", [], "#000000", 1, true);
   for (const [from, to] of [[0, 20], [20, 40]]) {
@@ -73,7 +73,31 @@ test("a schedule's step sizes are kept per block, the finite ones only; a run wi
                Float64Array.from({ length: to - first }, (_, k) => rate(first + k)));
   }
   assert.ok(run.scheduled);
-  assert.deepEqual(Array.from(run.summary.alpha[0].subarray(0, run.blocks)), [1 / 15, 1 / 31, 0]);
+  // Blocks of 16 iterations: 1..15, 16..31 (20 infinite), 32..39 (39 is 0, which a log axis cannot show).
+  assert.deepEqual(Array.from(run.summary.alpha[0].subarray(0, run.blocks)), [1 / 15, 1 / 31, 1 / 38]);
   assert.deepEqual(Array.from(run.summary.alpha[1].subarray(0, run.blocks)), [1, 1 / 16, 1 / 32]);
+  assert.equal(run.zeros.alpha, 1);
   assert.equal(runOf([1, 0.5, 0.25]).scheduled, false);
+});
+
+// The arrow field of f = 2x − 3y on a 20 × 20 grid of [−1, 1]²: −∇f is
+// (−2, 3), of direction (−2, 3)/√13 everywhere; a grid of NaN has none.
+test("the gradient's arrows point down the slope, and none where f is not finite", async () => {
+  const { arrowField } = await import("../background.js");
+  const view = { x0: -1, x1: 1, y0: -1, y1: 1 };
+  const [columns, rows] = [20, 20];
+  const values = new Float64Array(columns * rows);
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < columns; c++) {
+      const [x, y] = [-1 + ((c + 0.5) * 2) / columns, 1 - ((r + 0.5) * 2) / rows];
+      values[r * columns + c] = 2 * x - 3 * y;
+    }
+  }
+  const arrows = arrowField({ view, columns, rows, values });
+  assert.equal(arrows.length, 144);
+  for (const { x, y, dx, dy } of arrows) {
+    assert.ok(Math.abs(dx + 2 / Math.sqrt(13)) < 1e-12 && Math.abs(dy - 3 / Math.sqrt(13)) < 1e-12, `${dx}, ${dy}`);
+    assert.ok(x > -1 && x < 1 && y > -1 && y < 1);
+  }
+  assert.equal(arrowField({ view, columns, rows, values: new Float64Array(columns * rows).fill(NaN) }).length, 0);
 });

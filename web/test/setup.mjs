@@ -107,7 +107,7 @@ export function explore(options, trace = false) {
     rmSync(folder, { recursive: true });
   }
   return { lines: run.stdout, reason: field("stop reason"), iterations: Number(field("iterations")),
-           finalValue: field("final value"), rows };
+           finalValue: field("final value"), finalPoint: field("final point").split(" ").map(Number), rows };
 }
 
 // Runs a Python program given as text, with input on its standard input;
