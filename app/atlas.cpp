@@ -234,18 +234,23 @@ std::string Atlas::check()
         widest = i == 0 ? right[i] - left[i] : std::max(widest, right[i] - left[i]);
     }
     iterationLimit = solver.method->getIterationLimit();
+    floor = solver.landscape != nullptr && !own ? solver.landscape->minimum : 0.0;
+    std::string refused = checkLimits();
+    refused = refused.empty() ? checkAxes(*solver.row) : refused;
+    refused = refused.empty() ? checkResolution() : refused;
+    return refused.empty() ? checkCorners() : refused;
+}
+
+std::string Atlas::checkLimits() const
+{
     for (std::size_t e = 0; e < below.size(); e++) {
         if (below[e] < 1 || below[e] >= iterationLimit || (e > 0 && below[e] <= below[e - 1])) {
             return "the smaller limits are whole numbers from 1, each above the one before, all below the "
-                   "runs' "
-                   "limit " +
+                   "runs' limit " +
                    std::to_string(iterationLimit);
         }
     }
-    floor = solver.landscape != nullptr && !own ? solver.landscape->minimum : 0.0;
-    std::string axes = checkAxes(*solver.row);
-    axes = axes.empty() ? checkResolution() : axes;
-    return axes.empty() ? checkCorners() : axes;
+    return {};
 }
 
 std::string Atlas::checkResolution() const
@@ -316,7 +321,7 @@ std::shared_ptr<Problem> Atlas::problem() const
     return own ? own() : base.build(false).problem;
 }
 
-AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem, const std::atomic<bool>* stop,
+AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem, const std::atomic<int>* stop,
                         AtlasPixel* atBelow) const
 {
     AtlasPixel record;
@@ -351,7 +356,7 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem, c
                 stood[e].value = value;
             }
         }
-        return !diverged && (stop == nullptr || !stop->load());
+        return !diverged && (stop == nullptr || stop->load() == 0);
     });
     solver.method->Solve(from);
     const std::vector<double> last = solver.method->getBest();
@@ -405,7 +410,7 @@ bool Atlas::compute(const std::vector<Tile>& tiles, int threads, const MapContro
         left[t] = static_cast<long>(std::max(tiles[t].width, 0)) * std::max(tiles[t].height, 0);
         records[t].resize(static_cast<std::size_t>(left[t]) * parts);
     }
-    const auto stopped = [&control] { return control.stop != nullptr && control.stop->load(); };
+    const auto stopped = [&control] { return control.stop != nullptr && control.stop->load() != 0; };
     std::atomic<long> next{0};
     std::mutex lock;
     long done = 0;

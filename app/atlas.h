@@ -112,9 +112,10 @@ struct AtlasPixel {
 
 // What a long computation is told and asks.
 struct MapControl {
-    // Once true, no pixel more is begun and the tiles in hand are
-    // abandoned (none of them is finished).
-    const std::atomic<bool>* stop = nullptr;
+    // Once not 0, no pixel more is begun and the tiles in hand are
+    // abandoned (none of them is finished). An int, which every machine
+    // here stores without a lock, so that a signal handler may set it.
+    const std::atomic<int>* stop = nullptr;
     // Called under a lock as each tile is done, with its place in the
     // list of tiles and its records (a row of the tile after another,
     // from its bottom), followed by those of each smaller limit in turn.
@@ -149,7 +150,7 @@ public:
     // there (as many as limitsBelow()): each the record of a run with that
     // limit, outcome, last point and trainability.
     AtlasPixel pixel(int i, int j, const std::shared_ptr<Problem>& problem,
-                     const std::atomic<bool>* stop = nullptr, AtlasPixel* atBelow = nullptr) const;
+                     const std::atomic<int>* stop = nullptr, AtlasPixel* atBelow = nullptr) const;
 
     // Limits below the runs' own, each map's records at each from the same
     // runs (atlas --limits): before check(), which refuses them unless they
@@ -191,6 +192,9 @@ private:
     // The options of a run with these two values; why one is refused, if
     // it is and why is given.
     Options optionsFor(double px, double py, std::string* why = nullptr) const;
+    // Why the smaller limits (--limits) are not each above the one before,
+    // all below the runs' limit, or empty.
+    std::string checkLimits() const;
     // Why an axis names no number of the chosen method's runs, or empty.
     std::string checkAxes(const MethodRow& method) const;
     // Why an axis's pixels do not all have values of their own in double

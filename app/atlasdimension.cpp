@@ -172,11 +172,14 @@ std::vector<PixelClass> classesOf(const std::vector<AtlasPixel>& pixels, Border 
 bool readBoxes(const std::string& text, BoxSizes& sizes, std::string& why)
 {
     const std::size_t colon = text.find(':');
+    // The two numbers' texts live as long as strtol's end points into them.
+    const std::string lowText = colon == std::string::npos ? "" : text.substr(0, colon);
+    const std::string highText = colon == std::string::npos ? "" : text.substr(colon + 1);
     char* end = nullptr;
-    const long low = colon == std::string::npos ? 0 : std::strtol(text.substr(0, colon).c_str(), &end, 10);
+    const long low = colon == std::string::npos ? 0 : std::strtol(lowText.c_str(), &end, 10);
     const bool lowWhole = colon != std::string::npos && colon > 0 && *end == '\0';
-    const long high = lowWhole ? std::strtol(text.substr(colon + 1).c_str(), &end, 10) : 0;
-    if (!lowWhole || colon + 1 == text.size() || *end != '\0' || low < 1 || high < 2 * low || high > 65536) {
+    const long high = lowWhole ? std::strtol(highText.c_str(), &end, 10) : 0;
+    if (!lowWhole || highText.empty() || *end != '\0' || low < 1 || high < 2 * low || high > 65536) {
         why = "--boxes takes MIN:MAX, box sizes in pixels with 1 <= MIN and 2*MIN <= MAX <= 65536, not '" +
               text + "'";
         return false;

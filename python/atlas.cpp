@@ -162,7 +162,7 @@ private:
 std::string atlasHere(const Atlas& atlas, MapSize map, int threads, const py::object& progress)
 {
     Shown shown(static_cast<long>(map.width) * map.height, progress);
-    std::atomic<bool> stop{false};
+    std::atomic<int> stop{0};
     std::mutex lock;
     std::condition_variable changed;
     bool ended = false;
@@ -186,7 +186,7 @@ std::string atlasHere(const Atlas& atlas, MapSize map, int threads, const py::ob
         changed.notify_all();
     });
     const auto finish = [&] {
-        stop = true;
+        stop = 1;
         const py::gil_scoped_release free;
         worker.join();
     };
@@ -216,8 +216,8 @@ std::string atlasHere(const Atlas& atlas, MapSize map, int threads, const py::ob
     return adamopt::app::npyRecords(pixels);
 }
 
-py::object atlas(const std::string& method, const py::object& problem, const py::tuple& x,
-                 const py::tuple& y, const std::pair<int, int>& size, long limit, const py::object& function,
+py::object atlas(const std::string& method, const py::object& problem, const py::tuple& x, const py::tuple& y,
+                 const std::pair<int, int>& size, long limit, const py::object& function,
                  const py::object& box, const py::object& start, const std::string& maths, double tolerance,
                  const py::object& schedule, double noise, const py::int_& seed, int threads,
                  const py::object& client, long tile, const py::object& progress,

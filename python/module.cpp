@@ -115,8 +115,8 @@ bool operator==(const Run& a, const Run& b)
 {
     if (!(a.lines == b.lines && a.iterations == b.iterations && a.stopReason == b.stopReason &&
           a.method == b.method && a.problem.equal(b.problem) && a.function == b.function &&
-          a.maths == b.maths && a.box == b.box && a.record == b.record &&
-          sameBits(a.value, b.value) && sameArrays(a.point, b.point) && sameArrays(a.start, b.start) &&
+          a.maths == b.maths && a.box == b.box && a.record == b.record && sameBits(a.value, b.value) &&
+          sameArrays(a.point, b.point) && sameArrays(a.start, b.start) &&
           py::list(a.trace.attr("keys")()).equal(py::list(b.trace.attr("keys")())))) {
         return false;
     }
@@ -202,7 +202,8 @@ Run run(const std::string& method, const py::object& problem, const py::object& 
     // its value, point and state.
     const std::string header = adamopt::app::traceHeader(solver, n);
     std::vector<std::int64_t> iterations;
-    std::vector<std::vector<double>> columns(static_cast<std::size_t>(std::count(header.begin(), header.end(), ' ')));
+    std::vector<std::vector<double>> columns(
+        static_cast<std::size_t>(std::count(header.begin(), header.end(), ' ')));
     const auto keep = [&](int iteration, double value, const std::vector<double>& point) {
         const std::vector<double> state = adamopt::app::stateValues(solver, false, n);
         iterations.push_back(iteration);
@@ -395,9 +396,10 @@ PYBIND11_MODULE(_adamopt, module)
         .def_readonly("value", &Run::value, "f at that point.")
         .def_readonly("start", &Run::start, "The point it started from.")
         .def_readonly("method", &Run::method, "The method's name.")
-        .def_readonly("problem", &Run::problem,
-                      "The landscape's name, the Problem object run() was given, or None for a typed function "
-                      "or a pair of callables.")
+        .def_readonly(
+            "problem", &Run::problem,
+            "The landscape's name, the Problem object run() was given, or None for a typed function "
+            "or a pair of callables.")
         .def_readonly("function", &Run::function, "The typed function; None for a landscape.")
         .def_readonly("maths", &Run::maths, "The maths library: \"system\" or \"portable\".")
         .def_property_readonly(

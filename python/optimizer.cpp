@@ -81,9 +81,8 @@ public:
             throw py::value_error("the point has more coordinates than a method takes");
         }
         const adamopt::python::RunArguments arguments = adamopt::python::runArguments(
-            "optimizer()", method, py::none(), py::none(), py::none(),
-            py::none(), maths, adamopt::app::defaultTolerance(), adamopt::app::defaultLimit, schedule, noise,
-            seed, parameters);
+            "optimizer()", method, py::none(), py::none(), py::none(), py::none(), maths,
+            adamopt::app::defaultTolerance(), adamopt::app::defaultLimit, schedule, noise, seed, parameters);
         const adamopt::app::Options options = adamopt::python::parsed("adamopt.optimizer", arguments);
         solver = adamopt::python::built(options, arguments,
                                         std::make_shared<Unasked>(static_cast<int>(from.size())));

@@ -40,8 +40,11 @@ def check_outputs_first(atlas, work):
 
 def check_resume(atlas, work):
     # With a smaller limit beside: its records are kept in the tiles too.
+    # Runs of 400 iterations: a tile takes long enough that the signal comes
+    # before the last of them, and the test stays short under the
+    # sanitizers and an emulator.
     options = ["--tolerance", "1e-300", "--x", "alpha:0.001:0.3:log", "--y", "beta1:0.5:0.99", "--size", "192x128",
-               "--limits", "300,1000"]
+               "--limits", "100,200,400"]
     whole, interrupted = os.path.join(work, "whole.npy"), os.path.join(work, "interrupted.npy")
     subprocess.run(atlas + options + ["--threads", "3", "--npy", whole], check=True, capture_output=True)
     tiles = interrupted + ".tiles"
@@ -60,7 +63,7 @@ def check_resume(atlas, work):
                           capture_output=True, text=True)
     assert "resuming with %d of 6 tiles" % len(kept) in done.stderr, done.stderr
     assert re.search(r"^atlas: 24576 of 24576 pixels", done.stderr, re.M), done.stderr
-    for ours, theirs in ((whole, interrupted), (whole[:-4] + "-limit300.npy", interrupted[:-4] + "-limit300.npy")):
+    for ours, theirs in ((whole, interrupted), (whole[:-4] + "-limit100.npy", interrupted[:-4] + "-limit100.npy")):
         for suffix in ("", ".json"):
             with open(ours + suffix, "rb") as a, open(theirs + suffix, "rb") as b:
                 assert a.read() == b.read(), "resumed %s%s differs" % (theirs, suffix)
@@ -75,7 +78,8 @@ def check_resume(atlas, work):
 
 
 def check_zoom(atlas, work):
-    """atlas zoom by 8 about (1, 0.1) on the straight border: every level
+    """atlas zoom by 8 about (1, 0.1) on the straight border (runs of 200
+    iterations, which the trainability border does not depend on): every level
     measures 1, and the zoom stops at the first level whose 64 pixels of
     an axis are not 64 distinct doubles, computed here as the tool zooms
     (half = (TO - FROM)/2/8, then centre -+ half) and places its pixels.
@@ -92,7 +96,7 @@ def check_zoom(atlas, work):
     name = os.path.join(work, "zoom.npy")
     command = atlas[:-1] + [atlas[-1], "zoom", "--method", "gd", "--function", "x^2+y^2", "--x", "alpha:0.5:1.5",
                             "--y", "x:-1:1", "--size", "64x64", "--levels", "40", "--factor", "8", "--about", "1,0.1",
-                            "--npy", name]
+                            "--limit", "200", "--npy", name]
     done = subprocess.run(command, check=True, capture_output=True, text=True)
     assert "zoom: level %d would be finer than double precision resolves" % stop in done.stdout, (stop, done.stdout)
     def table_of(output):

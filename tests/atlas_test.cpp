@@ -391,7 +391,7 @@ TEST(Atlas, TilesAndThreadsChangeNoRecord)
                 }
             }
         }
-        const std::atomic<bool> stop{true};
+        const std::atomic<int> stop{1};
         int finished = 0;
         adamopt::app::MapControl control;
         control.stop = &stop;

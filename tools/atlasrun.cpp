@@ -12,12 +12,12 @@ namespace {
 
 // Set by SIGINT and SIGTERM: the pixels in hand stop, the finished tiles
 // stay. A second signal ends the program at once.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler stores to a lock-free atomic");
+std::atomic<int> interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores to a lock-free atomic");
 
 extern "C" void interrupt(int /*signal*/)
 {
-    interrupted.store(true);
+    interrupted.store(1);
 }
 
 } // namespace
@@ -76,7 +76,7 @@ bool keptRecords(const adamopt::app::Atlas& atlas, const RunOf& settings, const 
             }
         }
         keeping = store.keep(place[t], tile) && keeping;
-        interrupted = interrupted || !keeping;
+        interrupted = interrupted != 0 || !keeping ? 1 : 0;
         finished++;
     };
     if (atlas.compute(pending, settings.threads, control)) {

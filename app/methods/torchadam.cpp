@@ -13,7 +13,7 @@ MethodRow torchAdamRow()
     return {
         "torch-adam",
         "Adam (PyTorch)",
-        "#d84315",
+        "#d55e00",
         "TORCH-ADAM",
         makeMethod<TorchAdam>,
         &TorchAdam::printingTo,
@@ -40,7 +40,9 @@ MethodRow torchAdamRow()
          {"step", "amsgrad",
           "(({alpha} / (1 − {beta1}^{t}))·{m}) / ((√{vmax} / √(1 − {beta2}^{t})) + {epsilon})",
           "torch's step over the largest v so far"},
-         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
+         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
+        // Adam's vermillion, dotted: an Adam, told apart from the program's.
+        "2 3"};
 }
 
 } // namespace adamopt::app

@@ -10,7 +10,7 @@ namespace adamopt {
 
 namespace {
 
-int atLeastTwo(int n)
+int quadraticDimension(int n)
 {
     if (n < 2) {
         throw std::invalid_argument("QuadraticProblem: the dimension must be 2 or more");
@@ -23,7 +23,7 @@ int atLeastTwo(int n)
 // A dimension and a condition number: an int and a double, the order the
 // header's and the classes' of its kind (n first).
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-QuadraticProblem::QuadraticProblem(int n, double kappa) : Problem(atLeastTwo(n))
+QuadraticProblem::QuadraticProblem(int n, double kappa) : Problem(quadraticDimension(n))
 {
     if (!(kappa >= 1.0 && std::isfinite(kappa))) {
         throw std::invalid_argument("QuadraticProblem: the condition number must be finite and 1 or more");

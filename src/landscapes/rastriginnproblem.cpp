@@ -12,12 +12,12 @@ namespace {
 constexpr double twoPi = 0x1.921fb54442d18p+2;
 constexpr double twentyPi = 0x1.f6a7a2955385ep+5;
 
-double systemSin(double x)
+double systemSine(double x)
 {
     return std::sin(x);
 }
 
-double systemCos(double x)
+double systemCosine(double x)
 {
     return std::cos(x);
 }
@@ -34,8 +34,8 @@ int atLeastOne(int n)
 
 RastriginNProblem::RastriginNProblem(int n, Maths maths)
     : Problem(atLeastOne(n)),
-      sine(maths == Maths::Portable ? portable::sin : systemSin),
-      cosine(maths == Maths::Portable ? portable::cos : systemCos)
+      sine(maths == Maths::Portable ? portable::sin : systemSine),
+      cosine(maths == Maths::Portable ? portable::cos : systemCosine)
 {
     std::vector<double> left(static_cast<std::size_t>(n), -5.12);
     std::vector<double> right(static_cast<std::size_t>(n), 5.12);

@@ -8,7 +8,7 @@ namespace adamopt {
 
 namespace {
 
-int atLeastTwo(int n)
+int chainedDimension(int n)
 {
     if (n < 2) {
         throw std::invalid_argument("RosenbrockNProblem: the dimension must be 2 or more");
@@ -18,7 +18,7 @@ int atLeastTwo(int n)
 
 } // namespace
 
-RosenbrockNProblem::RosenbrockNProblem(int n) : Problem(atLeastTwo(n))
+RosenbrockNProblem::RosenbrockNProblem(int n) : Problem(chainedDimension(n))
 {
     std::vector<double> left(static_cast<std::size_t>(n), -2.0);
     std::vector<double> right(static_cast<std::size_t>(n), 2.0);
