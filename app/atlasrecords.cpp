@@ -3,6 +3,7 @@
 #include "atlas.h"
 
 #include "atlasdimension.h"
+#include "catalogue.h"
 
 #include <array>
 #include <cmath>
@@ -33,25 +34,6 @@ void putDouble(std::string& out, double value)
     putLittle(out, bits);
 }
 
-// text as a JSON string.
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            std::array<char, 8> escape{};
-            std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(c));
-            out += escape.data();
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 // A finite double as JSON's shortest faithful decimal (17 digits), with its
 // C hex float beside it where the bits matter.
 std::string number(double value)
@@ -63,10 +45,10 @@ std::string number(double value)
 
 std::string axisObject(const AtlasAxis& axis)
 {
-    return "{\"name\": " + quoted(axis.name) + ", \"from\": " + number(axis.from) +
-           ", \"to\": " + number(axis.to) + ", \"from_hex\": " + quoted(hexFloat(axis.from)) +
-           ", \"to_hex\": " + quoted(hexFloat(axis.to)) +
-           ", \"scale\": " + quoted(axis.logarithmic ? "log" : "linear") + "}";
+    return "{\"name\": " + jsonString(axis.name) + ", \"from\": " + number(axis.from) +
+           ", \"to\": " + number(axis.to) + ", \"from_hex\": " + jsonString(hexFloat(axis.from)) +
+           ", \"to_hex\": " + jsonString(hexFloat(axis.to)) +
+           ", \"scale\": " + jsonString(axis.logarithmic ? "log" : "linear") + "}";
 }
 
 // The words as a JSON list.
@@ -74,7 +56,7 @@ std::string listOf(const std::vector<std::string>& words)
 {
     std::string list;
     for (const std::string& word : words) {
-        list += (list.empty() ? "" : ", ") + quoted(word);
+        list += (list.empty() ? "" : ", ") + jsonString(word);
     }
     return "[" + list + "]";
 }
@@ -98,7 +80,7 @@ std::string settingsOf(const Solver& solver, const AtlasAxis& x, const AtlasAxis
         const std::string name = option.substr(2);
         // The limit and the tolerance have fields of their own.
         const bool axis = name == x.name || name == y.name || name == "limit" || name == "tolerance";
-        settings += axis ? "" : (settings.empty() ? "" : ", ") + quoted(name) + ": " + number(value);
+        settings += axis ? "" : (settings.empty() ? "" : ", ") + jsonString(name) + ": " + number(value);
     }
     return "{" + settings + "}";
 }
@@ -122,7 +104,7 @@ std::string startOf(const std::vector<double>& start, const AtlasAxis& x, const 
         const char* name = k == 0 ? "x" : "y";
         const bool axis = x.name == name || y.name == name;
         decimal.at(k) = axis ? "null" : number(start[k]);
-        hex.at(k) = axis ? "null" : quoted(hexFloat(start[k]));
+        hex.at(k) = axis ? "null" : jsonString(hexFloat(start[k]));
     }
     return "\"start\": [" + decimal[0] + ", " + decimal[1] + "], \"start_hex\": [" + hex[0] + ", " + hex[1] +
            "]";
@@ -182,16 +164,16 @@ std::string Atlas::provenance(const std::string& border, int limit) const
 {
     const Solver solver = base.build(false);
     const std::string landscape =
-        solver.landscape != nullptr ? quoted(solver.landscape->name) : quoted("function " + base.function());
-    return R"({"program": "adamopt atlas", "version": )" + quoted(ADAMOPT_VERSION) +
-           ",\n \"method\": " + quoted(solver.row->name) + ", \"landscape\": " + landscape +
+        solver.landscape != nullptr ? jsonString(solver.landscape->name) : jsonString("function " + base.function());
+    return R"({"program": "adamopt atlas", "version": )" + jsonString(ADAMOPT_VERSION) +
+           ",\n \"method\": " + jsonString(solver.row->name) + ", \"landscape\": " + landscape +
            ",\n \"parameters\": " + settingsOf(solver, x, y) + ",\n \"options\": " + listOf(shared) +
            ",\n \"x\": " + axisObject(x) + ",\n \"y\": " + axisObject(y) + ",\n \"size\": [" +
            std::to_string(columns) + ", " + std::to_string(rows) +
            "], \"limit\": " + std::to_string(limit > 0 ? limit : iterationLimit) +
            ", \"limits_below\": " + limitsList(below) + ", \"tolerance\": " + number(toleranceOf(solver)) +
-           ",\n " + startOf(start, x, y) + ",\n \"maths\": " + quoted(mathsOf(shared)) +
-           ", \"border\": " + quoted(border) + ", \"tile_side\": " + std::to_string(tileSide) +
+           ",\n " + startOf(start, x, y) + ",\n \"maths\": " + jsonString(mathsOf(shared)) +
+           ", \"border\": " + jsonString(border) + ", \"tile_side\": " + std::to_string(tileSide) +
            ", \"loss_floor\": " + number(floor) + ",\n \"box_width\": " + number(widest) +
            ", \"known_minima\": " + minimaOf(minima) +
            ",\n \"outcomes\": [\"converged\", \"limit\", \"diverged\"], \"rows\": \"row 0 at the bottom "
