@@ -163,8 +163,8 @@ bool basinsOfProvenance(const std::string& json, BasinsOf& basins)
 std::string Atlas::provenance(const std::string& border, int limit) const
 {
     const Solver solver = base.build(false);
-    const std::string landscape =
-        solver.landscape != nullptr ? jsonString(solver.landscape->name) : jsonString("function " + base.function());
+    const std::string landscape = solver.landscape != nullptr ? jsonString(solver.landscape->name)
+                                                              : jsonString("function " + base.function());
     return R"({"program": "adamopt atlas", "version": )" + jsonString(ADAMOPT_VERSION) +
            ",\n \"method\": " + jsonString(solver.row->name) + ", \"landscape\": " + landscape +
            ",\n \"parameters\": " + settingsOf(solver, x, y) + ",\n \"options\": " + listOf(shared) +
