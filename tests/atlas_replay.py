@@ -302,7 +302,7 @@ def check_straight_border(atlas, work):
     from the saved records with --measure, it is another number."""
     options = ["--method", "gd", "--function", "x^2+y^2", "--x", "alpha:0.5:1.5", "--y", "x:-1:1"]
     name = os.path.join(work, "border.npy")
-    for size, limit in ((128, 200), (128, 1000), (128, 20000), (256, 200), (512, 5000), (512, 200)):
+    for size, limit in ((128, 200), (128, 1000), (128, 20000), (256, 200), (256, 5000), (512, 200)):
         done = subprocess.run(atlas + options + ["--size", "%dx%d" % (size, size), "--limit", str(limit),
                                                  "--dimension", "--npy", name], check=True, capture_output=True,
                               text=True)
