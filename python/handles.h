@@ -40,7 +40,7 @@ std::unique_ptr<M> made(Args&&... args)
     return std::make_unique<Made<M>>(std::forward<Args>(args)...);
 }
 
-// Adds NAdam, Adadelta, Rprop and ASGD to module (latermethods.cpp).
+// Adds the classes that latermethods.cpp binds to module.
 void bindLaterMethods(pybind11::module_& module);
 
 } // namespace adamopt::python
