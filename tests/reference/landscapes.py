@@ -71,8 +71,9 @@ def rows():
     return out
 
 
-def main(argv):
-    expected = rows()
+def print_or_check(expected, argv):
+    """Prints the table's expected rows, or with --check FILE fails unless
+    FILE holds each of them as a line (landscapes_n.py's table too)."""
     if len(argv) == 3 and argv[1] == "--check":
         with open(argv[2], encoding="utf-8") as source:
             text = source.read().split("\n")
@@ -85,4 +86,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(print_or_check(rows(), sys.argv))

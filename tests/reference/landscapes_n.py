@@ -18,6 +18,8 @@ import sys
 
 import mpmath
 
+from landscapes import print_or_check  # the table's --check, beside this file
+
 mpmath.mp.dps = 100
 
 # (name, the landscape's number (kappa, or 0), point)
@@ -72,18 +74,5 @@ def rows():
     return out
 
 
-def main(argv):
-    expected = rows()
-    if len(argv) == 3 and argv[1] == "--check":
-        with open(argv[2], encoding="utf-8") as source:
-            text = source.read().split("\n")
-        missing = [row for row in expected if row not in text]
-        for row in missing:
-            sys.stderr.write("not in %s: %s\n" % (argv[2], row))
-        return 1 if missing else 0
-    print("\n".join(expected))
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(print_or_check(rows(), sys.argv))
