@@ -101,4 +101,9 @@ std::vector<double> Problem::gradient(const std::vector<double>& x)
     return gradient(copy);
 }
 
+std::vector<CoordinateGroup> Problem::getGroups() const
+{
+    return {};
+}
+
 } // namespace adamopt

@@ -13,9 +13,20 @@
 #ifndef ADAMOPT_PROBLEM_H
 #define ADAMOPT_PROBLEM_H
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 namespace adamopt {
+
+// A named block of consecutive coordinates (a network's layer, say), to which
+// a method can give a step size of its own, as torch.optim's parameter groups
+// give each group its own lr.
+struct CoordinateGroup {
+    std::string name;  // "layer0"
+    std::size_t first; // its first coordinate
+    std::size_t count; // how many coordinates it holds from there
+};
 
 class Problem {
 public:
@@ -60,6 +71,11 @@ public:
     virtual std::vector<double> gradient(std::vector<double>& x) = 0;
     // The same at a copy of x, for a const point or a temporary.
     std::vector<double> gradient(const std::vector<double>& x);
+
+    // The problem's coordinate groups, in order, disjoint and covering every
+    // coordinate; none by default: the coordinates are then one group, as a
+    // torch optimiser's parameters are without param groups.
+    virtual std::vector<CoordinateGroup> getGroups() const;
 
 protected:
     // Problems copy and move as values, by their derived type only; no
