@@ -172,7 +172,8 @@ std::string Options::sharedUsage()
         "    (default 0), the same on every machine; see adamopt/noise.h\n"
         "  --maths system|portable: sin, cos and pow from the system's maths library (default)\n"
         "    or adamopt::portable's, the same bits on every machine (a typed function's are always\n"
-        "    portable); see docs/reproducibility.md\n";
+        "    portable); see docs/reproducibility.md\n" +
+        networkUsage();
     text += "  --tolerance T: RMS gradient to stop below (" + formatNumber(defaultTolerance()) +
             ")  --limit N: most iterations (" + std::to_string(defaultLimit) + ")\n" +
             "  A parameter the method does not use is refused, and so is a value outside what\n"
@@ -195,9 +196,9 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         return Parsed::Taken;
     }
     // The shared options that take a value, beside the methods' parameters.
-    static const std::array<const char*, 10> valued{"--method", "--problem",   "--function", "--box",
+    static const std::array<const char*, 12> valued{"--method", "--problem",   "--function", "--box",
                                                     "--limit",  "--tolerance", "--maths",    "--noise",
-                                                    "--seed",   "--schedule"};
+                                                    "--seed",   "--schedule",  "--network",  "--offset"};
     const bool known = parameter != nullptr ||
                        std::find(valued.begin(), valued.end(), option) != valued.end() ||
                        (option == "--start" && acceptsStart);
@@ -209,6 +210,9 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         return Parsed::Bad;
     }
     const char* value = argv[++i];
+    if (option == "--network" || option == "--offset" || (option == "--alpha" && std::strchr(value, '='))) {
+        return takeGrouped(option, value);
+    }
     if (option == "--method") {
         method = value;
     } else if (option == "--problem") {
@@ -322,6 +326,9 @@ bool Options::check()
         error = "--function and --problem exclude each other";
         return false;
     }
+    if (!checkNetwork()) {
+        return false;
+    }
     if (typed.empty() && !box.empty()) {
         error = "--box goes with --function";
         return false;
@@ -396,9 +403,11 @@ Solver Options::build(bool report, std::shared_ptr<Problem> on) const
 {
     Solver solver;
     solver.row = findMethod(method);
-    solver.landscape = typed.empty() ? findLandscape(problem) : nullptr;
+    solver.landscape = typed.empty() && !networked ? findLandscape(problem) : nullptr;
     if (on != nullptr) {
         solver.problem = std::move(on);
+    } else if (networked) {
+        solver.problem = makeNetwork(shape, maths);
     } else if (typed.empty()) {
         solver.problem = solver.landscape->make(maths);
     } else {
@@ -479,15 +488,6 @@ std::string hexFloat(double value)
     std::array<char, 40> buffer{};
     std::snprintf(buffer.data(), buffer.size(), "%a", value);
     return buffer.data();
-}
-
-std::vector<double> Options::start(Problem& p) const
-{
-    if (!givenStart.empty()) {
-        return givenStart;
-    }
-    std::srand(100);
-    return p.getSample();
 }
 
 } // namespace adamopt::app

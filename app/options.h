@@ -19,6 +19,7 @@
 #define ADAMOPT_APP_OPTIONS_H
 
 #include "catalogue.h"
+#include "networkoptions.h"
 
 #include <adamopt/method.h>
 #include <adamopt/problem.h>
@@ -73,9 +74,21 @@ public:
     // (the atlas's pixels); it must not be solved in two threads at once.
     Solver build(bool report, std::shared_ptr<Problem> on = nullptr) const;
 
-    // The start given with --start, or else the first getSample after
-    // srand(100) in the problem's box.
+    // The start given with --start, or else a network's initial weights
+    // (--network, or a NetworkProblem of one's own), or else the first
+    // getSample after srand(100) in the problem's box; then the offsets
+    // (--offset) added to their groups' coordinates (offsetStart). Throws
+    // std::invalid_argument if an offset names a group the problem lacks.
     std::vector<double> start(Problem& problem) const;
+    std::vector<double> plainStart(Problem& problem) const;
+    std::vector<double> offsetStart(std::vector<double> from, const Problem& problem) const;
+
+    // The network given with --network, or nullptr.
+    const NetworkShape* network() const { return networked ? &shape : nullptr; }
+    // The step sizes given per group (--alpha GROUP=A) and the offsets, in
+    // the order given.
+    const GroupValues& groupSteps() const { return steps; }
+    const GroupValues& groupOffsets() const { return offsets; }
 
     // Why take() or check() failed.
     const std::string& reason() const;
@@ -96,6 +109,12 @@ private:
     Parsed takeNoise(const char* value);
     Parsed takeSchedule(const std::string& text);
     Parsed takeSeed(const char* value);
+    // --network, --offset and --alpha GROUP=A (networkoptions.cpp).
+    Parsed takeGrouped(const std::string& option, const char* value);
+    // --network beside --problem, --function or --box, or a group that
+    // --network's layers lack: false, with error set. (Without --network,
+    // build() and start() check the groups against the problem's.)
+    bool checkNetwork();
     // The value a run of method gets for p: the latest given, or the default.
     double valueOf(const MethodRow& method, const Parameter& p) const;
     // Each parameter with notAbove at most that one, each with excludes 0
@@ -122,6 +141,10 @@ private:
     double noise = 0.0;          // --noise
     std::uint64_t seed = 0;      // --seed
     std::string error;           // why take() or check() failed
+    bool networked = false;      // --network
+    NetworkShape shape;          // its network
+    GroupValues steps;           // --alpha GROUP=A
+    GroupValues offsets;         // --offset
 };
 
 // value as a C hex float ("%a"), which the options read back exactly: how

@@ -230,9 +230,11 @@ py::object atlas(const std::string& method, const py::object& problem, const py:
         throw py::value_error(
             "client takes a landscape named by its name: a problem object is computed here");
     }
-    const adamopt::python::RunArguments arguments = adamopt::python::runArguments(
+    adamopt::python::RunArguments arguments = adamopt::python::runArguments(
         "atlas()", method, adamopt::python::optionsProblem(problem, user), function, user ? py::none() : box,
         user ? py::none() : start, maths, tolerance, limit, schedule, noise, seed, parameters);
+    const std::vector<std::string> network = adamopt::python::networkOptions(user);
+    arguments.options.insert(arguments.options.end(), network.begin(), network.end());
     adamopt::python::parsed("adamopt.atlas", arguments);
     const MapSize map{size.first, size.second};
     if (map.width < 1 || map.height < 1 || map.width > 65536 || map.height > 65536) {

@@ -185,9 +185,11 @@ Run run(const std::string& method, const py::object& problem, const py::object& 
     // A problem object or callables (userproblem.h) replace the landscape, in
     // their own dimension.
     const auto user = adamopt::python::userProblem(problem, function, box, start);
-    const RunArguments arguments = adamopt::python::runArguments(
+    RunArguments arguments = adamopt::python::runArguments(
         "run()", method, adamopt::python::optionsProblem(problem, user), function, user ? py::none() : box,
         user ? py::none() : start, maths, tolerance, limit, schedule, noise, seed, parameters);
+    const std::vector<std::string> network = adamopt::python::networkOptions(user);
+    arguments.options.insert(arguments.options.end(), network.begin(), network.end());
     const Options options = adamopt::python::parsed("adamopt.run", arguments);
     adamopt::app::Solver solver = adamopt::python::built(options, arguments, user ? user->problem : nullptr);
     const std::vector<double> from =

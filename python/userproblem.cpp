@@ -10,10 +10,12 @@
 #include "handles.h"
 #include "problemhandle.h"
 
+#include <adamopt/networkproblem.h>
 #include <adamopt/quadraticproblem.h>
 #include <adamopt/rastriginnproblem.h>
 #include <adamopt/rosenbrocknproblem.h>
 #include <app/catalogue.h>
+#include <app/networkoptions.h>
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -191,6 +193,58 @@ std::vector<double> startOf(const py::object& start, std::size_t n)
     return out;
 }
 
+// NetworkProblem (adamopt/networkproblem.h): its shape as keywords, and
+// data of one's own (x, targets) or the generator's.
+void bindNetwork(py::module_& module)
+{
+    using Network = LandscapeN<NetworkProblem>;
+    const auto array = [](const std::vector<double>& v, py::ssize_t rows) {
+        const auto n = static_cast<py::ssize_t>(v.size());
+        return py::array_t<double>(
+            rows > 0 ? std::vector<py::ssize_t>{rows, n / rows} : std::vector<py::ssize_t>{n}, v.data());
+    };
+    py::class_<Network, ProblemHandle>(
+        module, "NetworkProblem",
+        "The mean squared error of a fully connected network without biases on a data set, over its "
+        "weights (layer0, layer1, ...: its coordinate groups): inputs to depth hidden layers of width "
+        "units, tanh(√2 z), relu(√2 z) or z, each layer dividing by the root of its fan-in, and one "
+        "output. The data set's points (x, targets) and the initial weights are standard normal numbers "
+        "from adamopt's own generator with that seed, unless x (points × inputs) and targets are given. "
+        "By default the network of Sohl-Dickstein (2024): 16 inputs, 16 tanh units, 272 points and "
+        "272 weights.")
+        .def(py::init([](int inputs, int width, int depth, int points, const std::string& activation,
+                         std::uint64_t seed, const std::string& maths, const py::object& x,
+                         const py::object& targets) {
+                 NetworkShape shape{inputs, width, depth, points, activationNamed(activation), seed};
+                 if (x.is_none() != targets.is_none()) {
+                     throw py::value_error("NetworkProblem: x and targets go together");
+                 }
+                 if (x.is_none()) {
+                     return landscapeN<NetworkProblem>(shape, mathsNamed(maths));
+                 }
+                 std::vector<double> read =
+                     numbers(x, "NetworkProblem: x").attr("ravel")().cast<std::vector<double>>();
+                 std::vector<double> t =
+                     numbers(targets, "NetworkProblem: targets").attr("ravel")().cast<std::vector<double>>();
+                 shape.points = static_cast<int>(t.size());
+                 return landscapeN<NetworkProblem>(shape, std::move(read), std::move(t), mathsNamed(maths));
+             }),
+             py::kw_only(), py::arg("inputs") = 16, py::arg("width") = 16, py::arg("depth") = 1,
+             py::arg("points") = 272, py::arg("activation") = "tanh", py::arg("seed") = 0,
+             py::arg("maths") = "system", py::arg("x") = py::none(), py::arg("targets") = py::none())
+        .def("getInputs",
+             [array](const Network& h) { return array(h.get().getInputs(), h.get().getShape().points); })
+        .def("getTargets", [array](const Network& h) { return array(h.get().getTargets(), 0); })
+        .def("getInitialWeights", [array](const Network& h) { return array(h.get().getInitialWeights(), 0); })
+        .def("getGroups", [](const Network& h) {
+            py::list groups;
+            for (const CoordinateGroup& g : h.get().getGroups()) {
+                groups.append(py::make_tuple(g.name, g.first, g.count));
+            }
+            return groups;
+        });
+}
+
 } // namespace
 
 std::optional<UserProblem> userProblem(const py::object& problem, const py::object& function,
@@ -247,13 +301,27 @@ std::optional<UserProblem> userProblem(const py::object& problem, const py::obje
     }
     if (!start.is_none()) {
         user.start = startOf(start, size);
+    } else if (const auto* network = dynamic_cast<const NetworkProblem*>(user.problem.get())) {
+        user.start = network->getInitialWeights();
     }
     return user;
 }
 
 py::object optionsProblem(const py::object& problem, const std::optional<UserProblem>& user)
 {
+    if (user && dynamic_cast<const NetworkProblem*>(user->problem.get()) != nullptr) {
+        return py::none();
+    }
     return user ? py::str(app::landscapeRows().front().name) : problem;
+}
+
+std::vector<std::string> networkOptions(const std::optional<UserProblem>& user)
+{
+    const auto* network = user ? dynamic_cast<const NetworkProblem*>(user->problem.get()) : nullptr;
+    if (network == nullptr) {
+        return {};
+    }
+    return {"--network", app::networkText(network->getShape())};
 }
 
 void bindUserProblems(py::module_& module)
@@ -283,6 +351,7 @@ void bindUserProblems(py::module_& module)
                  return py::array_t<double>(static_cast<py::ssize_t>(l.size()), l.data());
              })
         .def("getCondition", [](const LandscapeN<QuadraticProblem>& h) { return h.get().getCondition(); });
+    bindNetwork(module);
 }
 
 } // namespace adamopt::python

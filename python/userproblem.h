@@ -43,8 +43,13 @@ std::optional<UserProblem> userProblem(const pybind11::object& problem, const py
 // replaces the landscape).
 pybind11::object optionsProblem(const pybind11::object& problem, const std::optional<UserProblem>& user);
 
+// For a NetworkProblem, the options that name its network (--network and
+// its shape), so that the options' groups are its layers; else none.
+// (optionsProblem names no landscape for it.)
+std::vector<std::string> networkOptions(const std::optional<UserProblem>& user);
+
 // Adds the landscapes of any dimension (RosenbrockNProblem,
-// RastriginNProblem, QuadraticProblem) to module, after bindClasses.
+// RastriginNProblem, QuadraticProblem, NetworkProblem) to module, after bindClasses.
 void bindUserProblems(pybind11::module_& module);
 
 } // namespace adamopt::python

@@ -2,7 +2,7 @@
 // any method, landscape, parameters and start.
 //
 //   explore [shared options, see app/options.h] [--start X,Y] [--path FILE]
-//           [--trace FILE] [--quiet]
+//           [--trace FILE] [--quiet] [--write-data FILE]
 //   explore --function F [--box XMIN,XMAX,YMIN,YMAX] --show-gradient
 //   explore --list methods|landscapes
 //
@@ -19,8 +19,12 @@
 // columns per vector. --list prints the catalogue's rows, one a line: "NAME
 // COLOUR LABEL" for the methods, "NAME LABEL" for the landscapes, for the
 // picture scripts. --show-gradient prints the typed function's derived
-// df/dx and df/dy and runs nothing. Bad options get a usage message and
+// df/dx and df/dy and runs nothing. --write-data writes a network's data
+// set and start (--network; app/networkoptions.h gives the format) before
+// the run, so that another tool can check them. Bad options get a usage message and
 // status 2; a formula that cannot be read is one, with its column marked.
+#include <adamopt/networkproblem.h>
+#include <app/networkoptions.h>
 #include <app/options.h>
 #include <app/recording.h>
 
@@ -34,7 +38,7 @@ using adamopt::app::Options;
 namespace {
 
 const char* const usageText =
-    "usage: explore [options] [--start X,Y] [--path FILE] [--trace FILE] [--quiet]\n"
+    "usage: explore [options] [--start X,Y] [--path FILE] [--trace FILE] [--quiet] [--write-data FILE]\n"
     "       explore --list methods|landscapes\n";
 
 int usage(const std::string& reason)
@@ -66,6 +70,7 @@ int list(const char* what)
 struct Files {
     const char* path = nullptr;
     const char* trace = nullptr;
+    const char* data = nullptr; // --write-data
     bool quiet = false;
     bool showGradient = false;
 };
@@ -106,13 +111,17 @@ int parse(int argc, char** argv, Options& options, Files& files)
             continue;
         }
         const bool path = std::strcmp(option, "--path") == 0;
-        if ((!path && std::strcmp(option, "--trace") != 0) || i + 1 == argc) {
+        const bool data = std::strcmp(option, "--write-data") == 0;
+        if ((!path && !data && std::strcmp(option, "--trace") != 0) || i + 1 == argc) {
             return usage(std::string("unknown option, or one that needs a value: ") + option);
         }
-        (path ? files.path : files.trace) = argv[++i];
+        (path ? files.path : data ? files.data : files.trace) = argv[++i];
     }
     if (!options.check()) {
         return usage(options.reason());
+    }
+    if (files.data != nullptr && options.network() == nullptr) {
+        return usage("--write-data goes with --network");
     }
     return files.showGradient ? showGradient(options) : -1;
 }
@@ -129,6 +138,12 @@ int main(int argc, char** argv)
     }
     adamopt::app::Solver solver = options.build(true);
     const std::vector<double> start = options.start(*solver.problem);
+    if (files.data != nullptr && !adamopt::app::writeFile(files.data, [&](std::FILE* out) {
+            const auto& network = dynamic_cast<const adamopt::NetworkProblem&>(*solver.problem);
+            std::fputs(adamopt::app::networkDataJson(network, start).c_str(), out);
+        })) {
+        return 1;
+    }
     adamopt::app::PathRecorder path(*solver.problem, start);
     std::FILE* trace = nullptr;
     if (files.trace != nullptr) {

@@ -1,0 +1,325 @@
+#include "networkoptions.h"
+
+#include "catalogue.h"
+#include "options.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace adamopt::app {
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char at)
+{
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    for (std::size_t next = text.find(at); next != std::string::npos; next = text.find(at, begin)) {
+        parts.push_back(text.substr(begin, next - begin));
+        begin = next + 1;
+    }
+    parts.push_back(text.substr(begin));
+    return parts;
+}
+
+// A whole number in [low, high], digits only, the whole of text.
+bool wholeNumber(const std::string& text, unsigned long long low, unsigned long long high,
+                 unsigned long long& value)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoull(text.c_str(), &end, 10);
+    return *end == '\0' && errno != ERANGE && value >= low && value <= high;
+}
+
+// A JSON number, null where it is not finite.
+std::string number(double value)
+{
+    if (!std::isfinite(value)) {
+        return "null";
+    }
+    std::array<char, 40> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.17g", value);
+    return buffer.data();
+}
+
+// values[first ...], count of them, as a JSON list.
+std::string listOf(const std::vector<double>& values, std::size_t first, std::size_t count)
+{
+    std::string out = "[";
+    for (std::size_t k = 0; k < count; k++) {
+        out += (k == 0 ? "" : ", ") + number(values[first + k]);
+    }
+    return out + "]";
+}
+
+// rows lists of columns numbers each, from values[first].
+std::string matrixOf(const std::vector<double>& values, std::size_t first, std::size_t rows,
+                     std::size_t columns)
+{
+    std::string out = "[";
+    for (std::size_t r = 0; r < rows; r++) {
+        out += (r == 0 ? "" : ",\n  ") + listOf(values, first + (r * columns), columns);
+    }
+    return out + "]";
+}
+
+// A network as the final type that shared_ptr destroys.
+struct OwnedNetwork final : NetworkProblem {
+    using NetworkProblem::NetworkProblem;
+};
+
+} // namespace
+
+std::string networkUsage()
+{
+    return "  --network paper|tanh|relu|identity|KEY=VALUE,...: the mean squared error of a small network\n"
+           "    on a data set of its own, in place of --problem (keys inputs, width, depth, points,\n"
+           "    activation, seed); see adamopt/networkproblem.h\n"
+           "  --alpha GROUP=A,...: the step size of those groups of coordinates (a network's layers,\n"
+           "    layer0, layer1, ...), as torch.optim's parameter groups  --offset GROUP=V,...: V added\n"
+           "    to each of that group's coordinates of the start\n";
+}
+
+std::shared_ptr<Problem> makeNetwork(const NetworkShape& shape, Maths maths)
+{
+    return std::make_shared<OwnedNetwork>(shape, maths);
+}
+
+Options::Parsed Options::takeGrouped(const std::string& option, const char* value)
+{
+    if (option == "--network") {
+        networked = readNetwork(value, shape, error);
+        return networked ? Parsed::Taken : Parsed::Bad;
+    }
+    return readGroupValues(option, value, option == "--offset" ? offsets : steps, error) ? Parsed::Taken
+                                                                                         : Parsed::Bad;
+}
+
+bool Options::checkNetwork()
+{
+    if (networked && (problemGiven || !typed.empty() || !box.empty())) {
+        error = "--network excludes --problem, --function and --box";
+        return false;
+    }
+    if (networked && !givenStart.empty()) {
+        error = "--start takes two coordinates, and a network has more: its start is its initial weights, "
+                "which --offset shifts";
+        return false;
+    }
+    if (!networked && !(steps.empty() && offsets.empty())) {
+        error = std::string(steps.empty() ? "--offset" : "--alpha GROUP=A") +
+                " names a group of coordinates, and only a network (--network) has groups";
+        return false;
+    }
+    if (networked) {
+        const std::vector<CoordinateGroup> layers = NetworkProblem(shape).getGroups();
+        error = unknownGroup("--alpha", steps, layers);
+        error = error.empty() ? unknownGroup("--offset", offsets, layers) : error;
+    }
+    return error.empty();
+}
+
+std::vector<double> Options::plainStart(Problem& p) const
+{
+    if (!givenStart.empty()) {
+        return givenStart;
+    }
+    if (const auto* net = dynamic_cast<const NetworkProblem*>(&p)) {
+        return net->getInitialWeights();
+    }
+    std::srand(100);
+    return p.getSample();
+}
+
+std::vector<double> Options::offsetStart(std::vector<double> from, const Problem& p) const
+{
+    return offsets.empty() ? from : withOffsets(std::move(from), offsets, p.getGroups());
+}
+
+std::vector<double> Options::start(Problem& p) const
+{
+    return offsetStart(plainStart(p), p);
+}
+
+bool readNetwork(const std::string& text, NetworkShape& shape, std::string& why)
+{
+    NetworkShape read;
+    why.clear();
+    if (text == "paper") {
+        shape = read;
+        return true;
+    }
+    if (text == "tanh" || text == "relu" || text == "identity") {
+        read.activation = activationNamed(text);
+        shape = read;
+        return true;
+    }
+    const std::array<const char*, 6> keys{"inputs", "width", "depth", "points", "activation", "seed"};
+    std::vector<std::string> seen;
+    for (const std::string& pair : split(text, ',')) {
+        const std::size_t equals = pair.find('=');
+        const std::string key = pair.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : pair.substr(equals + 1);
+        if (std::find(keys.begin(), keys.end(), key) == keys.end() || equals == std::string::npos) {
+            why = "--network takes paper, tanh, relu, identity or KEY=VALUE pairs (inputs, width, depth, "
+                  "points, activation, seed) separated by commas, not '" +
+                  text + "'";
+            return false;
+        }
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+            why = "--network names " + key + " twice";
+            return false;
+        }
+        seen.push_back(key);
+        unsigned long long n = 0;
+        if (key == "activation") {
+            if (value != "tanh" && value != "relu" && value != "identity") {
+                why = "--network's activation is tanh, relu or identity, not '" + value + "'";
+                return false;
+            }
+            read.activation = activationNamed(value);
+        } else if (key == "seed") {
+            if (!wholeNumber(value, 0, UINT64_MAX, n)) {
+                why =
+                    "--network's seed is a whole number from 0 to 18446744073709551615, not '" + value + "'";
+                return false;
+            }
+            read.seed = n;
+        } else {
+            const unsigned long long low = key == "depth" ? 0 : 1;
+            if (!wholeNumber(value, low, 2147483647ULL, n)) {
+                why = "--network's " + key + " is a whole number from " + std::to_string(low) +
+                      " to 2147483647, not '" + value + "'";
+                return false;
+            }
+            int& field = key == "inputs"  ? read.inputs
+                         : key == "width" ? read.width
+                         : key == "depth" ? read.depth
+                                          : read.points;
+            field = static_cast<int>(n);
+        }
+    }
+    try {
+        read.weights();
+    } catch (const std::invalid_argument& e) {
+        why = std::string("--network ") + text + ": " + e.what();
+        return false;
+    }
+    shape = read;
+    return true;
+}
+
+std::string networkText(const NetworkShape& shape)
+{
+    return "inputs=" + std::to_string(shape.inputs) + ",width=" + std::to_string(shape.width) +
+           ",depth=" + std::to_string(shape.depth) + ",points=" + std::to_string(shape.points) +
+           ",activation=" + toString(shape.activation) + ",seed=" + std::to_string(shape.seed);
+}
+
+bool readGroupValues(const std::string& option, const std::string& text, GroupValues& values,
+                     std::string& why)
+{
+    GroupValues read;
+    for (const std::string& pair : split(text, ',')) {
+        const std::size_t equals = pair.find('=');
+        char* end = nullptr;
+        const std::string number = equals == std::string::npos ? "" : pair.substr(equals + 1);
+        const double value = std::strtod(number.c_str(), &end);
+        if (equals == 0 || equals == std::string::npos || number.empty() || *end != '\0' ||
+            !std::isfinite(value)) {
+            why = option + " takes a finite number or GROUP=NUMBER pairs separated by commas, not '" + text +
+                  "'";
+            return false;
+        }
+        read.emplace_back(pair.substr(0, equals), value);
+    }
+    values.insert(values.end(), read.begin(), read.end());
+    return true;
+}
+
+std::string unknownGroup(const std::string& option, const GroupValues& values,
+                         const std::vector<CoordinateGroup>& groups)
+{
+    for (const auto& [name, value] : values) {
+        const bool known = std::any_of(groups.begin(), groups.end(),
+                                       [&name](const CoordinateGroup& g) { return g.name == name; });
+        if (!known) {
+            std::string names;
+            for (const CoordinateGroup& g : groups) {
+                names += (names.empty() ? "" : ", ") + g.name;
+            }
+            return option + " names the group '" + name + "', but the problem's groups are " +
+                   (names.empty() ? "none (its coordinates are one group)" : names);
+        }
+    }
+    return {};
+}
+
+std::vector<double> latestPerGroup(const GroupValues& values, const std::vector<CoordinateGroup>& groups,
+                                   double fallback)
+{
+    std::vector<double> out(groups.size(), fallback);
+    for (std::size_t k = 0; k < groups.size(); k++) {
+        for (const auto& [name, value] : values) {
+            out[k] = name == groups[k].name ? value : out[k];
+        }
+    }
+    return out;
+}
+
+std::vector<double> withOffsets(std::vector<double> start, const GroupValues& offsets,
+                                const std::vector<CoordinateGroup>& groups)
+{
+    const std::string why = unknownGroup("--offset", offsets, groups);
+    if (!why.empty()) {
+        throw std::invalid_argument(why);
+    }
+    const std::vector<double> shift = latestPerGroup(offsets, groups, 0.0);
+    for (std::size_t k = 0; k < groups.size(); k++) {
+        const bool given = std::any_of(offsets.begin(), offsets.end(),
+                                       [&](const auto& o) { return o.first == groups[k].name; });
+        for (std::size_t i = groups[k].first; given && i < groups[k].first + groups[k].count; i++) {
+            start.at(i) = start.at(i) + shift[k];
+        }
+    }
+    return start;
+}
+
+std::string networkDataJson(const NetworkProblem& network, const std::vector<double>& start)
+{
+    const NetworkShape& s = network.getShape();
+    const auto points = static_cast<std::size_t>(s.points);
+    const auto inputs = static_cast<std::size_t>(s.inputs);
+    std::string out =
+        R"({"format": "adamopt network data 1", "inputs": )" + std::to_string(s.inputs) +
+        ", \"width\": " + std::to_string(s.width) + ", \"depth\": " + std::to_string(s.depth) +
+        ", \"points\": " + std::to_string(s.points) +
+        ", \"activation\": " + jsonString(toString(s.activation)) + ", \"seed\": " + std::to_string(s.seed) +
+        ", \"maths\": " + jsonString(network.getMaths() == Maths::Portable ? "portable" : "system") +
+        ", \"weights\": " + std::to_string(network.getDimension()) +
+        ",\n \"x\": " + matrixOf(network.getInputs(), 0, points, inputs) +
+        ",\n \"targets\": " + listOf(network.getTargets(), 0, points) + ",\n \"layers\": [";
+    const std::vector<double> initial = network.getInitialWeights();
+    const std::vector<CoordinateGroup> groups = network.getGroups();
+    for (std::size_t l = 0; l < groups.size(); l++) {
+        const std::size_t rows = l == 0 ? inputs : static_cast<std::size_t>(s.width);
+        const std::size_t columns = groups[l].count / rows;
+        out += std::string(l == 0 ? "" : ",\n ") + "{\"name\": " + jsonString(groups[l].name) +
+               ", \"first\": " + std::to_string(groups[l].first) + ", \"rows\": " + std::to_string(rows) +
+               ", \"columns\": " + std::to_string(columns) +
+               ", \"initial\": " + matrixOf(initial, groups[l].first, rows, columns) + "}";
+    }
+    return out + "],\n \"start\": " + listOf(start, 0, start.size()) + "}\n";
+}
+
+} // namespace adamopt::app
