@@ -199,7 +199,10 @@ Options Atlas::optionsFor(double px, double py, std::string* why) const
     Options options = base;
     std::vector<std::string> args;
     for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
-        if (!isStart(axis)) {
+        const auto [option, group] = groupNumber(axis.name);
+        if (!option.empty()) {
+            args.insert(args.end(), {option, group + "=" + hexFloat(value)});
+        } else if (!isStart(axis)) {
             args.push_back("--" + axis.name);
             args.push_back(hexFloat(value));
         }
@@ -221,7 +224,7 @@ std::string Atlas::check()
         return why.empty() ? base.reason() : why;
     }
     const Solver solver = base.build(false, own ? own() : nullptr);
-    start = own && !givenStart.empty() ? givenStart : base.start(*solver.problem);
+    start = own && !givenStart.empty() ? givenStart : base.plainStart(*solver.problem);
     if (start.size() < 2 && (isStart(x) || isStart(y))) {
         return "an x or y axis is a coordinate of the start: the problem has one";
     }
@@ -236,7 +239,7 @@ std::string Atlas::check()
     iterationLimit = solver.method->getIterationLimit();
     floor = solver.landscape != nullptr && !own ? solver.landscape->minimum : 0.0;
     std::string refused = checkLimits();
-    refused = refused.empty() ? checkAxes(*solver.row) : refused;
+    refused = refused.empty() ? checkAxes(*solver.row, solver.problem->getGroups()) : refused;
     refused = refused.empty() ? checkResolution() : refused;
     return refused.empty() ? checkCorners() : refused;
 }
@@ -271,18 +274,26 @@ std::string Atlas::checkResolution() const
     return {};
 }
 
-std::string Atlas::checkAxes(const MethodRow& method) const
+std::string Atlas::checkAxes(const MethodRow& method, const std::vector<CoordinateGroup>& groups) const
 {
     if (x.name == y.name) {
         return "the two axes name the same number, " + x.name;
     }
     for (const AtlasAxis* axis : {&x, &y}) {
+        const auto [option, group] = groupNumber(axis->name);
+        if (!option.empty()) {
+            const std::string why = unknownGroup(axis->name, {{group, 0.0}}, groups);
+            if (!why.empty() || (option == "--alpha" && findParameter(method, "--alpha") == nullptr)) {
+                return why.empty() ? std::string(method.name) + " takes no step size --alpha" : why;
+            }
+            continue;
+        }
         const Parameter* p = findParameter(method, "--" + axis->name);
         const bool numeric = isStart(*axis) || axis->name == "tolerance" || axis->name == "noise" ||
                              (p != nullptr && !p->flag);
         if (!numeric) {
-            return "an axis is x, y, tolerance, noise or a numeric parameter of " + std::string(method.name) +
-                   ", not " + axis->name;
+            return "an axis is x, y, tolerance, noise, alpha.GROUP, offset.GROUP or a numeric parameter of " +
+                   std::string(method.name) + ", not " + axis->name;
         }
     }
     return {};
@@ -329,7 +340,7 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem, c
     record.py = y.value(j, rows);
     const Options options = optionsFor(record.px, record.py);
     const Solver solver = options.build(false, problem);
-    std::vector<double> from = startFor(record.px, record.py);
+    std::vector<double> from = options.offsetStart(startFor(record.px, record.py), *solver.problem);
     std::vector<double> at = from;
     const double startValue = solver.problem->funmin(at);
     const double bound = 1e6 * std::max(1.0, std::fabs(startValue));

@@ -1,7 +1,9 @@
 // The atlas: a map of runs over two numbers of a run, each pixel one run.
 // The two numbers are any of the method's numeric parameters (alpha, beta1,
-// momentum, weight-decay, ...), the tolerance, the noise's sigma, or a
-// coordinate of the start (x, y: a basin map); every other option is the
+// momentum, weight-decay, ...), the tolerance, the noise's sigma, a
+// coordinate of the start (x, y: a basin map), or a coordinate group's step
+// size or start offset (alpha.GROUP, offset.GROUP: a network's layer, the
+// pixel's --alpha GROUP=A or --offset GROUP=V); every other option is the
 // shared options' (app/options.h), the same for every pixel. The problem is
 // the options' landscape or function, or one of any dimension set with
 // setProblem (x and y are then its start's coordinates 0 and 1).
@@ -196,7 +198,7 @@ private:
     // all below the runs' limit, or empty.
     std::string checkLimits() const;
     // Why an axis names no number of the chosen method's runs, or empty.
-    std::string checkAxes(const MethodRow& method) const;
+    std::string checkAxes(const MethodRow& method, const std::vector<CoordinateGroup>& groups) const;
     // Why an axis's pixels do not all have values of their own in double
     // precision (a map past its resolution), or empty.
     std::string checkResolution() const;

@@ -164,7 +164,9 @@ std::string Atlas::provenance(const std::string& border, int limit) const
 {
     const Solver solver = base.build(false);
     const std::string landscape = solver.landscape != nullptr ? jsonString(solver.landscape->name)
-                                                              : jsonString("function " + base.function());
+                                  : base.network() != nullptr
+                                      ? jsonString("network " + networkText(*base.network()))
+                                      : jsonString("function " + base.function());
     return R"({"program": "adamopt atlas", "version": )" + jsonString(ADAMOPT_VERSION) +
            ",\n \"method\": " + jsonString(solver.row->name) + ", \"landscape\": " + landscape +
            ",\n \"parameters\": " + settingsOf(solver, x, y) + ",\n \"options\": " + listOf(shared) +

@@ -247,6 +247,16 @@ bool readGroupValues(const std::string& option, const std::string& text, GroupVa
     return true;
 }
 
+std::pair<std::string, std::string> groupNumber(const std::string& name)
+{
+    const std::size_t dot = name.find('.');
+    const std::string what = name.substr(0, dot);
+    if (dot == std::string::npos || (what != "alpha" && what != "offset")) {
+        return {};
+    }
+    return {"--" + what, name.substr(dot + 1)};
+}
+
 std::string unknownGroup(const std::string& option, const GroupValues& values,
                          const std::vector<CoordinateGroup>& groups)
 {

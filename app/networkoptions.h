@@ -45,6 +45,12 @@ std::string networkText(const NetworkShape& shape);
 bool readGroupValues(const std::string& option, const std::string& text, GroupValues& values,
                      std::string& why);
 
+// What an atlas axis's NAME says of a coordinate group's number:
+// "alpha.layer0" is layer0's step size, "offset.layer1" the shift of
+// layer1's start: the option ("--alpha", "--offset") and the group, or two
+// empty strings for any other name.
+std::pair<std::string, std::string> groupNumber(const std::string& name);
+
 // Empty if every group named in values is one of groups, else why not
 // (naming option and the groups there are).
 std::string unknownGroup(const std::string& option, const GroupValues& values,
