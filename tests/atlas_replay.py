@@ -57,6 +57,9 @@ MAPS = [
     (["--method", "gd", "--alpha", "0.05", "--function", "x^4-3*x^2+y^2", "--box", "-2,2,-2,2"], "y:-2:2", "tolerance:1e-6:0.1:log",
      (12, 10), 2000),
     (["--method", "rmsprop", "--problem", "elliptic", "--seed", "7"], "noise:0:0.5", "alpha:0.01:0.5:log", (8, 6), 300),
+    # A network's first layer's start shifted, over the step size: every pixel replayed.
+    (["--method", "gd", "--network", "inputs=4,width=6,points=10,activation=relu"], "offset.layer0:-2:2",
+     "alpha:0.05:20:log", (8, 6), 200, "every"),
 ]
 RECORD = struct.Struct("<ddBidddBd")
 FIELDS = ("px", "py", "outcome", "iterations", "x0", "x1", "value", "trainable", "measure")
@@ -129,9 +132,16 @@ def replay(explore, options, axes, record, limit, work, floor):
     for name, value in axes:
         if name in ("x", "y"):
             start[name] = value
+        elif "." in name:
+            # A coordinate group's number: alpha.layer0 is --alpha layer0=A.
+            option, group = name.split(".")
+            args += ["--" + option, "%s=%s" % (group, value.hex())]
         else:
             args += ["--" + name, value.hex()]
-    if len(start) < 2:
+    if "--network" in options:
+        # A network starts from its initial weights, as atlas's pixels do.
+        pass
+    elif len(start) < 2:
         # The default start, as atlas takes it: explore's own.
         done = subprocess.run(explore + options + ["--limit", "1", "--quiet", "--path", work], check=True,
                               capture_output=True, text=True)
@@ -139,7 +149,9 @@ def replay(explore, options, axes, record, limit, work, floor):
             first = f.readline().split()
         for name, coordinate in (("x", first[1]), ("y", first[2])):
             start.setdefault(name, float(coordinate))
-    args += ["--start", "%s,%s" % (start["x"].hex(), start["y"].hex()), "--limit", str(limit)]
+    if start:
+        args += ["--start", "%s,%s" % (start["x"].hex(), start["y"].hex())]
+    args += ["--limit", str(limit)]
     done = subprocess.run(explore + args + ["--quiet", "--path", work], check=True, capture_output=True, text=True)
     report = dict(line.split(": ", 1) for line in done.stderr.splitlines() if ": " in line)
     with open(work, encoding="ascii") as f:
@@ -171,7 +183,7 @@ def replay(explore, options, axes, record, limit, work, floor):
 
 def check_maps(atlas, explore, work):
     rng = random.Random(38)
-    for options, x_axis, y_axis, (width, height), limit in MAPS:
+    for options, x_axis, y_axis, (width, height), limit, *every in MAPS:
         files = []
         for threads in ("1", "2"):
             name = os.path.join(work, "map-%s.npy" % threads)
@@ -204,6 +216,7 @@ def check_maps(atlas, explore, work):
         picked = rng.sample(range(width * height), 6)
         # One pixel of each outcome the map holds, beside the random ones.
         picked += [next(k for k, r in enumerate(records) if r["outcome"] == o) for o in range(3) if counts[o]]
+        picked = range(width * height) if every else picked
         for k in picked:
             axes = [centre(x_axis, k % width, width), centre(y_axis, k // width, height)]
             replay(explore, options, axes, records[k], limit, os.path.join(work, "path.txt"), floor)
@@ -251,7 +264,7 @@ def check_pictures(atlas, root, work):
         print("atlas has no libpng here: its pictures are not checked")
         return
     grey = (154, 154, 154)
-    for options, x_axis, y_axis, (width, height), limit in MAPS[:2]:
+    for options, x_axis, y_axis, (width, height), limit, *_ in MAPS[:2]:
         for colouring in ("outcome", "basin"):
             png, npy = os.path.join(work, "map.png"), os.path.join(work, "map.npy")
             done = subprocess.run(atlas + options + ["--x", x_axis, "--y", y_axis, "--size", "%dx%d" % (width, height),
@@ -361,7 +374,7 @@ def check_limits(atlas, work):
     """--limits L1,L2,L: the map with limit L, and beside it each smaller
     limit's map from the same runs cut there, whose bytes must be those of
     the map made with --limit L1 (or L2) on its own."""
-    for options, x_axis, y_axis, (width, height), limit in MAPS:
+    for options, x_axis, y_axis, (width, height), limit, *every in MAPS:
         cuts = [limit // 7 + 1, limit // 2]
         base = options + ["--x", x_axis, "--y", y_axis, "--size", "%dx%d" % (width, height)]
         name = os.path.join(work, "limits.npy")
@@ -418,6 +431,32 @@ MISUSES = [
      "the y axis's 64 pixels from 0.5 to 0.50000000000000044 hold only"),
     (["--x", "alpha:1:1.0000000000000004", "--y", "beta1:0.5:0.9", "--size", "64x64"],
      "hold only 3 distinct values of alpha in double precision"),
+    # The network's misuses: its groups are layer0 and layer1 (the paper's).
+    (["--network", "paper", "--x", "offset.layer2:-1:1", "--y", "alpha:0.1:1"],
+     "names the group 'layer2', but the problem's groups are layer0, layer1"),
+    (["--problem", "rastrigin", "--x", "offset.layer0:-1:1", "--y", "alpha:0.1:1"],
+     "the problem's groups are none"),
+    (["--x", "alpha.layer0:0.1:1", "--y", "beta1:0.5:0.9"], "the problem's groups are none"),
+    (["--x", "offset:0:1", "--y", "beta1:0.5:0.9"], "not offset"),
+    (["--network", "paper", "--problem", "rastrigin", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"],
+     "--network excludes --problem, --function and --box"),
+    (["--network", "width=0", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"],
+     "--network's width is a whole number from 1 to 2147483647, not '0'"),
+    (["--network", "width=3,width=4", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"], "names width twice"),
+    (["--network", "activation=sigmoid", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"],
+     "activation is tanh, relu or identity"),
+    (["--network", "breadth=3", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"], "--network takes paper"),
+    (["--network", "inputs=65536,points=65536", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"],
+     "do not fit in an int"),
+    (["--offset", "layer0=1", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"], "only a network (--network) has"),
+    (["--network", "paper", "--offset", "layer0", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"],
+     "GROUP=NUMBER pairs"),
+    (["--network", "paper", "--offset", "layer0=1,layer1=inf", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"],
+     "GROUP=NUMBER pairs"),
+    (["--network", "paper", "--offset", "layer3=1", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"],
+     "--offset names the group 'layer3'"),
+    (["--network", "paper", "--start", "1,2", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"],
+     "--start takes two coordinates, and a network has more"),
 ]
 
 
