@@ -22,7 +22,9 @@
 // bytes cannot depend on which worker ran which tile, as long as every
 // worker computes with the same maths (maths="portable" on a cluster of
 // different machines). A problem of any dimension (userproblem.h) is
-// computed here, not on a client: on one thread if it is Python code.
+// computed here, not on a client: on one thread if it is Python code. A
+// NetworkProblem on the generator's data with atlas()'s maths goes to a
+// client as its options (--network), which each worker builds again.
 #include "atlas.h"
 
 #include "arguments.h"
@@ -226,9 +228,9 @@ py::object atlas(const std::string& method, const py::object& problem, const py:
     // A problem object or callables (userproblem.h): computed here, on one
     // thread if it is Python code.
     const auto user = adamopt::python::userProblem(problem, function, box, start);
-    if (user && !client.is_none()) {
-        throw py::value_error(
-            "client takes a landscape named by its name: a problem object is computed here");
+    if (user && !client.is_none() && !adamopt::python::namedByOptions(*user, maths)) {
+        throw py::value_error("client takes a landscape named by its name, or a NetworkProblem of the "
+                              "generator's data with atlas()'s maths: a problem object is computed here");
     }
     adamopt::python::RunArguments arguments = adamopt::python::runArguments(
         "atlas()", method, adamopt::python::optionsProblem(problem, user), function, user ? py::none() : box,

@@ -315,6 +315,13 @@ py::object optionsProblem(const py::object& problem, const std::optional<UserPro
     return user ? py::str(app::landscapeRows().front().name) : problem;
 }
 
+bool namedByOptions(const UserProblem& user, const std::string& maths)
+{
+    const auto* network = dynamic_cast<const NetworkProblem*>(user.problem.get());
+    return network != nullptr && network->hasGeneratedData() &&
+           (network->getMaths() == Maths::Portable) == (maths == "portable");
+}
+
 std::vector<std::string> networkOptions(const std::optional<UserProblem>& user)
 {
     const auto* network = user ? dynamic_cast<const NetworkProblem*>(user->problem.get()) : nullptr;

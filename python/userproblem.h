@@ -48,6 +48,11 @@ pybind11::object optionsProblem(const pybind11::object& problem, const std::opti
 // (optionsProblem names no landscape for it.)
 std::vector<std::string> networkOptions(const std::optional<UserProblem>& user);
 
+// Whether the options alone make the user's problem again (so that Dask's
+// workers can): a NetworkProblem on the generator's data whose maths is
+// maths.
+bool namedByOptions(const UserProblem& user, const std::string& maths);
+
 // Adds the landscapes of any dimension (RosenbrockNProblem,
 // RastriginNProblem, QuadraticProblem, NetworkProblem) to module, after bindClasses.
 void bindUserProblems(pybind11::module_& module);

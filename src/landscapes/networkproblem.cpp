@@ -110,6 +110,7 @@ NetworkProblem::NetworkProblem(const NetworkShape& s, Maths m)
                                    static_cast<std::size_t>(s.inputs)),
                      generated(s, 1, static_cast<std::size_t>(s.points)), m)
 {
+    generatedData = true;
 }
 
 NetworkProblem::NetworkProblem(const NetworkShape& s, std::vector<double> x, std::vector<double> t, Maths m)
@@ -185,13 +186,16 @@ void NetworkProblem::evaluate(const std::vector<double>& x)
         // for every b at once.
         for (std::size_t l = 0; l <= depth; l++) {
             const Layer& L = layers[l];
-            s.assign(L.columns, 0.0);
             const double* W = w + L.first;
-            for (std::size_t a = 0; a < L.rows; a++) {
+            s.resize(L.columns);
+            for (std::size_t b = 0; b < L.columns; b++) {
+                s[b] = h[l][0] * W[b];
+            }
+            for (std::size_t a = 1; a < L.rows; a++) {
                 const double ha = h[l][a];
                 const double* row = W + (a * L.columns);
                 for (std::size_t b = 0; b < L.columns; b++) {
-                    s[b] = a == 0 ? ha * row[b] : s[b] + (ha * row[b]);
+                    s[b] = s[b] + (ha * row[b]);
                 }
             }
             for (std::size_t b = 0; b < L.columns; b++) {
@@ -249,12 +253,18 @@ void NetworkProblem::evaluate(const std::vector<double>& x)
         for (std::size_t l = 0; l <= depth; l++) {
             const Layer& L = layers[l];
             double* G = g.data() + L.first;
+            const double* back = z[l].data();
             for (std::size_t a = 0; a < L.rows; a++) {
                 const double ha = h[l][a];
                 double* row = G + (a * L.columns);
-                const double* back = z[l].data();
-                for (std::size_t b = 0; b < L.columns; b++) {
-                    row[b] = p == 0 ? ha * back[b] : row[b] + (ha * back[b]);
+                if (p == 0) {
+                    for (std::size_t b = 0; b < L.columns; b++) {
+                        row[b] = ha * back[b];
+                    }
+                } else {
+                    for (std::size_t b = 0; b < L.columns; b++) {
+                        row[b] = row[b] + (ha * back[b]);
+                    }
                 }
             }
         }

@@ -127,6 +127,9 @@ public:
     const std::vector<double>& getTargets() const { return targets; }
     // The generator's standard normal weights, a start of the paper's.
     std::vector<double> getInitialWeights() const;
+    // Whether the data set is the generator's (the first constructor's), so
+    // that the shape alone says what the problem is.
+    bool hasGeneratedData() const { return generatedData; }
 
 private:
     // f and the gradient at x, into the latest point's.
@@ -134,6 +137,7 @@ private:
 
     NetworkShape shape;
     Maths maths;
+    bool generatedData = false;
     std::vector<double> inputs;
     std::vector<double> targets;
     // The latest point evaluated, its f and its gradient.

@@ -155,6 +155,23 @@ def test_atlas_over_a_layers_offset_is_runs_from_the_shifted_start():
             assert diverged or (run.value, run.iterations) == (r["value"], r["iterations"]), (i, j)
 
 
+def test_a_generated_network_goes_to_dask_as_its_options():
+    distributed = pytest.importorskip("distributed")
+    net = adamopt.NetworkProblem(inputs=3, width=4, points=6, activation="tanh", maths="portable")
+    arguments = dict(x=("offset.layer1", -1.0, 1.0), y=("alpha", 0.05, 5.0, "log"), size=(6, 4), limit=40,
+                     maths="portable")
+    here = adamopt.atlas("gd", net, **arguments)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=False, dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        there = adamopt.atlas("gd", net, client=client, tile=6, **arguments)
+        with pytest.raises(ValueError, match="generator's data with atlas"):
+            adamopt.atlas("gd", net, client=client, **dict(arguments, maths="system"))
+        own = adamopt.NetworkProblem(inputs=3, width=4, x=net.getInputs(), targets=net.getTargets(), maths="portable")
+        with pytest.raises(ValueError, match="generator's data with atlas"):
+            adamopt.atlas("gd", own, client=client, **arguments)
+    assert there.tobytes() == here.tobytes()
+
+
 @pytest.mark.parametrize("call, error, words", [
     (lambda: adamopt.NetworkProblem(width=0), ValueError, "1 or more"),
     (lambda: adamopt.NetworkProblem(activation="sigmoid"), ValueError, "tanh, relu or identity"),
