@@ -111,6 +111,10 @@ bool Options::checkNetwork()
         error = "--network excludes --problem, --function and --box";
         return false;
     }
+    if (!steps.empty()) {
+        error = "--alpha GROUP=A: the methods take one step size for every coordinate in this build";
+        return false;
+    }
     if (networked && !givenStart.empty()) {
         error = "--start takes two coordinates, and a network has more: its start is its initial weights, "
                 "which --offset shifts";

@@ -141,6 +141,26 @@ void keywordArgument(const char* caller, const std::string& name, const py::hand
         }
         return;
     }
+    if (options[0] == "--alpha" && py::isinstance<py::dict>(value)) {
+        // A step size per coordinate group, as torch.optim's parameter
+        // groups: {"layer0": 0.1, "layer1": 0.01}.
+        std::string groups;
+        for (const auto& [group, step] : value.cast<py::dict>()) {
+            if (!py::isinstance<py::str>(group)) {
+                throw py::type_error(who + name +
+                                     " takes a number or a dict of group names to numbers, not a " + "key " +
+                                     described(group));
+            }
+            const double number =
+                realNumber(step, who + name + "[" + py::repr(group).cast<std::string>() + "]");
+            groups += (groups.empty() ? "" : ",") + group.cast<std::string>() + "=" + app::hexFloat(number);
+        }
+        if (groups.empty()) {
+            throw py::value_error(who + name + " takes a number or a dict of group names to numbers, not {}");
+        }
+        out.options.insert(out.options.end(), {"--alpha", groups});
+        return;
+    }
     const std::vector<double> numbers = options.size() == 1
                                             ? std::vector<double>{realNumber(value, who + name)}
                                             : realNumbers(value, who + name, options.size());
