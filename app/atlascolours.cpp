@@ -164,10 +164,45 @@ void groupKey(const Groups& groups, const std::string& what, std::vector<KeyEntr
     }
 }
 
+// By trainability: blue, lighter the larger the mean normalised loss
+// (−measure / limit, at most 1), red, lighter the larger the mean of 1/r
+// (measure / limit: the later and slower it diverged), grey where undefined.
+Picture trainabilityPicture(const std::vector<AtlasPixel>& pixels, int limit)
+{
+    const Rgb blue{8, 48, 107};
+    const Rgb red{103, 0, 13};
+    const Rgb white{255, 255, 255};
+    const auto shade = [limit](double sum) {
+        const double mean = sum / std::max(limit, 1);
+        return 0.8 * (mean >= 0.0 && mean <= 1.0 ? mean : 1.0);
+    };
+    Picture picture;
+    std::array<long, 3> counts{};
+    for (const AtlasPixel& p : pixels) {
+        counts.at(static_cast<std::size_t>(p.trainable))++;
+        picture.colours.push_back(p.trainable == Trainable::Trainable   ? mix(blue, white, shade(-p.measure))
+                                  : p.trainable == Trainable::Divergent ? mix(red, white, shade(p.measure))
+                                                                        : limitGrey);
+    }
+    const std::array<KeyEntry, 3> entries{
+        KeyEntry{blue, "trainable (lighter: a larger mean loss)", counts[1]},
+        {red, "divergent (lighter: later and slower)", counts[0]},
+        {limitGrey, "undefined", counts[2]}};
+    for (const KeyEntry& entry : entries) {
+        if (entry.pixels > 0) {
+            picture.key.push_back(entry);
+        }
+    }
+    return picture;
+}
+
 } // namespace
 
 Picture atlasPicture(const std::vector<AtlasPixel>& pixels, const PictureOf& of)
 {
+    if (of.colouring == Colouring::Trainable) {
+        return trainabilityPicture(pixels, of.limit);
+    }
     Picture picture;
     long limited = 0;
     long diverged = 0;

@@ -13,6 +13,11 @@
 //   By basin: every pixel that did not diverge has the hue of the minimum its
 //     last point lies at, converged or not (lighter when at the limit); a
 //     diverged one is dark red as above.
+//   By trainability (the criterion of atlas.h, as the literature draws its
+//     maps): a trainable pixel is blue, the lighter the larger its mean
+//     normalised loss over the run (−measure / limit); a divergent one red,
+//     the lighter the larger its mean 1/r (measure / limit: it diverged
+//     later, or slowly); an undefined one grey.
 #ifndef ADAMOPT_APP_ATLASCOLOURS_H
 #define ADAMOPT_APP_ATLASCOLOURS_H
 
@@ -28,7 +33,7 @@ namespace adamopt::app {
 
 using Rgb = std::array<std::uint8_t, 3>;
 
-enum class Colouring { Outcome, Basin };
+enum class Colouring { Outcome, Basin, Trainable };
 
 // What the picture is drawn from beside the pixels.
 struct PictureOf {

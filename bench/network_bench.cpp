@@ -20,8 +20,9 @@ void networkIteration(benchmark::State& state)
 {
     adamopt::app::Options options("bench", true);
     const std::string maths = state.range(0) == 0 ? "system" : "portable";
-    if (!options.takeAll({"--network", "paper", "--method", "gd", "--alpha", "0.01", "--tolerance", "1e-300",
-                          "--limit", "2000", "--maths", maths})
+    if (!options
+             .takeAll({"--network", "paper", "--method", "gd", "--alpha", "0.01", "--tolerance", "1e-300",
+                       "--limit", "2000", "--maths", maths})
              .empty() ||
         !options.check()) {
         state.SkipWithError("the options were refused");

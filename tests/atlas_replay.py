@@ -265,7 +265,7 @@ def check_pictures(atlas, root, work):
         return
     grey = (154, 154, 154)
     for options, x_axis, y_axis, (width, height), limit, *_ in MAPS[:2]:
-        for colouring in ("outcome", "basin"):
+        for colouring in ("outcome", "basin", "trainable"):
             png, npy = os.path.join(work, "map.png"), os.path.join(work, "map.npy")
             done = subprocess.run(atlas + options + ["--x", x_axis, "--y", y_axis, "--size", "%dx%d" % (width, height),
                                                      "--limit", str(limit), "--npy", npy, "--png", png,
@@ -280,15 +280,24 @@ def check_pictures(atlas, root, work):
                     colour, outcome = rows[height - 1 - j][i], OUTCOMES[records[j * width + i]["outcome"]]
                     if colouring == "outcome":
                         assert (colour == grey) == (outcome == "limit"), (i, j, colour, outcome)
-                    if outcome == "diverged":
+                    trainable = records[j * width + i]["trainable"]
+                    if colouring == "trainable":
+                        # Blue where trainable, red where divergent, grey where undefined.
+                        assert (colour[2] > colour[0], colour[0] > colour[2], colour == grey) == \
+                            (trainable == 1, trainable == 0, trainable == 2), (i, j, colour, trainable)
+                    elif outcome == "diverged":
                         assert colour[0] > max(colour[1], colour[2]), (i, j, colour)
             key = [line.split(" ", 3) for line in done.stdout.splitlines() if line.startswith("key ")]
             assert sum(int(entry[2]) for entry in key) == width * height, key
+            for words, trainable in (("trainable", 1), ("divergent", 0)):
+                counted = [int(entry[2]) for entry in key if entry[3].startswith(words)]
+                assert colouring != "trainable" or sum(counted) == sum(r["trainable"] == trainable for r in records)
             for words, outcome in (("at the limit", "limit"), ("diverged", "diverged")):
                 counted = [int(entry[2]) for entry in key if entry[3].startswith(words)]
                 assert sum(counted) == sum(OUTCOMES[r["outcome"]] == outcome for r in records
-                                           ) or (words == "at the limit" and colouring == "basin"), (words, key)
-        print("%s: the pictures by outcome and by basin are true to the records" % " ".join(options))
+                                           ) or (words == "at the limit" and colouring == "basin"
+                                                 ) or colouring == "trainable", (words, key)
+        print("%s: the pictures by outcome, basin and trainability are true to the records" % " ".join(options))
     gnuplot = os.environ.get("GNUPLOT", "gnuplot")
     if subprocess.run(["sh", "-c", "command -v \"$0\"", gnuplot], capture_output=True).returncode == 0:
         picture = os.path.join(work, "plotted.png")

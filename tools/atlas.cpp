@@ -3,7 +3,7 @@
 //
 //   atlas [shared options, see app/options.h] [--start X,Y]
 //         --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log] [--size WxH]
-//         [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]
+//         [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin|trainable]]
 //         [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress]
 //         [--limits L1,L2,...,L]
 //   atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]
@@ -67,7 +67,7 @@ namespace {
 
 const char* const usageText =
     "usage: atlas [options] [--start X,Y] --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log]\n"
-    "             [--size WxH] [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]\n"
+    "             [--size WxH] [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin|trainable]]\n"
     "             [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress] [--limits L1,...,L]\n"
     "       atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]\n"
     "       atlas zoom [options as above] --npy FILE [--levels N] [--factor F] [--about X,Y | --recentre]\n"
@@ -188,11 +188,12 @@ std::string takeOwn(const std::string& option, const char* value, Settings& sett
         settings.png = value;
     } else if (option == "--colour") {
         const std::string name = value;
-        if (name != "outcome" && name != "basin") {
-            return "--colour takes outcome or basin";
+        if (name != "outcome" && name != "basin" && name != "trainable") {
+            return "--colour takes outcome, basin or trainable";
         }
-        settings.colouring =
-            name == "basin" ? adamopt::app::Colouring::Basin : adamopt::app::Colouring::Outcome;
+        settings.colouring = name == "basin"       ? adamopt::app::Colouring::Basin
+                             : name == "trainable" ? adamopt::app::Colouring::Trainable
+                                                   : adamopt::app::Colouring::Outcome;
     } else {
         return "unknown option, or one that needs a value: " + option;
     }

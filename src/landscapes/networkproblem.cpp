@@ -22,11 +22,15 @@ int checkedWeights(const NetworkShape& shape)
     return shape.weights();
 }
 
-std::vector<double> generated(const NetworkShape& shape, std::uint64_t stream, std::size_t count)
+// The generator's counters: one stream for the inputs, one for the targets,
+// one for the initial weights.
+enum class Stream : std::uint64_t { Inputs = 0, Targets = 1, Weights = 2 };
+
+std::vector<double> generated(const NetworkShape& shape, Stream stream, std::size_t count)
 {
     std::vector<double> numbers(count);
     for (std::size_t i = 0; i < count; i++) {
-        numbers[i] = noise::normal(shape.seed, dataStream + stream, i);
+        numbers[i] = noise::normal(shape.seed, dataStream + static_cast<std::uint64_t>(stream), i);
     }
     return numbers;
 }
@@ -56,6 +60,131 @@ std::vector<Layer> layersOf(const NetworkShape& s)
     }
     return layers;
 }
+
+// One point's way through the network and back (the header's formulas):
+// forward gives each layer's input h_l and z_l, backward turns z_l into the
+// back-signal g_l, accumulate adds h_l[a]·g_l[b] to the gradient.
+class Pass {
+public:
+    Pass(std::vector<Layer> shape, Activation activation, double (*squash)(double))
+        : layers(std::move(shape)), activation(activation), squash(squash), h(layers.size()), z(layers.size())
+    {
+        for (std::size_t l = 0; l < layers.size(); l++) {
+            h[l].resize(layers[l].rows);
+            z[l].resize(layers[l].columns);
+        }
+    }
+
+    // h_0 = the point's inputs, then every layer: z_l[b] = s_l[b] / r_l,
+    // s_l[b] = sum over a of h_l[a]·W_l[a][b] (a upwards, every b at once),
+    // h_(l+1) = φ(z_l).
+    void forward(const double* w, const double* point)
+    {
+        std::copy_n(point, h[0].size(), h[0].begin());
+        for (std::size_t l = 0; l < layers.size(); l++) {
+            const Layer& L = layers[l];
+            const double* W = w + L.first;
+            double* s = z[l].data();
+            const double h0 = h[l][0];
+            for (std::size_t b = 0; b < L.columns; b++) {
+                s[b] = h0 * W[b];
+            }
+            for (std::size_t a = 1; a < L.rows; a++) {
+                const double ha = h[l][a];
+                const double* row = W + (a * L.columns);
+                for (std::size_t b = 0; b < L.columns; b++) {
+                    s[b] = s[b] + (ha * row[b]);
+                }
+            }
+            for (std::size_t b = 0; b < L.columns; b++) {
+                s[b] = s[b] / L.root;
+            }
+            if (l + 1 < layers.size()) {
+                activate(z[l], h[l + 1]);
+            }
+        }
+    }
+
+    // y, the last layer's z.
+    double output() const { return z.back()[0]; }
+
+    // From d = (2·e) / P: g_D[0] = d / r_D, then for l = D−1 … 0
+    // g_l[b] = (u_l[b]·φ'(z_l[b])) / r_l, u_l[b] = sum over c of
+    // W_(l+1)[b][c]·g_(l+1)[c] (c upwards).
+    void backward(const double* w, double d)
+    {
+        z.back()[0] = d / layers.back().root;
+        for (std::size_t l = layers.size() - 1; l-- > 0;) {
+            const Layer& next = layers[l + 1];
+            const double* W = w + next.first;
+            const double* back = z[l + 1].data();
+            for (std::size_t b = 0; b < next.rows; b++) {
+                const double* row = W + (b * next.columns);
+                double u = row[0] * back[0];
+                for (std::size_t c = 1; c < next.columns; c++) {
+                    u = u + (row[c] * back[c]);
+                }
+                z[l][b] = (u * slope(z[l][b], h[l + 1][b])) / layers[l].root;
+            }
+        }
+    }
+
+    // G[first_l + a·n_(l+1) + b] = h_l[a]·g_l[b] at the first point, else
+    // G + that: the sum over the points from the first upwards.
+    void accumulate(double* G, bool first) const
+    {
+        for (std::size_t l = 0; l < layers.size(); l++) {
+            const Layer& L = layers[l];
+            const double* back = z[l].data();
+            for (std::size_t a = 0; a < L.rows; a++) {
+                const double ha = h[l][a];
+                double* row = G + L.first + (a * L.columns);
+                if (first) {
+                    for (std::size_t b = 0; b < L.columns; b++) {
+                        row[b] = ha * back[b];
+                    }
+                } else {
+                    for (std::size_t b = 0; b < L.columns; b++) {
+                        row[b] = row[b] + (ha * back[b]);
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    void activate(const std::vector<double>& in, std::vector<double>& out) const
+    {
+        for (std::size_t b = 0; b < in.size(); b++) {
+            const double v = activation == Activation::Identity ? in[b] : gain * in[b];
+            if (activation == Activation::Tanh) {
+                out[b] = squash(v);
+            } else {
+                out[b] = activation == Activation::Identity || v > 0.0 || std::isnan(v) ? v : 0.0;
+            }
+        }
+    }
+
+    // φ'(z), given φ(z) too.
+    double slope(double at, double phi) const
+    {
+        switch (activation) {
+        case Activation::Tanh:
+            return gain * (1.0 - (phi * phi));
+        case Activation::Relu:
+            return gain * at > 0.0 ? gain : 0.0;
+        case Activation::Identity:
+            break;
+        }
+        return 1.0;
+    }
+
+    std::vector<Layer> layers;
+    Activation activation;
+    double (*squash)(double);
+    std::vector<std::vector<double>> h; // each layer's input at this point
+    std::vector<std::vector<double>> z; // each layer's z, then its back-signal
+};
 
 } // namespace
 
@@ -105,10 +234,10 @@ int NetworkShape::weights() const
 
 NetworkProblem::NetworkProblem(const NetworkShape& s, Maths m)
     : NetworkProblem(s,
-                     generated(s, 0,
+                     generated(s, Stream::Inputs,
                                static_cast<std::size_t>((checkedWeights(s), s.points)) *
                                    static_cast<std::size_t>(s.inputs)),
-                     generated(s, 1, static_cast<std::size_t>(s.points)), m)
+                     generated(s, Stream::Targets, static_cast<std::size_t>(s.points)), m)
 {
     generatedData = true;
 }
@@ -137,7 +266,7 @@ std::vector<CoordinateGroup> NetworkProblem::getGroups() const
 
 std::vector<double> NetworkProblem::getInitialWeights() const
 {
-    return generated(shape, 2, static_cast<std::size_t>(getDimension()));
+    return generated(shape, Stream::Weights, static_cast<std::size_t>(getDimension()));
 }
 
 double NetworkProblem::funmin(std::vector<double>& x)
@@ -162,114 +291,18 @@ void NetworkProblem::evaluate(const std::vector<double>& x)
     if (at.size() == n && std::memcmp(at.data(), x.data(), n * sizeof(double)) == 0) {
         return;
     }
-    double (*const squash)(double) = maths == Maths::Portable ? portable::tanh : systemTanh;
-    const std::vector<Layer> layers = layersOf(shape);
-    const std::size_t depth = layers.size() - 1;
-    const double* w = x.data();
-    const auto count = static_cast<double>(shape.points);
-    // h[l]: layer l's input at this point (h[0] the point's inputs); z[l]:
-    // layer l's z for l < D, then the back-signals g[l].
-    std::vector<std::vector<double>> h(layers.size());
-    std::vector<std::vector<double>> z(layers.size());
-    for (std::size_t l = 0; l < layers.size(); l++) {
-        h[l].resize(layers[l].rows);
-        z[l].resize(layers[l].columns);
-    }
-    std::vector<double> g(n, 0.0);
-    std::vector<double> s;
-    std::vector<double> u;
-    double f = 0.0;
+    Pass pass(layersOf(shape), shape.activation, maths == Maths::Portable ? portable::tanh : systemTanh);
     const auto inputCount = static_cast<std::size_t>(shape.inputs);
+    std::vector<double> g(n, 0.0);
+    double f = 0.0;
     for (std::size_t p = 0; p < targets.size(); p++) {
-        std::copy_n(inputs.begin() + static_cast<std::ptrdiff_t>(p * inputCount), inputCount, h[0].begin());
-        // Forward: s_l[b] = sum over a of h_l[a]·W_l[a][b], a from 0 upwards
-        // for every b at once.
-        for (std::size_t l = 0; l <= depth; l++) {
-            const Layer& L = layers[l];
-            const double* W = w + L.first;
-            s.resize(L.columns);
-            for (std::size_t b = 0; b < L.columns; b++) {
-                s[b] = h[l][0] * W[b];
-            }
-            for (std::size_t a = 1; a < L.rows; a++) {
-                const double ha = h[l][a];
-                const double* row = W + (a * L.columns);
-                for (std::size_t b = 0; b < L.columns; b++) {
-                    s[b] = s[b] + (ha * row[b]);
-                }
-            }
-            for (std::size_t b = 0; b < L.columns; b++) {
-                z[l][b] = s[b] / L.root;
-            }
-            if (l < depth) {
-                for (std::size_t b = 0; b < L.columns; b++) {
-                    const double zb = z[l][b];
-                    switch (shape.activation) {
-                    case Activation::Tanh:
-                        h[l + 1][b] = squash(gain * zb);
-                        break;
-                    case Activation::Relu: {
-                        const double v = gain * zb;
-                        h[l + 1][b] = v > 0.0 || std::isnan(v) ? v : 0.0;
-                        break;
-                    }
-                    case Activation::Identity:
-                        h[l + 1][b] = zb;
-                        break;
-                    }
-                }
-            }
-        }
-        const double e = z[depth][0] - targets[p];
+        pass.forward(x.data(), inputs.data() + (p * inputCount));
+        const double e = pass.output() - targets[p];
         f = p == 0 ? e * e : f + (e * e);
-        // Backward: z[l] becomes g_l, layer by layer from the output.
-        const double d = (2.0 * e) / count;
-        z[depth][0] = d / layers[depth].root;
-        for (std::size_t l = depth; l-- > 0;) {
-            const Layer& L = layers[l];
-            const Layer& next = layers[l + 1];
-            const double* W = w + next.first;
-            u.assign(next.rows, 0.0);
-            for (std::size_t b = 0; b < next.rows; b++) {
-                const double* row = W + (b * next.columns);
-                double sum = row[0] * z[l + 1][0];
-                for (std::size_t c = 1; c < next.columns; c++) {
-                    sum = sum + (row[c] * z[l + 1][c]);
-                }
-                u[b] = sum;
-            }
-            for (std::size_t b = 0; b < L.columns; b++) {
-                double slopeAt = 1.0;
-                if (shape.activation == Activation::Tanh) {
-                    const double t = h[l + 1][b];
-                    slopeAt = gain * (1.0 - (t * t));
-                } else if (shape.activation == Activation::Relu) {
-                    slopeAt = gain * z[l][b] > 0.0 ? gain : 0.0;
-                }
-                z[l][b] = (u[b] * slopeAt) / L.root;
-            }
-        }
-        // ∂f/∂W_l[a][b] = sum over p of h_l[a]·g_l[b], p from 0 upwards.
-        for (std::size_t l = 0; l <= depth; l++) {
-            const Layer& L = layers[l];
-            double* G = g.data() + L.first;
-            const double* back = z[l].data();
-            for (std::size_t a = 0; a < L.rows; a++) {
-                const double ha = h[l][a];
-                double* row = G + (a * L.columns);
-                if (p == 0) {
-                    for (std::size_t b = 0; b < L.columns; b++) {
-                        row[b] = ha * back[b];
-                    }
-                } else {
-                    for (std::size_t b = 0; b < L.columns; b++) {
-                        row[b] = row[b] + (ha * back[b]);
-                    }
-                }
-            }
-        }
+        pass.backward(x.data(), (2.0 * e) / static_cast<double>(targets.size()));
+        pass.accumulate(g.data(), p == 0);
     }
-    value = f / count;
+    value = f / static_cast<double>(targets.size());
     slope = std::move(g);
     at.assign(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
 }
