@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace adamopt::app {
@@ -57,18 +58,26 @@ std::string listOf(const std::vector<double>& values, std::size_t first, std::si
 {
     std::string out = "[";
     for (std::size_t k = 0; k < count; k++) {
-        out += (k == 0 ? "" : ", ") + number(values[first + k]);
+        out += k == 0 ? "" : ", ";
+        out += number(values[first + k]);
     }
     return out + "]";
 }
 
-// rows lists of columns numbers each, from values[first].
-std::string matrixOf(const std::vector<double>& values, std::size_t first, std::size_t rows,
-                     std::size_t columns)
+// A block of a matrix stored row after row from values[first].
+struct MatrixAt {
+    std::size_t first;
+    std::size_t rows;
+    std::size_t columns;
+};
+
+// rows lists of columns numbers each.
+std::string matrixOf(const std::vector<double>& values, MatrixAt m)
 {
     std::string out = "[";
-    for (std::size_t r = 0; r < rows; r++) {
-        out += (r == 0 ? "" : ",\n  ") + listOf(values, first + (r * columns), columns);
+    for (std::size_t r = 0; r < m.rows; r++) {
+        out += r == 0 ? "" : ",\n  ";
+        out += listOf(values, m.first + (r * m.columns), m.columns);
     }
     return out + "]";
 }
@@ -90,6 +99,11 @@ std::string networkUsage()
            "    to each of that group's coordinates of the start\n";
 }
 
+bool groupedOption(const std::string& option)
+{
+    return option == "--network" || option == "--offset";
+}
+
 std::shared_ptr<Problem> makeNetwork(const NetworkShape& shape, Maths maths)
 {
     return std::make_shared<OwnedNetwork>(shape, maths);
@@ -97,6 +111,10 @@ std::shared_ptr<Problem> makeNetwork(const NetworkShape& shape, Maths maths)
 
 Options::Parsed Options::takeGrouped(const std::string& option, const char* value)
 {
+    if (!groupedOption(option) && !(option == "--alpha" && std::strchr(value, '=') != nullptr)) {
+        error = option + " takes a finite number, not '" + value + "'";
+        return Parsed::Bad;
+    }
     if (option == "--network") {
         networked = readNetwork(value, shape, error);
         return networked ? Parsed::Taken : Parsed::Bad;
@@ -155,25 +173,57 @@ std::vector<double> Options::start(Problem& p) const
     return offsetStart(plainStart(p), p);
 }
 
+namespace {
+
+// One KEY=VALUE of --network's into read; false, with why, if refused.
+bool takeKey(const std::string& key, const std::string& value, NetworkShape& read, std::string& why)
+{
+    unsigned long long n = 0;
+    if (key == "activation") {
+        if (value != "tanh" && value != "relu" && value != "identity") {
+            why = "--network's activation is tanh, relu or identity, not '" + value + "'";
+            return false;
+        }
+        read.activation = activationNamed(value);
+        return true;
+    }
+    if (key == "seed") {
+        if (!wholeNumber(value, 0, UINT64_MAX, n)) {
+            why = "--network's seed is a whole number from 0 to 18446744073709551615, not '" + value + "'";
+            return false;
+        }
+        read.seed = n;
+        return true;
+    }
+    const unsigned long long low = key == "depth" ? 0 : 1;
+    if (!wholeNumber(value, low, 2147483647ULL, n)) {
+        why = "--network's " + key + " is a whole number from " + std::to_string(low) +
+              " to 2147483647, not '" + value + "'";
+        return false;
+    }
+    int& field = key == "inputs"  ? read.inputs
+                 : key == "width" ? read.width
+                 : key == "depth" ? read.depth
+                                  : read.points;
+    field = static_cast<int>(n);
+    return true;
+}
+
+} // namespace
+
 bool readNetwork(const std::string& text, NetworkShape& shape, std::string& why)
 {
     NetworkShape read;
     why.clear();
-    if (text == "paper") {
-        shape = read;
-        return true;
-    }
     if (text == "tanh" || text == "relu" || text == "identity") {
         read.activation = activationNamed(text);
-        shape = read;
-        return true;
     }
     const std::array<const char*, 6> keys{"inputs", "width", "depth", "points", "activation", "seed"};
     std::vector<std::string> seen;
-    for (const std::string& pair : split(text, ',')) {
+    const bool named = text == "paper" || text == "tanh" || text == "relu" || text == "identity";
+    for (const std::string& pair : named ? std::vector<std::string>{} : split(text, ',')) {
         const std::size_t equals = pair.find('=');
         const std::string key = pair.substr(0, equals);
-        const std::string value = equals == std::string::npos ? "" : pair.substr(equals + 1);
         if (std::find(keys.begin(), keys.end(), key) == keys.end() || equals == std::string::npos) {
             why = "--network takes paper, tanh, relu, identity or KEY=VALUE pairs (inputs, width, depth, "
                   "points, activation, seed) separated by commas, not '" +
@@ -185,38 +235,14 @@ bool readNetwork(const std::string& text, NetworkShape& shape, std::string& why)
             return false;
         }
         seen.push_back(key);
-        unsigned long long n = 0;
-        if (key == "activation") {
-            if (value != "tanh" && value != "relu" && value != "identity") {
-                why = "--network's activation is tanh, relu or identity, not '" + value + "'";
-                return false;
-            }
-            read.activation = activationNamed(value);
-        } else if (key == "seed") {
-            if (!wholeNumber(value, 0, UINT64_MAX, n)) {
-                why =
-                    "--network's seed is a whole number from 0 to 18446744073709551615, not '" + value + "'";
-                return false;
-            }
-            read.seed = n;
-        } else {
-            const unsigned long long low = key == "depth" ? 0 : 1;
-            if (!wholeNumber(value, low, 2147483647ULL, n)) {
-                why = "--network's " + key + " is a whole number from " + std::to_string(low) +
-                      " to 2147483647, not '" + value + "'";
-                return false;
-            }
-            int& field = key == "inputs"  ? read.inputs
-                         : key == "width" ? read.width
-                         : key == "depth" ? read.depth
-                                          : read.points;
-            field = static_cast<int>(n);
+        if (!takeKey(key, pair.substr(equals + 1), read, why)) {
+            return false;
         }
     }
     try {
         read.weights();
     } catch (const std::invalid_argument& e) {
-        why = std::string("--network ") + text + ": " + e.what();
+        why = "--network " + text + ": " + e.what();
         return false;
     }
     shape = read;
@@ -241,8 +267,9 @@ bool readGroupValues(const std::string& option, const std::string& text, GroupVa
         const double value = std::strtod(number.c_str(), &end);
         if (equals == 0 || equals == std::string::npos || number.empty() || *end != '\0' ||
             !std::isfinite(value)) {
-            why = option + " takes a finite number or GROUP=NUMBER pairs separated by commas, not '" + text +
-                  "'";
+            why = option + (option == "--alpha" ? " takes a finite number or" : " takes") +
+                  " GROUP=NUMBER pairs separated by commas, each a finite number, not '";
+            why += text + "'";
             return false;
         }
         read.emplace_back(pair.substr(0, equals), value);
@@ -264,15 +291,16 @@ std::pair<std::string, std::string> groupNumber(const std::string& name)
 std::string unknownGroup(const std::string& option, const GroupValues& values,
                          const std::vector<CoordinateGroup>& groups)
 {
-    for (const auto& [name, value] : values) {
+    for (const auto& given : values) {
         const bool known = std::any_of(groups.begin(), groups.end(),
-                                       [&name](const CoordinateGroup& g) { return g.name == name; });
+                                       [&given](const CoordinateGroup& g) { return g.name == given.first; });
         if (!known) {
             std::string names;
             for (const CoordinateGroup& g : groups) {
-                names += (names.empty() ? "" : ", ") + g.name;
+                names += names.empty() ? "" : ", ";
+                names += g.name;
             }
-            return option + " names the group '" + name + "', but the problem's groups are " +
+            return option + " names the group '" + given.first + "', but the problem's groups are " +
                    (names.empty() ? "none (its coordinates are one group)" : names);
         }
     }
@@ -321,7 +349,7 @@ std::string networkDataJson(const NetworkProblem& network, const std::vector<dou
         ", \"activation\": " + jsonString(toString(s.activation)) + ", \"seed\": " + std::to_string(s.seed) +
         ", \"maths\": " + jsonString(network.getMaths() == Maths::Portable ? "portable" : "system") +
         ", \"weights\": " + std::to_string(network.getDimension()) +
-        ",\n \"x\": " + matrixOf(network.getInputs(), 0, points, inputs) +
+        ",\n \"x\": " + matrixOf(network.getInputs(), {0, points, inputs}) +
         ",\n \"targets\": " + listOf(network.getTargets(), 0, points) + ",\n \"layers\": [";
     const std::vector<double> initial = network.getInitialWeights();
     const std::vector<CoordinateGroup> groups = network.getGroups();
@@ -331,7 +359,7 @@ std::string networkDataJson(const NetworkProblem& network, const std::vector<dou
         out += std::string(l == 0 ? "" : ",\n ") + "{\"name\": " + jsonString(groups[l].name) +
                ", \"first\": " + std::to_string(groups[l].first) + ", \"rows\": " + std::to_string(rows) +
                ", \"columns\": " + std::to_string(columns) +
-               ", \"initial\": " + matrixOf(initial, groups[l].first, rows, columns) + "}";
+               ", \"initial\": " + matrixOf(initial, {groups[l].first, rows, columns}) + "}";
     }
     return out + "],\n \"start\": " + listOf(start, 0, start.size()) + "}\n";
 }

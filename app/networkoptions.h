@@ -34,6 +34,9 @@ namespace adamopt::app {
 // Values given a group each, in the order given.
 using GroupValues = std::vector<std::pair<std::string, double>>;
 
+// Whether option is --network or --offset.
+bool groupedOption(const std::string& option);
+
 // Reads --network's SPEC into shape; false, with why, if it is not one.
 bool readNetwork(const std::string& text, NetworkShape& shape, std::string& why);
 

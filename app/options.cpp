@@ -210,9 +210,6 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         return Parsed::Bad;
     }
     const char* value = argv[++i];
-    if (option == "--network" || option == "--offset" || (option == "--alpha" && std::strchr(value, '='))) {
-        return takeGrouped(option, value);
-    }
     if (option == "--method") {
         method = value;
     } else if (option == "--problem") {
@@ -240,13 +237,10 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
             error = "--start takes X,Y, two finite numbers";
             return Parsed::Bad;
         }
-    } else {
-        double number = 0.0;
-        if (!parseNumber(value, number)) {
-            error = option + " takes a finite number, not '" + value + "'";
-            return Parsed::Bad;
-        }
+    } else if (double number = 0.0; !groupedOption(option) && parseNumber(value, number)) {
         numbers.push_back({option, value, number});
+    } else {
+        return takeGrouped(option, value);
     }
     return Parsed::Taken;
 }

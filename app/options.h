@@ -109,7 +109,9 @@ private:
     Parsed takeNoise(const char* value);
     Parsed takeSchedule(const std::string& text);
     Parsed takeSeed(const char* value);
-    // --network, --offset and --alpha GROUP=A (networkoptions.cpp).
+    // --network, --offset (groupedOption) and --alpha GROUP=A
+    // (networkoptions.cpp); for a parameter's value that is not a number,
+    // Bad with the reason.
     Parsed takeGrouped(const std::string& option, const char* value);
     // --network beside --problem, --function or --box, or a group that
     // --network's layers lack: false, with error set. (Without --network,

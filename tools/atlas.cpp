@@ -158,6 +158,18 @@ std::string takeMeasuring(const std::string& option, const char* value, Settings
 }
 
 // Takes one of the atlas's own options with its value; empty, or why not.
+// --colour's value into colouring; why not, or empty.
+std::string takeColouring(const std::string& name, adamopt::app::Colouring& colouring)
+{
+    if (name != "outcome" && name != "basin" && name != "trainable") {
+        return "--colour takes outcome, basin or trainable";
+    }
+    colouring = name == "basin"       ? adamopt::app::Colouring::Basin
+                : name == "trainable" ? adamopt::app::Colouring::Trainable
+                                      : adamopt::app::Colouring::Outcome;
+    return {};
+}
+
 std::string takeOwn(const std::string& option, const char* value, Settings& settings)
 {
     bool taken = false;
@@ -187,13 +199,7 @@ std::string takeOwn(const std::string& option, const char* value, Settings& sett
     } else if (option == "--png") {
         settings.png = value;
     } else if (option == "--colour") {
-        const std::string name = value;
-        if (name != "outcome" && name != "basin" && name != "trainable") {
-            return "--colour takes outcome, basin or trainable";
-        }
-        settings.colouring = name == "basin"       ? adamopt::app::Colouring::Basin
-                             : name == "trainable" ? adamopt::app::Colouring::Trainable
-                                                   : adamopt::app::Colouring::Outcome;
+        return takeColouring(value, settings.colouring);
     } else {
         return "unknown option, or one that needs a value: " + option;
     }

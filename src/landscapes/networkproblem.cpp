@@ -78,12 +78,12 @@ public:
     // h_0 = the point's inputs, then every layer: z_l[b] = s_l[b] / r_l,
     // s_l[b] = sum over a of h_l[a]·W_l[a][b] (a upwards, every b at once),
     // h_(l+1) = φ(z_l).
-    void forward(const double* w, const double* point)
+    void forward(const std::vector<double>& weights, const double* point)
     {
         std::copy_n(point, h[0].size(), h[0].begin());
         for (std::size_t l = 0; l < layers.size(); l++) {
             const Layer& L = layers[l];
-            const double* W = w + L.first;
+            const double* W = weights.data() + L.first;
             double* s = z[l].data();
             const double h0 = h[l][0];
             for (std::size_t b = 0; b < L.columns; b++) {
@@ -111,12 +111,12 @@ public:
     // From d = (2·e) / P: g_D[0] = d / r_D, then for l = D−1 … 0
     // g_l[b] = (u_l[b]·φ'(z_l[b])) / r_l, u_l[b] = sum over c of
     // W_(l+1)[b][c]·g_(l+1)[c] (c upwards).
-    void backward(const double* w, double d)
+    void backward(const std::vector<double>& weights, double d)
     {
         z.back()[0] = d / layers.back().root;
         for (std::size_t l = layers.size() - 1; l-- > 0;) {
             const Layer& next = layers[l + 1];
-            const double* W = w + next.first;
+            const double* W = weights.data() + next.first;
             const double* back = z[l + 1].data();
             for (std::size_t b = 0; b < next.rows; b++) {
                 const double* row = W + (b * next.columns);
@@ -124,7 +124,7 @@ public:
                 for (std::size_t c = 1; c < next.columns; c++) {
                     u = u + (row[c] * back[c]);
                 }
-                z[l][b] = (u * slope(z[l][b], h[l + 1][b])) / layers[l].root;
+                z[l][b] = (u * slope(l, b)) / layers[l].root;
             }
         }
     }
@@ -165,14 +165,15 @@ private:
         }
     }
 
-    // φ'(z), given φ(z) too.
-    double slope(double at, double phi) const
+    // φ'(z_l[b]), from z_l[b] or φ(z_l[b]) = h_(l+1)[b].
+    double slope(std::size_t l, std::size_t b) const
     {
+        const double phi = h[l + 1][b];
         switch (activation) {
         case Activation::Tanh:
             return gain * (1.0 - (phi * phi));
         case Activation::Relu:
-            return gain * at > 0.0 ? gain : 0.0;
+            return gain * z[l][b] > 0.0 ? gain : 0.0;
         case Activation::Identity:
             break;
         }
@@ -296,10 +297,10 @@ void NetworkProblem::evaluate(const std::vector<double>& x)
     std::vector<double> g(n, 0.0);
     double f = 0.0;
     for (std::size_t p = 0; p < targets.size(); p++) {
-        pass.forward(x.data(), inputs.data() + (p * inputCount));
+        pass.forward(x, inputs.data() + (p * inputCount));
         const double e = pass.output() - targets[p];
         f = p == 0 ? e * e : f + (e * e);
-        pass.backward(x.data(), (2.0 * e) / static_cast<double>(targets.size()));
+        pass.backward(x, (2.0 * e) / static_cast<double>(targets.size()));
         pass.accumulate(g.data(), p == 0);
     }
     value = f / static_cast<double>(targets.size());

@@ -95,16 +95,17 @@ struct NetworkShape {
 
 class NetworkProblem : public Problem {
 public:
-    // The shape's network on the data set the generator makes from its
-    // seed. An unsound shape throws std::invalid_argument (weights()).
-    explicit NetworkProblem(const NetworkShape& shape, Maths maths = Maths::System);
+    // The network of shape s on the data set the generator makes from its
+    // seed, with tanh from the maths library m. An unsound shape throws
+    // std::invalid_argument (weights()).
+    explicit NetworkProblem(const NetworkShape& s, Maths m = Maths::System);
 
-    // The same network on data of one's own: inputs holds the points' inputs
-    // a point after another (points·inputs numbers), targets one a point;
+    // The same network on data of one's own: x holds the points' inputs a
+    // point after another (s.points·s.inputs numbers), t a target a point;
     // other lengths throw std::invalid_argument. The initial weights are
     // still the generator's.
-    NetworkProblem(const NetworkShape& shape, std::vector<double> inputs, std::vector<double> targets,
-                   Maths maths = Maths::System);
+    NetworkProblem(const NetworkShape& s, std::vector<double> x, std::vector<double> t,
+                   Maths m = Maths::System);
 
     // funmin and gradient at a const point or a temporary (Problem's).
     using Problem::funmin;
