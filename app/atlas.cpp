@@ -44,6 +44,10 @@ bool isStart(const AtlasAxis& axis)
 // coordinate).
 double held(const Solver& run, const std::string& name, double given)
 {
+    const auto [option, group] = groupNumber(name);
+    if (option == "--alpha") {
+        return run.method->getGroupStepSize(group);
+    }
     double value = name == "noise" ? run.method->getNoise() : given;
     for (const auto& [option, setting] : run.settings) {
         value = option == "--" + name ? setting : value;

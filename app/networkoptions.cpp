@@ -82,6 +82,28 @@ std::string matrixOf(const std::vector<double>& values, MatrixAt m)
     return out + "]";
 }
 
+// Why the method refuses a group's step size (a group the problem lacks, a
+// step size not above 0, a method without group step sizes), or empty:
+// each tried on a method of that row.
+std::string refusedSteps(const MethodRow& row, const std::shared_ptr<Problem>& problem,
+                         const GroupValues& steps, Maths maths)
+{
+    std::string why = unknownGroup("--alpha", steps, problem->getGroups());
+    const std::unique_ptr<Method> method = row.make(problem.get(), maths);
+    for (const auto& [group, step] : steps) {
+        const std::string given = "--alpha " + group + "=" + number(step) + " is refused: ";
+        if (why.empty() && !(step > 0.0)) {
+            why = given + "a group's step size is above 0";
+        }
+        try {
+            method->setGroupStepSize(group, step);
+        } catch (const std::exception& e) {
+            why = why.empty() ? given + e.what() : why;
+        }
+    }
+    return why;
+}
+
 // A network as the final type that shared_ptr destroys.
 struct OwnedNetwork final : NetworkProblem {
     using NetworkProblem::NetworkProblem;
@@ -129,10 +151,6 @@ bool Options::checkNetwork()
         error = "--network excludes --problem, --function and --box";
         return false;
     }
-    if (!steps.empty()) {
-        error = "--alpha GROUP=A: the methods take one step size for every coordinate in this build";
-        return false;
-    }
     if (networked && !givenStart.empty()) {
         error = "--start takes two coordinates, and a network has more: its start is its initial weights, "
                 "which --offset shifts";
@@ -144,9 +162,9 @@ bool Options::checkNetwork()
         return false;
     }
     if (networked) {
-        const std::vector<CoordinateGroup> layers = NetworkProblem(shape).getGroups();
-        error = unknownGroup("--alpha", steps, layers);
-        error = error.empty() ? unknownGroup("--offset", offsets, layers) : error;
+        const std::shared_ptr<Problem> network = makeNetwork(shape, maths);
+        error = unknownGroup("--offset", offsets, network->getGroups());
+        error = error.empty() ? refusedSteps(*findMethod(method), network, steps, maths) : error;
     }
     return error.empty();
 }

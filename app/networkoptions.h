@@ -10,9 +10,12 @@
 //                     weights', 0 to 2^64 − 1)
 //   --alpha GROUP=A[,GROUP=A...]   the step size of those coordinate groups
 //                     (a network's layers: layer0, layer1, ...), as
-//                     torch.optim's parameter groups take an lr each; a plain
-//                     --alpha A is every group's, and for each group the
-//                     latest given holds
+//                     torch.optim's parameter groups take an lr each: a
+//                     group's own holds over the plain --alpha A (every other
+//                     group's), whatever their order, and for a group given
+//                     twice the latest holds; each above 0, and refused by a
+//                     method without a step size or (ASGD) without group
+//                     step sizes (Method::setGroupStepSize)
 //   --offset GROUP=V[,GROUP=V...]  V added to each coordinate of that group
 //                     of the start (x + V, one rounding): the paper's shift of
 //                     a layer's initial weights; the latest given holds

@@ -435,6 +435,10 @@ Solver Options::build(bool report, std::shared_ptr<Problem> on) const
                          given.option.c_str(), given.text.c_str(), held);
         }
     }
+    for (const auto& [group, step] : steps) {
+        m.setGroupStepSize(group,
+                           step); // a group's own holds over the plain --alpha, as torch's param groups
+    }
     for (const Parameter& p : solver.row->parameters) {
         solver.settings.emplace_back(p.option, p.get(m));
     }

@@ -57,7 +57,10 @@ MAPS = [
     (["--method", "gd", "--alpha", "0.05", "--function", "x^4-3*x^2+y^2", "--box", "-2,2,-2,2"], "y:-2:2", "tolerance:1e-6:0.1:log",
      (12, 10), 2000),
     (["--method", "rmsprop", "--problem", "elliptic", "--seed", "7"], "noise:0:0.5", "alpha:0.01:0.5:log", (8, 6), 300),
-    # A network's first layer's start shifted, over the step size: every pixel replayed.
+    # The paper's network over its two layers' step sizes, and a smaller one's
+    # first layer's start shifted, over the step size: every pixel replayed.
+    (["--method", "gd", "--network", "paper", "--maths", "portable"], "alpha.layer0:0.5:200:log",
+     "alpha.layer1:0.05:20:log", (8, 6), 200, "every"),
     (["--method", "gd", "--network", "inputs=4,width=6,points=10,activation=relu"], "offset.layer0:-2:2",
      "alpha:0.05:20:log", (8, 6), 200, "every"),
 ]
@@ -466,6 +469,12 @@ MISUSES = [
      "--offset names the group 'layer3'"),
     (["--network", "paper", "--start", "1,2", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"],
      "--start takes two coordinates, and a network has more"),
+    (["--network", "paper", "--method", "gd", "--x", "alpha.layer0:-1:1", "--y", "alpha:0.1:1"],
+     "is refused: a group's step size is above 0"),
+    (["--network", "paper", "--method", "gd", "--alpha", "layer1=0", "--x", "alpha:0.1:1", "--y", "x:0:1"],
+     "--alpha layer1=0 is refused: a group's step size is above 0"),
+    (["--network", "paper", "--method", "asgd", "--x", "alpha.layer0:0.1:1", "--y", "alpha.layer1:0.1:1"],
+     "no step size per coordinate group"),
 ]
 
 

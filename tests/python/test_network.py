@@ -6,8 +6,9 @@ in numpy's own order) and torch's autograd in float64, each to a relative
 1e-12 (the largest difference over the largest component), for a table of
 shapes, activations, maths and points; explore --write-data's file checked
 by the reference; run() from its initial weights giving explore's bits;
-atlas() over a layer's start offset giving run()'s records from the shifted
-start; and the misuses.
+atlas() over a layer's start offset, and over the two layers' step sizes,
+giving run()'s records; a step size per layer against torch.optim's
+parameter groups; and the misuses.
 
     EXPLORE=build/tools/explore .venv/bin/python -m pytest tests/python
 """
@@ -172,6 +173,59 @@ def test_a_generated_network_goes_to_dask_as_its_options():
     assert there.tobytes() == here.tobytes()
 
 
+# adamopt's method and torch.optim's with two parameter groups, one a layer.
+GROUPED = [
+    ("gd", {}, lambda torch, groups: torch.optim.SGD(groups, lr=1.0, foreach=False)),
+    ("momentum", {"momentum": 0.9}, lambda torch, groups: torch.optim.SGD(groups, lr=1.0, momentum=0.9,
+                                                                           foreach=False)),
+    ("torch-adam", {}, lambda torch, groups: torch.optim.Adam(groups, lr=1.0, foreach=False)),
+    ("adagrad", {}, lambda torch, groups: torch.optim.Adagrad(groups, lr=1.0, eps=0.01, foreach=False)),
+]
+
+
+@pytest.mark.skipif(os.environ.get("ATEN_CPU_CAPABILITY") != "default",
+                    reason="torch was imported with its fused kernels")
+@pytest.mark.parametrize("method, options, make", GROUPED)
+def test_a_step_size_per_layer_is_torchs_parameter_groups(method, options, make):
+    """Each layer's lr its own, as torch.optim's param groups give it, and
+    the method's default lr (1.0 here, never used) for none: twenty
+    iterations of both from the same start agree to a relative 1e-10 (the
+    gradients differ in their last bits, numpy's and torch's sums)."""
+    torch = pytest.importorskip("torch")
+    net = adamopt.NetworkProblem(inputs=4, width=5, points=12, activation="tanh")
+    lr = {"layer0": 0.05, "layer1": 0.003}
+    x, t = torch.tensor(net.getInputs()), torch.tensor(net.getTargets())
+    w = net.getInitialWeights()
+    w0 = torch.tensor(w[:20].reshape(4, 5), requires_grad=True)
+    w1 = torch.tensor(w[20:].reshape(5, 1), requires_grad=True)
+    opt = make(torch, [{"params": [w0], "lr": lr["layer0"]}, {"params": [w1], "lr": lr["layer1"]}])
+    for _ in range(20):
+        opt.zero_grad()
+        y = (torch.tanh(2.0 ** 0.5 * (x @ w0 / 2.0)) @ w1 / 5.0 ** 0.5)[:, 0]
+        torch.mean((y - t) ** 2).backward()
+        opt.step()
+    theirs = np.concatenate([w0.detach().numpy().ravel(), w1.detach().numpy().ravel()])
+    run = adamopt.run(method, net, alpha=lr, limit=20, tolerance=1e-300, **options)
+    assert relative(run.point, theirs) <= 1e-10, relative(run.point, theirs)
+    # A plain alpha= is every group's: here torch's single lr.
+    plain = adamopt.run(method, net, alpha=lr["layer1"], limit=3, tolerance=1e-300, **options)
+    same = adamopt.run(method, net, alpha={"layer0": lr["layer1"], "layer1": lr["layer1"]}, limit=3,
+                       tolerance=1e-300, **options)
+    assert np.array_equal(plain.point, same.point)
+
+
+def test_atlas_over_both_layers_step_sizes_is_runs_with_them():
+    net = adamopt.NetworkProblem(inputs=3, width=4, points=6)
+    m = adamopt.atlas("gd", net, x=("alpha.layer0", 0.05, 50.0, "log"), y=("alpha.layer1", 0.05, 50.0, "log"),
+                      size=(4, 4), limit=60, threads=2)
+    assert len(set(m["outcome"].ravel())) > 1
+    for j in range(4):
+        for i in range(4):
+            r = m[j, i]
+            run = adamopt.run("gd", net, alpha={"layer0": float(r["px"]), "layer1": float(r["py"])}, limit=60)
+            assert r["outcome"] == 2 or (run.value, run.iterations) == (r["value"], r["iterations"]), (i, j)
+
+
 @pytest.mark.parametrize("call, error, words", [
     (lambda: adamopt.NetworkProblem(width=0), ValueError, "1 or more"),
     (lambda: adamopt.NetworkProblem(activation="sigmoid"), ValueError, "tanh, relu or identity"),
@@ -181,6 +235,13 @@ def test_a_generated_network_goes_to_dask_as_its_options():
                            size=(2, 2)), ValueError, "layer0, layer1"),
     (lambda: adamopt.atlas("gd", adamopt.RosenbrockNProblem(3), x=("offset.layer0", 0, 1), y=("alpha", 0.1, 1),
                            size=(2, 2)), ValueError, "groups are none"),
+    (lambda: adamopt.run("gd", adamopt.NetworkProblem(points=4), alpha={"layer0": -0.1}), ValueError, "above 0"),
+    (lambda: adamopt.run("gd", adamopt.NetworkProblem(points=4), alpha={"layer9": 0.1}), ValueError, "layer9"),
+    (lambda: adamopt.run("gd", adamopt.NetworkProblem(points=4), alpha={}), ValueError, "not {}"),
+    (lambda: adamopt.run("gd", adamopt.NetworkProblem(points=4), alpha={"layer0": "fast"}), TypeError, "real"),
+    (lambda: adamopt.run("asgd", adamopt.NetworkProblem(points=4), alpha={"layer0": 0.1}), ValueError,
+     "no step size per coordinate group"),
+    (lambda: adamopt.run("gd", adamopt.RosenbrockNProblem(3), alpha={"layer0": 0.1}), ValueError, "only a network"),
 ])
 def test_misuse_is_refused(call, error, words):
     with pytest.raises(error, match=words):
