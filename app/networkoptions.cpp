@@ -98,7 +98,10 @@ std::string refusedSteps(const MethodRow& row, const std::shared_ptr<Problem>& p
         try {
             method->setGroupStepSize(group, step);
         } catch (const std::exception& e) {
-            why = why.empty() ? given + e.what() : why;
+            if (why.empty()) {
+                why = given;
+                why += e.what();
+            }
         }
     }
     return why;
