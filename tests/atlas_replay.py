@@ -57,10 +57,11 @@ MAPS = [
     (["--method", "gd", "--alpha", "0.05", "--function", "x^4-3*x^2+y^2", "--box", "-2,2,-2,2"], "y:-2:2", "tolerance:1e-6:0.1:log",
      (12, 10), 2000),
     (["--method", "rmsprop", "--problem", "elliptic", "--seed", "7"], "noise:0:0.5", "alpha:0.01:0.5:log", (8, 6), 300),
-    # The paper's network over its two layers' step sizes, and a smaller one's
-    # first layer's start shifted, over the step size: every pixel replayed.
-    (["--method", "gd", "--network", "paper", "--maths", "portable"], "alpha.layer0:0.5:200:log",
-     "alpha.layer1:0.05:20:log", (8, 6), 200, "every"),
+    # Small networks (the paper's, 272 weights on 272 points, is some 50 times
+    # the work) over their two layers' step sizes, and over the first layer's
+    # start shifted beside the step size: every pixel replayed.
+    (["--method", "gd", "--network", "inputs=6,width=6,points=20", "--maths", "portable"],
+     "alpha.layer0:0.5:200:log", "alpha.layer1:0.05:20:log", (8, 6), 200, "every"),
     (["--method", "gd", "--network", "inputs=4,width=6,points=10,activation=relu"], "offset.layer0:-2:2",
      "alpha:0.05:20:log", (8, 6), 200, "every"),
 ]

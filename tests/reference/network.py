@@ -11,10 +11,13 @@ regenerated with the generator's transcription (python/noise.py): input k of
 point p is normal(seed, 2**63, p * inputs + k), target p normal(seed,
 2**63 + 1, p), weight i normal(seed, 2**63 + 2, i), bit for bit.
 
-    network.py --check FILE   FILE from explore --network ... --write-data FILE:
-                              its data and initial weights must be the generator's
-                              bit for bit, its start the initial weights plus the
-                              offsets given (--offset GROUP=V as arguments after FILE)
+    network.py --check FILE [GROUP=V ...]
+        FILE from explore --network ... --write-data FILE: its data and
+        initial weights must be the generator's bit for bit, its start the
+        initial weights plus the offsets given (explore's --offset GROUP=V)
+    network.py --explore EXPLORE [EMULATOR...]
+        runs explore --write-data for a table of networks and offsets, and
+        checks each file so
 """
 import json
 import math
@@ -115,8 +118,32 @@ def check(path, offsets):
                                                                                    first))
 
 
+# --network's SPEC and the offsets given to explore.
+WRITTEN = [
+    ("paper", {}),
+    ("inputs=3,width=5,depth=2,points=7,activation=relu,seed=11", {"layer0": 0.5, "layer2": -0.125}),
+    ("identity", {"layer1": 2.0}),
+    ("inputs=2,depth=0,points=3,seed=18446744073709551615", {"layer0": -1.0}),
+]
+
+
+def check_explore(command):
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as work:
+        for spec, offsets in WRITTEN:
+            path = os.path.join(work, "data.json")
+            shifts = ["--offset", ",".join("%s=%s" % (k, v.hex()) for k, v in offsets.items())] if offsets else []
+            subprocess.run(command + ["--network", spec, "--method", "gd", "--limit", "1", "--quiet", "--write-data",
+                                      path] + shifts, check=True, capture_output=True)
+            check(path, offsets)
+
+
 if __name__ == "__main__":
-    if len(sys.argv) < 3 or sys.argv[1] != "--check":
+    if len(sys.argv) >= 3 and sys.argv[1] == "--explore":
+        check_explore(sys.argv[3:] + [sys.argv[2]])
+    elif len(sys.argv) >= 3 and sys.argv[1] == "--check":
+        check(sys.argv[2], {k: float.fromhex(v) if "x" in v else float(v)
+                            for k, v in (a.split("=") for a in sys.argv[3:])})
+    else:
         sys.exit(__doc__)
-    check(sys.argv[2], {k: float.fromhex(v) if "x" in v else float(v)
-                        for k, v in (a.split("=") for a in sys.argv[3:])})
