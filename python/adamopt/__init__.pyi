@@ -108,7 +108,9 @@ def run(method: str = "adam", problem: Optional[ProblemArgument] = None, *, func
     (alpha=, beta1=, nesterov=True), or as torch.optim names them where that name means one thing:
     lr= (alpha), eps= (epsilon), betas=(beta1, beta2), rho= (decay), etas=(eta_minus, eta_plus),
     step_sizes=(step_min, step_max). One parameter named twice (lr= beside alpha=) raises TypeError;
-    alpha= is always adamopt's step size (torch's RMSprop alpha is decay=, torch's ASGD alpha power=).
+    alpha= is always adamopt's step size (torch's RMSprop alpha is decay=, torch's ASGD alpha power=);
+    alpha= (or lr=) also takes a dict of the problem's coordinate groups (a NetworkProblem's layers) to
+    step sizes, each group's its own as torch.optim's parameter groups give it, over the plain alpha.
     An unknown keyword, a parameter the method does not use or a value of the wrong type raises
     TypeError; a value explore refuses or would ignore, or a beta of 1 or more (as torch.optim
     refuses it), raises ValueError; a function that cannot be read raises FormulaError.
@@ -130,8 +132,9 @@ def atlas(method: str = "adam", problem: Optional[ProblemArgument] = None, *, x:
     """The atlas tool's map of runs over two numbers of a run (docs/atlas.md), one run a pixel.
 
     x and y are (NAME, FROM, TO) or (NAME, FROM, TO, "log"): NAME a numeric parameter of the
-    method (alpha, beta1, weight_decay, ...), "tolerance", "noise", or "x" or "y", a coordinate
-    of the start. The other arguments are run()'s. Returns a structured array of shape (H, W),
+    method (alpha, beta1, weight_decay, ...), "tolerance", "noise", "x" or "y", a coordinate
+    of the start, or "alpha.GROUP" or "offset.GROUP", a coordinate group's step size or a shift
+    of its initial weights (a NetworkProblem's layer0, layer1, ...). The other arguments are run()'s. Returns a structured array of shape (H, W),
     row 0 at the bottom edge: px, py (the pixel's values), outcome (0 converged, 1 limit,
     2 diverged), iterations, x0, x1 (the last point), value, trainable (0 divergent,
     1 trainable, 2 undefined) and measure; its bytes are those of atlas --npy's data.
@@ -145,7 +148,8 @@ def atlas(method: str = "adam", problem: Optional[ProblemArgument] = None, *, x:
     keyword raises TypeError.
 
     problem is a landscape's name or, as for run(), a problem of any dimension (computed here,
-    not on a client; on one thread if written in Python); x0 and x1 are then the first two
+    not on a client, unless it is a NetworkProblem of the generator's data with atlas()'s maths,
+    which goes to the client as its options; on one thread if written in Python); x0 and x1 are then the first two
     coordinates of the last point, and "x" and "y" axes move the start's first two.
     """
 
@@ -313,6 +317,27 @@ class QuadraticProblem(Problem):
     def getEigenvalues(self) -> npt.NDArray[np.float64]:
         """λ, from 1 to the condition number."""
     def getCondition(self) -> float: ...
+
+class NetworkProblem(Problem):
+    """The mean squared error of a fully connected network without biases on a data set, over its
+    weights (layer0, layer1, ...: its coordinate groups, each matrix row after row): inputs to depth
+    hidden layers of width units, tanh(√2 z), relu(√2 z) or z (activation), each layer dividing by the
+    root of its fan-in, and one output. The data set and the initial weights are standard normal
+    numbers from adamopt's own generator with that seed, unless x (points × inputs) and targets are
+    given; tanh is the portable one with maths="portable". By default the network of Sohl-Dickstein
+    (2024): 16 inputs, 16 tanh units, 272 points, 272 weights. Raises ValueError for a shape below 1
+    (depth below 0), an unknown activation, or data of the wrong size."""
+
+    def __init__(self, *, inputs: int = 16, width: int = 16, depth: int = 1, points: int = 272,
+                 activation: str = "tanh", seed: int = 0, maths: str = "system",
+                 x: Optional[npt.ArrayLike] = None, targets: Optional[npt.ArrayLike] = None) -> None: ...
+    def getInputs(self) -> npt.NDArray[np.float64]:
+        """The points' inputs, points × inputs."""
+    def getTargets(self) -> npt.NDArray[np.float64]: ...
+    def getInitialWeights(self) -> npt.NDArray[np.float64]:
+        """The generator's standard normal weights: run()'s and atlas()'s start unless start= is given."""
+    def getGroups(self) -> List[Tuple[str, int, int]]:
+        """Each layer's (name, first coordinate, count)."""
 
 class Method:
     """The loop every method shares. Each setter takes a real number (TypeError otherwise) and raises
