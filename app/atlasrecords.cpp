@@ -5,12 +5,14 @@
 #include "atlasdimension.h"
 #include "catalogue.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,37 @@ std::string settingsOf(const Solver& solver, const AtlasAxis& x, const AtlasAxis
         settings += axis ? "" : (settings.empty() ? "" : ", ") + jsonString(name) + ": " + number(value);
     }
     return "{" + settings + "}";
+}
+
+// The problem's coordinate groups, each with its step size and the offset
+// of its start (null where an axis names it; a step size null too for a
+// method without one), as a JSON list.
+std::string groupsOf(const Solver& solver, const Options& options, const AtlasAxis& x, const AtlasAxis& y)
+{
+    const std::vector<CoordinateGroup> groups = solver.problem->getGroups();
+    const std::vector<double> offsets = latestPerGroup(options.groupOffsets(), groups, 0.0);
+    std::string list;
+    for (std::size_t k = 0; k < groups.size(); k++) {
+        const std::string& name = groups[k].name;
+        // A group's own step size holds over the plain alpha; each pixel's
+        // own where an axis names it, or names alpha for a group without.
+        const bool own = std::any_of(options.groupSteps().begin(), options.groupSteps().end(),
+                                     [&name](const auto& given) { return given.first == name; });
+        const bool perPixel = x.name == "alpha." + name || y.name == "alpha." + name ||
+                              (!own && (x.name == "alpha" || y.name == "alpha"));
+        std::string step = "null";
+        try {
+            step = perPixel ? step : number(solver.method->getGroupStepSize(name));
+        } catch (const std::logic_error&) {
+            // No step size: null.
+        }
+        const bool shifted = x.name == "offset." + name || y.name == "offset." + name;
+        list += (k == 0 ? "" : ", ") + std::string("{\"name\": ") + jsonString(name) +
+                ", \"first\": " + std::to_string(groups[k].first) +
+                ", \"count\": " + std::to_string(groups[k].count) + ", \"alpha\": " + step +
+                ", \"offset\": " + (shifted ? "null" : number(offsets[k])) + "}";
+    }
+    return "[" + list + "]";
 }
 
 double toleranceOf(const Solver& solver)
@@ -169,7 +202,8 @@ std::string Atlas::provenance(const std::string& border, int limit) const
                                       : jsonString("function " + base.function());
     return R"({"program": "adamopt atlas", "version": )" + jsonString(ADAMOPT_VERSION) +
            ",\n \"method\": " + jsonString(solver.row->name) + ", \"landscape\": " + landscape +
-           ",\n \"parameters\": " + settingsOf(solver, x, y) + ",\n \"options\": " + listOf(shared) +
+           ",\n \"parameters\": " + settingsOf(solver, x, y) +
+           ",\n \"groups\": " + groupsOf(solver, base, x, y) + ",\n \"options\": " + listOf(shared) +
            ",\n \"x\": " + axisObject(x) + ",\n \"y\": " + axisObject(y) + ",\n \"size\": [" +
            std::to_string(columns) + ", " + std::to_string(rows) +
            "], \"limit\": " + std::to_string(limit > 0 ? limit : iterationLimit) +

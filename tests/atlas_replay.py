@@ -381,6 +381,17 @@ def check_provenance(atlas, explore, work, root):
     assert made["options"][-len(options) - 2:-2] == options, made["options"]
     print("the provenance beside the records reads back: %s %s on %s" % (made["program"], made["version"],
                                                                         made["landscape"]))
+    # A network's: its shape, and each layer's step size and start offset (null where each pixel has its own).
+    subprocess.run(atlas + ["--method", "gd", "--network", "inputs=3,width=4,points=5,activation=relu",
+                            "--alpha", "layer0=0.25", "--offset", "layer0=-0.5", "--x", "offset.layer1:0:1",
+                            "--y", "alpha:0.1:1", "--size", "3x2", "--limit", "20", "--npy", name], check=True,
+                   capture_output=True)
+    with open(name + ".json", encoding="utf-8") as f:
+        made = json.load(f)
+    assert made["landscape"] == "network inputs=3,width=4,depth=1,points=5,activation=relu,seed=0", made
+    assert made["groups"] == [{"name": "layer0", "first": 0, "count": 12, "alpha": 0.25, "offset": -0.5},
+                              {"name": "layer1", "first": 12, "count": 4, "alpha": None, "offset": None}], made
+    print("a network's provenance names its shape and each layer's step size and offset")
 
 
 def check_limits(atlas, work):
