@@ -79,7 +79,8 @@ if(REFERENCE)
   endif()
 endif()
 foreach(options "--threads;0" "--starts;x" "--starts" "--paths" "--start;0,0" "--method;gd;--beta1;0.5"
-                "--problem;sphere" "--method;newton" "--decay;0.9" "--nesterov" "--noise;-1" "--seed;x")
+                "--problem;sphere" "--method;newton" "--decay;0.9" "--nesterov" "--noise;-1" "--seed;x"
+                "--network;paper;--offset;layer0=1" "--network;width=0" "--alpha;layer0=0.1")
   execute_process(COMMAND ${PROGRAM} ${options} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
   if(NOT status STREQUAL "2" OR NOT err MATCHES "usage: multistart" OR NOT out STREQUAL "")
     message(FATAL_ERROR "multistart ${options}: status ${status} (expected 2), output '${out}', error:\n${err}")

@@ -127,7 +127,13 @@ std::string parseOptions(int argc, char** argv, Settings& options, Options& choi
             return "--starts and --threads take a whole number in their range";
         }
     }
-    return choice.check() ? std::string() : choice.reason();
+    if (!choice.check()) {
+        return choice.reason();
+    }
+    // Its starts are drawn in the box: there are no initial weights to shift.
+    return choice.groupOffsets().empty()
+               ? std::string()
+               : "--offset shifts a start, and multistart draws its starts in the box";
 }
 
 // Solves every run on the given number of threads, each thread taking the
