@@ -85,6 +85,28 @@ int showGradient(const Options& options)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Where the file that option names goes (--path, --trace, --write-data),
+// or nullptr.
+const char** fileOption(const char* option, Files& files)
+{
+    return std::strcmp(option, "--path") == 0         ? &files.path
+           : std::strcmp(option, "--trace") == 0      ? &files.trace
+           : std::strcmp(option, "--write-data") == 0 ? &files.data
+                                                      : nullptr;
+}
+
+// After the command line: -1 to go on, or the exit status.
+int checked(Options& options, const Files& files)
+{
+    if (!options.check()) {
+        return usage(options.reason());
+    }
+    if (files.data != nullptr && options.network() == nullptr) {
+        return usage("--write-data goes with --network");
+    }
+    return files.showGradient ? showGradient(options) : -1;
+}
+
 // Reads the command line: -1 to go on, or the exit status (0 after --help
 // or --list, 2 after a bad option).
 int parse(int argc, char** argv, Options& options, Files& files)
@@ -110,20 +132,13 @@ int parse(int argc, char** argv, Options& options, Files& files)
         if (parsed == Options::Parsed::Taken) {
             continue;
         }
-        const bool path = std::strcmp(option, "--path") == 0;
-        const bool data = std::strcmp(option, "--write-data") == 0;
-        if ((!path && !data && std::strcmp(option, "--trace") != 0) || i + 1 == argc) {
+        const char** file = fileOption(option, files);
+        if (file == nullptr || i + 1 == argc) {
             return usage(std::string("unknown option, or one that needs a value: ") + option);
         }
-        (path ? files.path : data ? files.data : files.trace) = argv[++i];
+        *file = argv[++i];
     }
-    if (!options.check()) {
-        return usage(options.reason());
-    }
-    if (files.data != nullptr && options.network() == nullptr) {
-        return usage("--write-data goes with --network");
-    }
-    return files.showGradient ? showGradient(options) : -1;
+    return checked(options, files);
 }
 
 } // namespace
