@@ -1,4 +1,5 @@
 #include "arguments.h"
+#include "classnames.h"
 #include "longrun.h"
 
 #include <adamopt/expressionproblem.h>
@@ -54,31 +55,20 @@ py::object numericArray(const py::handle& value)
     return kind == "i" || kind == "u" || kind == "f" ? array : py::none();
 }
 
-// torch.optim's names for adamopt's options, where each means one thing.
-struct TorchName {
-    const char* name;
-    std::vector<const char*> options; // one, or a pair that a tuple of two gives
-};
-
-const std::vector<TorchName>& torchNames()
+// Where the method's PyTorch counterpart names another parameter as
+// option's keyword (torch.optim.RMSprop's alpha), what it is and which
+// keyword it is here.
+std::string torchMeaning(const std::string& method, const std::string& option)
 {
-    static const std::vector<TorchName> names{{"lr", {"--alpha"}},
-                                              {"eps", {"--epsilon"}},
-                                              {"betas", {"--beta1", "--beta2"}},
-                                              {"rho", {"--decay"}},
-                                              {"etas", {"--eta-minus", "--eta-plus"}},
-                                              {"step_sizes", {"--step-min", "--step-max"}}};
-    return names;
-}
-
-// Where torch.optim's alpha is not adamopt's (the step size), what it is.
-std::string torchAlpha(const std::string& method)
-{
-    if (method == "rmsprop") {
-        return "; torch.optim.RMSprop's alpha, the square average's decay, is decay= here";
+    const app::MethodRow* row = app::findMethod(method);
+    if (row == nullptr) {
+        return "";
     }
-    if (method == "asgd") {
-        return "; torch.optim.ASGD's alpha, the power of eta's decay, is power= here";
+    for (const app::TorchArgument& a : row->torch.arguments) {
+        if (keyword(option) == a.keyword && option != a.options[0] && a.means[0] != '\0') {
+            return std::string("; ") + row->torch.optimiser + "'s " + a.keyword + ", " + a.means + ", is " +
+                   keyword(a.options[0]) + "= here";
+        }
     }
     return "";
 }
@@ -128,7 +118,7 @@ void keywordArgument(const char* caller, const std::string& name, const py::hand
             std::string why = who;
             why += at->second + " and " + name;
             why += " name one parameter, " + option + ": give one of them";
-            why += option == "--alpha" ? torchAlpha(method) : "";
+            why += torchMeaning(method, option);
             throw py::type_error(why);
         }
     }
@@ -351,16 +341,15 @@ std::string problemRepr(const py::handle& self, const Problem& problem, const st
 
 std::string keyword(const std::string& option)
 {
-    std::string name = option.substr(2);
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name;
+    return optionKeyword(option);
 }
 
 const app::MethodRow& rowOf(const Method& method)
 {
     // The row whose own method is of the method's class: its dynamic type,
-    // or for a method made from Python (Made<M>, longrun.h) M. Each row's
-    // method is made once, on a problem of the catalogue's, to be compared.
+    // or for a method made with a companion (from Python) the row's class.
+    // Each row's method is made once, on a problem of the catalogue's, to
+    // be compared.
     static const std::shared_ptr<Problem> problem = app::landscapeRows().front().make(Maths::System);
     static const std::vector<std::unique_ptr<Method>> own = [] {
         std::vector<std::unique_ptr<Method>> made;
@@ -369,8 +358,7 @@ const app::MethodRow& rowOf(const Method& method)
         }
         return made;
     }();
-    const auto* side = dynamic_cast<const PythonSide*>(&method);
-    const std::type_info& type = side != nullptr ? side->madeAs() : typeid(method);
+    const std::type_info& type = app::madeAs(method);
     const std::vector<app::MethodRow>& rows = app::methodRows();
     for (std::size_t k = 0; k < rows.size(); k++) {
         if (typeid(*own[k]) == type) {
