@@ -129,6 +129,7 @@ std::string torchJson(const TorchCounterpart& torch)
         out += "{\"keyword\":" + quoted(a.keyword) + ",\"parameters\":" + namesJson(a.options) + "}";
     }
     return out + "],\"step\":" + quoted(torch.step) + ",\"note\":" + quoted(torch.note) +
+           ",\"sameLines\":" + (torch.sameLines ? "true" : "false") +
            ",\"stated\":" + namesJson(torch.stated) + "}";
 }
 
@@ -142,7 +143,8 @@ std::string methodJson(const MethodRow& row)
         out += "{\"option\":" + quoted(p.option) + ",\"name\":" + quoted(p.option + 2) +
                ",\"symbol\":" + quoted(p.symbol) + ",\"meaning\":" + quoted(p.meaning) +
                ",\"flag\":" + (p.flag ? "true" : "false") + ",\"default\":" + number(defaultValue(row, p)) +
-               "}";
+               ",\"excludes\":" + quoted(p.excludes != nullptr ? p.excludes + 2 : "") +
+               ",\"notAbove\":" + quoted(p.notAbove != nullptr ? p.notAbove + 2 : "") + "}";
     }
     out += "],\"state\":[";
     for (const StateColumn& c : row.state) {

@@ -237,7 +237,9 @@ constexpr long defaultLimit = 100000;
 bool reachedGlobalMinimum(const LandscapeRow& landscape, Method::StopReason reason, double value);
 
 // The whole catalogue as JSON, for the page: every row with its box,
-// parameter defaults and state columns; numbers in 17 significant digits.
+// parameters (their defaults, the flag each excludes, the one each may not
+// exceed), state columns, PyTorch counterpart and Python class; numbers in
+// 17 significant digits.
 std::string catalogueJson();
 
 // s as a JSON string: quotes and backslashes escaped, control characters as
