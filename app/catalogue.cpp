@@ -144,13 +144,16 @@ std::string methodJson(const MethodRow& row)
                ",\"symbol\":" + quoted(p.symbol) + ",\"meaning\":" + quoted(p.meaning) +
                ",\"flag\":" + (p.flag ? "true" : "false") + ",\"default\":" + number(defaultValue(row, p)) +
                ",\"excludes\":" + quoted(p.excludes != nullptr ? p.excludes + 2 : "") +
-               ",\"notAbove\":" + quoted(p.notAbove != nullptr ? p.notAbove + 2 : "") + "}";
+               ",\"notAbove\":" + quoted(p.notAbove != nullptr ? p.notAbove + 2 : "") +
+               ",\"accessor\":" + quoted(pythonAccessor(p).c_str()) +
+               ",\"argument\":" + quoted(pythonArgument(p).c_str()) + "}";
     }
     out += "],\"state\":[";
     for (const StateColumn& c : row.state) {
         out += (&c == row.state.data() ? "" : ",");
         out += "{\"name\":" + quoted(c.name) + ",\"symbol\":" + quoted(c.symbol) +
-               ",\"traced\":" + (c.traced ? "true" : "false") + "}";
+               ",\"traced\":" + (c.traced ? "true" : "false") +
+               ",\"accessor\":" + quoted(pythonAccessor(c).c_str()) + "}";
     }
     out += "],\"mathsLibrary\":" + quoted(row.mathsLibrary) + ",\"torch\":" + torchJson(row.torch) +
            ",\"python\":" + quoted(pythonClass(row).c_str()) + ",\"update\":[";

@@ -135,7 +135,7 @@ struct TorchArgument {
     std::vector<const char*> options; // {"--beta1", "--beta2"}
     // Where adamopt has a parameter of the keyword's name that is another:
     // what torch's is, for the Python module's words ("the square average's
-    // decay", RMSprop's alpha).
+    // decay", where torch's alpha is not the step size).
     const char* means = "";
 };
 
@@ -147,7 +147,7 @@ struct TorchArgument {
 // (and no foreach) whose step() writes the method's update in torch's
 // operations; the script carries it.
 struct TorchCounterpart {
-    const char* optimiser = ""; // "torch.optim.NAdam"; "" none
+    const char* optimiser = ""; // "torch.optim.SGD"; "" none
     std::vector<TorchArgument> arguments;
     const char* step = "";
     // How the script's lines compare with the page's, after "and PyTorch's
@@ -238,8 +238,8 @@ bool reachedGlobalMinimum(const LandscapeRow& landscape, Method::StopReason reas
 
 // The whole catalogue as JSON, for the page: every row with its box,
 // parameters (their defaults, the flag each excludes, the one each may not
-// exceed), state columns, PyTorch counterpart and Python class; numbers in
-// 17 significant digits.
+// exceed, their Python names), state columns, PyTorch counterpart and
+// Python class; numbers in 17 significant digits.
 std::string catalogueJson();
 
 // s as a JSON string: quotes and backslashes escaped, control characters as

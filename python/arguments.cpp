@@ -56,7 +56,7 @@ py::object numericArray(const py::handle& value)
 }
 
 // Where the method's PyTorch counterpart names another parameter as
-// option's keyword (torch.optim.RMSprop's alpha), what it is and which
+// option's keyword (an alpha that is not the step size), what it is and which
 // keyword it is here.
 std::string torchMeaning(const std::string& method, const std::string& option)
 {

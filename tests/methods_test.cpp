@@ -124,19 +124,47 @@ struct ParameterCase {
 };
 
 const ParameterCase parameterCases[] = {
-    {"adam", "--alpha", 0.0001},      {"adam", "--beta1", 0.9},          {"adam", "--beta2", 0.99},
-    {"adam", "--epsilon", 0.01},      {"gd", "--alpha", 0.0001},         {"momentum", "--alpha", 0.0001},
-    {"momentum", "--momentum", 0.9},  {"rmsprop", "--alpha", 0.0001},    {"rmsprop", "--decay", 0.99},
-    {"rmsprop", "--epsilon", 0.01},   {"adagrad", "--alpha", 0.0001},    {"adagrad", "--epsilon", 0.01},
-    {"adamw", "--alpha", 0.001},      {"adamw", "--beta1", 0.9},         {"adamw", "--beta2", 0.999},
-    {"adamw", "--epsilon", 1e-8},     {"torch-adam", "--alpha", 0.001},  {"torch-adam", "--beta1", 0.9},
-    {"torch-adam", "--beta2", 0.999}, {"torch-adam", "--epsilon", 1e-8}, {"adamax", "--alpha", 0.002},
-    {"adamax", "--beta1", 0.9},       {"adamax", "--beta2", 0.999},      {"adamax", "--epsilon", 1e-8},
-    {"radam", "--alpha", 0.001},      {"radam", "--beta1", 0.9},         {"radam", "--beta2", 0.999},
-    {"radam", "--epsilon", 1e-8},     {"nadam", "--alpha", 0.002},       {"nadam", "--beta1", 0.9},
-    {"nadam", "--beta2", 0.999},      {"nadam", "--epsilon", 1e-8},      {"adadelta", "--alpha", 1.0},
-    {"adadelta", "--decay", 0.9},     {"adadelta", "--epsilon", 1e-6},   {"rprop", "--alpha", 0.01},
+    {"adam", "--alpha", 0.0001},
+    {"adam", "--beta1", 0.9},
+    {"adam", "--beta2", 0.99},
+    {"adam", "--epsilon", 0.01},
+    {"gd", "--alpha", 0.0001},
+    {"momentum", "--alpha", 0.0001},
+    {"momentum", "--momentum", 0.9},
+    {"rmsprop", "--alpha", 0.0001},
+    {"rmsprop", "--decay", 0.99},
+    {"rmsprop", "--epsilon", 0.01},
+    {"adagrad", "--alpha", 0.0001},
+    {"adagrad", "--epsilon", 0.01},
+    {"adamw", "--alpha", 0.001},
+    {"adamw", "--beta1", 0.9},
+    {"adamw", "--beta2", 0.999},
+    {"adamw", "--epsilon", 1e-8},
+    {"torch-adam", "--alpha", 0.001},
+    {"torch-adam", "--beta1", 0.9},
+    {"torch-adam", "--beta2", 0.999},
+    {"torch-adam", "--epsilon", 1e-8},
+    {"adamax", "--alpha", 0.002},
+    {"adamax", "--beta1", 0.9},
+    {"adamax", "--beta2", 0.999},
+    {"adamax", "--epsilon", 1e-8},
+    {"radam", "--alpha", 0.001},
+    {"radam", "--beta1", 0.9},
+    {"radam", "--beta2", 0.999},
+    {"radam", "--epsilon", 1e-8},
+    {"nadam", "--alpha", 0.002},
+    {"nadam", "--beta1", 0.9},
+    {"nadam", "--beta2", 0.999},
+    {"nadam", "--epsilon", 1e-8},
+    {"adadelta", "--alpha", 1.0},
+    {"adadelta", "--decay", 0.9},
+    {"adadelta", "--epsilon", 1e-6},
+    {"rprop", "--alpha", 0.01},
     {"asgd", "--alpha", 0.01},
+#ifdef ADAMOPT_TEST_ROW
+    // The test build's own row (tests/testrow/probe.cpp): gradient descent's.
+    {"probe", "--alpha", 0.0001},
+#endif
 };
 
 // The parameters with a rule of their own: the default (AdamW's decay is
@@ -181,6 +209,9 @@ const RuleCase ruleCases[] = {
     {"adagrad", "--lr-decay", 0.0, 0.5, {-1.0, nan}},
     {"adagrad", "--initial-accumulator", 0.0, 0.5, {-1.0, nan}},
     {"adagrad", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+#ifdef ADAMOPT_TEST_ROW
+    {"probe", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+#endif
 };
 
 TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)

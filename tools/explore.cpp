@@ -19,9 +19,9 @@
 // columns per vector. --list prints the catalogue's rows, one a line: "NAME
 // COLOUR LABEL" for the methods, "NAME LABEL" for the landscapes, for the
 // picture scripts; "catalogue" prints the whole catalogue as the page's
-// JSON (app/catalogue.h), for the tests and tools that read every row. --show-gradient prints the typed function's derived
-// df/dx and df/dy and runs nothing. Bad options get a usage message and
-// status 2; a formula that cannot be read is one, with its column marked.
+// JSON (app/catalogue.h), for the tests and tools that read every row. --show-gradient prints the typed
+// function's derived df/dx and df/dy and runs nothing. Bad options get a usage message and status 2; a
+// formula that cannot be read is one, with its column marked.
 #include <app/catalogue.h>
 #include <app/options.h>
 #include <app/recording.h>

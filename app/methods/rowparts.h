@@ -37,8 +37,12 @@ private:
     std::unique_ptr<Companion> held;
 };
 
+// M cannot be final: the method made with a companion is of a class derived
+// from it.
 template <class M>
 struct Accompanied final : M, HoldsCompanion {
+    static_assert(!std::is_final_v<M>,
+                  "a row's class is derived from to hold a companion: it cannot be final");
     template <class... Args>
     explicit Accompanied(std::unique_ptr<Companion> companion, Args&&... args)
         : M(std::forward<Args>(args)...), HoldsCompanion(std::move(companion))
@@ -71,7 +75,7 @@ inline const MethodMaker makeMethod{[](Problem* p, Maths maths) { return makeOf<
                                     std::is_constructible_v<M, Problem*, Maths>};
 
 // The page's note on a script whose optimiser takes β₁ᵗ and β₂ᵗ from
-// Python's maths library ({torch}: the optimiser's class, "AdamW").
+// Python's maths library ({torch}: the optimiser's class, "Adam").
 inline constexpr const char* torchPowersNote =
     ", and PyTorch's {torch} rounds each operation as adamopt does, but takes its powers β₁ᵗ and β₂ᵗ from "
     "Python's maths library where the page takes the portable maths': the lines are the page's wherever the "
@@ -135,7 +139,7 @@ Parameter beta(const char* option, const char* symbol, const char* meaning, void
     return p;
 }
 
-// Adadelta's ρ, which torch.optim takes from 0 to 1: the Python module
+// A ρ that torch.optim takes from 0 to 1: the Python module
 // refuses one above 1, which explore runs.
 template <class M>
 Parameter rho(const char* option, const char* symbol, const char* meaning, void (M::*set)(double),

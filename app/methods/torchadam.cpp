@@ -1,4 +1,4 @@
-// The catalogue's row for torch.optim.Adam: AdamW's kernel with the decay
+// The catalogue's row for torch.optim.Adam: the decoupled-decay kernel with the decay
 // taken into the gradient (torch Adam's L2 weight_decay), PyTorch's
 // defaults, and AMSGrad's maximum as a flag.
 #include "rowparts.h"
