@@ -78,13 +78,14 @@ inline const MethodMaker makeMethod{[](Problem* p, Maths maths) { return makeOf<
 // Python's maths library ({torch}: the optimiser's class, "Adam").
 inline constexpr const char* torchPowersNote =
     ", and PyTorch's {torch} rounds each operation as adamopt does, but takes its powers β₁ᵗ and β₂ᵗ from "
-    "Python's maths library where the page takes the portable maths': the lines are the page's wherever the "
-    "two "
-    "powers are the same double (for β₂ = 0.999, every t up to 2,903), which the page's test checks, and can "
-    "differ in the last digits after.";
+    "Python's maths library where the page takes the portable maths': the lines are the page's wherever "
+    "the two powers are the same double (for β₂ = 0.999, every t up to 2,903), which the page's test "
+    "checks, and can differ in the last digits after.";
 
 // p with its Python names: the accessors setNAME and getNAME, and the
-// setter's argument (nullptr keeps the rule's, catalogue.h).
+// setter's argument (nullptr keeps the rule's, catalogue.h). Two names of
+// one parameter, in the order Python writes them: setNAME(ARGUMENT).
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 inline Parameter pythonNamed(Parameter p, const char* accessor, const char* argument)
 {
     p.accessor = accessor;
