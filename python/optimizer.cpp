@@ -6,9 +6,10 @@
 //
 //   _Stepper(method, start, *, maths="system", schedule=None, noise=0.0,
 //            seed=0, **parameters)   start: a 1-D float64 array
-//   step(point, gradient) -> the new point: point is where the caller's
-//       array is now (taken as the run's point if the caller moved it), both
-//       1-D float64 arrays of the group's size
+//   step(point, gradient, value=None) -> the new point: point is where the
+//       caller's array is now (taken as the run's point if the caller moved
+//       it), both 1-D float64 arrays of the group's size; value the
+//       objective there, which a plateau schedule steps on
 //   iteration, step_size, point
 //   state() -> {name: float or int or array}; load(state)
 #include "optimizer.h"
@@ -94,7 +95,7 @@ public:
         }
     }
 
-    py::array_t<double> step(const Flat& point, const Flat& gradient)
+    py::array_t<double> step(const Flat& point, const Flat& gradient, const py::object& value)
     {
         Method& m = *solver.method;
         const Vector at = vectorOf(point);
@@ -114,7 +115,15 @@ public:
             }
             m.setState(state);
         }
-        m.iterate(g);
+        if (value.is_none() && m.getIterations() >= 1 && m.getSchedule().readsValue()) {
+            throw py::type_error("step() takes value=, the objective at the point the step starts from, with "
+                                 "a schedule on the objective (plateau)");
+        }
+        if (value.is_none()) {
+            m.iterate(g);
+        } else {
+            m.iterate(g, value.cast<double>());
+        }
         return arrayOf(m.point());
     }
 
@@ -184,7 +193,7 @@ void bindOptimizer(py::module_& module)
                       const py::int_&, const py::kwargs&>(),
              py::arg("method"), py::arg("start"), py::kw_only(), py::arg("maths") = "system",
              py::arg("schedule") = py::none(), py::arg("noise") = 0.0, py::arg("seed") = 0)
-        .def("step", &Stepper::step, py::arg("point"), py::arg("gradient"))
+        .def("step", &Stepper::step, py::arg("point"), py::arg("gradient"), py::arg("value") = py::none())
         .def_property_readonly("iteration", &Stepper::iteration)
         .def_property_readonly("step_size", &Stepper::stepSize)
         .def_property_readonly("point", &Stepper::point)
