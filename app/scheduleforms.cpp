@@ -65,6 +65,7 @@ std::vector<Argument> argumentsOf(const std::string& rest)
     return arguments;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 double numberAt(const std::vector<Argument>& a, std::size_t i, double otherwise)
 {
     if (i >= a.size()) {
@@ -77,6 +78,7 @@ double numberAt(const std::vector<Argument>& a, std::size_t i, double otherwise)
 }
 
 // A whole number from from that a long holds, as a count.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 long countAt(const std::vector<Argument>& a, std::size_t i, double from, double otherwise = -1.0)
 {
     const double v = numberAt(a, i, otherwise);
@@ -178,7 +180,8 @@ Schedule formOf(const std::string& kind, const std::vector<Argument>& a, Maths m
     if (kind == "cyclic") {
         takes(a, 2, 5);
         const long up = countAt(a, 1, 1.0);
-        const auto mode = static_cast<Schedule::Cycle>(wordAt(a, 3, {"triangular", "triangular2", "exp_range"}));
+        const auto mode =
+            static_cast<Schedule::Cycle>(wordAt(a, 3, {"triangular", "triangular2", "exp_range"}));
         if (a.size() == 5 && mode != Schedule::Cycle::ExpRange) {
             throw std::invalid_argument("GAMMA is exp_range's");
         }
@@ -187,14 +190,15 @@ Schedule formOf(const std::string& kind, const std::vector<Argument>& a, Maths m
     }
     if (kind == "onecycle") {
         takes(a, 1, 5);
-        return Schedule::oneCycle(countAt(a, 0, 1.0), numberAt(a, 1, 0.3), wordAt(a, 2, {"cos", "linear"}) == 0,
-                                  numberAt(a, 3, 25.0), numberAt(a, 4, 1e4), maths);
+        return Schedule::oneCycle(countAt(a, 0, 1.0), numberAt(a, 1, 0.3),
+                                  wordAt(a, 2, {"cos", "linear"}) == 0, numberAt(a, 3, 25.0),
+                                  numberAt(a, 4, 1e4), maths);
     }
     if (kind == "plateau") {
         takes(a, 0, 7);
         return Schedule::plateau(numberAt(a, 0, 0.1), countAt(a, 1, 0.0, 10.0), numberAt(a, 2, 1e-4),
-                                 wordAt(a, 3, {"rel", "abs"}) == 0, countAt(a, 4, 0.0, 0.0), numberAt(a, 5, 0.0),
-                                 numberAt(a, 6, 1e-8));
+                                 wordAt(a, 3, {"rel", "abs"}) == 0, countAt(a, 4, 0.0, 0.0),
+                                 numberAt(a, 5, 0.0), numberAt(a, 6, 1e-8));
     }
     if (kind == "sequential" || kind == "chained") {
         return composite(kind, a, maths);

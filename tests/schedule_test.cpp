@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,7 +79,9 @@ const ScheduleCase scheduleCases[] = {
     {"triangular", Schedule::cyclic(3.0, 2, 2, C::Triangular, 1.0), {1.0, 2.0, 3.0, 2.0, 1.0, 2.0}},
     {"triangular2", Schedule::cyclic(3.0, 2, 2, C::Triangular2, 1.0), {1.0, 2.0, 3.0, 2.0, 1.0, 1.5, 2.0}},
     {"exp_range", Schedule::cyclic(3.0, 2, 2, C::ExpRange, 0.5), {1.0, 1.5, 1.5, 1.125, 1.0}},
-    {"one cycle linear", Schedule::oneCycle(4, 0.5, false, 4.0, 2.0), {0.25, 1.0, 0.5625, 0.125, 0.125, 0.125}},
+    {"one cycle linear",
+     Schedule::oneCycle(4, 0.5, false, 4.0, 2.0),
+     {0.25, 1.0, 0.5625, 0.125, 0.125, 0.125}},
     {"one cycle cos", Schedule::oneCycle(4, 0.5, true, 4.0, 2.0), {0.25, 1.0, 0.5625, 0.125, 0.125, 0.125}},
     {"linear then exponential",
      Schedule::sequential({Schedule::linear(0.5, 1.0, 2), Schedule::exponential(0.5)}, {2}),
@@ -90,7 +92,8 @@ const ScheduleCase scheduleCases[] = {
     {"exponential then restarts",
      Schedule::sequential({Schedule::exponential(0.5), Schedule::restarts(2, 1, 0.0)}, {2}),
      {1.0, 0.5, 1.0, 0.5, 1.0, 0.5}},
-    {"chained", Schedule::chained({Schedule::constantFactor(0.5, 2), Schedule::exponential(0.5)}),
+    {"chained",
+     Schedule::chained({Schedule::constantFactor(0.5, 2), Schedule::exponential(0.5)}),
      {0.5, 0.25, 0.25, 0.125, 0.0625}},
 };
 
@@ -140,8 +143,8 @@ TEST(Schedule, APlateauCutsAfterMoreBadValuesThanItsPatience)
     EXPECT_EQ(run(Schedule::plateau(0.5, 1, 0.0, false, 2, 0.0, 0.0)),
               (Vector{1, 1, 1, 0.5, 0.5, 0.5, 0.5, 0.25, 0.25, 0.25, 0.25, 0.125, 0.125, 0.125, 0.125}));
     EXPECT_EQ(run(Schedule::plateau(0.5, 1, 1.5, false, 0, 0.0, 0.0)),
-              (Vector{1, 1, 1, 0.5, 0.5, 0.25, 0.25, 0.125, 0.125, 0.0625, 0.0625, 0.03125, 0.03125,
-                      0.015625, 0.015625}));
+              (Vector{1, 1, 1, 0.5, 0.5, 0.25, 0.25, 0.125, 0.125, 0.0625, 0.0625, 0.03125, 0.03125, 0.015625,
+                      0.015625}));
     EXPECT_TRUE(Schedule::plateau(0.1, 10, 1e-4, true, 0, 0.0, 1e-8).readsValue());
     EXPECT_FALSE(Schedule::cosine(5, 0.0).readsValue());
 }
@@ -288,8 +291,8 @@ TEST(Schedule, APlateauStepsOnTheObjectiveInSolveAndWhenStepped)
 TEST(Schedule, AStatefulScheduleIsSavedAndResumed)
 {
     StubProblem problem(1);
-    const Schedule schedule = Schedule::sequential(
-        {Schedule::linear(0.5, 1.0, 3), Schedule::restarts(2, 2, 0.001)}, {3});
+    const Schedule schedule =
+        Schedule::sequential({Schedule::linear(0.5, 1.0, 3), Schedule::restarts(2, 2, 0.001)}, {3});
     const auto built = [&problem, &schedule]() {
         auto m = std::make_unique<adamopt::GradientDescentMethod>(&problem);
         m->setAlpha(0.25);
@@ -306,7 +309,8 @@ TEST(Schedule, AStatefulScheduleIsSavedAndResumed)
         whole->iterate(gradient(k));
     }
     const auto state = saved->getState();
-    const auto entry = std::find_if(state.begin(), state.end(), [](const auto& e) { return e.name == "schedule"; });
+    const auto entry =
+        std::find_if(state.begin(), state.end(), [](const auto& e) { return e.name == "schedule"; });
     ASSERT_NE(entry, state.end());
     // Iteration 6's step size came after e = 5, the restarts' own 2 (they
     // restarted at e = 3), where Tcur reached Ti = 2: (Tcur, Ti) = (0, 4).

@@ -235,7 +235,8 @@ void Method::iterateFrom(const std::vector<double>& gradient, const double* valu
         throw std::overflow_error("Method::iterate: the iteration counter overflows");
     }
     if (value == nullptr && iterations >= 1 && schedule.readsValue()) {
-        throw std::logic_error("Method::iterate: the schedule steps on the objective: iterate(gradient, value)");
+        throw std::logic_error(
+            "Method::iterate: the schedule steps on the objective: iterate(gradient, value)");
     }
     const DefaultFloatingPointEnvironment environment;
     const Scheduled scheduled(*this);

@@ -203,7 +203,8 @@ Schedule Schedule::sequential(const std::vector<Schedule>& parts, const std::vec
     for (const Schedule& part : parts) {
         plain = plain && steppable(part.kind) && part.kind != Kind::Sequential && part.kind != Kind::Chained;
     }
-    bool increasing = milestones.size() + 1 == parts.size() && (milestones.empty() || milestones.front() >= 1);
+    bool increasing =
+        milestones.size() + 1 == parts.size() && (milestones.empty() || milestones.front() >= 1);
     for (std::size_t i = 1; i < milestones.size(); i++) {
         increasing = increasing && milestones[i] > milestones[i - 1];
     }

@@ -179,13 +179,13 @@ private:
     double oneCycleAt(double base, long e) const;
 
     Kind kind = Kind::Constant;
-    long count = 1;       // N, T, T0, up, P
-    long count2 = 0;      // m, down, cooldown
-    double factor = 1.0;  // gamma, s, F, p, max, pct
-    double last = 0.0;    // min, f, div
-    double third = 0.0;   // final, threshold, gamma (exp_range)
-    double fourth = 0.0;  // eps
-    int mode = 0;         // Cycle, cos (1) or linear (0), rel (1) or abs (0)
+    long count = 1;      // N, T, T0, up, P
+    long count2 = 0;     // m, down, cooldown
+    double factor = 1.0; // gamma, s, F, p, max, pct
+    double last = 0.0;   // min, f, div
+    double third = 0.0;  // final, threshold, gamma (exp_range)
+    double fourth = 0.0; // eps
+    int mode = 0;        // Cycle, cos (1) or linear (0), rel (1) or abs (0)
     std::vector<long> milestones;
     std::vector<Schedule> parts;
     Maths maths = Maths::System;

@@ -59,6 +59,7 @@ double Schedule::firstFrom(double current, double base) const
 
 // torch's step(0): the closed form at 0 where the scheduler has one, its
 // get_lr at 0 otherwise.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 double Schedule::restarted(double current, double base) const
 {
     switch (kind) {
@@ -170,7 +171,8 @@ double Schedule::nextAt(double current, double base, long e, State::const_iterat
         if ((e - 1 - count) % (2 * count) == 0) {
             return current + (((base - last) * (1.0 - cos(pi / dn))) / 2.0);
         }
-        return (((1.0 + cos((pi * de) / dn)) / (1.0 + cos((pi * (de - 1.0)) / dn))) * (current - last)) + last;
+        return (((1.0 + cos((pi * de) / dn)) / (1.0 + cos((pi * (de - 1.0)) / dn))) * (current - last)) +
+               last;
     case Kind::Linear:
         if (e > count) {
             return current;
@@ -223,6 +225,7 @@ double Schedule::nextAt(double current, double base, long e, State::const_iterat
     return current;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 double Schedule::cyclicAt(double base, long e) const
 {
     const auto de = static_cast<double>(e);
@@ -243,6 +246,7 @@ double Schedule::cyclicAt(double base, long e) const
     return base + (height * 1.0);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 double Schedule::oneCycleAt(double base, long e) const
 {
     const auto de = static_cast<double>(e);
