@@ -18,7 +18,7 @@ const std::string scheduleForms =
     "    from 0, multistep's M non-decreasing, sequential's increasing; GAMMA, POWER, DIV, FINAL and\n"
     "    multiplicative's FACTOR above 0, MIN, MAX, THRESHOLD and EPS 0 or more; 0 < START <= 1,\n"
     "    0 <= END <= 1, 0 < FACTOR <= 1 (constant), 0 <= FACTOR < 1 (plateau), 0 < GAMMA <= 1\n"
-    "    (exp_range, its only), 0 <= PCT <= 1 with PCT * N not 1; a composite's FORMs not constant,\n"
+    "    (exp_range alone), 0 <= PCT <= 1 with PCT * N not 1; a composite's FORMs not constant,\n"
     "    plateau or onecycle, a sequential's not composite)";
 
 namespace {
