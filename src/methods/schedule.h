@@ -11,7 +11,9 @@
 // from its own current and base. Each operation is rounded on its own,
 // grouped as torch's Python writes it; c is the current step size, b the
 // base, pow and cos the system's or adamopt::portable's (the Maths given),
-// pi = 3.141592653589793:
+// pi = 3.141592653589793. At iteration 1 each gives b, except where its
+// line says otherwise; restarts, cyclic and oneCycle give their rule's at
+// e = 0:
 //   constant              every iteration b
 //   step(N, gamma)        StepLR: c * gamma after every Nth iteration
 //   exponential(gamma)    ExponentialLR: c * gamma after each iteration
@@ -97,14 +99,15 @@ public:
     Schedule() = default;
 
     // Each throws std::invalid_argument, naming what it takes, for a value
-    // outside: counts (N, T, T0, up, P) whole numbers from 1, down and
-    // cooldown from 0, m from 1; gamma, F (multiplicative), div and final
+    // outside: counts (N, T, T0, up, m) whole numbers from 1, down, P and
+    // cooldown from 0; gamma, F (multiplicative), div and final
     // finite and above 0; min, max, threshold and eps finite and 0 or more;
     // 0 < s <= 1, 0 <= f <= 1, 0 < F <= 1 (constantFactor), 0 <= F < 1
-    // (plateau), 0 < gamma <= 1 (exp_range), p above 0, 0 <= pct <= 1 with
-    // pct * N not 1 (torch divides by 0 there); milestones from 1,
-    // non-decreasing (multiStep) or increasing (sequential, one fewer than
-    // the parts); parts not constant, plateau or oneCycle, a sequential's
+    // (plateau), 0 < gamma <= 1 (cyclic's exp_range; 1 for the others), p
+    // above 0, 0 <= pct <= 1 with pct * N not 1 (torch divides by 0 there);
+    // milestones from 1, non-decreasing (multiStep) or increasing
+    // (sequential, one fewer than its two parts or more); a chained's one
+    // part or more; parts not constant, plateau or oneCycle, a sequential's
     // not composite.
     static Schedule step(long n, double gamma);
     static Schedule exponential(double gamma);
