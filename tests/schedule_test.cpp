@@ -340,4 +340,37 @@ TEST(Schedule, AStatefulScheduleIsSavedAndResumed)
     EXPECT_THROW(plain.setState(state), std::invalid_argument);
 }
 
+// Step sizes per coordinate group, as torch's parameter groups: one
+// schedule state for all (the plateau's), each group's step size from its
+// own base. The value stays 3, so (patience 1) both halve after iterations
+// 3 and 5, group "b" from its own 0.1 (each half exact).
+TEST(Schedule, EachGroupsStepSizeFollowsTheOneStateFromItsOwnBase)
+{
+    struct TwoGroups final : adamopt::Problem {
+        TwoGroups() : Problem(2) {}
+        double funmin(Vector& /*x*/) override { return 3.0; }
+        Vector gradient(Vector& /*x*/) override { return {1.0, 1.0}; }
+        std::vector<adamopt::CoordinateGroup> getGroups() const override { return {{"a", 0, 1}, {"b", 1, 1}}; }
+    } problem;
+    adamopt::GradientDescentMethod method(&problem);
+    method.setAlpha(1.0);
+    method.setGroupStepSize("b", 0.1);
+    method.setSchedule(Schedule::plateau(0.5, 1, 0.0, false, 0, 0.0, 0.0));
+    method.begin({0.0, 0.0});
+    Vector a;
+    Vector b;
+    for (int i = 0; i < 6; i++) {
+        method.iterate({1.0, 1.0}, 3.0);
+        for (const auto& e : method.getState()) {
+            if (e.name == "step_size:a") {
+                a.push_back(e.values[0]);
+            } else if (e.name == "step_size:b") {
+                b.push_back(e.values[0]);
+            }
+        }
+    }
+    EXPECT_EQ(a, (Vector{1.0, 1.0, 1.0, 0.5, 0.5, 0.25}));
+    EXPECT_EQ(b, (Vector{0.1, 0.1, 0.1, 0.05, 0.05, 0.025}));
+}
+
 } // namespace

@@ -19,6 +19,7 @@ Method::Method(Problem* p, Observer defaultObserver) : problem(p), observer(std:
     const auto n = static_cast<std::size_t>(problem->getDimension());
     g.resize(n, 0.0);
     stepTaken.resize(n, 0.0);
+    syncGroups();
 }
 
 void Method::storeIfPositive(double& parameter, double value)
@@ -170,6 +171,10 @@ void Method::reset(std::size_t size)
     stopReason = StopReason::NotRun;
     stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
     scheduleState = schedule.initialState();
+    syncGroups();
+    for (Group& group : groups) {
+        group.used = std::numeric_limits<double>::quiet_NaN();
+    }
     started = true;
 }
 
@@ -254,14 +259,12 @@ void Method::advance(int iter, const Scheduled& scheduled, double value)
 {
     if (scheduled.rate != nullptr) {
         // This iteration's step size, from the base at the first and from
-        // the latest one's after it, the schedule's state stepped on the
-        // value where the latest one ended.
-        if (iter == 1) {
-            *scheduled.rate = schedule.first(scheduled.alpha);
-        } else {
+        // the latest one's after it, the schedule's state stepped once, on
+        // the value where the latest one ended, for every step size.
+        if (iter > 1) {
             schedule.update(scheduleState, iter - 1, value);
-            *scheduled.rate = schedule.next(*scheduled.rate, scheduled.alpha, iter - 1, scheduleState);
         }
+        *scheduled.rate = scheduledRate(iter, *scheduled.rate, scheduled.alpha);
     }
     // The run's dimension, which the state and the step were sized to.
     const std::size_t size = stepTaken.size();
@@ -280,8 +283,7 @@ void Method::advance(int iter, const Scheduled& scheduled, double value)
             decayed[i] = g[i] + (l2 * bestx[i]);
         }
     }
-    step(iter, l2 != 0.0 ? decayed : g, stepTaken);
-    scalePoint(bestx);
+    stepGroups(iter, l2 != 0.0 ? decayed : g);
     const double* used = stepSize();
     stepSizeUsed = used != nullptr ? *used : std::numeric_limits<double>::quiet_NaN();
     for (std::size_t i = 0; i < size; i++) {
@@ -382,7 +384,12 @@ std::uint64_t Method::getSeed() const
     return seed;
 }
 
-void Method::scalePoint(std::vector<double>& /*x*/) {}
+void Method::scalePoint(std::vector<double>& /*x*/, Range /*range*/) {}
+
+bool Method::takesGroupStepSizes() const
+{
+    return true;
+}
 
 std::vector<double> Method::getBest() const
 {
