@@ -350,7 +350,10 @@ TEST(Schedule, EachGroupsStepSizeFollowsTheOneStateFromItsOwnBase)
         TwoGroups() : Problem(2) {}
         double funmin(Vector& /*x*/) override { return 3.0; }
         Vector gradient(Vector& /*x*/) override { return {1.0, 1.0}; }
-        std::vector<adamopt::CoordinateGroup> getGroups() const override { return {{"a", 0, 1}, {"b", 1, 1}}; }
+        std::vector<adamopt::CoordinateGroup> getGroups() const override
+        {
+            return {{"a", 0, 1}, {"b", 1, 1}};
+        }
     } problem;
     adamopt::GradientDescentMethod method(&problem);
     method.setAlpha(1.0);
