@@ -19,7 +19,7 @@ const std::string scheduleForms =
     "    multiplicative's FACTOR above 0, MIN, MAX, THRESHOLD and EPS 0 or more; 0 < START <= 1,\n"
     "    0 <= END <= 1, 0 < FACTOR <= 1 (constant), 0 <= FACTOR < 1 (plateau), 0 < GAMMA <= 1\n"
     "    (exp_range alone), 0 <= PCT <= 1 with PCT * N not 1; a composite's FORMs not constant,\n"
-    "    plateau or onecycle, a sequential's not composite)";
+    "    plateau or onecycle, a sequential's not composite, nested at most 8 deep)";
 
 namespace {
 
@@ -210,6 +210,15 @@ Schedule formOf(const std::string& kind, const std::vector<Argument>& a, Maths m
 
 Schedule scheduleFrom(const std::string& text, Maths maths)
 {
+    // Parts within parts at most 8 deep, so that a text of any length is
+    // read in bounded depth.
+    int depth = 0;
+    for (const char c : text) {
+        depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        if (depth > 8) {
+            throw std::invalid_argument("parts nested more than 8 deep");
+        }
+    }
     if (text == "constant") {
         return {};
     }

@@ -4,7 +4,7 @@
 // torch's order after the optimiser, alpha standing for the lr that torch's
 // scheduler takes (CyclicLR's base_lr, OneCycleLR's max_lr); the trailing ones
 // may be left out for torch's defaults; a composite's parts are forms in
-// square brackets:
+// square brackets (nested at most 8 deep):
 //   constant
 //   step:N,GAMMA  exponential:GAMMA  cosine:TMAX[,MIN]  linear:START,END,N
 //   multistep:M1[,M2...],GAMMA  constant:FACTOR,N  polynomial:N[,POWER]

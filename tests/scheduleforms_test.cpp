@@ -131,6 +131,14 @@ TEST(ScheduleForms, MalformedFormsAreRefusedWithTheFormsAccepted)
         "cosine:30;5",
         "Cosine:30",
     };
+    // Nine chained within one another are refused, eight are read.
+    std::string deep = "cosine:30";
+    for (int k = 0; k < 8; k++) {
+        deep = "chained:[" + deep + "]";
+    }
+    EXPECT_EQ(stepSizes(scheduleFrom(deep, Maths::System)), stepSizes(cosine));
+    EXPECT_THROW(scheduleFrom("chained:[" + deep + "]", Maths::System), std::invalid_argument);
+    EXPECT_THROW(scheduleFrom(std::string(100000, '['), Maths::System), std::invalid_argument);
     for (const char* text : refused) {
         SCOPED_TRACE(text);
         EXPECT_THROW(scheduleFrom(text, Maths::System), std::invalid_argument);
