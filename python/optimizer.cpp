@@ -10,7 +10,7 @@
 //       caller's array is now (taken as the run's point if the caller moved
 //       it), both 1-D float64 arrays of the group's size; value the
 //       objective there, which a plateau schedule steps on
-//   iteration, step_size, point
+//   iteration, step_size, point, needs_value (the next step reads value)
 //   state() -> {name: float or int or array}; load(state)
 #include "optimizer.h"
 
@@ -115,10 +115,6 @@ public:
             }
             m.setState(state);
         }
-        if (value.is_none() && m.getIterations() >= 1 && m.getSchedule().readsValue()) {
-            throw py::type_error("step() takes value=, the objective at the point the step starts from, with "
-                                 "a schedule on the objective (plateau)");
-        }
         if (value.is_none()) {
             m.iterate(g);
         } else {
@@ -128,6 +124,11 @@ public:
     }
 
     int iteration() const { return solver.method->getIterations(); }
+    // Whether the next step reads the objective (a plateau after the first).
+    bool needsValue() const
+    {
+        return solver.method->getIterations() >= 1 && solver.method->getSchedule().readsValue();
+    }
     double stepSize() const { return solver.method->getStepSize(); }
     py::array_t<double> point() const { return arrayOf(solver.method->point()); }
 
@@ -195,6 +196,7 @@ void bindOptimizer(py::module_& module)
              py::arg("schedule") = py::none(), py::arg("noise") = 0.0, py::arg("seed") = 0)
         .def("step", &Stepper::step, py::arg("point"), py::arg("gradient"), py::arg("value") = py::none())
         .def_property_readonly("iteration", &Stepper::iteration)
+        .def_property_readonly("needs_value", &Stepper::needsValue)
         .def_property_readonly("step_size", &Stepper::stepSize)
         .def_property_readonly("point", &Stepper::point)
         .def("state", &Stepper::state)

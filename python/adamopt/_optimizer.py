@@ -100,6 +100,10 @@ class Optimizer:
             raise TypeError("step() takes %d gradient%s, one per group, not %d"
                             % (len(self._groups), "" if len(self._groups) == 1 else "s", len(gradients)))
         read = [_gradient(g, x.shape, self._where(k)) for k, (g, x) in enumerate(zip(gradients, self._arrays))]
+        value = None if value is None else float(value)
+        if value is None and any(stepper.needs_value for stepper in self._groups):
+            raise TypeError("step() takes value=, the objective at the point the step starts from, with a "
+                            "schedule on the objective (plateau)")
         for x, g, stepper in zip(self._arrays, read, self._groups):
             x[...] = stepper.step(np.ascontiguousarray(x).reshape(-1), g, value).reshape(x.shape)
         return self.point

@@ -252,6 +252,14 @@ def test_groups_with_a_plateau_are_torchs_sgd_with_reduce_lr_on_plateau():
     with pytest.raises(TypeError, match="step\\(\\) takes value="):
         opt.step(x1, x2)
     assert opt.iteration == 40
+    # A group of its own plateau beside one without: a step without the
+    # value is refused before either group moves.
+    y1, y2 = np.array([1.0]), np.array([2.0])
+    mixed = adamopt.optimizer("gd", [{"params": y1}, {"params": y2, "schedule": "plateau"}], lr=0.1)
+    mixed.step([1.0], [1.0], value=5.0)
+    with pytest.raises(TypeError, match="takes value="):
+        mixed.step([1.0], [1.0])
+    assert list(y1) == [0.9] and list(y2) == [1.9] and mixed.iteration == 1
 
 
 def test_a_schedules_own_state_is_saved_and_resumed():
