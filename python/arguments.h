@@ -47,7 +47,7 @@ struct RunArguments {
 // explore refuses both). Each keyword parameter is the option of its name
 // (beta1=: --beta1, weight_decay=: --weight-decay), a flag given when True;
 // the keywords of the rows' PyTorch counterparts (lr=, eps=, betas=(β₁, β₂),
-// rho=, ...: torchNames() in arguments.cpp) are the options they name, and one parameter
+// rho=, ...: torchNames() in classnames.h) are the options they name, and one parameter
 // named twice (lr= beside alpha=) raises TypeError. caller names the
 // function in TypeError's words. Raises ValueError for a limit below 1 or a
 // noise below 0 or not finite, FormulaError for a function that cannot be

@@ -104,8 +104,9 @@ describe("each method's update written out is the code's", () => {
 
 describe("the catalogue as the page reads it", () => {
   test("its methods, landscapes and defaults are the classes' own", () => {
-    assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad", "adamw", "torch-adam",
-                                                      "adamax", "radam", "nadam", "adadelta", "rprop", "asgd"]);
+    // The module's methods are explore's, in its order, the program's Adam first.
+    assert.deepEqual(Object.keys(catalogue.methods), CATALOGUE.methods.map((m) => m.name));
+    assert.equal(Object.keys(catalogue.methods)[0], "adam");
     // The classes' landscapes, then a typed function's (the default formula is Rastrigin's).
     assert.deepEqual(Object.keys(catalogue.landscapes), ["rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale", "function"]);
     // The headers' defaults, as the fields show them.
