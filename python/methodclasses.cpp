@@ -48,6 +48,12 @@ std::unique_ptr<Method> madeFromPython(const app::MethodRow& row, ProblemHandle&
     return method;
 }
 
+// The Python object that holds problem (which the method keeps alive).
+py::object held(ProblemHandle& problem)
+{
+    return py::cast(problem, py::return_value_policy::reference);
+}
+
 // The parameter's setter and getter on cls.
 void bindParameter(const py::object& cls, const app::Parameter& p)
 {
@@ -103,17 +109,17 @@ py::object bindRow(py::module_& module, const py::object& method, const app::Met
     const py::object token = py::cast(RowToken{&row});
     const py::object init = method.attr("__init__");
     if (row.make.takesMaths) {
-        py::setattr(
-            cls, "__init__",
-            py::cpp_function([init, token](const py::object& self, const py::object& problem,
-                                           const py::object& maths) { init(self, token, problem, maths); },
-                             py::name("__init__"), py::is_method(cls), py::arg("problem"),
-                             py::arg("maths") = "system"));
+        py::setattr(cls, "__init__",
+                    py::cpp_function(
+                        [init, token](const py::object& self, ProblemHandle& problem,
+                                      const std::string& maths) { init(self, token, held(problem), maths); },
+                        py::name("__init__"), py::is_method(cls), py::arg("problem"),
+                        py::arg("maths") = "system"));
     } else {
         py::setattr(cls, "__init__",
                     py::cpp_function(
-                        [init, token](const py::object& self, const py::object& problem) {
-                            init(self, token, problem, "system");
+                        [init, token](const py::object& self, ProblemHandle& problem) {
+                            init(self, token, held(problem), "system");
                         },
                         py::name("__init__"), py::is_method(cls), py::arg("problem")));
     }
