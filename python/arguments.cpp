@@ -368,13 +368,20 @@ const app::MethodRow& rowOf(const Method& method)
     throw std::logic_error("a method of no row of the catalogue");
 }
 
-void checkSetting(const char* who, const Method& method, const std::string& option, double value)
+namespace {
+
+// The options of the method's parameters as they are now, those of values
+// in their place, then the options of others (another method's, which run()
+// refuses); checked as run() checks them.
+void checkSettings(const char* who, const Method& method, const std::map<std::string, double>& values,
+                   const RunArguments& others)
 {
     const app::MethodRow& row = rowOf(method);
     RunArguments arguments;
     arguments.options = {"--method", row.name};
     for (const app::Parameter& p : row.parameters) {
-        const double v = p.option == option ? value : p.get(method);
+        const auto given = values.find(p.option);
+        const double v = given != values.end() ? given->second : p.get(method);
         if (p.flag && v != 0.0) {
             arguments.options.emplace_back(p.option);
         } else if (!p.flag) {
@@ -382,10 +389,58 @@ void checkSetting(const char* who, const Method& method, const std::string& opti
             arguments.given.emplace_back(p.option, v);
         }
     }
+    arguments.options.insert(arguments.options.end(), others.options.begin(), others.options.end());
+    arguments.given.insert(arguments.given.end(), others.given.begin(), others.given.end());
+    parsed(who, arguments);
+}
+
+} // namespace
+
+void checkSetting(const char* who, const Method& method, const std::string& option, double value)
+{
     try {
-        parsed(who, arguments);
+        checkSettings(who, method, {{option, value}}, {});
     } catch (const py::type_error& e) {
         throw py::value_error(e.what());
+    }
+}
+
+void setKeywords(const char* caller, Method& method, const py::kwargs& parameters)
+{
+    const app::MethodRow& row = rowOf(method);
+    RunArguments given;
+    std::map<std::string, std::string> named; // option: the keyword that gave it
+    for (const auto& [key, value] : parameters) {
+        keywordArgument(caller, key.cast<std::string>(), value, row.name, named, given);
+    }
+    std::map<std::string, double> values;
+    RunArguments others;
+    for (const auto& [option, name] : named) {
+        const app::Parameter* p = app::findParameter(row, option);
+        const bool on = std::find(given.options.begin(), given.options.end(), option) != given.options.end();
+        const auto number = std::find_if(given.given.begin(), given.given.end(),
+                                         [&option](const auto& g) { return g.first == option; });
+        if (p == nullptr) {
+            // Another method's parameter: run()'s TypeError says so.
+            others.options.emplace_back(option);
+            if (number != given.given.end()) {
+                others.options.emplace_back(app::hexFloat(number->second));
+                others.given.push_back(*number);
+            }
+        } else {
+            values[option] = p->flag ? (on ? 1.0 : 0.0) : number->second;
+        }
+    }
+    checkSettings(caller, method, values, others);
+    for (const app::Parameter& p : row.parameters) {
+        const auto v = values.find(p.option);
+        if (v == values.end()) {
+            continue;
+        }
+        p.set(method, v->second);
+        if (!p.flag && !(p.get(method) == v->second)) {
+            throw py::value_error(ignoredWords(p.option, v->second, p.get(method)));
+        }
     }
 }
 

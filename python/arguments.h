@@ -86,6 +86,14 @@ const app::MethodRow& rowOf(const Method& method);
 // before the C++ setter (which keeps its own rule) is called.
 void checkSetting(const char* who, const Method& method, const std::string& option, double value);
 
+// Sets the method's parameters that keyword arguments name as run() takes
+// them (their own names or torch.optim's: lr=, betas=, ...), all checked
+// together as run() checks them beside the method's other parameters as
+// they are now, with run()'s errors: TypeError for a keyword the method
+// does not take or a value of the wrong kind, ValueError for a value run()
+// refuses or would ignore. caller names the function in their words.
+void setKeywords(const char* caller, Method& method, const pybind11::kwargs& parameters);
+
 // The repr of a method made from Python (self): its class and each
 // parameter of its row as the keyword that sets it, then the tolerance and
 // the limit ("<adamopt.AdamMethod: alpha=0.0001, ..., limit=None>").

@@ -3,7 +3,9 @@
 // (or of the class of the row its C++ class derives from) with, for each
 // parameter of its row, setNAME (checked as run() checks it, arguments.h)
 // and getNAME, and for each state column getNAME (an array). The names are
-// the row's (catalogue.h's rules); the classes are made here as Python
+// the row's (catalogue.h's rules); the constructor takes the parameters as
+// keyword arguments too, as run() takes them (AdamMethod(problem,
+// lr=0.01)). The classes are made here as Python
 // types over the one C++ class Method, each instance a method the row's
 // maker made with the module's companion (longrun.h), so that it prints its
 // progress line through sys.stdout. The stub's classes (stub.cpp) are
@@ -108,18 +110,30 @@ py::object bindRow(py::module_& module, const py::object& method, const app::Met
         name, py::make_tuple(base), namespace_);
     const py::object token = py::cast(RowToken{&row});
     const py::object init = method.attr("__init__");
+    // The caller's name in the keywords' errors: "AdamMethod()".
+    const std::string caller = name + "()";
+    const auto keywords = [caller](const py::object& self, const py::kwargs& parameters) {
+        if (parameters.size() > 0) {
+            setKeywords(caller.c_str(), self.cast<Method&>(), parameters);
+        }
+    };
     if (row.make.takesMaths) {
         py::setattr(cls, "__init__",
                     py::cpp_function(
-                        [init, token](const py::object& self, ProblemHandle& problem,
-                                      const std::string& maths) { init(self, token, held(problem), maths); },
+                        [init, token, keywords](const py::object& self, ProblemHandle& problem,
+                                                const std::string& maths, const py::kwargs& parameters) {
+                            init(self, token, held(problem), maths);
+                            keywords(self, parameters);
+                        },
                         py::name("__init__"), py::is_method(cls), py::arg("problem"),
                         py::arg("maths") = "system"));
     } else {
         py::setattr(cls, "__init__",
                     py::cpp_function(
-                        [init, token](const py::object& self, ProblemHandle& problem) {
+                        [init, token, keywords](const py::object& self, ProblemHandle& problem,
+                                                const py::kwargs& parameters) {
                             init(self, token, held(problem), "system");
+                            keywords(self, parameters);
                         },
                         py::name("__init__"), py::is_method(cls), py::arg("problem")));
     }

@@ -98,6 +98,29 @@ def test_each_setter_stores_a_value_or_refuses_it_keeping_the_old(row):
 
 
 @pytest.mark.parametrize("row", ROWS, ids=IDS)
+def test_the_constructor_takes_the_parameters_as_run_does(row):
+    cls = getattr(adamopt, row["python"])
+    problem = adamopt.EllipticProblem()
+    flags = {p["name"].replace("-", "_"): True for p in row["parameters"] if p["flag"]}
+    made = cls(problem, alpha=0.01, **flags)
+    assert made.getAlpha() == 0.01 and all(getattr(made, "get" + p["accessor"])() for p in row["parameters"] if p["flag"])
+    # torch's lr= is the step size in every row.
+    assert cls(problem, lr=0.01).getAlpha() == 0.01
+    with pytest.raises(TypeError, match="name one parameter"):
+        cls(problem, lr=0.01, alpha=0.01)
+    with pytest.raises(ValueError, match="is not positive"):
+        cls(problem, alpha=-1.0)
+    with pytest.raises(TypeError, match="unexpected keyword argument 'no_such_parameter'"):
+        cls(problem, no_such_parameter=1.0)
+    # Another method's parameter is refused as run() refuses it.
+    own = {p["name"] for p in row["parameters"]}
+    other = next((p for r in ROWS for p in r["parameters"] if p["name"] not in own and not p["flag"]), None)
+    if other is not None:
+        with pytest.raises(TypeError, match="is not a parameter of"):
+            cls(problem, **{other["name"].replace("-", "_"): other["default"]})
+
+
+@pytest.mark.parametrize("row", ROWS, ids=IDS)
 def test_torch_names_give_the_options_they_name(row):
     # Each keyword of the row's PyTorch counterpart that is not one of adamopt's own
     # names (lr=, betas=, eps=, ...) gives run() the parameters it names.
@@ -126,10 +149,12 @@ def stub_classes():
 
 
 def arguments(function):
-    """A function's argument names, from the signature pybind11 writes first in its docstring."""
+    """A function's argument names, from the signature pybind11 writes first in its docstring,
+    and whether it takes keyword arguments beside them (**kwargs)."""
     line = function.__doc__.splitlines()[0]
     inside = line[line.index("(") + 1:line.rindex(")")]
-    return [part.split(":")[0].strip() for part in inside.split(",") if part.strip()]
+    names = [part.split(":")[0].strip() for part in inside.split(",") if part.strip()]
+    return [n for n in names if not n.startswith("*")], "**kwargs" in names
 
 
 @pytest.mark.parametrize("row", ROWS, ids=IDS)
@@ -140,6 +165,7 @@ def test_the_stub_has_each_rows_class_as_the_module_binds_it(row):
     cls = getattr(adamopt, row["python"])
     assert [base.id for base in node.bases] == [cls.__bases__[0].__name__]
     for function in (n for n in node.body if isinstance(n, ast.FunctionDef)):
-        assert [a.arg for a in function.args.args] == arguments(getattr(cls, function.name)), function.name
+        stub = [a.arg for a in function.args.args], function.args.kwarg is not None
+        assert stub == arguments(getattr(cls, function.name)), function.name
     assert {n.name for n in node.body if isinstance(n, ast.FunctionDef)} == \
         {name for name in vars(cls) if not name.startswith("_") or name == "__init__"}
