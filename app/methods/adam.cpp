@@ -33,6 +33,14 @@ constexpr const char* adamTorchNote =
 MethodRow adamRow()
 {
     using Adam = AdamMethod;
+    // torch.optim.Adam, whose grouping of the update is not the program's:
+    // its lines are the page's on the program's run only.
+    TorchCounterpart torch{"torch.optim.Adam",
+                           {torchArgument("lr", "--alpha"), torchPair("betas", "--beta1", "--beta2"),
+                            torchArgument("eps", "--epsilon"), torchArgument("amsgrad", "--amsgrad"),
+                            torchArgument("weight_decay", "--weight-decay")}};
+    torch.note = adamTorchNote;
+    torch.sameLines = false;
     return {
         "adam",
         "Adam",
@@ -70,13 +78,7 @@ MethodRow adamRow()
           "the division away from 0 where v̂ is tiny"},
          {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
         "",
-        {"torch.optim.Adam",
-         {torchArgument("lr", "--alpha"), torchPair("betas", "--beta1", "--beta2"),
-          torchArgument("eps", "--epsilon"), torchArgument("amsgrad", "--amsgrad"),
-          torchArgument("weight_decay", "--weight-decay")},
-         "",
-         adamTorchNote,
-         false}};
+        torch};
 }
 
 } // namespace adamopt::app

@@ -22,6 +22,13 @@ Parameter dampening()
 MethodRow momentumRow()
 {
     using Heavy = MomentumMethod;
+    TorchCounterpart torch{"torch.optim.SGD",
+                           {torchArgument("lr", "--alpha"), torchArgument("momentum", "--momentum"),
+                            torchArgument("dampening", "--dampening"),
+                            torchArgument("nesterov", "--nesterov"),
+                            torchArgument("weight_decay", "--weight-decay")}};
+    // The script's first lines say whether Nesterov's form was on.
+    torch.stated = {"--nesterov"};
     return {
         "momentum",
         "momentum",
@@ -47,14 +54,7 @@ MethodRow momentumRow()
          {"x", "nesterov", "{x'} + ((−{alpha})·({decayed} + ({momentum}·{velocity})))",
           "the new point: Nesterov's look-ahead steps along g + μ·b"}},
         "",
-        {"torch.optim.SGD",
-         {torchArgument("lr", "--alpha"), torchArgument("momentum", "--momentum"),
-          torchArgument("dampening", "--dampening"), torchArgument("nesterov", "--nesterov"),
-          torchArgument("weight_decay", "--weight-decay")},
-         "",
-         "",
-         true,
-         {"--nesterov"}}};
+        torch};
 }
 
 } // namespace adamopt::app
