@@ -69,10 +69,10 @@ std::unique_ptr<Method> makeOf(Problem* p, Maths maths, std::unique_ptr<Companio
 
 // The maker of a row whose class is M: a row's make is makeMethod<M>.
 template <class M>
-inline const MethodMaker makeMethod{[](Problem* p, Maths maths) { return makeOf<M>(p, maths, nullptr); },
-                                    makeOf<M, Accompanied<M>>,
-                                    [](const Method& m) { return dynamic_cast<const M*>(&m) != nullptr; },
-                                    std::is_constructible_v<M, Problem*, Maths>};
+inline constexpr MethodMaker makeMethod{[](Problem* p, Maths maths) { return makeOf<M>(p, maths, nullptr); },
+                                        makeOf<M, Accompanied<M>>,
+                                        [](const Method& m) { return dynamic_cast<const M*>(&m) != nullptr; },
+                                        std::is_constructible_v<M, Problem*, Maths>};
 
 // The page's note on a script whose optimiser takes β₁ᵗ and β₂ᵗ from
 // Python's maths library ({torch}: the optimiser's class, "Adam").
