@@ -164,6 +164,8 @@ std::string Options::sharedUsage()
     text +=
         "  --function F [--box XMIN,XMAX,YMIN,YMAX]: a function of x and y typed as a formula, on its box\n"
         "    (default -1,1,-1,1), in place of --problem; see adamopt/expressionproblem.h\n"
+        "  --let NAME=VALUE[,NAME=VALUE...]: the typed function's named constants, each used in F\n"
+        "    (a name not x, y, pi, e or a function's); a name given again takes the new value\n"
         "  --schedule FORM: the step size alpha from one iteration to the next, as PyTorch's\n"
         "    schedulers change lr: " +
         scheduleForms + "; see adamopt/schedule.h\n" +
@@ -195,9 +197,9 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         return Parsed::Taken;
     }
     // The shared options that take a value, beside the methods' parameters.
-    static const std::array<const char*, 10> valued{"--method", "--problem",   "--function", "--box",
+    static const std::array<const char*, 11> valued{"--method", "--problem",   "--function", "--box",
                                                     "--limit",  "--tolerance", "--maths",    "--noise",
-                                                    "--seed",   "--schedule"};
+                                                    "--seed",   "--schedule",  "--let"};
     const bool known = parameter != nullptr ||
                        std::find(valued.begin(), valued.end(), option) != valued.end() ||
                        (option == "--start" && acceptsStart);
@@ -221,6 +223,8 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
             error = "--box takes XMIN,XMAX,YMIN,YMAX, four finite numbers, each minimum at most its maximum";
             return Parsed::Bad;
         }
+    } else if (option == "--let") {
+        return takeLet(value);
     } else if (option == "--limit") {
         return takeLimit(value);
     } else if (option == "--maths") {
@@ -243,6 +247,46 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
             return Parsed::Bad;
         }
         numbers.push_back({option, value, number});
+    }
+    return Parsed::Taken;
+}
+
+// NAME=VALUE,NAME=VALUE...: each name one that a constant may have, none
+// twice; a name given before takes the new value.
+Options::Parsed Options::takeLet(const std::string& text)
+{
+    Constants read;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', begin);
+        const std::string item = text.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+        const std::size_t equals = item.find('=');
+        double value = 0.0;
+        if (equals == std::string::npos || !parseNumber(item.substr(equals + 1).c_str(), value)) {
+            error = "--let takes NAME=VALUE[,NAME=VALUE...], each VALUE a finite number, not '" + text + "'";
+            return Parsed::Bad;
+        }
+        const std::string name = item.substr(0, equals);
+        const std::string refused = refusedConstantName(name);
+        const bool twice = std::any_of(read.begin(), read.end(), [&name](const auto& c) { return c.first == name; });
+        if (!refused.empty() || twice) {
+            error = "--let " + text + ": " + (twice ? "it names " + name + " twice" : refused);
+            return Parsed::Bad;
+        }
+        read.emplace_back(name, value);
+        if (comma == std::string::npos) {
+            break;
+        }
+        begin = comma + 1;
+    }
+    for (const auto& [name, value] : read) {
+        const auto given =
+            std::find_if(lets.begin(), lets.end(), [&name = name](const auto& c) { return c.first == name; });
+        if (given != lets.end()) {
+            given->second = value;
+        } else {
+            lets.emplace_back(name, value);
+        }
     }
     return Parsed::Taken;
 }
@@ -322,16 +366,23 @@ bool Options::check()
         error = "--function and --problem exclude each other";
         return false;
     }
-    if (typed.empty() && !box.empty()) {
-        error = "--box goes with --function";
+    if (typed.empty() && (!box.empty() || !lets.empty())) {
+        error = box.empty() ? "--let goes with --function" : "--box goes with --function";
         return false;
     }
     if (!typed.empty()) {
         try {
             const std::vector<double>& b = box.empty() ? unitBox : box;
-            const TypedFunction reading(typed, {b[0], b[2]}, {b[1], b[3]});
+            const TypedFunction reading(typed, lets, {b[0], b[2]}, {b[1], b[3]});
         } catch (const FormulaError& e) {
             error = "--function: " + describe(e, typed);
+            const std::string& name = e.getUnknownName();
+            error += name.empty() ? "" : "  (a constant takes its value from --let " + name + "=VALUE)\n";
+            return false;
+        } catch (const std::invalid_argument& e) {
+            // Every constant --let gives is used: one that is not is a typing error.
+            const std::string why = e.what();
+            error = "--let: " + why.substr(why.find(": ") + 2);
             return false;
         }
     } else if (findLandscape(problem) == nullptr) {
@@ -403,8 +454,14 @@ Solver Options::build(bool report, std::shared_ptr<Problem> on) const
         solver.problem = solver.landscape->make(maths);
     } else {
         const std::vector<double>& b = box.empty() ? unitBox : box;
-        solver.problem = std::make_shared<TypedFunction>(typed, std::vector<double>{b[0], b[2]},
+        solver.problem = std::make_shared<TypedFunction>(typed, lets, std::vector<double>{b[0], b[2]},
                                                          std::vector<double>{b[1], b[3]});
+    }
+    // A problem given for many runs takes this run's constants.
+    if (auto* function = dynamic_cast<ExpressionProblem*>(solver.problem.get()); function != nullptr) {
+        for (const auto& [name, value] : lets) {
+            function->setConstant(name, value);
+        }
     }
     solver.method = solver.row->make(solver.problem.get(), maths);
     solver.print = solver.row->printingTo(stdout);
@@ -445,10 +502,15 @@ const std::string& Options::function() const
     return typed;
 }
 
+const Constants& Options::constants() const
+{
+    return lets;
+}
+
 std::string Options::gradientText() const
 {
     const std::vector<double>& b = box.empty() ? unitBox : box;
-    const TypedFunction f(typed, {b[0], b[2]}, {b[1], b[3]});
+    const TypedFunction f(typed, lets, {b[0], b[2]}, {b[1], b[3]});
     return "df/dx = " + f.getGradientFormula(0) + "\ndf/dy = " + f.getGradientFormula(1) + "\n";
 }
 
