@@ -40,13 +40,6 @@ bool isStart(const AtlasAxis& axis)
     return axis.name == "x" || axis.name == "y";
 }
 
-// Whether an axis names one of the typed function's constants (--let).
-bool isConstant(const AtlasAxis& axis, const Options& options)
-{
-    const Constants& lets = options.constants();
-    return std::any_of(lets.begin(), lets.end(), [&axis](const auto& c) { return c.first == axis.name; });
-}
-
 // What the run holds of the number an axis names (given, for a start
 // coordinate).
 double held(const Solver& run, const std::string& name, double given)
@@ -206,8 +199,8 @@ Options Atlas::optionsFor(double px, double py, std::string* why) const
     Options options = base;
     std::vector<std::string> args;
     for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
-        if (isConstant(axis, base)) {
-            args.push_back("--let");
+        if (base.definesConstant(axis.name)) {
+            args.emplace_back("--let");
             args.push_back(axis.name + "=" + hexFloat(value));
         } else if (!isStart(axis)) {
             args.push_back("--" + axis.name);
@@ -290,7 +283,7 @@ std::string Atlas::checkAxes(const MethodRow& method) const
         const Parameter* p = findParameter(method, "--" + axis->name);
         const bool numeric = isStart(*axis) || axis->name == "tolerance" || axis->name == "noise" ||
                              (p != nullptr && !p->flag);
-        const bool constant = isConstant(*axis, base);
+        const bool constant = base.definesConstant(axis->name);
         if (numeric && constant) {
             return "the axis " + axis->name + " names both a constant of the function and a number of " +
                    std::string(method.name) + "'s runs: give the constant another name";
@@ -324,7 +317,7 @@ std::string Atlas::checkCorners() const
             const Solver run = options.build(false);
             for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
                 // A constant takes every finite value as it is.
-                if (!isConstant(axis, base) && held(run, axis.name, value) != value) {
+                if (!base.definesConstant(axis.name) && held(run, axis.name, value) != value) {
                     return "--" + axis.name + " " + decimal(value) +
                            " is not positive, and a run would ignore it: the atlas maps only values a run "
                            "takes";

@@ -179,11 +179,13 @@ bool basinsOfProvenance(const std::string& json, BasinsOf& basins)
 std::string Atlas::provenance(const std::string& border, int limit) const
 {
     const Solver solver = base.build(false);
+    // A typed function's constants follow it.
     const std::string landscape = solver.landscape != nullptr ? jsonString(solver.landscape->name)
-                                                              : jsonString("function " + base.function());
+                                                              : jsonString("function " + base.function()) +
+                                                                    constantsOf(base.constants(), x, y);
     return R"({"program": "adamopt atlas", "version": )" + jsonString(ADAMOPT_VERSION) +
            ",\n \"method\": " + jsonString(solver.row->name) + ", \"landscape\": " + landscape +
-           constantsOf(base.constants(), x, y) + ",\n \"parameters\": " + settingsOf(solver, x, y) + ",\n \"options\": " + listOf(shared) +
+           ",\n \"parameters\": " + settingsOf(solver, x, y) + ",\n \"options\": " + listOf(shared) +
            ",\n \"x\": " + axisObject(x) + ",\n \"y\": " + axisObject(y) + ",\n \"size\": [" +
            std::to_string(columns) + ", " + std::to_string(rows) +
            "], \"limit\": " + std::to_string(limit > 0 ? limit : iterationLimit) +

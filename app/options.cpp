@@ -12,15 +12,14 @@
 
 namespace adamopt::app {
 
-namespace {
-
-// A finite double that is the whole of text.
 bool parseNumber(const char* text, double& value)
 {
     char* end = nullptr;
     value = std::strtod(text, &end);
     return end != text && *end == '\0' && std::isfinite(value);
 }
+
+namespace {
 
 // count finite numbers separated by commas, the whole of text.
 bool parseNumbers(const char* text, std::size_t count, std::vector<double>& numbers)
@@ -42,13 +41,6 @@ bool parseNumbers(const char* text, std::size_t count, std::vector<double>& numb
     numbers = read;
     return true;
 }
-
-// A typed function as the final type that shared_ptr destroys.
-struct TypedFunction final : ExpressionProblem {
-    using ExpressionProblem::ExpressionProblem;
-};
-
-const std::vector<double> unitBox{-1.0, 1.0, -1.0, 1.0};
 
 // The parameter of that option in any method's row (the first), or nullptr.
 const Parameter* anyParameter(const std::string& option)
@@ -219,10 +211,7 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     } else if (option == "--function") {
         typed = value;
     } else if (option == "--box") {
-        if (!parseNumbers(value, 4, box) || !(box[0] <= box[1] && box[2] <= box[3])) {
-            error = "--box takes XMIN,XMAX,YMIN,YMAX, four finite numbers, each minimum at most its maximum";
-            return Parsed::Bad;
-        }
+        return takeBox(value);
     } else if (option == "--let") {
         return takeLet(value);
     } else if (option == "--limit") {
@@ -251,42 +240,11 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     return Parsed::Taken;
 }
 
-// NAME=VALUE,NAME=VALUE...: each name one that a constant may have, none
-// twice; a name given before takes the new value.
-Options::Parsed Options::takeLet(const std::string& text)
+Options::Parsed Options::takeBox(const char* value)
 {
-    Constants read;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', begin);
-        const std::string item = text.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
-        const std::size_t equals = item.find('=');
-        double value = 0.0;
-        if (equals == std::string::npos || !parseNumber(item.substr(equals + 1).c_str(), value)) {
-            error = "--let takes NAME=VALUE[,NAME=VALUE...], each VALUE a finite number, not '" + text + "'";
-            return Parsed::Bad;
-        }
-        const std::string name = item.substr(0, equals);
-        const std::string refused = refusedConstantName(name);
-        const bool twice = std::any_of(read.begin(), read.end(), [&name](const auto& c) { return c.first == name; });
-        if (!refused.empty() || twice) {
-            error = "--let " + text + ": " + (twice ? "it names " + name + " twice" : refused);
-            return Parsed::Bad;
-        }
-        read.emplace_back(name, value);
-        if (comma == std::string::npos) {
-            break;
-        }
-        begin = comma + 1;
-    }
-    for (const auto& [name, value] : read) {
-        const auto given =
-            std::find_if(lets.begin(), lets.end(), [&name = name](const auto& c) { return c.first == name; });
-        if (given != lets.end()) {
-            given->second = value;
-        } else {
-            lets.emplace_back(name, value);
-        }
+    if (!parseNumbers(value, 4, box) || !(box[0] <= box[1] && box[2] <= box[3])) {
+        error = "--box takes XMIN,XMAX,YMIN,YMAX, four finite numbers, each minimum at most its maximum";
+        return Parsed::Bad;
     }
     return Parsed::Taken;
 }
@@ -371,18 +329,8 @@ bool Options::check()
         return false;
     }
     if (!typed.empty()) {
-        try {
-            const std::vector<double>& b = box.empty() ? unitBox : box;
-            const TypedFunction reading(typed, lets, {b[0], b[2]}, {b[1], b[3]});
-        } catch (const FormulaError& e) {
-            error = "--function: " + describe(e, typed);
-            const std::string& name = e.getUnknownName();
-            error += name.empty() ? "" : "  (a constant takes its value from --let " + name + "=VALUE)\n";
-            return false;
-        } catch (const std::invalid_argument& e) {
-            // Every constant --let gives is used: one that is not is a typing error.
-            const std::string why = e.what();
-            error = "--let: " + why.substr(why.find(": ") + 2);
+        error = checkFunction();
+        if (!error.empty()) {
             return false;
         }
     } else if (findLandscape(problem) == nullptr) {
@@ -453,16 +401,9 @@ Solver Options::build(bool report, std::shared_ptr<Problem> on) const
     } else if (typed.empty()) {
         solver.problem = solver.landscape->make(maths);
     } else {
-        const std::vector<double>& b = box.empty() ? unitBox : box;
-        solver.problem = std::make_shared<TypedFunction>(typed, lets, std::vector<double>{b[0], b[2]},
-                                                         std::vector<double>{b[1], b[3]});
+        solver.problem = typedFunction();
     }
-    // A problem given for many runs takes this run's constants.
-    if (auto* function = dynamic_cast<ExpressionProblem*>(solver.problem.get()); function != nullptr) {
-        for (const auto& [name, value] : lets) {
-            function->setConstant(name, value);
-        }
-    }
+    giveConstants(*solver.problem);
     solver.method = solver.row->make(solver.problem.get(), maths);
     solver.print = solver.row->printingTo(stdout);
     Method& m = *solver.method;
@@ -495,23 +436,6 @@ Solver Options::build(bool report, std::shared_ptr<Problem> on) const
     solver.settings.emplace_back("--tolerance", m.getTolerance());
     solver.settings.emplace_back("--limit", m.getIterationLimit());
     return solver;
-}
-
-const std::string& Options::function() const
-{
-    return typed;
-}
-
-const Constants& Options::constants() const
-{
-    return lets;
-}
-
-std::string Options::gradientText() const
-{
-    const std::vector<double>& b = box.empty() ? unitBox : box;
-    const TypedFunction f(typed, lets, {b[0], b[2]}, {b[1], b[3]});
-    return "df/dx = " + f.getGradientFormula(0) + "\ndf/dy = " + f.getGradientFormula(1) + "\n";
 }
 
 std::string Options::takeAll(const std::vector<std::string>& words)

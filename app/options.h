@@ -87,8 +87,10 @@ public:
     // catalogue's.
     const std::string& function() const;
 
-    // The typed function's named constants (--let), in the order first given.
+    // The typed function's named constants (--let), in the order first
+    // given; whether name is one of them.
     const Constants& constants() const;
+    bool definesConstant(const std::string& name) const;
 
     // The derived df/dx and df/dy of the typed function, a line each.
     std::string gradientText() const;
@@ -97,7 +99,17 @@ public:
     static std::string sharedUsage();
 
 private:
+    Parsed takeBox(const char* value);
+    // --let and the typed function (optionsfunction.cpp).
     Parsed takeLet(const std::string& text);
+    // The typed function on its box with its constants (FormulaError or
+    // std::invalid_argument if it cannot be); why not, in the options'
+    // words, or empty.
+    std::shared_ptr<ExpressionProblem> typedFunction() const;
+    std::string checkFunction() const;
+    // A typed function (a problem built before, for many runs) takes these
+    // options' constants; another problem is left as it is.
+    void giveConstants(Problem& problem) const;
     Parsed takeLimit(const char* value);
     Parsed takeMaths(const std::string& name);
     Parsed takeNoise(const char* value);
@@ -131,6 +143,10 @@ private:
     std::uint64_t seed = 0;      // --seed
     std::string error;           // why take() or check() failed
 };
+
+// A finite double that is the whole of text, decimal or a C hex float: how
+// every option reads a number.
+bool parseNumber(const char* text, double& value);
 
 // value as a C hex float ("%a"), which the options read back exactly: how
 // a number reaches a run bit for bit through its options.

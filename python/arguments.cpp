@@ -155,7 +155,8 @@ void keywordArgument(const char* caller, const std::string& name, const py::hand
 Constants constantsOf(const std::string& who, const py::handle& let, std::string& option)
 {
     if (!py::isinstance<py::dict>(let)) {
-        throw py::type_error(who + "let takes a dict of constants' names and real numbers, not " + described(let));
+        throw py::type_error(who + "let takes a dict of constants' names and real numbers, not " +
+                             described(let));
     }
     Constants constants;
     for (const auto& [key, value] : let.cast<py::dict>()) {
@@ -255,10 +256,10 @@ RunArguments runArguments(const char* caller, const std::string& method, const p
             const Reading reading(formula, constants, {-1.0, -1.0}, {1.0, 1.0});
         } catch (const FormulaError& e) {
             const std::string& name = e.getUnknownName();
-            throw FormulaError("function: " + describe(e, formula) +
-                                   (name.empty() ? "" : "  (a constant takes its value from let={'" + name +
-                                                            "': VALUE})\n"),
-                               e.getPosition(), name);
+            throw FormulaError(
+                "function: " + describe(e, formula) +
+                    (name.empty() ? "" : "  (a constant takes its value from let={'" + name + "': VALUE})\n"),
+                e.getPosition(), name);
         } catch (const std::invalid_argument&) {
         }
         args.insert(args.end(), {"--function", formula});

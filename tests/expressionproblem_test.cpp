@@ -286,11 +286,11 @@ struct ConstantCase {
 
 const ConstantCase constantValues[] = {
     {"a*x + b*y^2 - c", {{"a", 3}, {"b", 0.5}, {"c", 2}}, 2, 4, 12}, // 6 + 8 - 2
-    {"x^k", {{"k", 3}}, 2, 0, 8},                                     // pow, exact here
-    {"-d^2", {{"d", 3}}, 0, 0, -9},                                   // binds as a number: -(d^2)
-    {"d - d2 - d_2", {{"d", 1}, {"d2", 2}, {"d_2", 4}}, 0, 0, -5},    // digits and _ in names
-    {"2*E + (e - e)", {{"E", 1.5}}, 0, 0, 3},                         // E is not e
-    {"x*s + y/s", {{"s", -0.25}}, 8, 1, -6},                          // -2 + -4
+    {"x^k", {{"k", 3}}, 2, 0, 8},                                    // pow, exact here
+    {"-d^2", {{"d", 3}}, 0, 0, -9},                                  // binds as a number: -(d^2)
+    {"d - d2 - d_2", {{"d", 1}, {"d2", 2}, {"d_2", 4}}, 0, 0, -5},   // digits and _ in names
+    {"2*E + (e - e)", {{"E", 1.5}}, 0, 0, 3},                        // E is not e
+    {"x*s + y/s", {{"s", -0.25}}, 8, 1, -6},                         // -2 + -4
 };
 
 TEST(ExpressionProblem, ConstantsStandForTheirValues)
@@ -396,15 +396,16 @@ TEST(ExpressionProblem, ConstantsAreCheckedAndNamed)
     } catch (const FormulaError& e) {
         EXPECT_EQ(e.getPosition(), 8U);
         EXPECT_EQ(e.getUnknownName(), "l");
-        EXPECT_NE(std::string(e.what()).find("sign, tanh, and the constants d"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("sign, tanh, and the constants d"), std::string::npos)
+            << e.what();
     }
     try {
         ExpressionProblem g("l (x)");
         ADD_FAILURE() << "accepted";
     } catch (const FormulaError& e) {
         EXPECT_EQ(e.getUnknownName(), "");
-        EXPECT_EQ(std::string(e.what()),
-                  "unknown name 'l': the known names are x, y, pi, e, sin, cos, tan, exp, log, sqrt, abs, sign, tanh");
+        EXPECT_EQ(std::string(e.what()), "unknown name 'l': the known names are x, y, pi, e, sin, cos, tan, "
+                                         "exp, log, sqrt, abs, sign, tanh");
     }
 }
 

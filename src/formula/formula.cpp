@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace adamopt::detail {
 
@@ -59,7 +60,7 @@ double evaluateFunction(Op op, double u)
 
 } // namespace
 
-Formula::Formula(const std::string& text, const std::vector<std::string>& constants) : names(constants)
+Formula::Formula(const std::string& text, std::vector<std::string> constants) : names(std::move(constants))
 {
     roots[0] = read(text, names, [this](Node node) { return add(node); });
     roots[1] = derive(0);

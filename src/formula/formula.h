@@ -52,7 +52,7 @@ public:
     // Reads text (throws FormulaError), in which each of constants (names
     // that refusedConstantName accepts, no two alike) is a named constant,
     // and derives df/dx and df/dy.
-    explicit Formula(const std::string& text, const std::vector<std::string>& constants = {});
+    explicit Formula(const std::string& text, std::vector<std::string> constants = {});
 
     // Evaluates, at point (x, y) with the constants' values (one for each of
     // constants(), in its order), the nodes that f (which = 0) or the

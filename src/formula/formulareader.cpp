@@ -60,7 +60,8 @@ bool isDigit(char c)
 //   primary    := number | x | y | pi | e | constant | function '(' expression ')' | '(' expression ')'
 class Parser {
 public:
-    Parser(const std::string& text, const std::vector<std::string>& constants, const std::function<int(Node)>& add)
+    Parser(const std::string& text, const std::vector<std::string>& constants,
+           const std::function<int(Node)>& add)
         : s(text), constants(constants), add(add)
     {
     }

@@ -86,7 +86,8 @@ ExpressionProblem::ExpressionProblem(const std::string& f, Constants given, std:
 {
     for (std::size_t k = 0; k < constants.size(); k++) {
         if (!tree->uses(static_cast<int>(k))) {
-            throw std::invalid_argument("ExpressionProblem: the formula uses no constant " + constants[k].first);
+            throw std::invalid_argument("ExpressionProblem: the formula uses no constant " +
+                                        constants[k].first);
         }
         checkValue(constants[k].first, constants[k].second);
         constantValues.push_back(constants[k].second);

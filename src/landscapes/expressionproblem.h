@@ -115,7 +115,7 @@ public:
     // (a name it uses that is no constant given is an unknown name); then
     // std::invalid_argument for a constant it does not use or a value that
     // is not finite. Each std::invalid_argument names the constant.
-    ExpressionProblem(const std::string& formula, Constants constants, std::vector<double> left,
+    ExpressionProblem(const std::string& formula, Constants given, std::vector<double> left,
                       std::vector<double> right);
 
     // Gives the constant name the value; std::invalid_argument if name is
