@@ -45,10 +45,11 @@ std::string classStub(const MethodRow& row)
     std::string text = "\nclass " + adamopt::app::pythonClass(row) + "(" +
                        (base != nullptr ? adamopt::app::pythonClass(*base) : std::string("Method")) + "):\n";
     text += "    \"\"\"" + python::classDoc(row) + "\"\"\"\n\n";
-    text += std::string("    def __init__(self, problem: Problem") +
-            (row.make.takesMaths ? ", maths: str = \"system\"" : "") +
-            ", **parameters: Any) -> None:\n        \"\"\"The method on problem; parameters as run() takes them "
-            "(alpha=, lr=, ...), checked together as run() checks them.\"\"\"\n";
+    text +=
+        std::string("    def __init__(self, problem: Problem") +
+        (row.make.takesMaths ? ", maths: str = \"system\"" : "") +
+        ", **parameters: Any) -> None:\n        \"\"\"The method on problem; parameters as run() takes them "
+        "(alpha=, lr=, ...), checked together as run() checks them.\"\"\"\n";
     for (const Parameter& p : row.parameters) {
         const std::string accessor = adamopt::app::pythonAccessor(p);
         const char* type = p.flag ? "bool" : "float";
