@@ -45,6 +45,9 @@ export class Replay {
     page.$("slider").value = String(at);
     page.$("position").textContent = `iteration ${at} of ${run.count() - 1}`
       + (this.clock > at ? `; the other runs at iteration ${this.clock}` : "");
+    if (page.map.upTo !== null) {
+      page.map.drawUpTo(this.clock); // Play's paths follow the replay until Play has reached the end
+    }
     page.mapControl.drawOverlay();
     page.views.drawCursors();
     page.linesView.highlight(at);
@@ -126,6 +129,7 @@ export class Replay {
     this.wanted = null;
     this.page.state.replay.at = 0;
     this.clock = 0;
+    this.page.map.upTo = null;
     this.page.$("position").textContent = "iteration 0 of 0";
     this.page.$("formulas").replaceChildren();
   }
@@ -144,7 +148,9 @@ export class Replay {
   // frame multiplies the iteration by the same factor (and adds one at
   // least), so that Adam's 1,239 iterations take more than half the time
   // beside AdaGrad's 100,000, not a third of a second. Play starts from the
-  // beginning when the shown run is at its end.
+  // beginning when the shown run is at its end. Each path is drawn as Play
+  // reaches it (a run that has ended stays whole), until Play has reached the
+  // longest run's end; a move of the slider meanwhile draws them up to there.
   toggle() {
     if (this.playing) {
       this.stop();
@@ -161,6 +167,7 @@ export class Replay {
     const logarithmic = logIterations(this.page.state.runs.map((r) => r.count() - 1));
     const stride = Math.max(1, Math.ceil(last / 600));
     let position = this.clock ?? 0;
+    this.page.map.drawUpTo(this.clock);
     this.page.$("play").textContent = "Pause";
     this.playing = setInterval(() => {
       const speed = Number(this.page.$("speed").value || 1);
@@ -171,6 +178,7 @@ export class Replay {
       this.set(Math.min(last, position));
       if (this.clock >= last) {
         this.stop();
+        this.page.map.drawUpTo(null);
       }
     }, 40);
   }
