@@ -106,13 +106,15 @@ export function parseCompared(text, catalogue) {
 // commas outside parentheses.
 export const splitCompared = (text) => (text.match(/[^,(]+(\([^)]*\))?[^,]*/g) ?? []).map((t) => t.trim()).filter(Boolean);
 
-// The values of a run of method compared with the form's method: the
-// form's for the parameters the two share, method's own defaults (flags
-// off) for the others, whose fields the form does not show, and its own
-// parameters (overrides) put in.
+// The values of a run of method compared with the form's method. A run of
+// the form's own method takes the form's fields (it is the same method at
+// other settings, which its overrides say); a run of another method takes
+// its method's own defaults (flags off) for every parameter, never a field
+// of the form's method, which the two may share but mean for another
+// method: AdamW beside momentum takes its own λ = 0.01, not momentum's 0.
+// Its own parameters (overrides) are put in last.
 export function comparedValues(catalogue, values, method, overrides) {
-  const shown = new Set(catalogue.methods[values.method].parameters);
-  const own = Object.fromEntries(catalogue.methods[method].parameters.filter((p) => !shown.has(p))
+  const own = method === values.method ? {} : Object.fromEntries(catalogue.methods[method].parameters
     .map((p) => [p, catalogue.parameters[p].flag ? "0" : catalogue.methods[method].defaults[p]]));
   return withOverrides(values, { ...own, ...overrides });
 }
@@ -137,22 +139,17 @@ export function withOverrides(values, overrides) {
 }
 
 // What a compared run of another method than the form's ran with, in
-// words: its parameters with their values, those taken from the form's
-// fields and those that are its own defaults said apart, so that nothing is
-// inherited unsaid: "α = 0.01 and λ = 0 from the fields; μ = 0.9 its
-// default". Its own parameters (overrides) are in its label already.
-export function comparedParameters(catalogue, formMethod, method, values, overrides, text = (v) => v) {
-  const shown = new Set(catalogue.methods[formMethod].parameters);
+// words: each of its parameters that its label does not give (overrides),
+// with its value, said to be its method's defaults, so that nothing is
+// unsaid: "α = 0.0001, μ = 0.9 and λ = 0 its defaults".
+export function comparedParameters(catalogue, method, values, overrides, text = (v) => v) {
   const words = (p) => {
     const { symbol, flag } = catalogue.parameters[p];
     return flag ? `${symbol || p} ${values.flags[p] ? "on" : "off"}` : `${symbol || p} = ${text(values.text[p])}`;
   };
   const rest = catalogue.methods[method].parameters.filter((p) => !(p in overrides));
-  const [fields, defaults] = [rest.filter((p) => shown.has(p)), rest.filter((p) => !shown.has(p))];
   const and = (list) => (list.length < 2 ? list.join("") : `${list.slice(0, -1).join(", ")} and ${list.at(-1)}`);
-  return [fields.length ? `${and(fields.map(words))} from the fields` : "",
-          defaults.length ? `${and(defaults.map(words))} ${defaults.length === 1 ? "its default" : "its defaults"}` : ""]
-    .filter(Boolean).join("; ");
+  return rest.length === 0 ? "" : `${and(rest.map(words))} ${rest.length === 1 ? "its default" : "its defaults"}`;
 }
 
 // A run's label: its method's, with the parameters it has of its own.

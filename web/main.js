@@ -160,8 +160,6 @@ function start(catalogue, jobs) {
     page.scheduleUrl();
   });
   $("method").addEventListener("change", () => fields.methodChosen());
-  document.querySelectorAll('input[name="compare"]').forEach((box) => box.addEventListener("change", () => fields.showUsed()));
-  $("compare-with").addEventListener("change", () => fields.showUsed());
   const landscapeChanged = () => {
     const leaving = mapControl.shown;
     fields.showUsed();

@@ -69,7 +69,9 @@ export class Requests {
     // compared run of its method sets, so that "α = 0.05" stands beside
     // "α = 0.3".
     const differing = new Set(values.compare.filter((c) => c.method === values.method).flatMap((c) => Object.keys(c.overrides)));
-    const mainOwn = Object.fromEntries([...differing].map((name) => [name, values.text[name] ?? (values.flags[name] ? "1" : "0")]));
+    const mainValue = (name) => (name === "schedule" ? values.schedule || "constant" : name === "seed" ? values.seed
+      : values.text[name] ?? (values.flags[name] ? "1" : "0"));
+    const mainOwn = Object.fromEntries([...differing].map((name) => [name, mainValue(name)]));
     state.runs = entries.map(({ method, overrides }, i) => {
       const own = comparedValues(catalogue, values, method, overrides);
       const again = taken.has(method);

@@ -322,9 +322,9 @@ export class Views {
       const done = n < 0 ? "stopped before it started" : `${plural(n, "iteration", "iterations")}, ${outcome}`;
       // A compared run of another method says what it ran with.
       const main = page.state.current?.values;
-      const own = main && run !== page.state.runs[0] && run.method !== main.method && run.values
-        ? ` (${comparedParameters(page.catalogue, main.method, run.method, run.values, run.overrides ?? {},
-                                  (v) => readable(v, page.state.digits))})` : "";
+      const said = main && run !== page.state.runs[0] && run.method !== main.method && run.values
+        ? comparedParameters(page.catalogue, run.method, run.values, run.overrides ?? {}, (v) => readable(v, page.state.digits)) : "";
+      const own = said === "" ? "" : ` (${said})`;
       item.textContent = `${run.label}: ${run.error && n < 0 ? outcome : done}${own}${shown}`;
       return item;
     });
