@@ -60,11 +60,16 @@ export function optionsFor(catalogue, method, values, start = values.start) {
 // The settings of a run that a compared run may have of its own beside its
 // method's parameters, with their symbols: its step-size schedule (explore's
 // --schedule), the noise's σ and its seed.
-export const RUN_SETTINGS = { schedule: "schedule", noise: "σ", seed: "seed" };
+export const RUN_SETTINGS = { schedule: "schedule", noise: "σ", seed: "seed", seeds: "seeds" };
+
+// A noisy run over several seeds (seeds=N: its seed and the N − 1 after it)
+// is drawn as a band; at most this many seeds.
+export const MOST_SEEDS = 20;
 
 // A compared run as the address and the field write it: a method's name,
 // alone or with its own parameters or run settings, "gd(alpha=0.3;momentum=0.5)",
-// "adam(schedule=cosine:2000)", "adam(noise=20;seed=3)". Returns
+// "adam(schedule=cosine:2000)", "adam(noise=20;seed=3)", over several
+// seeds drawn as a band "adam(noise=20;seeds=10)". Returns
 // { method, overrides } (overrides: each parameter's text, "1" or "0" for a
 // flag), or { error } saying what is wrong.
 export function parseCompared(text, catalogue) {
@@ -84,6 +89,13 @@ export function parseCompared(text, catalogue) {
       overrides[name] = value;
       continue;
     }
+    if (name === "seeds") {
+      if (!/^[0-9]+$/.test(value) || !(Number(value) >= 2 && Number(value) <= MOST_SEEDS)) {
+        return { error: `seeds=${value}: give a whole number from 2 to ${MOST_SEEDS}` };
+      }
+      overrides[name] = value;
+      continue;
+    }
     if (name === "noise") {
       if (!Number.isFinite(parseNumber(value))) {
         return { error: `noise=${value}: give a finite number` };
@@ -92,7 +104,7 @@ export function parseCompared(text, catalogue) {
       continue;
     }
     if (!catalogue.methods[method].parameters.includes(name)) {
-      return { error: `${catalogue.methods[method].label} has no parameter '${name}' (a compared run may also set schedule, noise and seed)` };
+      return { error: `${catalogue.methods[method].label} has no parameter '${name}' (a compared run may also set schedule, noise, seed and seeds)` };
     }
     if (catalogue.parameters[name].flag ? !["0", "1"].includes(value) : !Number.isFinite(parseNumber(value))) {
       return { error: `${name}=${value}: give ${catalogue.parameters[name].flag ? "1 or 0" : "a finite number"}` };
@@ -128,6 +140,8 @@ export function withOverrides(values, overrides) {
   for (const [name, value] of Object.entries(overrides)) {
     if (name === "schedule" || name === "seed") {
       own[name] = value;
+    } else if (name === "seeds") {
+      // (The band's count: see requests.js.)
     } else if (name in flags) {
       flags[name] = value === "1";
     } else {

@@ -41,6 +41,7 @@ export class Views {
     $("download").setAttribute("aria-disabled", "true");
     page.linesView.clear();
     page.state.runs = [];
+    page.state.bandRuns = [];
     page.map.paths = [];
     page.map.points = [];
     page.map.marks = page.landscape().minima;
@@ -79,7 +80,9 @@ export class Views {
   onRunMessage(message) {
     const { page } = this;
     const { runs } = page.state;
-    const run = runs[message.index];
+    const bands = page.state.bandRuns ?? [];
+    // The legend's runs, then the bands' other seeds.
+    const run = runs[message.index] ?? bands[message.index - runs.length];
     if (message.kind === "error") {
       run.error = message.error;
       page.$("reason").textContent = `refused: ${message.error}`;
@@ -92,9 +95,12 @@ export class Views {
     }
     run.append(message.from, message.path, message.steps, message.rates);
     run.finished = message.kind === "run";
-    page.mapControl.followPaths(run);
+    if (!run.of) {
+      page.mapControl.followPaths(run);
+    }
     this.redrawSoon();
-    const which = runs.length > 1 ? `${run.label}, run ${message.index + 1} of ${runs.length}: ` : "";
+    const total = runs.length + bands.length;
+    const which = total > 1 ? `${run.label}, run ${message.index + 1} of ${total}: ` : "";
     page.$("progress").textContent = `${which}iteration ${grouped(message.iteration)} reached`;
     if (message.kind === "run") {
       run.outcome = message.outcome;
@@ -325,10 +331,28 @@ export class Views {
       const said = main && run !== page.state.runs[0] && run.method !== main.method && run.values
         ? comparedParameters(page.catalogue, run.method, run.values, run.overrides ?? {}, (v) => readable(v, page.state.digits)) : "";
       const own = said === "" ? "" : ` (${said})`;
-      item.textContent = `${run.label}: ${run.error && n < 0 ? outcome : done}${own}${shown}`;
+      item.textContent = `${run.label}: ${run.error && n < 0 ? outcome : done}${own}${this.bandWords(run)}${shown}`;
       return item;
     });
     page.$("legend").replaceChildren(...items);
+  }
+
+  // What a run over several seeds adds to its legend line: its band, and
+  // the spread of where its seeds ended.
+  bandWords(run) {
+    if (!run.band) {
+      return "";
+    }
+    const all = [run, ...run.band];
+    // Each seed's final value as the module wrote it, ordered by its number.
+    const finite = all.filter((r) => r.outcome && Number.isFinite(Number(r.outcome.text[2]))).map((r) => r.outcome.text[2])
+      .sort((a, b) => Number(a) - Number(b));
+    const digits = this.page.state.digits;
+    const spread = finite.length === 0 ? ""
+      : `; final f from ${readable(finite[0], digits)} to ${readable(finite.at(-1), digits)}`
+        + (finite.length < all.length ? ` (${plural(all.length - finite.length, "seed", "seeds")} not finite or not ended)` : "");
+    return ` · a band over ${all.length} seeds, ${run.values.seed} to ${run.band.at(-1).seed}: the lowest to the highest f `
+      + `at each iteration, each seed's path thin${spread}`;
   }
 
   // The value plot of every run on a canvas (the page's, or a figure's).

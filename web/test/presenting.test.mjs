@@ -163,6 +163,7 @@ describe("a lesson in front of a class", () => {
     for (const [query, said, runs] of [
       [`?compare=${encodeURIComponent("foo,gd")}&run=1`, /compare=foo is left out: 'foo' is not a method/, 2],
       [`?compare=${encodeURIComponent("adam(beta1=x)")}&run=1`, /compare=adam\(beta1=x\) is left out: beta1=x: give a finite number/, 1],
+      [`?compare=${encodeURIComponent("adam(noise=20;seeds=1)")}&run=1`, /compare=adam\(noise=20;seeds=1\) is left out: seeds=1: give a whole number from 2 to 20/, 1],
       ["?lesson=foo", /There is no lesson 'foo': the lessons are 'tour'/, 0],
       ["?lesson=tour&step=15", /A tour has 14 steps, from 1: step 15 is not one of them/, 0],
     ]) {
