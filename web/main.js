@@ -30,6 +30,7 @@ import { defaultStart, landscapeOf, startText } from "./logic.js";
 import { MapControl } from "./mapcontrol.js";
 import { Presenting } from "./presenting.js";
 import { Replay } from "./replay.js";
+import { Slides } from "./slides.js";
 import { Requests } from "./requests.js";
 import { PRESETS, fromQuery } from "./state.js";
 import { sharpen } from "./hidpi.js";
@@ -114,10 +115,7 @@ function start(catalogue, jobs) {
   }
 
   // The map and the plots as figures for slides.
-  for (const button of document.querySelectorAll("[data-figure]")) {
-    button.addEventListener("click", () => views.saveFigure(button.dataset.figure, button.dataset.format,
-                                                             button.parentElement.querySelector(".note")));
-  }
+  page.slides = new Slides(page);
   // A request of a person's own leaves the exercise behind.
   const submit = (id, task) => $(id).addEventListener("submit", (event) => {
     event.preventDefault();

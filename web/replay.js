@@ -8,6 +8,15 @@ import { showUpdate } from "./formulas.js";
 import { logIterations } from "./logic.js";
 import { readable } from "./numbers.js";
 
+// Play's next iteration after position, of last, at a speed (1 the normal,
+// the end reached in 600 frames): on a logarithmic clock (logarithmic) the
+// iteration times the same factor each frame, one more at least, else the
+// same stride each frame.
+export function playStep(position, last, logarithmic, speed) {
+  return logarithmic ? Math.max(position + speed, (position + 1) * (last + 1) ** (speed / 600) - 1)
+    : position + Math.max(1, Math.ceil(last / 600)) * speed;
+}
+
 export class Replay {
   constructor(page) {
     Object.assign(this, { page, playing: 0, wanted: null, busy: false, clock: 0 });
@@ -165,7 +174,6 @@ export class Replay {
       this.set(0);
     }
     const logarithmic = logIterations(this.page.state.runs.map((r) => r.count() - 1));
-    const stride = Math.max(1, Math.ceil(last / 600));
     let position = this.clock ?? 0;
     this.page.map.drawUpTo(this.clock);
     this.page.$("play").textContent = "Pause";
@@ -173,8 +181,7 @@ export class Replay {
       const speed = Number(this.page.$("speed").value || 1);
       // From where the slider was put, if it was moved meanwhile.
       position = Math.abs(position - this.clock) < 1 ? position : this.clock;
-      position = logarithmic ? Math.max(position + speed, (position + 1) * (last + 1) ** (speed / 600) - 1)
-        : position + stride * speed;
+      position = playStep(position, last, logarithmic, speed);
       this.set(Math.min(last, position));
       if (this.clock >= last) {
         this.stop();

@@ -1,10 +1,8 @@
 // What the page shows of a run: its progress as it grows, its outcome, the
 // legend, the explanation of a run that broke down, the plots with the
 // replay's cursor, the lines and the PyTorch script.
-import { themeColour } from "./draw.js";
-import { pngFigure, save, scaledPng, SvgCanvas, svgFigure } from "./figure.js";
 import { context as scaled, sizeOf } from "./hidpi.js";
-import { comparedParameters, exactness, fledRuns, landscapeOptions, runLabel } from "./logic.js";
+import { comparedParameters, exactness, fledRuns, landscapeOptions } from "./logic.js";
 import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
 import noiseTranscription from "./noise-python.js";
@@ -409,65 +407,6 @@ export class Views {
       .map(([n, what]) => `${what} is 0 at ${plural(n, "iteration", "iterations")}`);
     page.$("steps-note").textContent = zeros.length ? `${zeros.join(", ")}: not drawn, a log axis has no 0.` : "";
     this.drawCursors();
-  }
-
-  // A slide's legend: each run's name with what differs from the others
-  // and its outcome, every number in at most 4 significant digits.
-  slideLegend() {
-    const { page } = this;
-    const four = (v) => readable(String(v), 4);
-    return page.state.runs.map((run) => {
-      const parts = Object.fromEntries(Object.entries(run.labelParts ?? {}).map(([k, v]) => [k, four(v)]));
-      const n = run.count() - 1;
-      const outcome = run.outcome ? `${plural(n, "iteration", "iterations")}, ${run.outcome.reason}, f = ${four(run.outcome.text[2])}`
-        : n < 0 ? "stopped before it started" : `stopped at iteration ${n}`;
-      return { colour: run.colour, dash: run.dash, text: `${runLabel(page.catalogue, run.method, parts)}: ${outcome}` };
-    });
-  }
-
-  // The map or a plot (kind: "map", "value" or "steps") saved as a PNG or
-  // an SVG (format; note: where to say why not), with the runs' legend below (the shown run's alone for
-  // the step plot) and, for the map, what its colours mean. "png2" and
-  // "png3" are a slide's figure: the SVG at 2 or 3 times the size, with
-  // the slide's legend (see slideLegend).
-  async saveFigure(kind, format, note) {
-    const { page } = this;
-    const run = page.shownRun();
-    if (kind !== "map" && (!run || run.count() === 0)) {
-      note.textContent = "Nothing to save yet: run first.";
-      return;
-    }
-    note.textContent = "";
-    const words = [...page.$("legend").children].map((item) => item.textContent);
-    const scale = { png2: 2, png3: 3 }[format] ?? 1;
-    const lines = scale > 1 ? this.slideLegend() : page.state.runs.map((r, i) => ({ colour: r.colour, dash: r.dash, text: words[i] ?? r.label }));
-    const legend = lines.filter((_, i) => kind !== "steps" || page.state.runs[i] === run);
-    if (kind === "map" && page.$("scale-note").textContent && scale === 1) {
-      legend.push({ colour: null, text: page.$("scale-note").textContent });
-    }
-    const background = { bg: themeColour("--bg"), fg: themeColour("--fg") };
-    const ids = { map: ["map-paths", "map"], value: ["convergence", "convergence-cursor"], steps: ["steps", "steps-cursor"] }[kind];
-    const name = scale > 1 ? `adamopt-${kind}@${scale}x.png` : `adamopt-${kind}.${format}`;
-    if (format === "png") {
-      save(name, await pngFigure(ids.map((id) => page.$(id)), legend, background));
-      return;
-    }
-    const [width, height] = sizeOf(page.$(ids[0]));
-    const [base, over] = ["a", "b"].map((prefix) => new SvgCanvas(width, height, prefix));
-    if (kind === "map") {
-      await page.map.drawInto(base, over);
-    } else {
-      const drawn = kind === "value" ? this.drawValue(base).frame : this.drawSteps(base);
-      drawn.cursor(page.state.replay.at, over.getContext("2d"));
-    }
-    const svg = svgFigure([base, over], legend, background);
-    if (scale > 1) {
-      const png = await scaledPng(svg, scale);
-      save(name, png);
-      note.textContent = `Saved ${name}, ${scale} times the figure's size, its legend: ${legend.map((l) => l.text).join(" · ")}`;
-      return;
-    }
-    save(name, new Blob([svg], { type: "image/svg+xml" }));
   }
 
   // The replay's cursor on each plot, drawn on the canvas laid over it.
