@@ -52,8 +52,15 @@ start(readCatalogue(CATALOGUE), new Jobs(fail));
 
 function start(catalogue, jobs) {
   buildControls(catalogue, $);
+  // On a screen narrower than the canvases (a phone), each is drawn at the
+  // width the screen has for it (less the page's margins), so that its
+  // labels are their size in CSS pixels, not shrunk with the canvas: the map
+  // stays square (its margins kept), a plot keeps its height.
+  const room = Math.max(240, document.documentElement.clientWidth - 32);
   for (const id of ["map-paths", "map", "steps", "steps-cursor", "convergence", "convergence-cursor"]) {
-    sharpen($(id));
+    const canvas = $(id);
+    const width = Math.min(canvas.width, room);
+    sharpen(canvas, width, id.startsWith("map") ? canvas.height - (canvas.width - width) : canvas.height);
   }
   const startFor = (settings) => startText(defaultStart(landscapeOf(catalogue, settings)));
   const page = {

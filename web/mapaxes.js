@@ -37,13 +37,23 @@ export function drawAxes(map, context) {
     context.fillText(up.labels[i] ?? "", MARGIN.left - 4, Math.max(MARGIN.top + 4, map.toPixel(0, tick)[1] + 4));
   });
   context.font = "12px sans-serif";
-  context.textAlign = "center";
-  across.ticks.forEach((tick, i) => {
-    const at = Math.min(map.size + MARGIN.left, map.toPixel(tick, 0)[0]);
-    context.textAlign = at > MARGIN.left + map.size - 20 ? "right" : at < MARGIN.left + 20 ? "left" : "center";
-    context.fillText(across.labels[i], at, MARGIN.top + map.size + 16);
-  });
   const yName = name("y", up.base);
+  // The x labels centred on their ticks, none past the map's right edge
+  // (the colour bar's labels are there) nor over the "y" at the line's
+  // start; one that would touch the label before it is left out (a narrow
+  // map, on a phone).
+  context.textAlign = "left";
+  const start = up.base === 0 ? context.measureText(yName).width + 4 : 0;
+  let next = -Infinity; // where the next label may start
+  across.ticks.forEach((tick, i) => {
+    const width = context.measureText(across.labels[i]).width;
+    const at = Math.min(map.size + MARGIN.left, map.toPixel(tick, 0)[0]);
+    const left = Math.max(start, Math.min(MARGIN.left + map.size - width, at - width / 2));
+    if (left >= next) {
+      context.fillText(across.labels[i], left, MARGIN.top + map.size + 16);
+      next = left + width + 6;
+    }
+  });
   const bottom = MARGIN.top + map.size + 32;
   const xName = name("x", across.base);
   context.font = "12px sans-serif";

@@ -35,6 +35,7 @@ class Frame {
     return this.bottom - (b > a ? ((v - a) / (b - a)) * (this.bottom - this.top) : 0);
   }
 
+  // (yLabel: the y axis's name, or its forms from the longest.)
   axes(xLabel, yLabel) {
     const c = this.context;
     c.strokeStyle = themeColour("--grid");
@@ -68,9 +69,13 @@ class Frame {
     c.translate(11 * s, (this.top + this.bottom) / 2);
     c.rotate(-Math.PI / 2);
     // A long name (f less a minimum of 25 digits' size) in a smaller font,
-    // so that it stays within the frame's height.
-    fitFont(c, yLabel, this.bottom - this.top, Math.round(11 * s));
-    c.fillText(yLabel, 0, 0);
+    // so that it stays within the frame's height; where even 9 px are too
+    // large (a phone), the first of its shorter forms that fits at 9 px.
+    const names = [yLabel].flat();
+    c.font = `${9 * s}px sans-serif`;
+    const name = names.find((n) => c.measureText(n).width <= this.bottom - this.top) ?? names.at(-1);
+    fitFont(c, name, this.bottom - this.top, Math.round(11 * s));
+    c.fillText(name, 0, 0);
     c.restore();
   }
 
@@ -307,7 +312,9 @@ export function drawValuePlot(canvas, runs, known, fled = runs.map(() => false))
   const [y0, y1] = decades([...list, ...seeds].filter((band, r) => band && !fled[r % runs.length]));
   const frame = new Frame(canvas, { x0: logX ? 1 : 0, x1: last, y0, y1, logX });
   const [xWords, yWords] = [logX ? "iteration, log scale" : "iteration", `${lessMinimum(known, minimum, "f reached")}, log scale`];
-  frame.axes(xWords, yWords);
+  // Shorter, for a narrow plot: without what m is (the note under the plot says), then without "log scale".
+  const short = lessMinimum(known, minimum, "").replace(/ \(the lowest \)$/, "");
+  frame.axes(xWords, [yWords, `${short}, log scale`, short]);
   canvas.setAttribute("aria-label", `${yWords}, from ${y0.toPrecision(1)} to ${y1.toPrecision(1)}, against the ${xWords}`);
   const c = frame.context;
   c.save();

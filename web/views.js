@@ -386,6 +386,7 @@ export class Views {
     // reached: a run still falling at its end touches 0 there, which is not
     // convergence.
     if (page.landscape().minimum === null) {
+      said.unshift("f's least value is not known: the plot is f − m, m the lowest f the runs reached.");
       for (const r of runs) {
         const n = r.count() - 1;
         const lowestAt = n > 0 && r.outcome?.reason !== "converged" && Number.isFinite(r.f(n)) && r.f(n) < r.f(n - 1);

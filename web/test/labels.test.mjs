@@ -34,13 +34,16 @@ function recordLabels() {
     const xs = corners.map((p) => p[0]);
     const ys = corners.map((p) => p[1]);
     const list = drawn.get(this.canvas) ?? [];
-    list.push({ text: String(text), x0: Math.min(...xs), x1: Math.max(...xs), y0: Math.min(...ys), y1: Math.max(...ys) });
+    // The font's size in the canvas's pixels (its transform's scale times the font's px).
+    const px = Number(/(\d+(?:\.\d+)?)px/.exec(this.font)?.[1] ?? 0) * Math.hypot(t.a, t.b);
+    list.push({ text: String(text), x0: Math.min(...xs), x1: Math.max(...xs), y0: Math.min(...ys), y1: Math.max(...ys), px });
     drawn.set(this.canvas, list);
     return fillText.call(this, text, x, y, ...rest);
   };
   window.labels = (id) => {
     const canvas = document.getElementById(id);
-    return { width: canvas.width, height: canvas.height, boxes: drawn.get(canvas) ?? [] };
+    return { width: canvas.width, height: canvas.height, boxes: drawn.get(canvas) ?? [],
+             shown: canvas.getBoundingClientRect().width / canvas.width };
   };
 }
 
@@ -62,8 +65,11 @@ const CASES = [
 const overlap = (a, b) => a.x0 < b.x1 - 1 && b.x0 < a.x1 - 1 && a.y0 < b.y1 - 1 && b.y0 < a.y1 - 1;
 
 describe("every label inside its canvas, none over another", () => {
-  test("at each hostile address", async () => {
-    const table = onePage("labels at hostile addresses", { init: [recordLabels] });
+  // On a wide screen and on a phone (390×844, where a label's text must
+  // still be 9 CSS pixels at least to be read).
+  for (const [screen, size, least] of [["a wide screen", { width: 1280, height: 1100 }, 0], ["a phone", { width: 390, height: 844 }, 9]]) {
+  test(`at each hostile address, on ${screen}`, async () => {
+    const table = onePage(`labels at hostile addresses on ${screen}`, { init: [recordLabels], ...size });
     const wrong = [];
     for (const [what, query, canvases] of CASES) {
       const page = await table.at(query);
@@ -73,9 +79,12 @@ describe("every label inside its canvas, none over another", () => {
       await page.waitForFunction(() => document.getElementById("map").getAttribute("aria-busy") === "false", null, { timeout: 30000 });
       await page.waitForTimeout(400);
       for (const id of canvases) {
-        const { width, height, boxes } = await page.evaluate((canvas) => window.labels(canvas), id);
+        const { width, height, boxes, shown } = await page.evaluate((canvas) => window.labels(canvas), id);
         if (boxes.length === 0) {
           wrong.push(`${what}, ${id}: no label drawn`);
+        }
+        for (const b of boxes.filter((box) => box.px * shown < least)) {
+          wrong.push(`${what}, ${id}: "${b.text}" is ${(b.px * shown).toFixed(1)} px on the screen`);
         }
         for (const b of boxes) {
           if (!(b.x0 >= -0.5 && b.x1 <= width + 0.5 && b.y0 >= -0.5 && b.y1 <= height + 0.5)) {
@@ -94,6 +103,7 @@ describe("every label inside its canvas, none over another", () => {
     await table.close();
     assert.deepEqual(wrong, []);
   });
+  }
 
   // gd with α = 0.1 on x² + y² multiplies the point by 0.8 an iteration
   // (x' = x − 0.1·2x), so its steps (0.2x) fall by 0.8 an iteration, past
