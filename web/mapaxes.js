@@ -3,7 +3,7 @@
 // over another (see scales.js for how the ticks are chosen).
 import { palette } from "./background.js";
 import { sizeOf } from "./hidpi.js";
-import { linearAxis, numberText } from "./scales.js";
+import { less, linearAxis } from "./scales.js";
 import { MARGIN, fitFont, themeColour } from "./draw.js";
 
 // The axes' ticks and names. Labels that would not fit beside the map
@@ -13,7 +13,7 @@ export function drawAxes(map, context) {
   context.fillStyle = themeColour("--fg");
   context.font = "12px sans-serif";
   const { x0, x1, y0, y1 } = map.view;
-  const name = (letter, base) => (base === 0 ? letter : `${letter} − ${numberText(base, 17)}`);
+  const name = (letter, base) => (base === 0 ? letter : less(letter, base, 17));
   const across = linearAxis(x0, x1, map.size, { charWidth: 7 });
   // The y labels in the largest font (12 px down to 9) and with the most
   // characters (6 down to 2, offsets from a base beyond) that fit left of

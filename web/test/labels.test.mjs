@@ -105,6 +105,54 @@ describe("every label inside its canvas, none over another", () => {
   });
   }
 
+  // What the captions and axis names say where f overflows or is huge: the
+  // overflow said, and an offset from a negative value written as a sum
+  // ("f + 3.13e64", "y + 1.9355099"), never "f − -3.13e64". The lowest f on
+  // the grid of −1.3e64·(x² + y²) is at a corner of the view, which holds
+  // the box [−1, 1]² with a margin: by hand about −1.3e64 · 2 · 1.1² ≈ −3.1e64.
+  test("the captions and the axes' names say what holds where f overflows or is huge", async () => {
+    const table = onePage("captions at hostile addresses", { init: [recordLabels] });
+    const cases = [
+      ["?view=0,0,1e200", "scale-note", /^Colours: f is \+∞ \(it overflows\) at every point of the map's grid, drawn as the brightest colour\. .*no value of f in this view is finite\.$/],
+      [`?problem=function&function=${encodeURIComponent("-1.3e64*(x^2+y^2)")}&box=-1,1,-1,1`, "scale-note",
+       /^Colours: log₁₀\(1 \+ f \+ 3\.\d+e64\), where -3\.\d+e64 is the lowest value of f on the map's grid/],
+    ];
+    for (const [query, id, said] of cases) {
+      const page = await table.at(query);
+      await page.waitForFunction(() => document.getElementById("map").getAttribute("aria-busy") === "false", null, { timeout: 30000 });
+      await page.waitForTimeout(300);
+      assert.match(await text(page, id), said, query);
+      assert.doesNotMatch(await text(page, id), /− -/, query);
+    }
+    // A view a billionth wide at (1.5, −1.9355099): y is an offset from its base, a negative one written as a sum.
+    const page = await table.at("?view=1.5,-1.9355099,1e-9");
+    await page.waitForFunction(() => document.getElementById("map").getAttribute("aria-busy") === "false", null, { timeout: 30000 });
+    await page.waitForTimeout(300);
+    const names = (await page.evaluate(() => window.labels("map-paths"))).boxes.map((b) => b.text).filter((t) => /^[xy] /.test(t));
+    const all = (await page.evaluate(() => window.labels("map-paths"))).boxes.map((b) => b.text);
+    assert.ok(names.some((t) => /^y \+ 1\.93550/.test(t)), all.join(" | "));
+    await table.close();
+  });
+
+  // A schedule's α drawn against the iteration on the step plot (in place of
+  // the line at α, which a constant α has), and the state table's row of α
+  // named by its symbol.
+  test("the step plot draws α as a schedule set it, the state table names it α", async () => {
+    const table = onePage("a schedule's α", { init: [recordLabels] });
+    for (const [query, label, row] of [["?alpha=0.5&schedule=cosine:2000&limit=200&iteration=100&run=1", "α, scheduled", true],
+                                       ["?alpha=0.5&limit=200&iteration=100&run=1", "α", false]]) {
+      const page = await table.at(query);
+      await settled(page);
+      await page.waitForFunction(() => document.querySelector("#state caption")?.textContent.startsWith("iteration 100:"));
+      const labels = (await page.evaluate(() => window.labels("steps"))).boxes.map((b) => b.text);
+      assert.ok(labels.includes(label) && !labels.includes(label === "α" ? "α, scheduled" : "α"), `${query}: ${labels.join(" | ")}`);
+      const rows = await page.$$eval("#state tr[data-column] th", (list) => list.map((th) => th.textContent));
+      assert.equal(rows.includes("α"), row, rows.join(" "));
+      assert.ok(!rows.includes("alpha"), rows.join(" "));
+    }
+    await table.close();
+  });
+
   // gd with α = 0.1 on x² + y² multiplies the point by 0.8 an iteration
   // (x' = x − 0.1·2x), so its steps (0.2x) fall by 0.8 an iteration, past
   // 1e-17, until the gradient's squares underflow and the run converges

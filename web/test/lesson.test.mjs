@@ -78,6 +78,12 @@ describe("a teacher's comparisons and settings", () => {
     await page.waitForFunction(() => document.querySelector("#state caption")?.textContent.startsWith("iteration 500:"));
     const cells = await page.$$eval("#state td", (list) => list.map((c) => c.textContent));
     assert.ok(cells.length > 0 && cells.every((c) => c.replace(/^-|e.*$|\./g, "").replace(/^0+/, "").length <= 4), cells.join(" "));
+    // Below 0.001 as 4.981e-6, never 0.000004981 beside 2.424e-7; the caption's point in 4 digits too.
+    assert.ok(cells.every((c) => !/^-?0\.000/.test(c)), cells.join(" "));
+    const caption = await page.textContent("#state caption");
+    for (const n of caption.match(/-?\d[\d.]*(e-?\d+)?/g).filter((t) => t.includes("."))) {
+      assert.ok(n.replace(/^-|e.*$|\./g, "").replace(/^0+/, "").length <= 4, `${n} in "${caption}"`);
+    }
     // β₁ as the run held it, 0.90000000000000002 in 17 digits, reads 0.9.
     assert.match(await text(page, "formulas"), /\(0\.9·/);
     assert.doesNotMatch(await text(page, "formulas"), /0\.90000000000000002/);
