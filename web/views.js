@@ -346,7 +346,8 @@ export class Views {
     const finite = all.filter((r) => r.outcome && Number.isFinite(Number(r.outcome.text[2]))).map((r) => r.outcome.text[2])
       .sort((a, b) => Number(a) - Number(b));
     const digits = this.page.state.digits;
-    const spread = finite.length === 0 ? ""
+    const ended = all.filter((r) => r.outcome).length;
+    const spread = ended === 0 ? "" : finite.length === 0 ? "; no seed's final f is finite"
       : `; final f from ${readable(finite[0], digits)} to ${readable(finite.at(-1), digits)}`
         + (finite.length < all.length ? ` (${plural(all.length - finite.length, "seed", "seeds")} not finite or not ended)` : "");
     return ` · a band over ${all.length} seeds, ${run.values.seed} to ${run.band.at(-1).seed}: the lowest to the highest f `

@@ -46,6 +46,20 @@ describe("figures for slides", () => {
     assert.ok(banded > 1000 && banded > 20 * plain, `the band's pixels: ${banded} with the seeds, ${plain} with one`);
     await close(page, "a band over seeds");
   });
+
+  // Gradient descent at α = 1 on the elliptic bowl overflows to NaN (explore:
+  // "not a number"), with noise or without: the band's page ends, draws the
+  // finite part, and says that no seed ended finite.
+  test("a band whose seeds all overflow ends, and says so", async () => {
+    const page = await open(`?method=gd&problem=elliptic&alpha=1&compare=${encodeURIComponent("gd(alpha=1;noise=20;seeds=3)")}&run=1`);
+    await settled(page);
+    const native = explore(["--method", "gd", "--problem", "elliptic", "--alpha", "1", "--noise", "20", "--seed", "2"]);
+    assert.equal(native.reason, "not a number");
+    const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
+    assert.match(legend[1], /a band over 3 seeds, 0 to 2: .*; no seed's final f is finite$/);
+    assert.match(await page.textContent("#value-note"), /not finite from iteration \d+ on/i);
+    await close(page, "a band that overflows");
+  });
 });
 
 // A GIF read back, as the GIF89a format describes it: its screen, each
