@@ -170,6 +170,17 @@ describe("every label inside its canvas, none over another", () => {
     page = await table.at("?alpha=0.5&schedule=cosine:1&limit=50&run=1");
     await settled(page);
     assert.match(await text(page, "steps-note"), /α is 0 at \d+ iterations.*not drawn, a log axis has no 0/);
+    // α drawn as a line where it is not 0, never a dark block over the plot: few dark pixels.
+    const dark = await page.evaluate(() => {
+      const canvas = document.getElementById("steps");
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      let n = 0;
+      for (let k = 0; k < data.length; k += 4) {
+        n += data[k] < 80 && data[k + 1] < 80 && data[k + 2] < 80 ? 1 : 0;
+      }
+      return n / (data.length / 4);
+    });
+    assert.ok(dark < 0.05, `dark pixels: ${(100 * dark).toFixed(1)} % of the step plot`);
 
     // f = −x falls without end: after 100 iterations of gd it is still falling.
     page = await table.at(`?problem=function&function=${encodeURIComponent("-x")}&box=-1,1,-1,1&start=0,0&method=gd&alpha=0.1&limit=100&run=1`);
