@@ -36,6 +36,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace adamopt {
@@ -99,6 +100,27 @@ public:
     // a method without one.
     double getStepSize() const;
 
+    // A step size per coordinate group (the problem's getGroups(), named
+    // blocks of consecutive coordinates), as torch.optim's parameter groups
+    // give each its own lr: each iteration steps the coordinates one group at
+    // a time, a group with a step size of its own with that one in the
+    // method's alpha, any other with the method's alpha; a schedule changes
+    // each from its own base, as it changes alpha. setGroupStepSize stores a
+    // step size above 0 for the group named name, and a NaN one takes it off
+    // (the group follows alpha again); it takes effect from the next
+    // iteration. getGroupStepSize gives the group's own step size, or the
+    // method's alpha where it has none. Both throw std::logic_error for a
+    // method without a step size, std::invalid_argument for a name that is
+    // not one of the problem's groups, and setGroupStepSize also for a step
+    // size of 0 or less, each before anything changes. A problem without
+    // groups, or groups without step sizes of their own, step as one group,
+    // bit for bit as before. ASGD, whose step size also sets the next
+    // iteration's eta (state kept for the whole point), takes none: it
+    // throws std::logic_error. The groups' latest step sizes are in the
+    // state (getState), one "step_size:NAME" for each group.
+    void setGroupStepSize(const std::string& name, double alpha);
+    double getGroupStepSize(const std::string& name) const;
+
     // Replaces the observer; an empty one (nullptr) makes Solve silent. The
     // default is the method's own printingTo(stdout).
     void setObserver(Observer observer);
@@ -142,8 +164,14 @@ public:
     // int, each before anything changes. Both compute in the default
     // floating-point environment, as Solve does. After a Solve, iterate goes
     // on from where it stopped.
+    // A schedule that reads the objective (plateau) takes iterate(gradient,
+    // value), value the objective at point(), where the gradient is taken:
+    // the point the latest iteration reached, as Solve steps it on the value
+    // there; iterate(gradient) with such a schedule throws
+    // std::logic_error after the first iteration, before anything changes.
     void begin(const std::vector<double>& start);
     void iterate(const std::vector<double>& gradient);
+    void iterate(const std::vector<double>& gradient, double value);
 
     // The current point: inside step() the point the step starts from; after
     // begin, an iteration or Solve, the point reached (getBest() is a copy).
@@ -151,15 +179,19 @@ public:
 
     // A stepped run's whole state, to save and to resume bit for bit: by
     // name, "iteration" (the count), "point", "step_size" (getStepSize(),
-    // which a schedule goes on from) and each vector and scalar of the
-    // method's own (listState), each vector of the run's dimension. The
+    // which a schedule goes on from), for each of the problem's coordinate
+    // groups "step_size:NAME" (the step size its latest iteration used),
+    // "schedule" for a schedule with a state of its own (Schedule::State,
+    // its size) and each vector and scalar of the method's own (listState),
+    // each other vector of the run's dimension. The
     // method's parameters (alpha, ...) and the Method's settings (noise,
     // schedule, ...) are not in it: a method that resumes is built and set
     // as the saved one was. setState(getState()) on a method built alike,
     // then iterations, gives what the saved method's iterations give, bit for
     // bit. setState takes the entries in any order; a missing, unknown or
     // repeated name, a scalar where a vector belongs or the other way round,
-    // a vector whose size is not the problem's dimension, or an iteration
+    // a vector whose size is not the problem's dimension, a schedule's state
+    // it cannot reach (Schedule::holds), or an iteration
     // that is not a whole number from 0 to the largest int throws
     // std::invalid_argument naming it, and changes nothing. It leaves the
     // method as begin does (NotRun, no value), ready to iterate.
@@ -243,12 +275,23 @@ protected:
     // method's state and size it to n.
     virtual void restart(std::size_t n) = 0;
 
-    // Iteration t (1, 2, ...): from the gradient g (with an L2 decay, g +
-    // (lambda * x)), set each of the n
-    // entries of step to what the method subtracts from that coordinate;
-    // the loop then sets x[i] = x[i] - step[i]. (A rule written x = x + d
-    // stores step = -d: x - (-d) is x + d, bit for bit.)
-    virtual void step(int t, const std::vector<double>& g, std::vector<double>& step) = 0;
+    // The coordinates from first to end (not included): a coordinate group,
+    // or the whole point.
+    struct Range {
+        std::size_t first;
+        std::size_t end;
+    };
+
+    // Iteration t (1, 2, ...) over the coordinates of range: from the
+    // gradient g (with an L2 decay, g + (lambda * x)), set each entry of step
+    // in range to what the method subtracts from that coordinate; the loop
+    // then sets x[i] = x[i] - step[i]. (A rule written x = x + d stores
+    // step = -d: x - (-d) is x + d, bit for bit.) Called once an iteration
+    // for each range, in order, with the method's alpha that range's step
+    // size; a method computes what depends on t and alpha alone (bias
+    // corrections and the like) once a call, and applies its kernel to each
+    // coordinate of the range.
+    virtual void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) = 0;
 
     // What a stepped run's state holds of the method's own, for getState and
     // setState: listState calls the list once for each vector and each scalar
@@ -273,14 +316,35 @@ protected:
     // run; nullptr (the default) for a method without one.
     virtual double* stepSize();
 
-    // After step, before the point moves: a method whose rule also scales
-    // the point itself (a decoupled weight decay) does so here, so that the
-    // loop's x[i] = x[i] - step[i] starts from the scaled point. By default
-    // the point is left as it is.
-    virtual void scalePoint(std::vector<double>& x);
+    // After step over range, before the point moves: a method whose rule
+    // also scales the point itself (a decoupled weight decay) does so here
+    // for the coordinates of range, so that the loop's x[i] = x[i] - step[i]
+    // starts from the scaled point. By default the point is left as it is.
+    virtual void scalePoint(std::vector<double>& x, Range range);
+
+    // Whether the method can give coordinate groups step sizes of their own;
+    // true by default (for a method with a step size).
+    virtual bool takesGroupStepSizes() const;
 
 private:
     struct Scheduled; // a schedule's hold on alpha during a run or an iteration
+
+    struct Group {
+        CoordinateGroup coordinates;
+        std::string entry; // its name in the state, "step_size:NAME"
+        double base;       // its own step size; NaN: the method's alpha
+        double used;       // the step size its latest iteration used; NaN before the first
+    };
+    // The problem's groups as they are now, each keeping the step size it
+    // used where it is still there.
+    void syncGroups();
+    // The step size of iteration iter from the base at the first and from
+    // the latest one's after it (a schedule's rule, its state stepped for
+    // the iteration already; a constant one keeps base).
+    double scheduledRate(int iter, double latest, double base) const;
+    // Iteration iter's step and scaling over the whole point, or over each
+    // group with its own step size where one has one.
+    void stepGroups(int iter, const std::vector<double>& gradient);
 
     void refuseDimensionZero(const char* who) const;
     void checkStart(const std::vector<double>& start, const char* who) const;
@@ -291,7 +355,9 @@ private:
     void run(); // the iteration, from bestx
     // Iteration iter from the gradient g at bestx: its step size, noise,
     // decay, step, scaling and move.
-    void advance(int iter, const Scheduled& scheduled);
+    // value: the objective at bestx, which a schedule may read.
+    void advance(int iter, const Scheduled& scheduled, double value);
+    void iterateFrom(const std::vector<double>& gradient, const double* value);
     bool stops(int iter); // the observer and the stopping tests; sets the reason
 
     Problem* problem;
@@ -301,14 +367,18 @@ private:
     double besty = std::numeric_limits<double>::quiet_NaN(); // funmin(bestx); NaN until computed
     double tolerance = 0.001;
     Schedule schedule;
+    Schedule::State scheduleState; // the schedule's own, shared by the run's step sizes
     double stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
     double noise = 0.0;          // sigma; 0: none
     double l2 = 0.0;             // lambda; 0: none
     std::vector<double> decayed; // g + (lambda * x), the step's gradient with a decay
     std::uint64_t seed = 0;
-    int iterationLimit = 0; // 0: none
-    int iterations = 0;     // of the latest Solve, or since begin
-    bool started = false;   // by begin, setState or Solve: iterate may go on
+    // Step sizes of coordinate groups' own, by name.
+    std::vector<std::pair<std::string, double>> groupStepSizes;
+    std::vector<Group> groups; // the problem's, as the latest run began
+    int iterationLimit = 0;    // 0: none
+    int iterations = 0;        // of the latest Solve, or since begin
+    bool started = false;      // by begin, setState or Solve: iterate may go on
     StopReason stopReason = StopReason::NotRun;
     Observer observer;
 };

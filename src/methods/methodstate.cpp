@@ -45,6 +45,12 @@ void Method::listAll(StateList& list, double& count)
     list("iteration", count);
     list("point", bestx);
     list("step_size", stepSizeUsed);
+    for (Group& group : groups) {
+        list(group.entry.c_str(), group.used);
+    }
+    if (schedule.stateSize() > 0) {
+        list("schedule", scheduleState);
+    }
     listState(list);
 }
 
@@ -80,6 +86,8 @@ void Method::setState(const std::vector<StateEntry>& state)
         }
         void operator()(const char* name, double& /*value*/) override { listed.emplace_back(name, true); }
     } names;
+    // The state holds the problem's groups as they are now.
+    syncGroups();
     double count = 0.0;
     listAll(names, count);
     for (const StateEntry& e : state) {
@@ -90,7 +98,10 @@ void Method::setState(const std::vector<StateEntry>& state)
     }
     std::vector<const StateEntry*> found;
     for (const auto& [name, scalar] : names.listed) {
-        found.push_back(&entryNamed(state, name, scalar, size));
+        found.push_back(&entryNamed(state, name, scalar, name == "schedule" ? schedule.stateSize() : size));
+        if (name == "schedule" && !schedule.holds(found.back()->values)) {
+            throw std::invalid_argument("Method::setState: schedule holds a state the schedule cannot reach");
+        }
     }
     const double iteration = found.front()->values[0];
     if (!(iteration >= 0.0 && iteration <= std::numeric_limits<int>::max() &&
