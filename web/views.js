@@ -83,7 +83,9 @@ export class Views {
     const run = runs[message.index] ?? bands[message.index - runs.length];
     if (message.kind === "error") {
       run.error = message.error;
-      page.$("reason").textContent = `refused: ${message.error}`;
+      if (!run.of) { // a band's seed refused is said in its legend line
+        page.$("reason").textContent = `refused: ${message.error}`;
+      }
       return;
     }
     if (message.kind === "done") {
@@ -347,9 +349,12 @@ export class Views {
       .sort((a, b) => Number(a) - Number(b));
     const digits = this.page.state.digits;
     const ended = all.filter((r) => r.outcome).length;
-    const spread = ended === 0 ? "" : finite.length === 0 ? "; no seed's final f is finite"
+    const refused = all.filter((r) => r.error);
+    const others = all.length - finite.length - refused.length;
+    const spread = (ended === 0 ? "" : finite.length === 0 ? "; no seed's final f is finite"
       : `; final f from ${readable(finite[0], digits)} to ${readable(finite.at(-1), digits)}`
-        + (finite.length < all.length ? ` (${plural(all.length - finite.length, "seed", "seeds")} not finite or not ended)` : "");
+        + (others > 0 ? ` (${plural(others, "seed", "seeds")} not finite or not ended)` : ""))
+      + (refused.length === 0 ? "" : `; seed ${refused.map((r) => r.values.seed).join(", ")} refused: ${refused[0].error}`);
     return ` · a band over ${all.length} seeds, ${run.values.seed} to ${run.band.at(-1).seed}: the lowest to the highest f `
       + `at each iteration, each seed's path thin${spread}`;
   }

@@ -60,6 +60,19 @@ describe("figures for slides", () => {
     assert.match(await page.textContent("#value-note"), /not finite from iteration \d+ on/i);
     await close(page, "a band that overflows");
   });
+
+  // Seeds past the largest (2^64 − 1, explore's --help) are refused by the
+  // module, each said in the band's legend line; the seed that exists runs.
+  test("a band's seeds past the largest seed are said refused, the others drawn", async () => {
+    const compare = encodeURIComponent("adam(noise=20;seed=18446744073709551615;seeds=3)");
+    const page = await open(`?problem=elliptic&alpha=0.05&limit=200&compare=${compare}&run=1`);
+    await settled(page);
+    const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
+    assert.match(legend[1], /^Adam \(σ = 20, seed = 18446744073709551615, seeds = 3\): 200 iterations, /);
+    assert.match(legend[1], /; seed 18446744073709551616, 18446744073709551617 refused: --seed takes a whole number from 0 to 18446744073709551615/);
+    assert.equal(await page.textContent("#reason"), "converged", "the chosen method's outcome stays");
+    await close(page, "a band's seeds refused");
+  });
 });
 
 // A GIF read back, as the GIF89a format describes it: its screen, each
