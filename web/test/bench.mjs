@@ -114,6 +114,15 @@ const cases = {
       return { "a slider step to the redrawn run (median of 20 steps)": Math.round(sorted[Math.floor((sorted.length - 1) / 2)]),
                "longest main-thread task": await longestTask(page) };
     }],
+  // Play recorded as a GIF (slides.js, gif.js): every frame quantised and
+  // compressed on the page's thread, a frame a task.
+  "Play recorded as a GIF": [`?problem=elliptic&method=gd&alpha=0.01&limit=300&compare=${encodeURIComponent("gd(alpha=0.3)")}&run=1`,
+    async (page) => {
+      await drawn(page);
+      await page.click("#play-gif");
+      await page.waitForFunction(() => /^Saved/.test(document.getElementById("play-gif-note").textContent), null, { timeout: 120000 });
+      return { "longest main-thread task": await longestTask(page) };
+    }],
   // The atlas filling a map of 256×192 pixels in its workers, coarse to
   // fine, once the page has loaded (its tasks forgotten).
   [`an atlas of ${atlasName} pixels filling`]: [`?ax=alpha:0.001:1:log&ay=beta1:0.5:0.999&size=${atlasSize}&alimit=1000`,
