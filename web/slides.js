@@ -206,7 +206,9 @@ export class Slides {
       const writer = new GifWriter(width, height, paletteOf(grab(), colours));
       const logarithmic = logIterations(page.state.runs.map((r) => r.count() - 1));
       let position = 0;
-      for (let k = 0; k <= GIF_FRAMES && this.recording; k++) {
+      const { runs } = page.state;
+      const replaced = () => page.state.runs !== runs; // a new request meanwhile: nothing to save
+      for (let k = 0; k <= GIF_FRAMES && this.recording && !replaced(); k++) {
         page.replay.set(Math.min(last, position));
         await page.map.drawUpTo(page.replay.clock);
         writer.frame(grab(), FRAME_DELAY);
@@ -216,6 +218,10 @@ export class Slides {
         }
         position = playStep(position, last, logarithmic, 600 / GIF_FRAMES);
         await nextTask();
+      }
+      if (replaced()) {
+        note.textContent = "Not saved: the runs were replaced while Play was recorded.";
+        return;
       }
       page.replay.set(last);
       await page.map.drawUpTo(null);
