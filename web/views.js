@@ -27,7 +27,7 @@ export class Views {
     const { page } = this;
     const $ = page.$;
     for (const id of ["iterations", "final-point", "final-value", "timing", "progress", "explanation", "summary",
-                      "sweep-summary", "value-note", "pytorch-note", "view-note", "steps-note"]) {
+                      "sweep-summary", "value-note", "pytorch-note", "view-note", "steps-note", "play-gif-note"]) {
       $(id).textContent = "";
     }
     $("reason").textContent = reason;
