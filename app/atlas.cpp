@@ -1,5 +1,6 @@
 #include "atlas.h"
 
+#include "atlascriterion.h"
 #include "threads.h"
 
 #include <adamopt/portablemaths.h>
@@ -54,82 +55,6 @@ double held(const Solver& run, const std::string& name, double given)
     }
     return value;
 }
-
-// The trainability criterion's sums over a run's normalised losses
-// (app/atlas.h), added iteration by iteration.
-class Criterion {
-public:
-    // f at the start and f*, the loss's floor.
-    struct Loss {
-        double start;
-        double floor;
-    };
-
-    Criterion(Loss loss, int limit)
-        : floor(loss.floor),
-          loss0(loss.start - loss.floor),
-          defined(loss0 > 0.0 && std::isfinite(loss0)),
-          limit(limit)
-    {
-    }
-
-    // f after the next iteration; none beyond the limit.
-    void add(double value)
-    {
-        if (defined && count < limit) {
-            const double r = (value - floor) / loss0;
-            put(r <= clip ? r : clip);
-        }
-    }
-
-    // After the run's last iteration: how it ended, into the record.
-    void finish(bool diverged, AtlasPixel& record)
-    {
-        if (!defined) {
-            record.trainable = Trainable::Undefined;
-            record.measure = std::numeric_limits<double>::quiet_NaN();
-            return;
-        }
-        const long remaining = limit - count;
-        const double fill = diverged ? clip : count > 0 ? slot(count - 1) : 1.0;
-        if (remaining > 0) {
-            sum += static_cast<double>(remaining) * fill;
-            inverse += static_cast<double>(remaining) * (1.0 / fill);
-            for (long k = 0; k < std::min<long>(remaining, window); k++) {
-                slot(count++) = fill;
-            }
-        }
-        const long kept = std::min<long>(count, window);
-        double mean = 0.0;
-        for (long k = count - kept; k < count; k++) {
-            mean += slot(k);
-        }
-        mean = mean / static_cast<double>(kept);
-        record.trainable = mean < 1.0 ? Trainable::Trainable : Trainable::Divergent;
-        record.measure = record.trainable == Trainable::Trainable ? -sum : inverse;
-    }
-
-private:
-    double& slot(long k) { return last[static_cast<std::size_t>(k % window)]; }
-
-    void put(double r)
-    {
-        slot(count++) = r;
-        sum += r;
-        inverse += 1.0 / r;
-    }
-
-    static constexpr double clip = 1e6;
-    static constexpr long window = 20;
-    double floor;
-    double loss0;
-    bool defined;
-    long limit;
-    long count = 0;
-    double sum = 0.0;
-    double inverse = 0.0;
-    std::array<double, window> last{};
-};
 
 } // namespace
 
@@ -204,7 +129,10 @@ Options Atlas::optionsFor(double px, double py, std::string* why) const
     std::vector<std::string> args;
     for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
         const auto [option, group] = groupNumber(axis.name);
-        if (!option.empty()) {
+        if (base.definesConstant(axis.name)) {
+            args.emplace_back("--let");
+            args.push_back(axis.name + "=" + hexFloat(value));
+        } else if (!option.empty()) {
             args.insert(args.end(), {option, group + "=" + hexFloat(value)});
         } else if (!isStart(axis)) {
             args.push_back("--" + axis.name);
@@ -295,9 +223,21 @@ std::string Atlas::checkAxes(const MethodRow& method, const std::vector<Coordina
         const Parameter* p = findParameter(method, "--" + axis->name);
         const bool numeric = isStart(*axis) || axis->name == "tolerance" || axis->name == "noise" ||
                              (p != nullptr && !p->flag);
-        if (!numeric) {
-            return "an axis is x, y, tolerance, noise, alpha.GROUP, offset.GROUP or a numeric parameter of " +
-                   std::string(method.name) + ", not " + axis->name;
+        const bool constant = base.definesConstant(axis->name);
+        if (numeric && constant) {
+            return "the axis " + axis->name + " names both a constant of the function and a number of " +
+                   std::string(method.name) + "'s runs: give the constant another name";
+        }
+        if (!numeric && !constant) {
+            // A typed function's constants are axes too, once --let defines them;
+            // a problem's coordinate groups have theirs.
+            return "an axis is x, y, tolerance, noise" +
+                   std::string(groups.empty()
+                                   ? ""
+                                   : ", alpha.GROUP, offset.GROUP (GROUP " + groups[0].name + ", ...)") +
+                   std::string(base.function().empty() ? " or " : ", ") + "a numeric parameter of " +
+                   method.name + (base.function().empty() ? "" : " or a constant that --let defines") +
+                   ", not " + axis->name;
         }
     }
     return {};
@@ -320,7 +260,8 @@ std::string Atlas::checkCorners() const
             }
             const Solver run = options.build(false);
             for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
-                if (held(run, axis.name, value) != value) {
+                // A constant takes every finite value as it is.
+                if (!base.definesConstant(axis.name) && held(run, axis.name, value) != value) {
                     return "--" + axis.name + " " + decimal(value) +
                            " is not positive, and a run would ignore it: the atlas maps only values a run "
                            "takes";

@@ -1,4 +1,5 @@
 #include "options.h"
+#include "scheduleforms.h"
 
 #include <adamopt/expressionproblem.h>
 
@@ -12,15 +13,14 @@
 
 namespace adamopt::app {
 
-namespace {
-
-// A finite double that is the whole of text.
 bool parseNumber(const char* text, double& value)
 {
     char* end = nullptr;
     value = std::strtod(text, &end);
     return end != text && *end == '\0' && std::isfinite(value);
 }
+
+namespace {
 
 // count finite numbers separated by commas, the whole of text.
 bool parseNumbers(const char* text, std::size_t count, std::vector<double>& numbers)
@@ -42,13 +42,6 @@ bool parseNumbers(const char* text, std::size_t count, std::vector<double>& numb
     numbers = read;
     return true;
 }
-
-// A typed function as the final type that shared_ptr destroys.
-struct TypedFunction final : ExpressionProblem {
-    using ExpressionProblem::ExpressionProblem;
-};
-
-const std::vector<double> unitBox{-1.0, 1.0, -1.0, 1.0};
 
 // The parameter of that option in any method's row (the first), or nullptr.
 const Parameter* anyParameter(const std::string& option)
@@ -97,45 +90,6 @@ std::string usageLine(const Parameter& p)
     return line + "\n";
 }
 
-// The schedules --schedule takes, as its usage and its refusals say them.
-const std::string scheduleForms =
-    "constant, step:N,GAMMA, exponential:GAMMA, cosine:TMAX[,MIN], linear:START,END,N "
-    "(N and TMAX whole numbers from 1, GAMMA above 0, MIN 0 or more, 0 < START <= 1, 0 <= END <= 1)";
-
-// A whole number from 1 that a double holds, as a count.
-long count(double v)
-{
-    if (!(v >= 1.0 && v <= 2147483647.0 && std::floor(v) == v)) {
-        throw std::invalid_argument("not a whole number from 1");
-    }
-    return static_cast<long>(v);
-}
-
-// The schedule text names; std::invalid_argument if it names none.
-Schedule scheduleFrom(const std::string& text, Maths maths)
-{
-    const std::size_t colon = text.find(':');
-    const std::string kind = text.substr(0, colon);
-    const std::string rest = colon == std::string::npos ? std::string() : text.substr(colon + 1);
-    std::vector<double> v;
-    if (text == "constant") {
-        return {};
-    }
-    if (kind == "step" && parseNumbers(rest.c_str(), 2, v)) {
-        return Schedule::step(count(v[0]), v[1]);
-    }
-    if (kind == "exponential" && parseNumbers(rest.c_str(), 1, v)) {
-        return Schedule::exponential(v[0]);
-    }
-    if (kind == "cosine" && (parseNumbers(rest.c_str(), 2, v) || parseNumbers(rest.c_str(), 1, v))) {
-        return Schedule::cosine(count(v[0]), v.size() == 2 ? v[1] : 0.0, maths);
-    }
-    if (kind == "linear" && parseNumbers(rest.c_str(), 3, v)) {
-        return Schedule::linear(v[0], v[1], count(v[2]));
-    }
-    throw std::invalid_argument("no schedule");
-}
-
 } // namespace
 
 Options::Options(const char* programName, bool start)
@@ -164,6 +118,8 @@ std::string Options::sharedUsage()
     text +=
         "  --function F [--box XMIN,XMAX,YMIN,YMAX]: a function of x and y typed as a formula, on its box\n"
         "    (default -1,1,-1,1), in place of --problem; see adamopt/expressionproblem.h\n"
+        "  --let NAME=VALUE[,NAME=VALUE...]: the typed function's named constants, each used in F\n"
+        "    (a name not x, y, pi, e or a function's); a name given again takes the new value\n"
         "  --schedule FORM: the step size alpha from one iteration to the next, as PyTorch's\n"
         "    schedulers change lr: " +
         scheduleForms + "; see adamopt/schedule.h\n" +
@@ -196,9 +152,10 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         return Parsed::Taken;
     }
     // The shared options that take a value, beside the methods' parameters.
-    static const std::array<const char*, 12> valued{"--method", "--problem",   "--function", "--box",
-                                                    "--limit",  "--tolerance", "--maths",    "--noise",
-                                                    "--seed",   "--schedule",  "--network",  "--offset"};
+    static const std::array<const char*, 13> valued{"--method", "--problem",  "--function", "--box",
+                                                    "--limit",  "--tolerance", "--maths",   "--noise",
+                                                    "--seed",   "--schedule",  "--let",     "--network",
+                                                    "--offset"};
     const bool known = parameter != nullptr ||
                        std::find(valued.begin(), valued.end(), option) != valued.end() ||
                        (option == "--start" && acceptsStart);
@@ -218,10 +175,9 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     } else if (option == "--function") {
         typed = value;
     } else if (option == "--box") {
-        if (!parseNumbers(value, 4, box) || !(box[0] <= box[1] && box[2] <= box[3])) {
-            error = "--box takes XMIN,XMAX,YMIN,YMAX, four finite numbers, each minimum at most its maximum";
-            return Parsed::Bad;
-        }
+        return takeBox(value);
+    } else if (option == "--let") {
+        return takeLet(value);
     } else if (option == "--limit") {
         return takeLimit(value);
     } else if (option == "--maths") {
@@ -241,6 +197,15 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         numbers.push_back({option, value, number});
     } else {
         return takeGrouped(option, value);
+    }
+    return Parsed::Taken;
+}
+
+Options::Parsed Options::takeBox(const char* value)
+{
+    if (!parseNumbers(value, 4, box) || !(box[0] <= box[1] && box[2] <= box[3])) {
+        error = "--box takes XMIN,XMAX,YMIN,YMAX, four finite numbers, each minimum at most its maximum";
+        return Parsed::Bad;
     }
     return Parsed::Taken;
 }
@@ -323,16 +288,13 @@ bool Options::check()
     if (!checkNetwork()) {
         return false;
     }
-    if (typed.empty() && !box.empty()) {
-        error = "--box goes with --function";
+    if (typed.empty() && (!box.empty() || !lets.empty())) {
+        error = box.empty() ? "--let goes with --function" : "--box goes with --function";
         return false;
     }
     if (!typed.empty()) {
-        try {
-            const std::vector<double>& b = box.empty() ? unitBox : box;
-            const TypedFunction reading(typed, {b[0], b[2]}, {b[1], b[3]});
-        } catch (const FormulaError& e) {
-            error = "--function: " + describe(e, typed);
+        error = checkFunction();
+        if (!error.empty()) {
             return false;
         }
     } else if (findLandscape(problem) == nullptr) {
@@ -405,10 +367,9 @@ Solver Options::build(bool report, std::shared_ptr<Problem> on) const
     } else if (typed.empty()) {
         solver.problem = solver.landscape->make(maths);
     } else {
-        const std::vector<double>& b = box.empty() ? unitBox : box;
-        solver.problem = std::make_shared<TypedFunction>(typed, std::vector<double>{b[0], b[2]},
-                                                         std::vector<double>{b[1], b[3]});
+        solver.problem = typedFunction();
     }
+    giveConstants(*solver.problem);
     solver.method = solver.row->make(solver.problem.get(), maths);
     solver.print = solver.row->printingTo(stdout);
     Method& m = *solver.method;
@@ -445,18 +406,6 @@ Solver Options::build(bool report, std::shared_ptr<Problem> on) const
     solver.settings.emplace_back("--tolerance", m.getTolerance());
     solver.settings.emplace_back("--limit", m.getIterationLimit());
     return solver;
-}
-
-const std::string& Options::function() const
-{
-    return typed;
-}
-
-std::string Options::gradientText() const
-{
-    const std::vector<double>& b = box.empty() ? unitBox : box;
-    const TypedFunction f(typed, {b[0], b[2]}, {b[1], b[3]});
-    return "df/dx = " + f.getGradientFormula(0) + "\ndf/dy = " + f.getGradientFormula(1) + "\n";
 }
 
 std::string Options::takeAll(const std::vector<std::string>& words)

@@ -52,7 +52,8 @@ foreach(options "--alpha;x" "--alpha" "--start;0.5" "--start;0.5,nan" "--start;1
                 "--method;gd;--amsgrad" "--method;gd;--weight-decay;-0.1" "--method;adamw;--weight-decay;-1"
                 "--method;adamw;--weight-decay;-0x1p-1074" "--noise;-1" "--noise;nan" "--seed;-1" "--seed;1.5"
                 "--seed;18446744073709551616" "--schedule;step:0,0.5" "--schedule;cosine" "--schedule;linear:0,1,5"
-                "--schedule;exponential:1,2" "--schedule;warmup" "--method;nadam;--momentum-decay;-0.1"
+                "--schedule;exponential:1,2" "--schedule;warmup" "--schedule;plateau:1" "--schedule;onecycle:10,0.1"
+                "--schedule;sequential:[cosine:30],5" "--schedule;chained:[cosine:30" "--method;nadam;--momentum-decay;-0.1"
                 "--method;rprop;--eta-minus;1" "--method;rprop;--eta-minus;0" "--method;rprop;--eta-plus;1"
                 "--method;rprop;--step-min;-1" "--method;rprop;--step-max;0" "--method;rprop;--step-min;51"
                 "--method;rprop;--step-max;1e-7" "--method;asgd;--lambd;-1" "--method;asgd;--power;nan"
@@ -151,4 +152,37 @@ foreach(options "--box;-5,5,-5,5" "--function;x;--problem;beale" "--function;x;-
     message(FATAL_ERROR "explore ${options}: status ${status} (expected 2), error:\n${err}")
   endif()
 endforeach()
+# Named constants: the typed Rastrigin with its 1 and 18 as constants is
+# adamopt's run (each product by 1 is exact), and so it is when a later
+# --let gives the value an earlier one gave otherwise.
+foreach(let "d=1,k=18" "k=3;--let;d=1,k=18")
+  explore(--function "x^2 + y^2 - d*cos(k*x) - d*cos(k*y)" --let ${let})
+  if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
+    message(FATAL_ERROR "explore --function with the constants ${let}: status ${status}, or other lines\n${err}")
+  endif()
+endforeach()
+explore(--function "d*x^2 + y" --let d=0x1p-2 --show-gradient)
+if(NOT status STREQUAL "0" OR NOT out STREQUAL "df/dx = d*(2*x)\ndf/dy = 1\n")
+  message(FATAL_ERROR "explore --let --show-gradient: status ${status}, output '${out}'")
+endif()
+# Each misuse of --let is a usage error that names the constant.
+function(refused formula says)
+  explore(--function "${formula}" ${ARGN})
+  if(NOT status STREQUAL "2" OR NOT err MATCHES "${says}" OR NOT err MATCHES "usage: explore")
+    message(FATAL_ERROR "explore --function '${formula}' ${ARGN}: status ${status} (expected 2), error:\n${err}")
+  endif()
+endfunction()
+foreach(name x y pi e cos tanh 2d)
+  refused("x+d" "'${name}' cannot name a constant" --let d=1,${name}=2)
+endforeach()
+refused("x+d" "it names d twice" --let d=1,d=2)
+refused("x+d" "the formula uses no constant q" --let d=1,q=2)
+refused("x+d" "--let takes NAME=VALUE" --let d)
+refused("x+d" "--let takes NAME=VALUE" --let d=inf)
+refused("x+d*l" "unknown name 'l'.*the constants d\n.*--let l=VALUE" --let d=1)
+refused("x+d" "unknown name 'd'.*--let d=VALUE")
+explore(--let d=1)
+if(NOT status STREQUAL "2" OR NOT err MATCHES "--let goes with --function")
+  message(FATAL_ERROR "explore --let without --function: status ${status}, error:\n${err}")
+endif()
 message(STATUS "explore prints adamopt's lines, reports ignored values, refuses bad options and traces")

@@ -22,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -55,15 +57,21 @@ using special_doubles::nan;
 // the page read: a method added there is covered here.
 const std::vector<adamopt::app::MethodRow>& kinds = adamopt::app::methodRows();
 
+// Each method once, the program's Adam first (its run is adamopt's), each
+// name a word of lower-case letters, digits and dashes, as --method and
+// the page's addresses take it. That each has its rows in the tables of
+// documented defaults below is checked there.
 TEST(Methods, TheCatalogueHoldsEachMethodOnce)
 {
-    std::vector<std::string> names;
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_STREQ(kinds.front().name, "adam");
+    std::set<std::string> names;
     for (const auto& k : kinds) {
-        names.emplace_back(k.name);
+        const std::string name = k.name;
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"), std::string::npos) << name;
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"adam", "gd", "momentum", "rmsprop", "adagrad", "adamw", "torch-adam",
-                                        "adamax", "radam", "nadam", "adadelta", "rprop", "asgd"}));
 }
 
 TEST(Methods, NullProblemAndNullStreamAreRejected)
@@ -77,17 +85,16 @@ TEST(Methods, NullProblemAndNullStreamAreRejected)
 
 // The default progress line: the method's name, then adamopt's format, with
 // the value of a problem whose gradient is zero (one iteration); the names
-// are the headers'.
+// are the headers': each --method's name in capitals ("TORCH-ADAM").
 TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
 {
-    const std::vector<std::string> lineNames{"ADAM",     "GD",         "MOMENTUM", "RMSPROP", "ADAGRAD",
-                                             "ADAMW",    "TORCH-ADAM", "ADAMAX",   "RADAM",   "NADAM",
-                                             "ADADELTA", "RPROP",      "ASGD"};
-    ASSERT_EQ(kinds.size(), lineNames.size());
-    for (std::size_t i = 0; i < kinds.size(); i++) {
-        const auto& k = kinds[i];
+    for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(k.lineName, lineNames[i]);
+        std::string capitals = k.name;
+        for (char& c : capitals) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        EXPECT_EQ(k.lineName, capitals);
         StubProblem problem(2);
         problem.value = -1.5;
         const auto method = k.make(&problem, adamopt::Maths::System);
@@ -117,19 +124,47 @@ struct ParameterCase {
 };
 
 const ParameterCase parameterCases[] = {
-    {"adam", "--alpha", 0.0001},      {"adam", "--beta1", 0.9},          {"adam", "--beta2", 0.99},
-    {"adam", "--epsilon", 0.01},      {"gd", "--alpha", 0.0001},         {"momentum", "--alpha", 0.0001},
-    {"momentum", "--momentum", 0.9},  {"rmsprop", "--alpha", 0.0001},    {"rmsprop", "--decay", 0.99},
-    {"rmsprop", "--epsilon", 0.01},   {"adagrad", "--alpha", 0.0001},    {"adagrad", "--epsilon", 0.01},
-    {"adamw", "--alpha", 0.001},      {"adamw", "--beta1", 0.9},         {"adamw", "--beta2", 0.999},
-    {"adamw", "--epsilon", 1e-8},     {"torch-adam", "--alpha", 0.001},  {"torch-adam", "--beta1", 0.9},
-    {"torch-adam", "--beta2", 0.999}, {"torch-adam", "--epsilon", 1e-8}, {"adamax", "--alpha", 0.002},
-    {"adamax", "--beta1", 0.9},       {"adamax", "--beta2", 0.999},      {"adamax", "--epsilon", 1e-8},
-    {"radam", "--alpha", 0.001},      {"radam", "--beta1", 0.9},         {"radam", "--beta2", 0.999},
-    {"radam", "--epsilon", 1e-8},     {"nadam", "--alpha", 0.002},       {"nadam", "--beta1", 0.9},
-    {"nadam", "--beta2", 0.999},      {"nadam", "--epsilon", 1e-8},      {"adadelta", "--alpha", 1.0},
-    {"adadelta", "--decay", 0.9},     {"adadelta", "--epsilon", 1e-6},   {"rprop", "--alpha", 0.01},
+    {"adam", "--alpha", 0.0001},
+    {"adam", "--beta1", 0.9},
+    {"adam", "--beta2", 0.99},
+    {"adam", "--epsilon", 0.01},
+    {"gd", "--alpha", 0.0001},
+    {"momentum", "--alpha", 0.0001},
+    {"momentum", "--momentum", 0.9},
+    {"rmsprop", "--alpha", 0.0001},
+    {"rmsprop", "--decay", 0.99},
+    {"rmsprop", "--epsilon", 0.01},
+    {"adagrad", "--alpha", 0.0001},
+    {"adagrad", "--epsilon", 0.01},
+    {"adamw", "--alpha", 0.001},
+    {"adamw", "--beta1", 0.9},
+    {"adamw", "--beta2", 0.999},
+    {"adamw", "--epsilon", 1e-8},
+    {"torch-adam", "--alpha", 0.001},
+    {"torch-adam", "--beta1", 0.9},
+    {"torch-adam", "--beta2", 0.999},
+    {"torch-adam", "--epsilon", 1e-8},
+    {"adamax", "--alpha", 0.002},
+    {"adamax", "--beta1", 0.9},
+    {"adamax", "--beta2", 0.999},
+    {"adamax", "--epsilon", 1e-8},
+    {"radam", "--alpha", 0.001},
+    {"radam", "--beta1", 0.9},
+    {"radam", "--beta2", 0.999},
+    {"radam", "--epsilon", 1e-8},
+    {"nadam", "--alpha", 0.002},
+    {"nadam", "--beta1", 0.9},
+    {"nadam", "--beta2", 0.999},
+    {"nadam", "--epsilon", 1e-8},
+    {"adadelta", "--alpha", 1.0},
+    {"adadelta", "--decay", 0.9},
+    {"adadelta", "--epsilon", 1e-6},
+    {"rprop", "--alpha", 0.01},
     {"asgd", "--alpha", 0.01},
+#ifdef ADAMOPT_TEST_ROW
+    // The test build's own row (tests/testrow/probe.cpp): gradient descent's.
+    {"probe", "--alpha", 0.0001},
+#endif
 };
 
 // The parameters with a rule of their own: the default (AdamW's decay is
@@ -174,6 +209,9 @@ const RuleCase ruleCases[] = {
     {"adagrad", "--lr-decay", 0.0, 0.5, {-1.0, nan}},
     {"adagrad", "--initial-accumulator", 0.0, 0.5, {-1.0, nan}},
     {"adagrad", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+#ifdef ADAMOPT_TEST_ROW
+    {"probe", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+#endif
 };
 
 TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
@@ -185,6 +223,16 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
         }
     }
     EXPECT_EQ(numeric, std::size(parameterCases));
+    // Every method of the catalogue has its rows here, and no other does.
+    std::set<std::string> covered;
+    std::set<std::string> listed;
+    for (const ParameterCase& c : parameterCases) {
+        covered.insert(c.method);
+    }
+    for (const auto& k : kinds) {
+        listed.insert(k.name);
+    }
+    EXPECT_EQ(covered, listed);
     for (const ParameterCase& c : parameterCases) {
         SCOPED_TRACE(testing::Message() << c.method << " " << c.option);
         const auto* row = adamopt::app::findMethod(c.method);

@@ -10,8 +10,10 @@
 //   atlas zoom ... (tools/atlaszoom.h)
 // NAME is a numeric parameter of the method (alpha, beta1, momentum,
 // weight-decay, ...), tolerance, noise, x or y, a coordinate of the start,
-// or alpha.GROUP or offset.GROUP, a coordinate group's step size or the
-// shift of its start (a network's layers: layer0, layer1, ...).
+// a constant of the typed function that --let defines (--let d=0.1,l=1
+// --x d:0:1: the family of landscapes over its own parameter), or
+// alpha.GROUP or offset.GROUP, a coordinate group's step size or the shift
+// of its start (a network's layers: layer0, layer1, ...).
 // --size is 256x256 and --limit 1000 unless given; --threads all cores. It
 // prints how many pixels ended in each outcome; --npy writes every pixel's
 // record (px, py, outcome, iterations, x0, x1, value; row 0 at the bottom
@@ -71,8 +73,9 @@ const char* const usageText =
     "             [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress] [--limits L1,...,L]\n"
     "       atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]\n"
     "       atlas zoom [options as above] --npy FILE [--levels N] [--factor F] [--about X,Y | --recentre]\n"
-    "  NAME: a numeric parameter of the method, tolerance, noise, x or y (the start's), or\n"
-    "  alpha.GROUP or offset.GROUP (a group's step size or start offset: a network's layer0, ...);\n"
+    "  NAME: a numeric parameter of the method, tolerance, noise, x or y (the start's), a\n"
+    "  constant of the typed function that --let defines, or alpha.GROUP or offset.GROUP\n"
+    "  (a group's step size or start offset: a network's layer0, ...);\n"
     "  W and H from 1 to 65536 (default 256x256), N from 1 to 1024 (default: all cores);\n"
     "  --limit is 1000 unless given; CLASSES: trainable (default), converged, outcome or basin\n";
 

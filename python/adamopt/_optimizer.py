@@ -2,7 +2,7 @@
 torch.optim steps its parameters, with the library's own iteration (the same
 bits as run() when fed run()'s gradients).
 
-    opt = adamopt.optimizer("adamw", x, lr=0.01, weight_decay=0.1)
+    opt = adamopt.optimizer("adam", x, lr=0.01, weight_decay=0.1)
     for batch in batches:
         opt.step(gradient_of(x, batch))   # x is updated in place
 
@@ -89,15 +89,23 @@ class Optimizer:
                 raise type(e)(where + str(e)) from None
             raise
 
-    def step(self, *gradients):
+    def step(self, *gradients, value=None):
         """One iteration of every group from its gradient (one argument per
-        group, in their order, each of its point's shape); returns point."""
+        group, in their order, each of its point's shape); returns point.
+        value: the objective at the point the step starts from (where the
+        gradients are), which a plateau schedule steps on, as run() steps it
+        on the value each iteration ended at; it needs one from the second
+        step on, and the others ignore it."""
         if len(gradients) != len(self._groups):
             raise TypeError("step() takes %d gradient%s, one per group, not %d"
                             % (len(self._groups), "" if len(self._groups) == 1 else "s", len(gradients)))
         read = [_gradient(g, x.shape, self._where(k)) for k, (g, x) in enumerate(zip(gradients, self._arrays))]
+        value = None if value is None else float(value)
+        if value is None and any(stepper.needs_value for stepper in self._groups):
+            raise TypeError("step() takes value=, the objective at the point the step starts from, with a "
+                            "schedule on the objective (plateau)")
         for x, g, stepper in zip(self._arrays, read, self._groups):
-            x[...] = stepper.step(np.ascontiguousarray(x).reshape(-1), g).reshape(x.shape)
+            x[...] = stepper.step(np.ascontiguousarray(x).reshape(-1), g, value).reshape(x.shape)
         return self.point
 
     @property
@@ -187,7 +195,7 @@ Optimizer.__module__ = "adamopt"
 
 def optimizer(method, params, **defaults):
     """A method stepped from a loop of one's own, as torch.optim steps its
-    parameters: optimizer("adamw", x, lr=0.01, weight_decay=0.1).
+    parameters: optimizer("adam", x, lr=0.01, weight_decay=0.1).
 
     method: a name as run() takes it. params: x, a float64 numpy array of any
     shape, which every step updates in place (a sequence of numbers is copied

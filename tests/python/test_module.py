@@ -68,6 +68,10 @@ CASES = [
       "--limit", "300"]),
     (dict(method="adamw", schedule="cosine:100,0.0001", noise=0.25, limit=300),
      ["--method", "adamw", "--schedule", "cosine:100,0.0001", "--noise", "0.25", "--limit", "300"]),
+    (dict(method="gd", problem="elliptic", alpha=0.5, schedule="plateau:0.5,5", limit=300),
+     ["--method", "gd", "--problem", "elliptic", "--alpha", "0.5", "--schedule", "plateau:0.5,5", "--limit", "300"]),
+    (dict(method="momentum", schedule="sequential:[linear:0.1,1,20],20,[restarts:50,2]", limit=300),
+     ["--method", "momentum", "--schedule", "sequential:[linear:0.1,1,20],20,[restarts:50,2]", "--limit", "300"]),
     (dict(method="rprop", problem="elliptic", eta_minus=0.3, eta_plus=1.5, step_min=0.001, step_max=0.1, limit=300),
      ["--method", "rprop", "--problem", "elliptic", "--eta-minus", "0.3", "--eta-plus", "1.5", "--step-min", "0.001",
       "--step-max", "0.1", "--limit", "300"]),
@@ -78,6 +82,10 @@ CASES = [
     (dict(method="gd", function="x^2 - y^2 + y^4/4", box=(-2, 2, -2, 2), start=(1.5, 0.1), alpha=0.1, limit=100),
      ["--method", "gd", "--function", "x^2 - y^2 + y^4/4", "--box", "-2,2,-2,2", "--start", hex_pair(1.5, 0.1),
       "--alpha", "0.1", "--limit", "100"]),
+    (dict(method="momentum", function="x^2 + y^2 + d*(2 - cos(2*pi*x/l) - cos(2*pi*y/l))", let={"d": 0.1, "l": 0.5},
+          alpha=0.2, limit=200),
+     ["--method", "momentum", "--function", "x^2 + y^2 + d*(2 - cos(2*pi*x/l) - cos(2*pi*y/l))", "--let", "d=0.1,l=0.5",
+      "--alpha", "0.2", "--limit", "200"]),
 ]
 
 
@@ -174,9 +182,10 @@ def test_the_portable_maths_are_the_twins_bits_on_floats_and_arrays(monkeypatch)
 
 def test_the_stub_names_what_the_module_holds():
     # The package's stub is what editors read: every public name of the module and
-    # of each class is in it, and nothing else.
+    # of each class is in it, and nothing else. The build writes it (python/stub.cpp)
+    # beside the installed package.
     import ast
-    with open(os.path.join(ROOT, "python", "adamopt", "__init__.pyi"), encoding="utf-8") as f:
+    with open(os.path.join(os.path.dirname(adamopt.__file__), "__init__.pyi"), encoding="utf-8") as f:
         stub = ast.parse(f.read())
     top = {node.name: node for node in stub.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
     assert set(top) == {name for name in dir(adamopt) if not name.startswith("_")}

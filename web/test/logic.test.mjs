@@ -9,11 +9,12 @@ import { before, describe, test } from "node:test";
 import { readCatalogue } from "../catalogue.js";
 import { evaluate, linesAt } from "../formulas.js";
 import { grouped, parseNumber, parsePair } from "../numbers.js";
-import { alphaGrid, defaultStart, groupEnds, landscapeOf, multistartStarts, optionsFor, parseBox, parseCompared, runLabel,
+import { alphaGrid, comparedParameters, comparedValues, defaultStart, groupEnds, landscapeOf, multistartStarts, optionsFor, parseBox, parseCompared, runLabel,
          splitCompared, startText, withOverrides } from "../logic.js";
 import { Session } from "../session.js";
 import { fromQuery, initialState, toQuery } from "../state.js";
-import { WEB_DIR } from "./setup.mjs";
+import { methodCases } from "./cases.mjs";
+import { CATALOGUE, WEB_DIR } from "./setup.mjs";
 
 let catalogue;
 let session;
@@ -62,24 +63,18 @@ test("a count with its thousands grouped", () => {
 // from their 17 digits, and the module's pow) gives the module's value bit
 // for bit: the formulas shown are the code's, grouping and all.
 describe("each method's update written out is the code's", () => {
-  for (const [method, flags] of [["adam", []], ["gd", []], ["momentum", []], ["momentum", ["--nesterov"]], ["rmsprop", []],
-                                 ["adagrad", []], ["adamw", []], ["adamw", ["--amsgrad"]], ["adamw", ["--weight-decay", "0.5"]],
-                                 ["torch-adam", []], ["torch-adam", ["--weight-decay", "0.5", "--amsgrad"]],
-                                 ["adamax", []], ["adamax", ["--weight-decay", "0.5"]], ["radam", []],
-                                 ["radam", ["--weight-decay", "0.5"]], ["nadam", []],
-                                 ["nadam", ["--weight-decay", "0.5", "--momentum-decay", "0.1"]], ["adadelta", []],
-                                 ["adadelta", ["--weight-decay", "0.5"]], ["rprop", []],
-                                 ["rprop", ["--eta-plus", "3", "--step-max", "0.2"]], ["asgd", []],
-                                 ["asgd", ["--t0", "3", "--weight-decay", "0.5", "--lambd", "0.5"]],
-                                 ["gd", ["--weight-decay", "0.5"]], ["momentum", ["--dampening", "0.5", "--weight-decay", "0.5"]],
-                                 ["momentum", ["--nesterov", "--weight-decay", "0.5"]],
-                                 ["rmsprop", ["--centered"]], ["rmsprop", ["--momentum", "0.5", "--weight-decay", "0.5"]],
-                                 ["rmsprop", ["--centered", "--momentum", "0.5"]],
-                                 ["adagrad", ["--lr-decay", "0.5", "--initial-accumulator", "0.25", "--weight-decay", "0.5"]],
-                                 ["adam", ["--amsgrad", "--weight-decay", "0.5"]],
-                                 // A schedule's α is the run's column, the previous iteration's as {alpha'}.
-                                 ["adam", ["--schedule", "cosine:5"]], ["asgd", ["--schedule", "exponential:0.5"]],
-                                 ["adagrad", ["--lr-decay", "0.5", "--schedule", "step:2,0.5"]]]) {
+  // Every method of the catalogue, plain, with each flag, varied (cases.mjs)
+  // and with a schedule: a schedule's α is the run's column, the previous
+  // iteration's as {alpha'}.
+  const varied = { "weight-decay": "0.5", "momentum-decay": "0.1", "eta-plus": "3", "step-max": "0.2", "t0": "3",
+                   "lambd": "0.5", "dampening": "0.5", "momentum": "0.5", "lr-decay": "0.5", "initial-accumulator": "0.25" };
+  const cases = methodCases(CATALOGUE, varied).map(({ method, options }) => [method, options]);
+  for (const row of CATALOGUE.methods) {
+    const lrDecay = row.parameters.some((p) => p.name === "lr-decay") ? ["--lr-decay", "0.5"] : [];
+    cases.push([row.name, ["--schedule", "cosine:5"]], [row.name, [...lrDecay, "--schedule", "step:2,0.5"]],
+               [row.name, ["--schedule", "exponential:0.5"]]);
+  }
+  for (const [method, flags] of cases) {
     test(`${method} ${flags.join(" ")}`, () => {
       assert.equal(session.configure(["--method", method, "--problem", "elliptic", "--start", "0.5,-0.25", "--alpha", "0.05",
                                       ...flags]), null);
@@ -109,8 +104,9 @@ describe("each method's update written out is the code's", () => {
 
 describe("the catalogue as the page reads it", () => {
   test("its methods, landscapes and defaults are the classes' own", () => {
-    assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad", "adamw", "torch-adam",
-                                                      "adamax", "radam", "nadam", "adadelta", "rprop", "asgd"]);
+    // The module's methods are explore's, in its order, the program's Adam first.
+    assert.deepEqual(Object.keys(catalogue.methods), CATALOGUE.methods.map((m) => m.name));
+    assert.equal(Object.keys(catalogue.methods)[0], "adam");
     // The classes' landscapes, then a typed function's (the default formula is Rastrigin's).
     assert.deepEqual(Object.keys(catalogue.landscapes), ["rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale", "function"]);
     // The headers' defaults, as the fields show them.
@@ -205,18 +201,38 @@ test("a compared run is a method, alone or with parameters of its own", () => {
     ["gd(alpha=0.3)", { method: "gd", overrides: { alpha: "0.3" } }],
     [" momentum( alpha = 1e-2 ; nesterov=1 ) ", { method: "momentum", overrides: { alpha: "1e-2", nesterov: "1" } }],
     ["adam()", { method: "adam", overrides: {} }],
+    ["adam(noise=20;seeds=10)", { method: "adam", overrides: { noise: "20", seeds: "10" } }],
   ]) {
     assert.deepEqual(parseCompared(text, catalogue), read, text);
   }
   for (const [text, error] of [["newton", /not a method/], ["gd(beta1=0.5)", /Gradient descent has no parameter 'beta1'/i],
                                ["gd(alpha)", /not NAME=VALUE/], ["gd(alpha=x)", /give a finite number/],
-                               ["momentum(nesterov=2)", /give 1 or 0/], ["gd(alpha=0.3", /not a method/]]) {
+                               ["momentum(nesterov=2)", /give 1 or 0/], ["gd(alpha=0.3", /not a method/],
+                               ["adam(seeds=1)", /seeds=1: give a whole number from 2 to 20/], ["adam(seeds=21)", /from 2 to 20/],
+                               ["adam(seeds=2.5)", /from 2 to 20/]]) {
     assert.match(parseCompared(text, catalogue).error ?? "", error, text);
   }
   assert.equal(runLabel(catalogue, "gd", { alpha: "0.3" }), `${catalogue.methods.gd.label} (α = 0.3)`);
   const values = { text: { alpha: "0.1" }, number: { alpha: 0.1 }, flags: { nesterov: false } };
   assert.deepEqual(withOverrides(values, { alpha: "0.3", nesterov: "1" }),
                    { text: { alpha: "0.3" }, number: { alpha: 0.3 }, flags: { nesterov: true } });
+});
+
+// A compared run of another method than the form's runs with its own
+// defaults (explore --help's: AdamW's α = 0.001, λ = 0.01), never the form's
+// fields; one of the form's method takes the fields; each with its own
+// parameters put in.
+test("a compared method's values: its own defaults, or the fields for the form's own method", () => {
+  const form = { method: "momentum", text: { alpha: "0.5", "weight-decay": "0", momentum: "0.9", dampening: "0" },
+                 number: { alpha: 0.5, "weight-decay": 0, momentum: 0.9, dampening: 0 },
+                 flags: Object.fromEntries(catalogue.flags.map((f) => [f, f === "nesterov"])) }; // every flag's box, as the form reads them
+  const adamw = comparedValues(catalogue, form, "adamw", {});
+  assert.deepEqual([adamw.number.alpha, adamw.number["weight-decay"], adamw.number.beta2, adamw.flags.amsgrad], [0.001, 0.01, 0.999, false]);
+  assert.equal(comparedValues(catalogue, form, "adamw", { "weight-decay": "0.1" }).number["weight-decay"], 0.1);
+  assert.equal(comparedValues(catalogue, form, "adamw", { amsgrad: "1" }).flags.amsgrad, true);
+  assert.equal(comparedValues(catalogue, form, "momentum", { alpha: "0.3" }).number.alpha, 0.3);
+  assert.equal(comparedValues(catalogue, form, "momentum", {}).number.alpha, 0.5);
+  assert.equal(comparedParameters(catalogue, "gd", comparedValues(catalogue, form, "gd", {}), {}), "α = 0.0001 and λ = 0 its defaults");
 });
 
 describe("the address", () => {

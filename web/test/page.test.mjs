@@ -245,6 +245,13 @@ describe("methods, landscapes, comparison and sweep", () => {
     "?problem=rosenbrock&method=adagrad&alpha=0.1&lr-decay=0.001&initial-accumulator=0.1&limit=3000&run=1",
     "?problem=elliptic&method=momentum&dampening=0.5&alpha=0.01&run=1",
     "?problem=rastrigin&method=adam&amsgrad=1&weight-decay=0.01&limit=2000&run=1",
+    // torch's other schedulers: a plateau on the objective, a warm-up then
+    // warm restarts, a cycle, and a step size that overflows to infinity
+    // after two iterations (the run ends not a number, the page says so).
+    "?problem=elliptic&method=gd&alpha=0.5&schedule=plateau:0.5,5&limit=500&run=1",
+    "?problem=rosenbrock&method=adam&alpha=0.05&schedule=sequential:[linear:0.1,1,50],50,[restarts:200,2,0.0001]&limit=2000&run=1",
+    "?problem=himmelblau&method=momentum&alpha=0.001&schedule=cyclic:0.01,25,25,triangular2&limit=1000&run=1",
+    "?problem=elliptic&method=gd&alpha=0.1&schedule=multiplicative:1e300&run=1",
   ];
   const runPage = onePage("the methods' runs");
   after(() => runPage.close());
@@ -261,9 +268,9 @@ describe("methods, landscapes, comparison and sweep", () => {
     });
   }
 
-  // A compared method takes the shown method's fields for the parameters they
-  // share (α here) and its own defaults for the rest (momentum's μ = 0.9,
-  // RMSProp's momentum 0).
+  // A compared method of another method runs with its own defaults (as
+  // explore without its parameters does), never the shown method's fields,
+  // and its legend says them.
   test("compared methods run from the same start, each in the legend with explore's outcome", async () => {
     const query = "?problem=elliptic&method=gd&alpha=0.4&compare=momentum,rmsprop,adagrad&run=1";
     const page = await open(query);
@@ -272,17 +279,16 @@ describe("methods, landscapes, comparison and sweep", () => {
     const labels = { gd: "gradient descent", momentum: "momentum", rmsprop: "RMSProp", adagrad: "AdaGrad" };
     assert.equal(legend.length, 4);
     ["gd", "momentum", "rmsprop", "adagrad"].forEach((method, i) => {
-      const native = explore(["--problem", "elliptic", "--method", method, "--alpha", "0.4"]);
+      const native = explore(["--problem", "elliptic", "--method", method, ...(i === 0 ? ["--alpha", "0.4"] : [])]);
       // The first is the run shown in the replay, the lines and the script.
       const shown = i === 0 ? " · shown in the replay, the lines and the script" : "";
-      // Each compared run says what it ran with: gd's α and λ from the fields, the rest its own defaults.
-      const own = i === 0 ? "" : / \(α = 0\.4 and λ = 0 from the fields; .+ its defaults\)$/;
       const outcome = `${labels[method]}: ${native.iterations} iterations, ${native.reason}, f = ${native.finalValue}`;
       if (i === 0) {
         assert.equal(legend[i], `${outcome}${shown}`);
       } else {
         assert.ok(legend[i].startsWith(outcome), legend[i]);
-        assert.match(legend[i].slice(outcome.length), own);
+        // Each compared run says what it ran with: its defaults (α = 0.0001, explore's --help).
+        assert.match(legend[i].slice(outcome.length), / \(α = 0\.0001, .+ its defaults\)$/);
       }
     });
     assert.match(legend[1], /μ = 0\.9/);

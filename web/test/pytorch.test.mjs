@@ -5,20 +5,25 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { close, consoleErrors, explored, open, settled, text, visit } from "./browser.mjs";
-import { EXPECTED, explore, python } from "./setup.mjs";
+import { readCatalogue } from "../catalogue.js";
+import { pytorchScript } from "../pytorch.js";
+import { caseQuery, methodCases } from "./cases.mjs";
+import { CATALOGUE, EXPECTED, explore, python } from "./setup.mjs";
 
 describe("the PyTorch script", () => {
   // Each row: the page's query (its limit keeps the run short); the script's
-  // lines must be explore's. Adam is checked on the program's run, where
-  // PyTorch's grouping of its update gives the same lines.
+  // lines must be explore's. Every method whose row says its script prints
+  // the page's lines, from the catalogue (cases.mjs); the others (Adam) are
+  // checked on the program's run, where PyTorch's grouping of their update
+  // gives the same lines.
+  const varied = { "weight-decay": "0.1", "t0": "5", "dampening": "0.5", "momentum": "0.5", "lr-decay": "0.01",
+                   "initial-accumulator": "0.5" };
+  const same = methodCases(CATALOGUE, varied).filter(({ method }) =>
+    CATALOGUE.methods.find((row) => row.name === method).torch.sameLines);
   const cases = [];
   for (const [problem, alpha] of [["rastrigin", "0.0001"], ["elliptic", "0.01"]]) {
-    for (const method of ["gd", "momentum", "momentum&nesterov=1", "rmsprop", "adagrad", "adamw", "adamw&amsgrad=1",
-                          "torch-adam", "torch-adam&weight-decay=0.1&amsgrad=1", "adamax",
-                          "radam&weight-decay=0.1", "nadam", "adadelta&weight-decay=0.1", "rprop", "asgd&t0=5",
-                          "gd&weight-decay=0.1", "momentum&dampening=0.5", "rmsprop&centered=1&momentum=0.5",
-                          "adagrad&lr-decay=0.01&initial-accumulator=0.5&weight-decay=0.1"]) {
-      cases.push(`?problem=${problem}&alpha=${alpha}&method=${method}&limit=300&run=1`);
+    for (const method of same.map(caseQuery)) {
+      cases.push(`?problem=${problem}&alpha=${alpha}&${method}&limit=300&run=1`);
     }
   }
   cases.push("?run=program");
@@ -33,6 +38,18 @@ describe("the PyTorch script", () => {
   cases.push("?problem=elliptic&method=adamw&alpha=0.05&schedule=cosine:40,0.001&limit=300&run=1");
   cases.push("?problem=rastrigin&method=nadam&schedule=step:10,0.5&limit=300&run=1");
   cases.push("?problem=elliptic&method=rprop&schedule=linear:0.5,1,20&limit=300&run=1");
+  // torch's other schedulers: a plateau on the objective (gradient descent
+  // at α = 0.5 swings y for ever until a cut), one-cycle held after its
+  // cycle, the composites, cyclic's powers and cosines by the portable maths.
+  cases.push("?problem=elliptic&method=gd&alpha=0.5&schedule=plateau:0.5,5&limit=300&run=1");
+  cases.push("?problem=elliptic&method=momentum&alpha=0.05&schedule=onecycle:250,0.3,linear&limit=300&run=1");
+  cases.push("?problem=rastrigin&method=adamw&alpha=0.01&schedule=onecycle:300&limit=300&run=1");
+  cases.push("?problem=elliptic&method=adamw&alpha=0.05&schedule=sequential:[linear:0.1,1,20],20,[cosine:280]&limit=300&run=1");
+  cases.push("?problem=rastrigin&method=gd&alpha=0.002&schedule=chained:[restarts:20,2,0.0001],[multistep:50,100,100,0.7]&limit=300&run=1");
+  cases.push("?problem=elliptic&method=rmsprop&alpha=0.01&schedule=cyclic:0.05,20,30,exp_range,0.99&limit=300&run=1");
+  cases.push("?problem=elliptic&method=gd&alpha=0.01&schedule=cyclic:0.3,10,10,triangular2&limit=300&run=1");
+  cases.push("?problem=elliptic&method=gd&alpha=0.2&schedule=polynomial:250,1.5&limit=300&run=1");
+  cases.push("?problem=rastrigin&method=nadam&schedule=sequential:[constant:0.25,10],10,[multiplicative:0.99],100,[restarts:30,1,0.00001]&limit=300&run=1");
   // A noisy Adam: PyTorch's Adam groups its update differently from the
   // program's, and on this run the lines still agree.
   cases.push("?problem=rastrigin&method=adam&noise=0.5&seed=5&limit=300&run=1");
@@ -44,14 +61,15 @@ describe("the PyTorch script", () => {
   const typed = new URLSearchParams({ problem: "function",
                                       function: "x^2 + 3*y^2 - x*y/(1 + abs(x)) + sqrt(x^2 + y^2 + 1) + sin(3*x)*exp(y/4) + abs(y)^1.5",
                                       box: "-2,2,-2,2", limit: "300", alpha: "0.01", run: "1" });
-  for (const method of ["gd", "momentum", "rmsprop"]) {
-    typed.set("method", method);
+  for (const row of CATALOGUE.methods.filter((m) => m.torch.sameLines)) {
+    typed.set("method", row.name);
     cases.push(`?${typed}`);
   }
   test("the page's PyTorch script prints explore's lines, for every method on two landscapes and a typed function", async () => {
     // Three pages, each loaded once and given every third case through its
     // address, which it applies as it does on Back and Forward (a page's load
     // costs far more than its run of 300 iterations).
+    assert.ok(same.length > CATALOGUE.methods.length, "the catalogue's methods and their variants");
     const scripts = [];
     await Promise.all([0, 1, 2].map(async (lane) => {
       const page = await open(cases[lane]);
@@ -92,6 +110,22 @@ json.dump(outputs, sys.__stdout__)
     await close(page, "Adam's note");
   });
 
+});
+
+// A method the catalogue gives no PyTorch counterpart, or that it does not
+// know, is an error in words: never another optimiser's script.
+test("the script of a method with no PyTorch counterpart is an error that says so", () => {
+  const { methods } = readCatalogue(CATALOGUE);
+  const first = CATALOGUE.methods[0];
+  const settings = { ...Object.fromEntries(first.parameters.map((p) => [p.name, p.default])), tolerance: 0.001, limit: 10 };
+  const run = { method: first.name, problem: "elliptic", start: [0.5, 0.5], settings, noise: 0 };
+  const texts = { twin: "", noise: "" };
+  assert.match(pytorchScript(run, texts, methods), new RegExp(`optimiser = ${first.torch.optimiser.replaceAll(".", "\\.")}\\(`));
+  assert.throws(() => pytorchScript({ ...run, method: "no-such-method" }, texts, methods),
+                { message: "the catalogue gives the method 'no-such-method' no PyTorch counterpart, so the page writes no script for it" });
+  const bare = { ...methods, [first.name]: { ...methods[first.name], torch: { ...first.torch, optimiser: "" } } };
+  assert.throws(() => pytorchScript(run, texts, bare),
+                { message: `the catalogue gives ${first.label} no PyTorch counterpart, so the page writes no script for it` });
 });
 
 test("the pages logged no console error", () => {

@@ -1,0 +1,94 @@
+// The trainability criterion's running sums (app/atlas.h says the rule),
+// for the atlas's pixels (atlas.cpp); private to the atlas.
+#ifndef ADAMOPT_APP_ATLASCRITERION_H
+#define ADAMOPT_APP_ATLASCRITERION_H
+
+#include "atlas.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace adamopt::app {
+
+// The trainability criterion's sums over a run's normalised losses
+// (app/atlas.h), added iteration by iteration.
+class Criterion {
+public:
+    // f at the start and f*, the loss's floor.
+    struct Loss {
+        double start;
+        double floor;
+    };
+
+    Criterion(Loss loss, int limit)
+        : floor(loss.floor),
+          loss0(loss.start - loss.floor),
+          defined(loss0 > 0.0 && std::isfinite(loss0)),
+          limit(limit)
+    {
+    }
+
+    // f after the next iteration; none beyond the limit.
+    void add(double value)
+    {
+        if (defined && count < limit) {
+            const double r = (value - floor) / loss0;
+            put(r <= clip ? r : clip);
+        }
+    }
+
+    // After the run's last iteration: how it ended, into the record.
+    void finish(bool diverged, AtlasPixel& record)
+    {
+        if (!defined) {
+            record.trainable = Trainable::Undefined;
+            record.measure = std::numeric_limits<double>::quiet_NaN();
+            return;
+        }
+        const long remaining = limit - count;
+        const double fill = diverged ? clip : count > 0 ? slot(count - 1) : 1.0;
+        if (remaining > 0) {
+            sum += static_cast<double>(remaining) * fill;
+            inverse += static_cast<double>(remaining) * (1.0 / fill);
+            for (long k = 0; k < std::min<long>(remaining, window); k++) {
+                slot(count++) = fill;
+            }
+        }
+        const long kept = std::min<long>(count, window);
+        double mean = 0.0;
+        for (long k = count - kept; k < count; k++) {
+            mean += slot(k);
+        }
+        mean = mean / static_cast<double>(kept);
+        record.trainable = mean < 1.0 ? Trainable::Trainable : Trainable::Divergent;
+        record.measure = record.trainable == Trainable::Trainable ? -sum : inverse;
+    }
+
+private:
+    double& slot(long k) { return last[static_cast<std::size_t>(k % window)]; }
+
+    void put(double r)
+    {
+        slot(count++) = r;
+        sum += r;
+        inverse += 1.0 / r;
+    }
+
+    static constexpr double clip = 1e6;
+    static constexpr long window = 20;
+    double floor;
+    double loss0;
+    bool defined;
+    long limit;
+    long count = 0;
+    double sum = 0.0;
+    double inverse = 0.0;
+    std::array<double, window> last{};
+};
+
+} // namespace adamopt::app
+
+#endif
