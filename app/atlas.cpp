@@ -211,36 +211,40 @@ std::string Atlas::checkAxes(const MethodRow& method, const std::vector<Coordina
     if (x.name == y.name) {
         return "the two axes name the same number, " + x.name;
     }
+    std::string grouped = refusedGroupAxis(x.name, method, groups);
+    grouped = grouped.empty() ? refusedGroupAxis(y.name, method, groups) : grouped;
+    if (!grouped.empty()) {
+        return grouped;
+    }
     for (const AtlasAxis* axis : {&x, &y}) {
-        const auto [option, group] = groupNumber(axis->name);
-        if (!option.empty()) {
-            const std::string why = unknownGroup(axis->name, {{group, 0.0}}, groups);
-            if (!why.empty() || (option == "--alpha" && findParameter(method, "--alpha") == nullptr)) {
-                return why.empty() ? std::string(method.name) + " takes no step size --alpha" : why;
-            }
-            continue;
-        }
         const Parameter* p = findParameter(method, "--" + axis->name);
         const bool numeric = isStart(*axis) || axis->name == "tolerance" || axis->name == "noise" ||
-                             (p != nullptr && !p->flag);
+                             (p != nullptr && !p->flag) || !groupNumber(axis->name).first.empty();
         const bool constant = base.definesConstant(axis->name);
         if (numeric && constant) {
             return "the axis " + axis->name + " names both a constant of the function and a number of " +
                    std::string(method.name) + "'s runs: give the constant another name";
         }
         if (!numeric && !constant) {
-            // A typed function's constants are axes too, once --let defines them;
-            // a problem's coordinate groups have theirs.
-            return "an axis is x, y, tolerance, noise" +
-                   std::string(groups.empty()
-                                   ? ""
-                                   : ", alpha.GROUP, offset.GROUP (GROUP " + groups[0].name + ", ...)") +
-                   std::string(base.function().empty() ? " or " : ", ") + "a numeric parameter of " +
-                   method.name + (base.function().empty() ? "" : " or a constant that --let defines") +
-                   ", not " + axis->name;
+            return "an axis is " + axisKinds(method, groups) + ", not " + axis->name;
         }
     }
     return {};
+}
+
+// What an axis may name: x, y, tolerance, noise, a coordinate group's
+// numbers where the problem has groups, a numeric parameter of the method,
+// and a typed function's constants too, once --let defines them.
+std::string Atlas::axisKinds(const MethodRow& method, const std::vector<CoordinateGroup>& groups) const
+{
+    std::string kinds = "x, y, tolerance, noise";
+    if (!groups.empty()) {
+        kinds += ", alpha.GROUP, offset.GROUP (GROUP " + groups[0].name + ", ...)";
+    }
+    const bool typedFunction = !base.function().empty();
+    kinds += typedFunction ? ", " : " or ";
+    kinds += "a numeric parameter of " + std::string(method.name);
+    return typedFunction ? kinds + " or a constant that --let defines" : kinds;
 }
 
 // The values of a pixel lie between those of the corner pixels, and every

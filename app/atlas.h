@@ -202,6 +202,8 @@ private:
     std::string checkLimits() const;
     // Why an axis names no number of the chosen method's runs, or empty.
     std::string checkAxes(const MethodRow& method, const std::vector<CoordinateGroup>& groups) const;
+    // What an axis may name, in words, for the refusal.
+    std::string axisKinds(const MethodRow& method, const std::vector<CoordinateGroup>& groups) const;
     // Why an axis's pixels do not all have values of their own in double
     // precision (a map past its resolution), or empty.
     std::string checkResolution() const;

@@ -213,11 +213,11 @@ std::string Atlas::provenance(const std::string& border, int limit) const
 {
     const Solver solver = base.build(false);
     // A typed function's constants follow it.
-    const std::string landscape = solver.landscape != nullptr ? jsonString(solver.landscape->name)
-                                  : base.network() != nullptr
-                                      ? jsonString("network " + networkText(*base.network()))
-                                      : jsonString("function " + base.function()) +
-                                            constantsOf(base.constants(), x, y);
+    const std::string landscape =
+        solver.landscape != nullptr ? jsonString(solver.landscape->name)
+        : base.network() != nullptr
+            ? jsonString("network " + networkText(*base.network()))
+            : jsonString("function " + base.function()) + constantsOf(base.constants(), x, y);
     return R"({"program": "adamopt atlas", "version": )" + jsonString(ADAMOPT_VERSION) +
            ",\n \"method\": " + jsonString(solver.row->name) + ", \"landscape\": " + landscape +
            ",\n \"parameters\": " + settingsOf(solver, x, y) +

@@ -309,6 +309,20 @@ std::pair<std::string, std::string> groupNumber(const std::string& name)
     return {"--" + what, name.substr(dot + 1)};
 }
 
+std::string refusedGroupAxis(const std::string& name, const MethodRow& method,
+                             const std::vector<CoordinateGroup>& groups)
+{
+    const auto [option, group] = groupNumber(name);
+    if (option.empty()) {
+        return {};
+    }
+    std::string why = unknownGroup(name, {{group, 0.0}}, groups);
+    if (why.empty() && option == "--alpha" && findParameter(method, "--alpha") == nullptr) {
+        return std::string(method.name) + " takes no step size --alpha";
+    }
+    return why;
+}
+
 std::string unknownGroup(const std::string& option, const GroupValues& values,
                          const std::vector<CoordinateGroup>& groups)
 {

@@ -24,6 +24,8 @@
 #ifndef ADAMOPT_APP_NETWORKOPTIONS_H
 #define ADAMOPT_APP_NETWORKOPTIONS_H
 
+#include "catalogue.h"
+
 #include <adamopt/networkproblem.h>
 #include <adamopt/problem.h>
 
@@ -56,6 +58,12 @@ bool readGroupValues(const std::string& option, const std::string& text, GroupVa
 // layer1's start: the option ("--alpha", "--offset") and the group, or two
 // empty strings for any other name.
 std::pair<std::string, std::string> groupNumber(const std::string& name);
+
+// Why an atlas axis over a coordinate group's number (groupNumber) is
+// refused: a group the problem lacks, or a step size for a method without
+// --alpha; empty for any other name, or one that is taken.
+std::string refusedGroupAxis(const std::string& name, const MethodRow& method,
+                             const std::vector<CoordinateGroup>& groups);
 
 // Empty if every group named in values is one of groups, else why not
 // (naming option and the groups there are).

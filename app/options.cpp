@@ -152,10 +152,9 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         return Parsed::Taken;
     }
     // The shared options that take a value, beside the methods' parameters.
-    static const std::array<const char*, 13> valued{"--method", "--problem",  "--function", "--box",
-                                                    "--limit",  "--tolerance", "--maths",   "--noise",
-                                                    "--seed",   "--schedule",  "--let",     "--network",
-                                                    "--offset"};
+    static const std::array<const char*, 13> valued{
+        "--method", "--problem", "--function", "--box", "--limit",   "--tolerance", "--maths",
+        "--noise",  "--seed",    "--schedule", "--let", "--network", "--offset"};
     const bool known = parameter != nullptr ||
                        std::find(valued.begin(), valued.end(), option) != valued.end() ||
                        (option == "--start" && acceptsStart);
