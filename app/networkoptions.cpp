@@ -17,7 +17,7 @@ namespace adamopt::app {
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char at)
+std::vector<std::string> splitAt(const std::string& text, char at)
 {
     std::vector<std::string> parts;
     std::size_t begin = 0;
@@ -30,8 +30,8 @@ std::vector<std::string> split(const std::string& text, char at)
 }
 
 // A whole number in [low, high], digits only, the whole of text.
-bool wholeNumber(const std::string& text, unsigned long long low, unsigned long long high,
-                 unsigned long long& value)
+bool wholeNumberIn(const std::string& text, unsigned long long low, unsigned long long high,
+                   unsigned long long& value)
 {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
@@ -43,7 +43,7 @@ bool wholeNumber(const std::string& text, unsigned long long low, unsigned long 
 }
 
 // A JSON number, null where it is not finite.
-std::string number(double value)
+std::string jsonNumber(double value)
 {
     if (!std::isfinite(value)) {
         return "null";
@@ -54,12 +54,12 @@ std::string number(double value)
 }
 
 // values[first ...], count of them, as a JSON list.
-std::string listOf(const std::vector<double>& values, std::size_t first, std::size_t count)
+std::string jsonList(const std::vector<double>& values, std::size_t first, std::size_t count)
 {
     std::string out = "[";
     for (std::size_t k = 0; k < count; k++) {
         out += k == 0 ? "" : ", ";
-        out += number(values[first + k]);
+        out += jsonNumber(values[first + k]);
     }
     return out + "]";
 }
@@ -72,12 +72,12 @@ struct MatrixAt {
 };
 
 // rows lists of columns numbers each.
-std::string matrixOf(const std::vector<double>& values, MatrixAt m)
+std::string jsonMatrix(const std::vector<double>& values, MatrixAt m)
 {
     std::string out = "[";
     for (std::size_t r = 0; r < m.rows; r++) {
         out += r == 0 ? "" : ",\n  ";
-        out += listOf(values, m.first + (r * m.columns), m.columns);
+        out += jsonList(values, m.first + (r * m.columns), m.columns);
     }
     return out + "]";
 }
@@ -91,7 +91,7 @@ std::string refusedSteps(const MethodRow& row, const std::shared_ptr<Problem>& p
     std::string why = unknownGroup("--alpha", steps, problem->getGroups());
     const std::unique_ptr<Method> method = row.make(problem.get(), maths);
     for (const auto& [group, step] : steps) {
-        const std::string given = "--alpha " + group + "=" + number(step) + " is refused: ";
+        const std::string given = "--alpha " + group + "=" + jsonNumber(step) + " is refused: ";
         if (why.empty() && !(step > 0.0)) {
             why = given + "a group's step size is above 0";
         }
@@ -197,7 +197,7 @@ std::vector<double> Options::start(Problem& p) const
 namespace {
 
 // One KEY=VALUE of --network's into read; false, with why, if refused.
-bool takeKey(const std::string& key, const std::string& value, NetworkShape& read, std::string& why)
+bool takeNetworkKey(const std::string& key, const std::string& value, NetworkShape& read, std::string& why)
 {
     unsigned long long n = 0;
     if (key == "activation") {
@@ -209,7 +209,7 @@ bool takeKey(const std::string& key, const std::string& value, NetworkShape& rea
         return true;
     }
     if (key == "seed") {
-        if (!wholeNumber(value, 0, UINT64_MAX, n)) {
+        if (!wholeNumberIn(value, 0, UINT64_MAX, n)) {
             why = "--network's seed is a whole number from 0 to 18446744073709551615, not '" + value + "'";
             return false;
         }
@@ -217,7 +217,7 @@ bool takeKey(const std::string& key, const std::string& value, NetworkShape& rea
         return true;
     }
     const unsigned long long low = key == "depth" ? 0 : 1;
-    if (!wholeNumber(value, low, 2147483647ULL, n)) {
+    if (!wholeNumberIn(value, low, 2147483647ULL, n)) {
         why = "--network's " + key + " is a whole number from " + std::to_string(low) +
               " to 2147483647, not '" + value + "'";
         return false;
@@ -242,7 +242,7 @@ bool readNetwork(const std::string& text, NetworkShape& shape, std::string& why)
     const std::array<const char*, 6> keys{"inputs", "width", "depth", "points", "activation", "seed"};
     std::vector<std::string> seen;
     const bool named = text == "paper" || text == "tanh" || text == "relu" || text == "identity";
-    for (const std::string& pair : named ? std::vector<std::string>{} : split(text, ',')) {
+    for (const std::string& pair : named ? std::vector<std::string>{} : splitAt(text, ',')) {
         const std::size_t equals = pair.find('=');
         const std::string key = pair.substr(0, equals);
         if (std::find(keys.begin(), keys.end(), key) == keys.end() || equals == std::string::npos) {
@@ -256,7 +256,7 @@ bool readNetwork(const std::string& text, NetworkShape& shape, std::string& why)
             return false;
         }
         seen.push_back(key);
-        if (!takeKey(key, pair.substr(equals + 1), read, why)) {
+        if (!takeNetworkKey(key, pair.substr(equals + 1), read, why)) {
             return false;
         }
     }
@@ -281,7 +281,7 @@ bool readGroupValues(const std::string& option, const std::string& text, GroupVa
                      std::string& why)
 {
     GroupValues read;
-    for (const std::string& pair : split(text, ',')) {
+    for (const std::string& pair : splitAt(text, ',')) {
         const std::size_t equals = pair.find('=');
         char* end = nullptr;
         const std::string number = equals == std::string::npos ? "" : pair.substr(equals + 1);
@@ -384,8 +384,8 @@ std::string networkDataJson(const NetworkProblem& network, const std::vector<dou
         ", \"activation\": " + jsonString(toString(s.activation)) + ", \"seed\": " + std::to_string(s.seed) +
         ", \"maths\": " + jsonString(network.getMaths() == Maths::Portable ? "portable" : "system") +
         ", \"weights\": " + std::to_string(network.getDimension()) +
-        ",\n \"x\": " + matrixOf(network.getInputs(), {0, points, inputs}) +
-        ",\n \"targets\": " + listOf(network.getTargets(), 0, points) + ",\n \"layers\": [";
+        ",\n \"x\": " + jsonMatrix(network.getInputs(), {0, points, inputs}) +
+        ",\n \"targets\": " + jsonList(network.getTargets(), 0, points) + ",\n \"layers\": [";
     const std::vector<double> initial = network.getInitialWeights();
     const std::vector<CoordinateGroup> groups = network.getGroups();
     for (std::size_t l = 0; l < groups.size(); l++) {
@@ -394,9 +394,9 @@ std::string networkDataJson(const NetworkProblem& network, const std::vector<dou
         out += std::string(l == 0 ? "" : ",\n ") + "{\"name\": " + jsonString(groups[l].name) +
                ", \"first\": " + std::to_string(groups[l].first) + ", \"rows\": " + std::to_string(rows) +
                ", \"columns\": " + std::to_string(columns) +
-               ", \"initial\": " + matrixOf(initial, {groups[l].first, rows, columns}) + "}";
+               ", \"initial\": " + jsonMatrix(initial, {groups[l].first, rows, columns}) + "}";
     }
-    return out + "],\n \"start\": " + listOf(start, 0, start.size()) + "}\n";
+    return out + "],\n \"start\": " + jsonList(start, 0, start.size()) + "}\n";
 }
 
 } // namespace adamopt::app

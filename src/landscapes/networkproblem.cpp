@@ -13,44 +13,44 @@ namespace adamopt {
 
 namespace {
 
-constexpr double gain = 0x1.6a09e667f3bcdp+0; // √2, the double nearest it
-constexpr std::uint64_t dataStream = 0x8000000000000000U;
+constexpr double sqrtTwo = 0x1.6a09e667f3bcdp+0; // √2, the double nearest it
+constexpr std::uint64_t networkDataStream = 0x8000000000000000U;
 
 // The shape's weights, checked before the base is built.
-int checkedWeights(const NetworkShape& shape)
+int checkedShape(const NetworkShape& shape)
 {
     return shape.weights();
 }
 
 // The generator's counters: one stream for the inputs, one for the targets,
 // one for the initial weights.
-enum class Stream : std::uint64_t { Inputs = 0, Targets = 1, Weights = 2 };
+enum class DataStream : std::uint64_t { Inputs = 0, Targets = 1, Weights = 2 };
 
-std::vector<double> generated(const NetworkShape& shape, Stream stream, std::size_t count)
+std::vector<double> generatedNumbers(const NetworkShape& shape, DataStream stream, std::size_t count)
 {
     std::vector<double> numbers(count);
     for (std::size_t i = 0; i < count; i++) {
-        numbers[i] = noise::normal(shape.seed, dataStream + static_cast<std::uint64_t>(stream), i);
+        numbers[i] = noise::normal(shape.seed, networkDataStream + static_cast<std::uint64_t>(stream), i);
     }
     return numbers;
 }
 
-double systemTanh(double x)
+double systemTanhOf(double x)
 {
     return std::tanh(x);
 }
 
 // A layer's place among the coordinates and its matrix's shape.
-struct Layer {
+struct NetworkLayer {
     std::size_t first;
     std::size_t rows;
     std::size_t columns;
     double root; // r_l = sqrt(rows)
 };
 
-std::vector<Layer> layersOf(const NetworkShape& s)
+std::vector<NetworkLayer> networkLayers(const NetworkShape& s)
 {
-    std::vector<Layer> layers;
+    std::vector<NetworkLayer> layers;
     std::size_t first = 0;
     for (int l = 0; l <= s.depth; l++) {
         const auto rows = static_cast<std::size_t>(l == 0 ? s.inputs : s.width);
@@ -64,9 +64,9 @@ std::vector<Layer> layersOf(const NetworkShape& s)
 // One point's way through the network and back (the header's formulas):
 // forward gives each layer's input h_l and z_l, backward turns z_l into the
 // back-signal g_l, accumulate adds h_l[a]·g_l[b] to the gradient.
-class Pass {
+class NetworkPass {
 public:
-    Pass(std::vector<Layer> shape, Activation activation, double (*squash)(double))
+    NetworkPass(std::vector<NetworkLayer> shape, Activation activation, double (*squash)(double))
         : layers(std::move(shape)), activation(activation), squash(squash), h(layers.size()), z(layers.size())
     {
         for (std::size_t l = 0; l < layers.size(); l++) {
@@ -82,7 +82,7 @@ public:
     {
         std::copy_n(point, h[0].size(), h[0].begin());
         for (std::size_t l = 0; l < layers.size(); l++) {
-            const Layer& L = layers[l];
+            const NetworkLayer& L = layers[l];
             const double* W = weights.data() + L.first;
             double* s = z[l].data();
             const double h0 = h[l][0];
@@ -115,7 +115,7 @@ public:
     {
         z.back()[0] = d / layers.back().root;
         for (std::size_t l = layers.size() - 1; l-- > 0;) {
-            const Layer& next = layers[l + 1];
+            const NetworkLayer& next = layers[l + 1];
             const double* W = weights.data() + next.first;
             const double* back = z[l + 1].data();
             for (std::size_t b = 0; b < next.rows; b++) {
@@ -134,7 +134,7 @@ public:
     void accumulate(double* G, bool first) const
     {
         for (std::size_t l = 0; l < layers.size(); l++) {
-            const Layer& L = layers[l];
+            const NetworkLayer& L = layers[l];
             const double* back = z[l].data();
             for (std::size_t a = 0; a < L.rows; a++) {
                 const double ha = h[l][a];
@@ -156,7 +156,7 @@ private:
     void activate(const std::vector<double>& in, std::vector<double>& out) const
     {
         for (std::size_t b = 0; b < in.size(); b++) {
-            const double v = activation == Activation::Identity ? in[b] : gain * in[b];
+            const double v = activation == Activation::Identity ? in[b] : sqrtTwo * in[b];
             if (activation == Activation::Tanh) {
                 out[b] = squash(v);
             } else {
@@ -171,16 +171,16 @@ private:
         const double phi = h[l + 1][b];
         switch (activation) {
         case Activation::Tanh:
-            return gain * (1.0 - (phi * phi));
+            return sqrtTwo * (1.0 - (phi * phi));
         case Activation::Relu:
-            return gain * z[l][b] > 0.0 ? gain : 0.0;
+            return sqrtTwo * z[l][b] > 0.0 ? sqrtTwo : 0.0;
         case Activation::Identity:
             break;
         }
         return 1.0;
     }
 
-    std::vector<Layer> layers;
+    std::vector<NetworkLayer> layers;
     Activation activation;
     double (*squash)(double);
     std::vector<std::vector<double>> h; // each layer's input at this point
@@ -235,16 +235,16 @@ int NetworkShape::weights() const
 
 NetworkProblem::NetworkProblem(const NetworkShape& s, Maths m)
     : NetworkProblem(s,
-                     generated(s, Stream::Inputs,
-                               static_cast<std::size_t>((checkedWeights(s), s.points)) *
-                                   static_cast<std::size_t>(s.inputs)),
-                     generated(s, Stream::Targets, static_cast<std::size_t>(s.points)), m)
+                     generatedNumbers(s, DataStream::Inputs,
+                                      static_cast<std::size_t>((checkedShape(s), s.points)) *
+                                          static_cast<std::size_t>(s.inputs)),
+                     generatedNumbers(s, DataStream::Targets, static_cast<std::size_t>(s.points)), m)
 {
     generatedData = true;
 }
 
 NetworkProblem::NetworkProblem(const NetworkShape& s, std::vector<double> x, std::vector<double> t, Maths m)
-    : Problem(checkedWeights(s)), shape(s), maths(m), inputs(std::move(x)), targets(std::move(t))
+    : Problem(checkedShape(s)), shape(s), maths(m), inputs(std::move(x)), targets(std::move(t))
 {
     if (inputs.size() != static_cast<std::size_t>(s.points) * static_cast<std::size_t>(s.inputs) ||
         targets.size() != static_cast<std::size_t>(s.points)) {
@@ -259,7 +259,7 @@ NetworkProblem::NetworkProblem(const NetworkShape& s, std::vector<double> x, std
 std::vector<CoordinateGroup> NetworkProblem::getGroups() const
 {
     std::vector<CoordinateGroup> groups;
-    for (const Layer& layer : layersOf(shape)) {
+    for (const NetworkLayer& layer : networkLayers(shape)) {
         groups.push_back({"layer" + std::to_string(groups.size()), layer.first, layer.rows * layer.columns});
     }
     return groups;
@@ -267,7 +267,7 @@ std::vector<CoordinateGroup> NetworkProblem::getGroups() const
 
 std::vector<double> NetworkProblem::getInitialWeights() const
 {
-    return generated(shape, Stream::Weights, static_cast<std::size_t>(getDimension()));
+    return generatedNumbers(shape, DataStream::Weights, static_cast<std::size_t>(getDimension()));
 }
 
 double NetworkProblem::funmin(std::vector<double>& x)
@@ -292,7 +292,8 @@ void NetworkProblem::evaluate(const std::vector<double>& x)
     if (at.size() == n && std::memcmp(at.data(), x.data(), n * sizeof(double)) == 0) {
         return;
     }
-    Pass pass(layersOf(shape), shape.activation, maths == Maths::Portable ? portable::tanh : systemTanh);
+    NetworkPass pass(networkLayers(shape), shape.activation,
+                     maths == Maths::Portable ? portable::tanh : systemTanhOf);
     const auto inputCount = static_cast<std::size_t>(shape.inputs);
     std::vector<double> g(n, 0.0);
     double f = 0.0;
