@@ -160,6 +160,11 @@ std::string Atlas::check()
     if (start.size() < 2 && (isStart(x) || isStart(y))) {
         return "an x or y axis is a coordinate of the start: the problem has one";
     }
+    if (base.network() != nullptr && (isStart(x) || isStart(y))) {
+        // explore replays a pixel with --start X,Y, which a network refuses.
+        return "an x or y axis is a coordinate of the start, and a network starts from its initial weights: "
+               "offset.GROUP shifts them";
+    }
     minima =
         solver.landscape != nullptr && !own ? solver.landscape->minima : std::vector<std::array<double, 2>>{};
     const std::vector<double> left = solver.problem->getLeftMargin();

@@ -516,6 +516,7 @@ MISUSES = [
      "--offset names the group 'layer3'"),
     (["--network", "paper", "--start", "1,2", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"],
      "--start takes two coordinates, and a network has more"),
+    (["--network", "paper", "--x", "x:-1:1", "--y", "alpha:0.1:1"], "a network starts from its initial weights"),
     (["--network", "paper", "--method", "gd", "--x", "alpha.layer0:-1:1", "--y", "alpha:0.1:1"],
      "is refused: a group's step size is above 0"),
     (["--network", "paper", "--method", "gd", "--alpha", "layer1=0", "--x", "alpha:0.1:1", "--y", "x:0:1"],
