@@ -40,7 +40,8 @@ std::vector<MethodRow> buildMethodRows()
 {
     return {adamRow(),     gradientDescentRow(), momentumRow(), rmspropRow(), adagradRow(),
             adamwRow(),    torchAdamRow(),       adamaxRow(),   radamRow(),   nadamRow(),
-            adadeltaRow(), rpropRow(),           asgdRow()};
+            adadeltaRow(), rpropRow(),           asgdRow(),     lionRow(),    adamwScheduleFreeRow(),
+            sgdScheduleFreeRow(), adoptRow(), lbfgsRow()};
 }
 
 std::vector<LandscapeRow> buildLandscapeRows()

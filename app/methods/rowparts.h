@@ -130,6 +130,11 @@ MethodRow nadamRow();
 MethodRow adadeltaRow();
 MethodRow rpropRow();
 MethodRow asgdRow();
+MethodRow lionRow();
+MethodRow adamwScheduleFreeRow();
+MethodRow sgdScheduleFreeRow();
+MethodRow adoptRow();
+MethodRow lbfgsRow();
 
 } // namespace adamopt::app
 

@@ -1,0 +1,289 @@
+#include "schedulefreemethod.h"
+#include "detail/exactness.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace adamopt {
+
+ScheduleFreeMethod::ScheduleFreeMethod(Problem* p, Observer defaultObserver, double alpha, double beta,
+                                       Maths maths)
+    : Method(p, std::move(defaultObserver)), beta(beta), power(powerFrom(maths)), alpha(alpha)
+{
+    ScheduleFreeMethod::restart(builtDimension());
+}
+
+void ScheduleFreeMethod::setAlpha(double a)
+{
+    storeIfPositive(alpha, a);
+}
+
+double ScheduleFreeMethod::getAlpha() const
+{
+    return alpha;
+}
+
+void ScheduleFreeMethod::setWarmupSteps(double steps)
+{
+    if (!(steps >= 0.0 && steps <= std::numeric_limits<int>::max() && std::floor(steps) == steps)) {
+        throw std::invalid_argument(
+            "ScheduleFreeMethod::setWarmupSteps: the value must be a whole number from 0 to the largest int");
+    }
+    warmup = steps;
+}
+
+double ScheduleFreeMethod::getWarmupSteps() const
+{
+    return warmup;
+}
+
+void ScheduleFreeMethod::setR(double value)
+{
+    storeIfNotNegative(r, value, "ScheduleFreeMethod::setR");
+}
+
+void ScheduleFreeMethod::setWeightLrPower(double value)
+{
+    storeIfNotNegative(weightLrPower, value, "ScheduleFreeMethod::setWeightLrPower");
+}
+
+double ScheduleFreeMethod::getR() const
+{
+    return r;
+}
+
+double ScheduleFreeMethod::getWeightLrPower() const
+{
+    return weightLrPower;
+}
+
+const std::vector<double>& ScheduleFreeMethod::getZ() const
+{
+    return z;
+}
+
+const std::vector<double>& ScheduleFreeMethod::getY() const
+{
+    return y;
+}
+
+const std::vector<double>& ScheduleFreeMethod::getLearningRate() const
+{
+    return rate;
+}
+
+const std::vector<double>& ScheduleFreeMethod::getAverageWeight() const
+{
+    return average;
+}
+
+void ScheduleFreeMethod::restart(std::size_t n)
+{
+    // z and y start at the start, which point() is by now (zeros while the
+    // method is built, before any run).
+    const std::vector<double>& start = point();
+    z = start.size() == n ? start : std::vector<double>(n, 0.0);
+    y = z;
+    rate.assign(n, 0.0);
+    average.assign(n, 0.0);
+    lrMax = -1.0;
+    weightSum = 0.0;
+    c = 0.0;
+}
+
+void ScheduleFreeMethod::listState(StateList& list)
+{
+    list("z", z);
+    list("y", y);
+    list("lr", rate);
+    list("c", average);
+    list("lr_max", lrMax);
+    list("weight_sum", weightSum);
+}
+
+double* ScheduleFreeMethod::stepSize()
+{
+    return &alpha;
+}
+
+const std::vector<double>* ScheduleFreeMethod::ownGradientPoint() const
+{
+    return &y;
+}
+
+double ScheduleFreeMethod::schedule(int t)
+{
+    const auto tt = static_cast<double>(t);
+    const double lr = t - 1 < warmup ? alpha * (tt / warmup) : alpha * 1.0;
+    lrMax = lrMax > lr ? lrMax : lr;
+    const double weight = power(tt, r) * power(lrMax, weightLrPower);
+    weightSum = weightSum + weight;
+    c = weightSum == 0.0 ? 0.0 : weight / weightSum;
+    rate.assign(z.size(), lr);
+    average.assign(z.size(), c);
+    return lr;
+}
+
+void ScheduleFreeMethod::movePoint(std::vector<double>& x, const std::vector<double>& /*step*/)
+{
+    const double oneMinusC = 1.0 - c;
+    const double oneMinusBeta = 1.0 - beta;
+    for (std::size_t i = 0; i < z.size(); i++) {
+        scheduleFreeMove(x[i], y[i], z[i], c, oneMinusC, beta, oneMinusBeta);
+    }
+}
+
+AdamWScheduleFreeMethod::AdamWScheduleFreeMethod(Problem* p, Maths maths)
+    : ScheduleFreeMethod(p, printingTo(stdout), 0.0025, 0.9, maths)
+{
+    AdamWScheduleFreeMethod::restart(builtDimension());
+}
+
+void AdamWScheduleFreeMethod::setBeta1(double b)
+{
+    storeIfPositive(beta, b);
+}
+
+void AdamWScheduleFreeMethod::setBeta2(double b)
+{
+    storeIfPositive(beta2, b);
+}
+
+void AdamWScheduleFreeMethod::setEpsilon(double e)
+{
+    storeIfPositive(epsilon, e);
+}
+
+void AdamWScheduleFreeMethod::setWeightDecay(double lambda)
+{
+    storeIfNotNegative(weightDecay, lambda, "AdamWScheduleFreeMethod::setWeightDecay");
+}
+
+void AdamWScheduleFreeMethod::setDecayAtZ(bool on)
+{
+    decayAtZ = on;
+}
+
+double AdamWScheduleFreeMethod::getBeta1() const
+{
+    return beta;
+}
+
+double AdamWScheduleFreeMethod::getBeta2() const
+{
+    return beta2;
+}
+
+double AdamWScheduleFreeMethod::getEpsilon() const
+{
+    return epsilon;
+}
+
+double AdamWScheduleFreeMethod::getWeightDecay() const
+{
+    return weightDecay;
+}
+
+bool AdamWScheduleFreeMethod::getDecayAtZ() const
+{
+    return decayAtZ;
+}
+
+Method::Observer AdamWScheduleFreeMethod::printingTo(std::FILE* stream)
+{
+    return Method::printingTo(stream, "ADAMW-SCHEDULEFREE");
+}
+
+const std::vector<double>& AdamWScheduleFreeMethod::getSecondMoment() const
+{
+    return v;
+}
+
+const std::vector<double>& AdamWScheduleFreeMethod::getDenominator() const
+{
+    return denom;
+}
+
+void AdamWScheduleFreeMethod::restart(std::size_t n)
+{
+    ScheduleFreeMethod::restart(n);
+    v.assign(n, 0.0);
+    denom.assign(n, 0.0);
+}
+
+void AdamWScheduleFreeMethod::listState(StateList& list)
+{
+    ScheduleFreeMethod::listState(list);
+    list("v", v);
+    list("denom", denom);
+}
+
+void AdamWScheduleFreeMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
+{
+    const double lr = schedule(t);
+    const double correction = 1.0 - power(beta2, static_cast<double>(t));
+    const double oneMinusBeta2 = 1.0 - beta2;
+    const double decay = lr * weightDecay;
+    const double negativeRate = -lr;
+    const std::vector<double>& decayed = decayAtZ ? z : y;
+    for (std::size_t i = 0; i < z.size(); i++) {
+        if (weightDecay != 0.0) {
+            // z = z - ((lr * lambda) * y), or of z with decay-at-z
+            z[i] = z[i] - (decay * decayed[i]);
+        }
+        // v = (v * beta2) + (((1 - beta2) * g) * g)
+        v[i] = (v[i] * beta2) + ((oneMinusBeta2 * g[i]) * g[i]);
+        // denom = sqrt(v / (1 - pow(beta2, t))) + epsilon
+        denom[i] = std::sqrt(v[i] / correction) + epsilon;
+        // z = z + (((-lr) * g) / denom), which is z - step
+        step[i] = -((negativeRate * g[i]) / denom[i]);
+        z[i] = z[i] - step[i];
+    }
+}
+
+SGDScheduleFreeMethod::SGDScheduleFreeMethod(Problem* p, Maths maths)
+    : ScheduleFreeMethod(p, printingTo(stdout), 1.0, 0.9, maths)
+{
+}
+
+void SGDScheduleFreeMethod::setMomentum(double b)
+{
+    if (!(b > 0.0 && b < 1.0)) {
+        throw std::invalid_argument("SGDScheduleFreeMethod::setMomentum: the value must be more than 0 and less than 1");
+    }
+    beta = b;
+}
+
+void SGDScheduleFreeMethod::setWeightDecay(double lambda)
+{
+    setL2Decay(lambda, "SGDScheduleFreeMethod::setWeightDecay");
+}
+
+double SGDScheduleFreeMethod::getMomentum() const
+{
+    return beta;
+}
+
+double SGDScheduleFreeMethod::getWeightDecay() const
+{
+    return getL2Decay();
+}
+
+Method::Observer SGDScheduleFreeMethod::printingTo(std::FILE* stream)
+{
+    return Method::printingTo(stream, "SGD-SCHEDULEFREE");
+}
+
+void SGDScheduleFreeMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
+{
+    const double lr = schedule(t);
+    for (std::size_t i = 0; i < z.size(); i++) {
+        // z = z + ((-lr) * g), which is z - step
+        step[i] = lr * g[i];
+        z[i] = z[i] - step[i];
+    }
+}
+
+} // namespace adamopt
