@@ -38,10 +38,24 @@ std::shared_ptr<Problem> makeLandscape(Maths maths)
 // in its own file (app/methods/).
 std::vector<MethodRow> buildMethodRows()
 {
-    return {adamRow(),     gradientDescentRow(), momentumRow(), rmspropRow(), adagradRow(),
-            adamwRow(),    torchAdamRow(),       adamaxRow(),   radamRow(),   nadamRow(),
-            adadeltaRow(), rpropRow(),           asgdRow(),     lionRow(),    adamwScheduleFreeRow(),
-            sgdScheduleFreeRow(), adoptRow(), lbfgsRow()};
+    return {adamRow(),
+            gradientDescentRow(),
+            momentumRow(),
+            rmspropRow(),
+            adagradRow(),
+            adamwRow(),
+            torchAdamRow(),
+            adamaxRow(),
+            radamRow(),
+            nadamRow(),
+            adadeltaRow(),
+            rpropRow(),
+            asgdRow(),
+            lionRow(),
+            adamwScheduleFreeRow(),
+            sgdScheduleFreeRow(),
+            adoptRow(),
+            lbfgsRow()};
 }
 
 std::vector<LandscapeRow> buildLandscapeRows()

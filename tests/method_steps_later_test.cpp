@@ -49,8 +49,8 @@
 
 namespace {
 
-using adamopt::ADOPTMethod;
 using adamopt::AdamWScheduleFreeMethod;
+using adamopt::ADOPTMethod;
 using adamopt::LBFGSMethod;
 using adamopt::LionMethod;
 using adamopt::Method;
@@ -75,7 +75,8 @@ struct StepCase {
 };
 
 template <class M, class Configure, class State>
-std::function<std::unique_ptr<Method>(adamopt::Problem*, Vector&)> configured(Configure configure, State state)
+std::function<std::unique_ptr<Method>(adamopt::Problem*, Vector&)> configured(Configure configure,
+                                                                              State state)
 {
     return [configure, state](adamopt::Problem* p, Vector& seen) {
         auto method = std::make_unique<M>(p);
@@ -212,9 +213,17 @@ const StepCase stepCases[] = {
      -0.03125,
      0.5625,
      {-0.3125, -0.3125, -0.171875, -0.171875, 0.5, 0.5}},
-    {"lbfgs", 1, configured<LBFGSMethod>([](LBFGSMethod&) {}, lbfgsState), 0.5, 0.5,
+    {"lbfgs",
+     1,
+     configured<LBFGSMethod>([](LBFGSMethod&) {}, lbfgsState),
+     0.5,
+     0.5,
      {-2, -2, 0.25, 0.25, 1, 1, 2, 2, 1, 1}},
-    {"lbfgs twice", 2, configured<LBFGSMethod>([](LBFGSMethod&) {}, lbfgsState), -1.5, 2.0,
+    {"lbfgs twice",
+     2,
+     configured<LBFGSMethod>([](LBFGSMethod&) {}, lbfgsState),
+     -1.5,
+     2.0,
      {-2, -2, 1, 1, 1, 1, 4, 4, 0.5, 0.5}},
 };
 

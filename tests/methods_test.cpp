@@ -10,16 +10,16 @@
 #include <adamopt/adammethod.h>
 #include <adamopt/adamwmethod.h>
 #include <adamopt/asgdmethod.h>
+#include <adamopt/gradientdescentmethod.h>
 #include <adamopt/lbfgsmethod.h>
 #include <adamopt/lionmethod.h>
-#include <adamopt/schedulefreemethod.h>
-#include <adamopt/gradientdescentmethod.h>
 #include <adamopt/momentummethod.h>
 #include <adamopt/nadammethod.h>
 #include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rpropmethod.h>
+#include <adamopt/schedulefreemethod.h>
 #include <adamopt/torchadammethod.h>
 #include <app/catalogue.h>
 
@@ -87,11 +87,10 @@ TEST(Methods, NullProblemAndNullStreamAreRejected)
 // are the headers'.
 TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
 {
-    const std::vector<std::string> lineNames{"ADAM",     "GD",         "MOMENTUM", "RMSPROP", "ADAGRAD",
-                                             "ADAMW",    "TORCH-ADAM", "ADAMAX",   "RADAM",   "NADAM",
-                                             "ADADELTA", "RPROP",      "ASGD",     "LION",
-                                             "ADAMW-SCHEDULEFREE",     "SGD-SCHEDULEFREE",
-                                             "ADOPT",    "LBFGS"};
+    const std::vector<std::string> lineNames{
+        "ADAM",  "GD",    "MOMENTUM", "RMSPROP", "ADAGRAD", "ADAMW", "TORCH-ADAM",         "ADAMAX",
+        "RADAM", "NADAM", "ADADELTA", "RPROP",   "ASGD",    "LION",  "ADAMW-SCHEDULEFREE", "SGD-SCHEDULEFREE",
+        "ADOPT", "LBFGS"};
     ASSERT_EQ(kinds.size(), lineNames.size());
     for (std::size_t i = 0; i < kinds.size(); i++) {
         const auto& k = kinds[i];
@@ -126,18 +125,42 @@ struct ParameterCase {
 };
 
 const ParameterCase parameterCases[] = {
-    {"adam", "--alpha", 0.0001},      {"adam", "--beta1", 0.9},          {"adam", "--beta2", 0.99},
-    {"adam", "--epsilon", 0.01},      {"gd", "--alpha", 0.0001},         {"momentum", "--alpha", 0.0001},
-    {"momentum", "--momentum", 0.9},  {"rmsprop", "--alpha", 0.0001},    {"rmsprop", "--decay", 0.99},
-    {"rmsprop", "--epsilon", 0.01},   {"adagrad", "--alpha", 0.0001},    {"adagrad", "--epsilon", 0.01},
-    {"adamw", "--alpha", 0.001},      {"adamw", "--beta1", 0.9},         {"adamw", "--beta2", 0.999},
-    {"adamw", "--epsilon", 1e-8},     {"torch-adam", "--alpha", 0.001},  {"torch-adam", "--beta1", 0.9},
-    {"torch-adam", "--beta2", 0.999}, {"torch-adam", "--epsilon", 1e-8}, {"adamax", "--alpha", 0.002},
-    {"adamax", "--beta1", 0.9},       {"adamax", "--beta2", 0.999},      {"adamax", "--epsilon", 1e-8},
-    {"radam", "--alpha", 0.001},      {"radam", "--beta1", 0.9},         {"radam", "--beta2", 0.999},
-    {"radam", "--epsilon", 1e-8},     {"nadam", "--alpha", 0.002},       {"nadam", "--beta1", 0.9},
-    {"nadam", "--beta2", 0.999},      {"nadam", "--epsilon", 1e-8},      {"adadelta", "--alpha", 1.0},
-    {"adadelta", "--decay", 0.9},     {"adadelta", "--epsilon", 1e-6},   {"rprop", "--alpha", 0.01},
+    {"adam", "--alpha", 0.0001},
+    {"adam", "--beta1", 0.9},
+    {"adam", "--beta2", 0.99},
+    {"adam", "--epsilon", 0.01},
+    {"gd", "--alpha", 0.0001},
+    {"momentum", "--alpha", 0.0001},
+    {"momentum", "--momentum", 0.9},
+    {"rmsprop", "--alpha", 0.0001},
+    {"rmsprop", "--decay", 0.99},
+    {"rmsprop", "--epsilon", 0.01},
+    {"adagrad", "--alpha", 0.0001},
+    {"adagrad", "--epsilon", 0.01},
+    {"adamw", "--alpha", 0.001},
+    {"adamw", "--beta1", 0.9},
+    {"adamw", "--beta2", 0.999},
+    {"adamw", "--epsilon", 1e-8},
+    {"torch-adam", "--alpha", 0.001},
+    {"torch-adam", "--beta1", 0.9},
+    {"torch-adam", "--beta2", 0.999},
+    {"torch-adam", "--epsilon", 1e-8},
+    {"adamax", "--alpha", 0.002},
+    {"adamax", "--beta1", 0.9},
+    {"adamax", "--beta2", 0.999},
+    {"adamax", "--epsilon", 1e-8},
+    {"radam", "--alpha", 0.001},
+    {"radam", "--beta1", 0.9},
+    {"radam", "--beta2", 0.999},
+    {"radam", "--epsilon", 1e-8},
+    {"nadam", "--alpha", 0.002},
+    {"nadam", "--beta1", 0.9},
+    {"nadam", "--beta2", 0.999},
+    {"nadam", "--epsilon", 1e-8},
+    {"adadelta", "--alpha", 1.0},
+    {"adadelta", "--decay", 0.9},
+    {"adadelta", "--epsilon", 1e-6},
+    {"rprop", "--alpha", 0.01},
     {"asgd", "--alpha", 0.01},
     // lion-pytorch's Lion: lr=1e-4, betas=(0.9, 0.99); the Schedule-Free
     // references': AdamW's lr=0.0025, betas=(0.9, 0.999), eps=1e-8, SGD's
@@ -342,7 +365,8 @@ TEST(Methods, StepAndGradientDescribeEveryIteration)
                 }
                 z = free->getZ();
             } else {
-                const Vector start = lbfgs != nullptr ? lbfgs->getMoveStart() : startOfStep(*method, before, g);
+                const Vector start =
+                    lbfgs != nullptr ? lbfgs->getMoveStart() : startOfStep(*method, before, g);
                 EXPECT_EQ(after, (Vector{start[0] - step[0], start[1] - step[1]}));
             }
             before = after;

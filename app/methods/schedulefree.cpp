@@ -34,15 +34,17 @@ const UpdateLine warmedRate{
     "lr", "",
     "bysign({t} − {warmup-steps}, {alpha}·({t} / {warmup-steps}), {alpha}·({t} / {warmup-steps}), {alpha}·1)",
     "the iteration's lr: α grown linearly over the warm-up's iterations, then α"};
-const UpdateLine average{"x", "", "({x'}·(1 − {c})) + ({c}·{z})",
-                         "the reported point: a running average of the z, the new one weighted c (the iteration's "
-                         "weight over the sum so far, pow(t, r)·pow(largest lr, p))"};
+const UpdateLine average{
+    "x", "", "({x'}·(1 − {c})) + ({c}·{z})",
+    "the reported point: a running average of the z, the new one weighted c (the iteration's "
+    "weight over the sum so far, pow(t, r)·pow(largest lr, p))"};
 
 UpdateLine between(const char* beta, const char* formula)
 {
     return {"y", "", formula,
-            beta[0] == 'b' ? "where the next gradient is taken: between the average x and the latest z, β₁ of x"
-                           : "where the next gradient is taken: between the average x and the latest z, β of x"};
+            beta[0] == 'b'
+                ? "where the next gradient is taken: between the average x and the latest z, β₁ of x"
+                : "where the next gradient is taken: between the average x and the latest z, β of x"};
 }
 
 } // namespace
@@ -55,36 +57,39 @@ MethodRow adamwScheduleFreeRow()
         beta("--beta1", "β₁", "y's weight of x", &AdamWFree::setBeta1, &AdamWFree::getBeta1),
         beta("--beta2", "β₂", "second-moment decay", &AdamWFree::setBeta2, &AdamWFree::getBeta2),
         number("--epsilon", "ε", denominatorOffset, &AdamWFree::setEpsilon, &AdamWFree::getEpsilon),
-        nonNegative("--weight-decay", "λ", weightDecay, &AdamWFree::setWeightDecay, &AdamWFree::getWeightDecay),
+        nonNegative("--weight-decay", "λ", weightDecay, &AdamWFree::setWeightDecay,
+                    &AdamWFree::getWeightDecay),
         flag("--decay-at-z", "the decay of z, not of y", &AdamWFree::setDecayAtZ, &AdamWFree::getDecayAtZ)};
     addShared(parameters);
-    return {"adamw-schedulefree",
-            "AdamW, Schedule-Free",
-            "#56b4e9",
-            "ADAMW-SCHEDULEFREE",
-            makeMethod<AdamWFree>,
-            &AdamWFree::printingTo,
-            parameters,
-            {column("z", "z", &AdamWFree::getZ), column("y", "y", &AdamWFree::getY),
-             column("v", "v", &AdamWFree::getSecondMoment), column("c", "c", &AdamWFree::getAverageWeight),
-             shown("lr", "lr", &AdamWFree::getLearningRate), shown("denom", "d", &AdamWFree::getDenominator)},
-            "pow",
-            {warmedRate,
-             {"v", "", "({v'}·{beta2}) + (((1 − {beta2})·{gradient})·{gradient})",
-              "the second moment of the gradients, taken at y, as Adam's"},
-             {"denom", "", "√({v} / (1 − {beta2}^{t})) + {epsilon}", "Adam's denominator, v corrected for its start"},
-             {"step", "", "−(((−{lr})·{gradient}) / {denom})", "Adam's step without a first moment, taken by z"},
-             {"z", "first no-weight-decay", "{x'} − {step}", "z starts at the start and takes the step"},
-             {"z", "later no-weight-decay", "{z'} − {step}", "the sequence that takes the steps"},
-             {"z", "first weight-decay", "({x'} − (({lr}·{weight-decay})·{x'})) − {step}",
-              "z starts at the start, decays by lr·λ of y (the start too) and takes the step"},
-             {"z", "later weight-decay no-decay-at-z", "({z'} − (({lr}·{weight-decay})·{y'})) − {step}",
-              "the sequence that takes the steps, decayed by lr·λ of y"},
-             {"z", "later weight-decay decay-at-z", "({z'} − (({lr}·{weight-decay})·{z'})) − {step}",
-              "the sequence that takes the steps, decayed by lr·λ of itself"},
-             average,
-             between("beta1", "({x}·{beta1}) + ((1 − {beta1})·{z})")},
-            "6 3"};
+    return {
+        "adamw-schedulefree",
+        "AdamW, Schedule-Free",
+        "#56b4e9",
+        "ADAMW-SCHEDULEFREE",
+        makeMethod<AdamWFree>,
+        &AdamWFree::printingTo,
+        parameters,
+        {column("z", "z", &AdamWFree::getZ), column("y", "y", &AdamWFree::getY),
+         column("v", "v", &AdamWFree::getSecondMoment), column("c", "c", &AdamWFree::getAverageWeight),
+         shown("lr", "lr", &AdamWFree::getLearningRate), shown("denom", "d", &AdamWFree::getDenominator)},
+        "pow",
+        {warmedRate,
+         {"v", "", "({v'}·{beta2}) + (((1 − {beta2})·{gradient})·{gradient})",
+          "the second moment of the gradients, taken at y, as Adam's"},
+         {"denom", "", "√({v} / (1 − {beta2}^{t})) + {epsilon}",
+          "Adam's denominator, v corrected for its start"},
+         {"step", "", "−(((−{lr})·{gradient}) / {denom})", "Adam's step without a first moment, taken by z"},
+         {"z", "first no-weight-decay", "{x'} − {step}", "z starts at the start and takes the step"},
+         {"z", "later no-weight-decay", "{z'} − {step}", "the sequence that takes the steps"},
+         {"z", "first weight-decay", "({x'} − (({lr}·{weight-decay})·{x'})) − {step}",
+          "z starts at the start, decays by lr·λ of y (the start too) and takes the step"},
+         {"z", "later weight-decay no-decay-at-z", "({z'} − (({lr}·{weight-decay})·{y'})) − {step}",
+          "the sequence that takes the steps, decayed by lr·λ of y"},
+         {"z", "later weight-decay decay-at-z", "({z'} − (({lr}·{weight-decay})·{z'})) − {step}",
+          "the sequence that takes the steps, decayed by lr·λ of itself"},
+         average,
+         between("beta1", "({x}·{beta1}) + ((1 − {beta1})·{z})")},
+        "6 3"};
 }
 
 MethodRow sgdScheduleFreeRow()

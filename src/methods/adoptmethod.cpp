@@ -133,8 +133,8 @@ void ADOPTMethod::step(int t, const std::vector<double>& g, std::vector<double>&
     const double oneMinusBeta2 = 1.0 - beta2;
     for (std::size_t i = 0; i < n; i++) {
         const double d = l2 ? g[i] + (weightDecay * x[i]) : g[i];
-        step[i] = adoptStep(m[i], v[i], normalised[i], d, beta1Weight, small, beta2, oneMinusBeta2, epsilon, clip,
-                            alpha);
+        step[i] = adoptStep(m[i], v[i], normalised[i], d, beta1Weight, small, beta2, oneMinusBeta2, epsilon,
+                            clip, alpha);
     }
 }
 

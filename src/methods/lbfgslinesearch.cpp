@@ -26,7 +26,8 @@ double pythonMin(double a, double b)
 // torch's _cubic_interpolate: the minimiser of the cubic through (x1, f1)
 // and (x2, f2) with slopes g1 and g2, kept within [low, high]; their middle
 // where the cubic has none.
-double cubicInterpolate(double x1, double f1, double g1, double x2, double f2, double g2, double low, double high)
+double cubicInterpolate(double x1, double f1, double g1, double x2, double f2, double g2, double low,
+                        double high)
 {
     const double d1 = (g1 + g2) - ((3.0 * (f1 - f2)) / (x1 - x2));
     const double d2Square = (d1 * d1) - (g1 * g2);
@@ -47,7 +48,8 @@ double cubicInterpolate(double x1, double f1, double g1, double x2, double f2, d
 
 } // namespace
 
-double LBFGSMethod::strongWolfe(double& length, double f, std::vector<double>& g, double gtd, int& evaluations)
+double LBFGSMethod::strongWolfe(double& length, double f, std::vector<double>& g, double gtd,
+                                int& evaluations)
 {
     constexpr double c1 = 1e-4;
     constexpr double c2 = 0.9;
@@ -87,7 +89,8 @@ double LBFGSMethod::strongWolfe(double& length, double f, std::vector<double>& g
         }
         const double least = now.t + (0.01 * (now.t - previous.t));
         const double most = now.t * 10.0;
-        const double next = cubicInterpolate(previous.t, previous.f, previous.gtd, now.t, now.f, now.gtd, least, most);
+        const double next =
+            cubicInterpolate(previous.t, previous.f, previous.gtd, now.t, now.f, now.gtd, least, most);
         previous = now;
         e = evaluate(x, next, d);
         evaluations++;

@@ -343,7 +343,8 @@ void LBFGSMethod::step(int /*iteration*/, const std::vector<double>& gradient, s
                 loss = borrowedProblem().funmin(x);
                 g = borrowedProblem().gradient(x);
                 if (g.size() != n) {
-                    throw std::out_of_range("LBFGSMethod: the gradient's size is not the problem's dimension");
+                    throw std::out_of_range(
+                        "LBFGSMethod: the gradient's size is not the problem's dimension");
                 }
                 optimal = largestMagnitude(g) <= toleranceGrad;
                 searched = 1;

@@ -121,9 +121,9 @@ private:
     static double dot(const std::vector<double>& a, const std::vector<double>& b);
     static double largestMagnitude(const std::vector<double>& a);
 
-    std::vector<double> x;     // the working point
-    std::vector<double> d;     // direction
-    std::vector<double> prevG; // the gradient of the previous inner iteration
+    std::vector<double> x;                 // the working point
+    std::vector<double> d;                 // direction
+    std::vector<double> prevG;             // the gradient of the previous inner iteration
     std::vector<std::vector<double>> dirs; // y, oldest first
     std::vector<std::vector<double>> stps; // s, oldest first
     std::vector<double> ro;

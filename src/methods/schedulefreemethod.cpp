@@ -251,7 +251,8 @@ SGDScheduleFreeMethod::SGDScheduleFreeMethod(Problem* p, Maths maths)
 void SGDScheduleFreeMethod::setMomentum(double b)
 {
     if (!(b > 0.0 && b < 1.0)) {
-        throw std::invalid_argument("SGDScheduleFreeMethod::setMomentum: the value must be more than 0 and less than 1");
+        throw std::invalid_argument(
+            "SGDScheduleFreeMethod::setMomentum: the value must be more than 0 and less than 1");
     }
     beta = b;
 }

@@ -40,7 +40,8 @@ namespace adamopt {
 // The move of one coordinate, in any number type T: x to the weighted
 // average of x and the new z, and y from the two.
 template <class T>
-void scheduleFreeMove(T& x, T& y, const T& z, const T& c, const T& oneMinusC, const T& beta, const T& oneMinusBeta)
+void scheduleFreeMove(T& x, T& y, const T& z, const T& c, const T& oneMinusC, const T& beta,
+                      const T& oneMinusBeta)
 {
     // x = (x * (1 - c)) + (c * z)
     x = (x * oneMinusC) + (c * z);
