@@ -16,6 +16,7 @@
 #ifndef ADAMOPT_ADADELTAMETHOD_H
 #define ADAMOPT_ADADELTAMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "problem.h"
 
@@ -24,6 +25,22 @@
 #include <vector>
 
 namespace adamopt {
+
+// Adadelta's update of one coordinate in the number type T: the formula
+// above, which returns what the loop subtracts.
+template <typename T>
+struct AdadeltaKernel {
+    T alpha, rho, epsilon;
+    // The state, each by reference in the formula's order.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    T operator()(T g, T& s, T& delta, T& a) const
+    {
+        s = squareAverage(rho, s, g);
+        delta = (squareRoot(a + epsilon) / squareRoot(s + epsilon)) * g;
+        a = squareAverage(rho, a, delta);
+        return alpha * delta;
+    }
+};
 
 class AdadeltaMethod : public Method {
 public:
@@ -34,16 +51,16 @@ public:
 
     // As Adam's setters: each stores a value greater than zero and silently
     // ignores any other (zero, negative, NaN).
-    void setAlpha(double a);   // step size (PyTorch's lr), default 1
-    void setDecay(double rho); // the averages' decay (PyTorch's rho), default 0.9
-    void setEpsilon(double e); // offset under both roots, default 1e-6
+    void setAlpha(double a) { storeIfPositive(alpha, a); } // step size (PyTorch's lr), default 1
+    void setDecay(double r) { storeIfPositive(rho, r); }   // the averages' decay (PyTorch's rho), default 0.9
+    void setEpsilon(double e) { storeIfPositive(epsilon, e); } // offset under both roots, default 1e-6
     // The L2 decay lambda, default 0 (none); a negative or NaN one throws
     // std::invalid_argument and leaves it as it was.
-    void setWeightDecay(double lambda);
-    double getAlpha() const;
-    double getDecay() const;
-    double getEpsilon() const;
-    double getWeightDecay() const;
+    void setWeightDecay(double lambda) { setL2Decay(lambda, "AdadeltaMethod::setWeightDecay"); }
+    double getAlpha() const { return alpha; }
+    double getDecay() const { return rho; }
+    double getEpsilon() const { return epsilon; }
+    double getWeightDecay() const { return getL2Decay(); }
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
@@ -51,15 +68,18 @@ public:
 
     // s, delta and a as the latest iteration left them (zeros before the
     // first): PyTorch's square_avg, the step before alpha, and acc_delta.
-    const std::vector<double>& getSquareAverage() const;
-    const std::vector<double>& getDelta() const;
-    const std::vector<double>& getDeltaAverage() const;
+    const std::vector<double>& getSquareAverage() const { return s; }
+    const std::vector<double>& getDelta() const { return delta; }
+    const std::vector<double>& getDeltaAverage() const { return a; }
+
+    // The kernel of an iteration.
+    AdadeltaKernel<double> kernel() const { return {alpha, rho, epsilon}; }
 
 protected:
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
-    double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+    double* stepSize() override { return &alpha; }
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
 
 private:
     std::vector<double> s;

@@ -11,6 +11,7 @@
 #ifndef ADAMOPT_ADAGRADMETHOD_H
 #define ADAMOPT_ADAGRADMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "problem.h"
 
@@ -20,6 +21,20 @@
 
 namespace adamopt {
 
+// AdaGrad's update of one coordinate in the number type T, with iteration
+// t's rate c: the formula above, which returns what the loop subtracts.
+template <typename T>
+struct AdaGradKernel {
+    T rate; // c = alpha / (1 + ((t - 1) * lrdecay))
+    T epsilon;
+    T operator()(T g, T& s) const
+    {
+        s = s + (g * g);
+        const T d = ((-rate) * g) / (squareRoot(s) + epsilon);
+        return -d;
+    }
+};
+
 class AdaGradMethod : public Method {
 public:
     // Borrows p, which must outlive the method and stay at its address; a
@@ -27,19 +42,25 @@ public:
     explicit AdaGradMethod(Problem* p);
 
     // Each setter stores a value greater than zero and ignores any other.
-    void setAlpha(double a);   // step size, default 0.0001
-    void setEpsilon(double e); // denominator offset, default 0.01
-    double getAlpha() const;
-    double getEpsilon() const;
+    void setAlpha(double a) { storeIfPositive(alpha, a); }     // step size, default 0.0001
+    void setEpsilon(double e) { storeIfPositive(epsilon, e); } // denominator offset, default 0.01
+    double getAlpha() const { return alpha; }
+    double getEpsilon() const { return epsilon; }
     // The step size's decay, the initial accumulator and the L2 decay lambda,
     // each default 0: a negative or NaN one throws std::invalid_argument and
     // leaves it as it was.
-    void setLearningRateDecay(double decay);
-    void setInitialAccumulator(double s0);
-    void setWeightDecay(double lambda);
-    double getLearningRateDecay() const;
-    double getInitialAccumulator() const;
-    double getWeightDecay() const;
+    void setLearningRateDecay(double decay)
+    {
+        storeIfNotNegative(learningRateDecay, decay, "AdaGradMethod::setLearningRateDecay");
+    }
+    void setInitialAccumulator(double s0)
+    {
+        storeIfNotNegative(initialAccumulator, s0, "AdaGradMethod::setInitialAccumulator");
+    }
+    void setWeightDecay(double lambda) { setL2Decay(lambda, "AdaGradMethod::setWeightDecay"); }
+    double getLearningRateDecay() const { return learningRateDecay; }
+    double getInitialAccumulator() const { return initialAccumulator; }
+    double getWeightDecay() const { return getL2Decay(); }
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
@@ -47,13 +68,19 @@ public:
 
     // s, the sum of squared gradients, as the latest iteration left it
     // (zeros before the first); valid inside an observer call and after Solve.
-    const std::vector<double>& getSquareSum() const;
+    const std::vector<double>& getSquareSum() const { return squareSum; }
+
+    // The kernel of iteration t, its rate computed once.
+    AdaGradKernel<double> kernel(int t) const
+    {
+        return {alpha / (1.0 + ((static_cast<double>(t) - 1.0) * learningRateDecay)), epsilon};
+    }
 
 protected:
-    void restart(std::size_t n) override;
-    void listState(StateList& list) override;
-    double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+    void restart(std::size_t n) override { squareSum.assign(n, initialAccumulator); }
+    void listState(StateList& list) override { list("s", squareSum); }
+    double* stepSize() override { return &alpha; }
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
 
 private:
     std::vector<double> squareSum;

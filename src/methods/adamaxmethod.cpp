@@ -12,70 +12,9 @@ AdamaxMethod::AdamaxMethod(Problem* p, Maths maths) : Method(p, printingTo(stdou
     m.resize(n, 0.0);
     u.resize(n, 0.0);
 }
-
-void AdamaxMethod::setAlpha(double a)
-{
-    storeIfPositive(alpha, a);
-}
-
-void AdamaxMethod::setBeta1(double b)
-{
-    storeIfPositive(beta1, b);
-}
-
-void AdamaxMethod::setBeta2(double b)
-{
-    storeIfPositive(beta2, b);
-}
-
-void AdamaxMethod::setEpsilon(double e)
-{
-    storeIfPositive(epsilon, e);
-}
-
-void AdamaxMethod::setWeightDecay(double lambda)
-{
-    setL2Decay(lambda, "AdamaxMethod::setWeightDecay");
-}
-
-double AdamaxMethod::getAlpha() const
-{
-    return alpha;
-}
-
-double AdamaxMethod::getBeta1() const
-{
-    return beta1;
-}
-
-double AdamaxMethod::getBeta2() const
-{
-    return beta2;
-}
-
-double AdamaxMethod::getEpsilon() const
-{
-    return epsilon;
-}
-
-double AdamaxMethod::getWeightDecay() const
-{
-    return getL2Decay();
-}
-
 Method::Observer AdamaxMethod::printingTo(std::FILE* stream)
 {
     return Method::printingTo(stream, "ADAMAX");
-}
-
-const std::vector<double>& AdamaxMethod::getFirstMoment() const
-{
-    return m;
-}
-
-const std::vector<double>& AdamaxMethod::getInfinityNorm() const
-{
-    return u;
 }
 
 void AdamaxMethod::restart(std::size_t n)
@@ -89,25 +28,9 @@ void AdamaxMethod::listState(StateList& list)
     list("m", m);
     list("u", u);
 }
-
-double* AdamaxMethod::stepSize()
+void AdamaxMethod::step(int t, const std::vector<double>& g, std::vector<double>& step, Range range)
 {
-    return &alpha;
-}
-
-void AdamaxMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
-{
-    const auto n = m.size();
-    const double stepSizeNow = alpha / (1.0 - power(beta1, static_cast<double>(t)));
-    for (std::size_t i = 0; i < n; i++) {
-        m[i] = (beta1 * m[i]) + ((1.0 - beta1) * g[i]);
-        const double decayed = beta2 * u[i];
-        const double fresh = std::fabs(g[i]) + epsilon;
-        u[i] = std::isnan(decayed) || std::isnan(fresh) ? std::numeric_limits<double>::quiet_NaN()
-                                                        : std::fmax(decayed, fresh);
-        // x = x - (((alpha / (1 - pow(beta1, t))) * m) / u)
-        step[i] = (stepSizeNow * m[i]) / u[i];
-    }
+    applyKernel(kernel(t), range.first, range.end, g, step, m, u);
 }
 
 } // namespace adamopt

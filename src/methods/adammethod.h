@@ -19,6 +19,7 @@
 #ifndef ADAMOPT_ADAMMETHOD_H
 #define ADAMOPT_ADAMMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "portablemaths.h"
 #include "problem.h"
@@ -28,6 +29,31 @@
 #include <vector>
 
 namespace adamopt {
+
+// Adam's update of one coordinate in the number type T, with iteration t's
+// constants: the formula above, which returns what the loop subtracts. Its
+// moments keep the program's own order (the gradient's term first), which is
+// not the shared average's.
+template <typename T>
+struct AdamKernel {
+    T alpha, beta1, beta2, epsilon;
+    T firstCorrection;  // 1 / (1 - pow(beta1, t))
+    T secondCorrection; // 1 / (1 - pow(beta2, t))
+    bool amsgrad;
+    // The state, each by reference in the formula's order.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    T operator()(T g, T& m, T& v, T& mhat, T& vhat, T& vmax) const
+    {
+        m = ((T(1.0) - beta1) * g) + (beta1 * m);
+        v = (((T(1.0) - beta2) * g) * g) + (beta2 * v);
+        mhat = firstCorrection * m;
+        if (amsgrad) {
+            vmax = maximum(vmax, v);
+        }
+        vhat = secondCorrection * (amsgrad ? vmax : v);
+        return (alpha * mhat) / (squareRoot(vhat) + epsilon);
+    }
+};
 
 class AdamMethod : public Method {
 public:
@@ -40,23 +66,23 @@ public:
     // Each setter stores a value greater than zero and silently ignores any
     // other (zero, negative, NaN). There is no upper limit: a decay of 1 or
     // more is accepted, but the run then ends in NaN.
-    void setAlpha(double a);   // step size, default 0.0001
-    void setBeta1(double b);   // first-moment decay, default 0.9
-    void setBeta2(double b);   // second-moment decay, default 0.99
-    void setEpsilon(double e); // denominator offset, default 0.01
+    void setAlpha(double a) { storeIfPositive(alpha, a); }     // step size, default 0.0001
+    void setBeta1(double b) { storeIfPositive(beta1, b); }     // first-moment decay, default 0.9
+    void setBeta2(double b) { storeIfPositive(beta2, b); }     // second-moment decay, default 0.99
+    void setEpsilon(double e) { storeIfPositive(epsilon, e); } // denominator offset, default 0.01
 
     // The parameters' current values.
-    double getAlpha() const;
-    double getBeta1() const;
-    double getBeta2() const;
-    double getEpsilon() const;
+    double getAlpha() const { return alpha; }
+    double getBeta1() const { return beta1; }
+    double getBeta2() const { return beta2; }
+    double getEpsilon() const { return epsilon; }
 
     // AMSGrad, default off; the L2 decay lambda, default 0: a negative or NaN
     // one throws std::invalid_argument and leaves it as it was.
-    void setAmsgrad(bool on);
-    void setWeightDecay(double lambda);
-    bool getAmsgrad() const;
-    double getWeightDecay() const;
+    void setAmsgrad(bool on) { amsgrad = on; }
+    void setWeightDecay(double lambda) { setL2Decay(lambda, "AdamMethod::setWeightDecay"); }
+    bool getAmsgrad() const { return amsgrad; }
+    double getWeightDecay() const { return getL2Decay(); }
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
@@ -64,18 +90,21 @@ public:
 
     // m, v, mhat and vhat as the latest iteration left them (zeros before
     // the first); valid inside an observer call and after Solve.
-    const std::vector<double>& getFirstMoment() const;
-    const std::vector<double>& getSecondMoment() const;
-    const std::vector<double>& getCorrectedFirstMoment() const;
-    const std::vector<double>& getCorrectedSecondMoment() const;
+    const std::vector<double>& getFirstMoment() const { return m; }
+    const std::vector<double>& getSecondMoment() const { return v; }
+    const std::vector<double>& getCorrectedFirstMoment() const { return mhat; }
+    const std::vector<double>& getCorrectedSecondMoment() const { return vhat; }
     // vmax, AMSGrad's largest v (zeros while it is off).
-    const std::vector<double>& getMaxSecondMoment() const;
+    const std::vector<double>& getMaxSecondMoment() const { return vmax; }
+
+    // The kernel of iteration t, its constants computed once.
+    AdamKernel<double> kernel(int t) const;
 
 protected:
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
-    double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+    double* stepSize() override { return &alpha; }
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
 
 private:
     std::vector<double> m;    // first-moment estimate

@@ -18,6 +18,7 @@
 #ifndef ADAMOPT_ADAMWMETHOD_H
 #define ADAMOPT_ADAMWMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "portablemaths.h"
 #include "problem.h"
@@ -27,6 +28,31 @@
 #include <vector>
 
 namespace adamopt {
+
+// AdamW's update of one coordinate in the number type T, with iteration t's
+// constants: the formula above, which returns the step (the decoupled decay
+// of the point is scalePoint's).
+template <typename T>
+struct AdamWKernel {
+    T beta1, beta2, epsilon;
+    T stepSize;       // alpha / (1 - pow(beta1, t))
+    T correctionRoot; // sqrt(1 - pow(beta2, t))
+    bool amsgrad;
+    // The state, each by reference in the formula's order.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    T operator()(T g, T& m, T& v, T& vmax) const
+    {
+        m = average(beta1, m, g);
+        v = squareAverage(beta2, v, g);
+        T second = v;
+        if (amsgrad) {
+            vmax = maximum(vmax, v);
+            second = vmax;
+        }
+        const T denom = (squareRoot(second) / correctionRoot) + epsilon;
+        return (stepSize * m) / denom;
+    }
+};
 
 class AdamWMethod : public Method {
 public:
@@ -38,20 +64,20 @@ public:
 
     // As Adam's setters: each stores a value greater than zero and silently
     // ignores any other (zero, negative, NaN).
-    void setAlpha(double a);   // step size (PyTorch's lr), default 0.001
-    void setBeta1(double b);   // first-moment decay, default 0.9
-    void setBeta2(double b);   // second-moment decay, default 0.999
-    void setEpsilon(double e); // denominator offset, default 1e-8
+    void setAlpha(double a) { storeIfPositive(alpha, a); }     // step size (PyTorch's lr), default 0.001
+    void setBeta1(double b) { storeIfPositive(beta1, b); }     // first-moment decay, default 0.9
+    void setBeta2(double b) { storeIfPositive(beta2, b); }     // second-moment decay, default 0.999
+    void setEpsilon(double e) { storeIfPositive(epsilon, e); } // denominator offset, default 1e-8
     // The decay λ, default 0.01; 0 turns it off. A negative or NaN λ throws
     // std::invalid_argument and leaves it as it was.
     void setWeightDecay(double lambda);
-    void setAmsgrad(bool on); // AMSGrad's maximum, default off
-    double getAlpha() const;
-    double getBeta1() const;
-    double getBeta2() const;
-    double getEpsilon() const;
-    double getWeightDecay() const;
-    bool getAmsgrad() const;
+    void setAmsgrad(bool on) { amsgrad = on; } // AMSGrad's maximum, default off
+    double getAlpha() const { return alpha; }
+    double getBeta1() const { return beta1; }
+    double getBeta2() const { return beta2; }
+    double getEpsilon() const { return epsilon; }
+    double getWeightDecay() const { return l2Name != nullptr ? getL2Decay() : weightDecay; }
+    bool getAmsgrad() const { return amsgrad; }
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
@@ -60,9 +86,12 @@ public:
     // m, v and vmax (zeros without AMSGrad) as the latest iteration left
     // them (zeros before the first); valid inside an observer call and after
     // Solve.
-    const std::vector<double>& getFirstMoment() const;
-    const std::vector<double>& getSecondMoment() const;
-    const std::vector<double>& getMaxSecondMoment() const;
+    const std::vector<double>& getFirstMoment() const { return m; }
+    const std::vector<double>& getSecondMoment() const { return v; }
+    const std::vector<double>& getMaxSecondMoment() const { return vmax; }
+
+    // The kernel of iteration t, its constants computed once.
+    AdamWKernel<double> kernel(int t) const;
 
 protected:
     // For a method that keeps this kernel but takes its weight decay as an
@@ -74,9 +103,9 @@ protected:
 
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
-    double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
-    void scalePoint(std::vector<double>& x) override;
+    double* stepSize() override { return &alpha; }
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
+    void scalePoint(std::vector<double>& x, Range range) override;
 
 private:
     std::vector<double> m;

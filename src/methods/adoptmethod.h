@@ -26,44 +26,53 @@
 #ifndef ADAMOPT_ADOPTMETHOD_H
 #define ADAMOPT_ADOPTMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "portablemaths.h"
 #include "problem.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
 
 namespace adamopt {
 
-// ADOPT's update of one coordinate after the first iteration, in any number
-// type T: m, v and the normalised gradient n in place, the step returned.
-// small says whether the lerp's weight 1 - beta1 is below 0.5 in size, which
-// chooses torch's form of lerp.
-template <class T>
-T adoptStep(T& m, T& v, T& n, const T& g, const T& beta1Weight, bool small, const T& beta2,
-            const T& oneMinusBeta2, const T& epsilon, const T& clip, const T& alpha)
-{
-    using std::isnan;
-    using std::sqrt;
-    // denom = max(sqrt(v), epsilon), NaN if v is
-    const T root = sqrt(v);
-    const T denom = isnan(root) || root < epsilon ? (isnan(root) ? root : epsilon) : root;
-    // n = min(max(g / denom, -clip), clip), NaN if g / denom is
-    n = g / denom;
-    if (!isnan(n)) {
-        n = n < -clip ? -clip : n;
-        n = n > clip ? clip : n;
+// ADOPT's update of one coordinate in the number type T, with iteration t's
+// constants: the formula above, which returns the step (the decoupled decay
+// of the point is scalePoint's). small says whether the lerp's weight
+// 1 - beta1 is below 0.5 in size, which chooses torch's form of lerp.
+template <typename T>
+struct ADOPTKernel {
+    bool first;      // t = 1: only v
+    bool l2;         // g + (lambda * x) first
+    bool small;      // |1 - beta1| < 0.5
+    T lambda;        // the L2 decay
+    T beta1Weight;   // 1 - beta1
+    T beta2, epsilon;
+    T clip;          // pow(t - 1, 0.25)
+    T alpha;
+    // The state, each by reference in the formula's order, and the point.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    T operator()(T g, T& m, T& v, T& n, T x) const
+    {
+        const T d = l2 ? l2Decayed(g, lambda, x) : g;
+        if (first) {
+            v = v + (d * d);
+            return T(0.0);
+        }
+        // max(sqrt(v), epsilon), NaN if v is
+        const T denom = maximum(squareRoot(v), epsilon);
+        // clipped to [-clip, clip]; a NaN stays NaN
+        const T normalised = d / denom;
+        const T low = select(normalised < -clip, -clip, normalised);
+        n = select(low > clip, clip, low);
+        // lerp(m, n, 1 - beta1), as torch writes it
+        const T difference = n - m;
+        m = small ? m + (beta1Weight * difference) : n - (difference * (T(1.0) - beta1Weight));
+        v = squareAverage(beta2, v, d);
+        return alpha * m;
     }
-    // m = lerp(m, n, 1 - beta1)
-    const T difference = n - m;
-    m = small ? m + (beta1Weight * difference) : n - (difference * (T(1) - beta1Weight));
-    // v = (beta2 * v) + (((1 - beta2) * g) * g)
-    v = (beta2 * v) + ((oneMinusBeta2 * g) * g);
-    // step = alpha * m
-    return alpha * m;
-}
+};
 
 class ADOPTMethod : public Method {
 public:
@@ -75,38 +84,44 @@ public:
 
     // As Adam's setters: each stores a value greater than zero and silently
     // ignores any other (zero, negative, NaN).
-    void setAlpha(double a);   // step size (lr), default 0.001
-    void setBeta1(double b);   // first-moment decay, default 0.9
-    void setBeta2(double b);   // second-moment decay, default 0.9999
-    void setEpsilon(double e); // the denominator's floor, default 1e-6
+    void setAlpha(double a) { storeIfPositive(alpha, a); }     // step size (lr), default 0.001
+    void setBeta1(double b) { storeIfPositive(beta1, b); }     // first-moment decay, default 0.9
+    void setBeta2(double b) { storeIfPositive(beta2, b); }     // second-moment decay, default 0.9999
+    void setEpsilon(double e) { storeIfPositive(epsilon, e); } // the denominator's floor, default 1e-6
     // The weight decay lambda, default 0: a negative or NaN one throws
     // std::invalid_argument and leaves it as it was. It is an L2 decay, added
     // to the gradient, unless decouple (default off) takes it off the point.
-    void setWeightDecay(double lambda);
-    void setDecouple(bool on);
-    double getAlpha() const;
-    double getBeta1() const;
-    double getBeta2() const;
-    double getEpsilon() const;
-    double getWeightDecay() const;
-    bool getDecouple() const;
+    void setWeightDecay(double lambda)
+    {
+        storeIfNotNegative(weightDecay, lambda, "ADOPTMethod::setWeightDecay");
+    }
+    void setDecouple(bool on) { decouple = on; }
+    double getAlpha() const { return alpha; }
+    double getBeta1() const { return beta1; }
+    double getBeta2() const { return beta2; }
+    double getEpsilon() const { return epsilon; }
+    double getWeightDecay() const { return weightDecay; }
+    bool getDecouple() const { return decouple; }
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
-    static Observer printingTo(std::FILE* stream);
+    static Observer printingTo(std::FILE* stream) { return Method::printingTo(stream, "ADOPT"); }
 
     // m, v and the latest normalised, clipped gradient n (zeros before the
     // first iteration; n and m stay 0 at the first).
-    const std::vector<double>& getFirstMoment() const;
-    const std::vector<double>& getSecondMoment() const;
-    const std::vector<double>& getNormalisedGradient() const;
+    const std::vector<double>& getFirstMoment() const { return m; }
+    const std::vector<double>& getSecondMoment() const { return v; }
+    const std::vector<double>& getNormalisedGradient() const { return normalised; }
+
+    // The kernel of iteration t, its constants computed once.
+    ADOPTKernel<double> kernel(int t) const;
 
 protected:
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
-    double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
-    void scalePoint(std::vector<double>& x) override;
+    double* stepSize() override { return &alpha; }
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
+    void scalePoint(std::vector<double>& x, Range range) override;
 
 private:
     std::vector<double> m;

@@ -22,6 +22,7 @@
 #ifndef ADAMOPT_ASGDMETHOD_H
 #define ADAMOPT_ASGDMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "portablemaths.h"
 #include "problem.h"
@@ -32,6 +33,30 @@
 
 namespace adamopt {
 
+// ASGD's update of one coordinate in the number type T, with iteration t's
+// eta and mu: the formula above, which returns what the loop subtracts
+// (eta * g) and keeps the average of the point the iteration moves to, as the
+// loop computes it from the point x it starts from. (1 - (lambda * eta) is
+// the shared decoupled factor's 1 - (eta * lambda), the same product bit for
+// bit.)
+template <typename T>
+struct ASGDKernel {
+    T used;      // eta
+    T averaging; // mu
+    T factor;    // 1 - (lambda * eta)
+    // The state, each by reference in the formula's order.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    T operator()(T g, T& eta, T& mu, T& ax, T x) const
+    {
+        eta = used;
+        mu = averaging;
+        const T step = used * g;
+        const T moved = (x * factor) - step;
+        ax = select(averaging != T(1.0), ax + ((moved - ax) * averaging), moved);
+        return step;
+    }
+};
+
 class ASGDMethod : public Method {
 public:
     // Borrows p, which must outlive the method and stay at its address; a
@@ -41,18 +66,30 @@ public:
 
     // As Adam's setter: stores a value greater than zero and silently
     // ignores any other (zero, negative, NaN).
-    void setAlpha(double a); // step size (PyTorch's lr), default 0.01
+    void setAlpha(double a) { storeIfPositive(alpha, a); } // step size (PyTorch's lr), default 0.01
     // Each of these takes 0 or more; a negative or NaN value throws
     // std::invalid_argument and leaves the parameter as it was.
-    void setLambda(double lambda);     // decay term (PyTorch's lambd), default 0.0001
-    void setPower(double power);       // eta's power (PyTorch's alpha), default 0.75
-    void setAveragingStart(double t0); // averaging from iteration (t0), default 1e6
-    void setWeightDecay(double w);     // L2 decay, default 0 (none)
-    double getAlpha() const;
-    double getLambda() const;
-    double getPower() const;
-    double getAveragingStart() const;
-    double getWeightDecay() const;
+    void setLambda(double l)
+    {
+        storeIfNotNegative(lambda, l, "ASGDMethod::setLambda");
+    } // decay term (PyTorch's lambd), default 0.0001
+    void setPower(double p)
+    {
+        storeIfNotNegative(etaPower, p, "ASGDMethod::setPower");
+    } // eta's power (PyTorch's alpha), default 0.75
+    void setAveragingStart(double t)
+    {
+        storeIfNotNegative(t0, t, "ASGDMethod::setAveragingStart");
+    } // averaging from iteration (t0), default 1e6
+    void setWeightDecay(double w)
+    {
+        setL2Decay(w, "ASGDMethod::setWeightDecay");
+    } // L2 decay, default 0 (none)
+    double getAlpha() const { return alpha; }
+    double getLambda() const { return lambda; }
+    double getPower() const { return etaPower; }
+    double getAveragingStart() const { return t0; }
+    double getWeightDecay() const { return getL2Decay(); }
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
@@ -60,16 +97,22 @@ public:
 
     // The eta and mu the latest iteration used, repeated in every
     // coordinate, and the average ax it left (zeros before the first).
-    const std::vector<double>& getEta() const;
-    const std::vector<double>& getMu() const;
-    const std::vector<double>& getAverage() const;
+    const std::vector<double>& getEta() const { return eta; }
+    const std::vector<double>& getMu() const { return mu; }
+    const std::vector<double>& getAverage() const { return ax; }
+
+    // The kernel of iteration t.
+    ASGDKernel<double> kernel(int t) const;
 
 protected:
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
-    double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
-    void scalePoint(std::vector<double>& x) override;
+    double* stepSize() override { return &alpha; }
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
+    void scalePoint(std::vector<double>& x, Range range) override;
+    // The step size also sets the next iteration's eta, one number for the
+    // whole point: no group takes a step size of its own.
+    bool takesGroupStepSizes() const override { return false; }
 
 private:
     std::vector<double> eta;

@@ -289,7 +289,8 @@ void LBFGSMethod::direction(const std::vector<double>& g)
     }
 }
 
-void LBFGSMethod::step(int /*iteration*/, const std::vector<double>& gradient, std::vector<double>& step)
+void LBFGSMethod::step(int /*iteration*/, const std::vector<double>& gradient, std::vector<double>& step,
+                       Range /*range*/)
 {
     const std::size_t n = gradient.size();
     x = point();

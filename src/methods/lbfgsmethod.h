@@ -103,7 +103,10 @@ protected:
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
     double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
+    // One direction for the whole point: no step size per group (torch's
+    // LBFGS takes one parameter group).
+    bool takesGroupStepSizes() const override { return false; }
     void movePoint(std::vector<double>& x, const std::vector<double>& step) override;
 
 private:

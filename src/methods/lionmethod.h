@@ -18,6 +18,7 @@
 #ifndef ADAMOPT_LIONMETHOD_H
 #define ADAMOPT_LIONMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "problem.h"
 
@@ -27,22 +28,23 @@
 
 namespace adamopt {
 
-// Lion's update of one coordinate, in any number type T: the momentum m and
-// the interpolation c updated in place, the step returned. The scalars are
-// the iteration's: beta1, 1 - beta1, beta2, 1 - beta2 and alpha.
-template <class T>
-T lionStep(T& m, T& c, const T& g, const T& beta1, const T& oneMinusBeta1, const T& beta2,
-           const T& oneMinusBeta2, const T& alpha)
-{
-    // c = (beta1 * m) + ((1 - beta1) * g)
-    c = (beta1 * m) + (oneMinusBeta1 * g);
-    // sign(c): 1 above 0, -1 below, 0 for zeros and NaN, as torch's sign.
-    const T sign = static_cast<T>(c > T(0)) - static_cast<T>(c < T(0));
-    // m = (beta2 * m) + ((1 - beta2) * g), after the interpolation read it
-    m = (beta2 * m) + (oneMinusBeta2 * g);
-    // step = alpha * sign(c)
-    return alpha * sign;
-}
+// Lion's update of one coordinate in the number type T: the formula above,
+// which returns the step (the decoupled decay of the point is scalePoint's).
+// (beta1 * m) + ((1 - beta1) * g) is the reference's (m * beta1) + (g * (1 -
+// beta1)), the same products and sum bit for bit.
+template <typename T>
+struct LionKernel {
+    T beta1, beta2, alpha;
+    // The state, each by reference in the formula's order.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    T operator()(T g, T& m, T& c) const
+    {
+        c = average(beta1, m, g);
+        // m after the interpolation read it
+        m = average(beta2, m, g);
+        return alpha * sign(c);
+    }
+};
 
 class LionMethod : public Method {
 public:
@@ -53,32 +55,35 @@ public:
 
     // As Adam's setters: each stores a value greater than zero and silently
     // ignores any other (zero, negative, NaN).
-    void setAlpha(double a); // step size (lr), default 0.0001
-    void setBeta1(double b); // the interpolation's decay, default 0.9
-    void setBeta2(double b); // the momentum's decay, default 0.99
+    void setAlpha(double a) { storeIfPositive(alpha, a); } // step size (lr), default 0.0001
+    void setBeta1(double b) { storeIfPositive(beta1, b); } // the interpolation's decay, default 0.9
+    void setBeta2(double b) { storeIfPositive(beta2, b); } // the momentum's decay, default 0.99
     // The decoupled decay lambda, default 0: a negative or NaN one throws
     // std::invalid_argument and leaves it as it was.
-    void setWeightDecay(double lambda);
-    double getAlpha() const;
-    double getBeta1() const;
-    double getBeta2() const;
-    double getWeightDecay() const;
+    void setWeightDecay(double lambda) { storeIfNotNegative(weightDecay, lambda, "LionMethod::setWeightDecay"); }
+    double getAlpha() const { return alpha; }
+    double getBeta1() const { return beta1; }
+    double getBeta2() const { return beta2; }
+    double getWeightDecay() const { return weightDecay; }
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
-    static Observer printingTo(std::FILE* stream);
+    static Observer printingTo(std::FILE* stream) { return Method::printingTo(stream, "LION"); }
 
     // The momentum m and the latest interpolation c (zeros before the first
     // iteration).
-    const std::vector<double>& getMomentum() const;
-    const std::vector<double>& getInterpolation() const;
+    const std::vector<double>& getMomentum() const { return m; }
+    const std::vector<double>& getInterpolation() const { return c; }
+
+    // The kernel of an iteration.
+    LionKernel<double> kernel() const { return {beta1, beta2, alpha}; }
 
 protected:
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
-    double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
-    void scalePoint(std::vector<double>& x) override;
+    double* stepSize() override { return &alpha; }
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
+    void scalePoint(std::vector<double>& x, Range range) override;
 
 private:
     std::vector<double> m;

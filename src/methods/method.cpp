@@ -19,6 +19,7 @@ Method::Method(Problem* p, Observer defaultObserver) : problem(p), observer(std:
     const auto n = static_cast<std::size_t>(problem->getDimension());
     g.resize(n, 0.0);
     stepTaken.resize(n, 0.0);
+    syncGroups();
 }
 
 void Method::storeIfPositive(double& parameter, double value)
@@ -169,6 +170,10 @@ void Method::reset(std::size_t size)
     // Stays so if anything after it throws.
     stopReason = StopReason::NotRun;
     stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
+    syncGroups();
+    for (Group& group : groups) {
+        group.used = std::numeric_limits<double>::quiet_NaN();
+    }
     started = true;
 }
 
@@ -240,8 +245,7 @@ void Method::advance(int iter, const Scheduled& scheduled)
     if (scheduled.rate != nullptr) {
         // This iteration's step size, from the base at the first and from
         // the latest one's after it.
-        *scheduled.rate = iter == 1 ? schedule.first(scheduled.alpha)
-                                    : schedule.next(*scheduled.rate, scheduled.alpha, iter - 1);
+        *scheduled.rate = scheduledRate(iter, *scheduled.rate, scheduled.alpha);
     }
     // The run's dimension, which the state and the step were sized to.
     const std::size_t size = stepTaken.size();
@@ -261,7 +265,7 @@ void Method::advance(int iter, const Scheduled& scheduled)
             decayed[i] = g[i] + (l2 * at[i]);
         }
     }
-    step(iter, l2 != 0.0 ? decayed : g, stepTaken);
+    stepGroups(iter, l2 != 0.0 ? decayed : g);
     const double* used = stepSize();
     stepSizeUsed = used != nullptr ? *used : std::numeric_limits<double>::quiet_NaN();
     movePoint(bestx, stepTaken);
@@ -269,7 +273,6 @@ void Method::advance(int iter, const Scheduled& scheduled)
 
 void Method::movePoint(std::vector<double>& x, const std::vector<double>& step)
 {
-    scalePoint(x);
     for (std::size_t i = 0; i < step.size(); i++) {
         x[i] = x[i] - step[i];
     }
@@ -383,7 +386,12 @@ std::uint64_t Method::getSeed() const
     return seed;
 }
 
-void Method::scalePoint(std::vector<double>& /*x*/) {}
+void Method::scalePoint(std::vector<double>& /*x*/, Range /*range*/) {}
+
+bool Method::takesGroupStepSizes() const
+{
+    return true;
+}
 
 std::vector<double> Method::getBest() const
 {

@@ -36,6 +36,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace adamopt {
@@ -99,6 +100,27 @@ public:
     // a method without one.
     double getStepSize() const;
 
+    // A step size per coordinate group (the problem's getGroups(), named
+    // blocks of consecutive coordinates), as torch.optim's parameter groups
+    // give each its own lr: each iteration steps the coordinates one group at
+    // a time, a group with a step size of its own with that one in the
+    // method's alpha, any other with the method's alpha; a schedule changes
+    // each from its own base, as it changes alpha. setGroupStepSize stores a
+    // step size above 0 for the group named name, and a NaN one takes it off
+    // (the group follows alpha again); it takes effect from the next
+    // iteration. getGroupStepSize gives the group's own step size, or the
+    // method's alpha where it has none. Both throw std::logic_error for a
+    // method without a step size, std::invalid_argument for a name that is
+    // not one of the problem's groups, and setGroupStepSize also for a step
+    // size of 0 or less, each before anything changes. A problem without
+    // groups, or groups without step sizes of their own, step as one group,
+    // bit for bit as before. ASGD, whose step size also sets the next
+    // iteration's eta (state kept for the whole point), takes none: it
+    // throws std::logic_error. The groups' latest step sizes are in the
+    // state (getState), one "step_size:NAME" for each group.
+    void setGroupStepSize(const std::string& name, double alpha);
+    double getGroupStepSize(const std::string& name) const;
+
     // Replaces the observer; an empty one (nullptr) makes Solve silent. The
     // default is the method's own printingTo(stdout).
     void setObserver(Observer observer);
@@ -158,7 +180,9 @@ public:
 
     // A stepped run's whole state, to save and to resume bit for bit: by
     // name, "iteration" (the count), "point", "step_size" (getStepSize(),
-    // which a schedule goes on from) and each vector and scalar of the
+    // which a schedule goes on from), for each of the problem's coordinate
+    // groups "step_size:NAME" (the step size its latest iteration used) and
+    // each vector and scalar of the
     // method's own (listState), each vector of the run's dimension. The
     // method's parameters (alpha, ...) and the Method's settings (noise,
     // schedule, ...) are not in it: a method that resumes is built and set
@@ -252,12 +276,23 @@ protected:
     // (empty while the method is built).
     virtual void restart(std::size_t n) = 0;
 
-    // Iteration t (1, 2, ...): from the gradient g (with an L2 decay, g +
-    // (lambda * x)), set each of the n
-    // entries of step to what the method subtracts from that coordinate;
-    // the loop then sets x[i] = x[i] - step[i]. (A rule written x = x + d
-    // stores step = -d: x - (-d) is x + d, bit for bit.)
-    virtual void step(int t, const std::vector<double>& g, std::vector<double>& step) = 0;
+    // The coordinates from first to end (not included): a coordinate group,
+    // or the whole point.
+    struct Range {
+        std::size_t first;
+        std::size_t end;
+    };
+
+    // Iteration t (1, 2, ...) over the coordinates of range: from the
+    // gradient g (with an L2 decay, g + (lambda * x)), set each entry of step
+    // in range to what the method subtracts from that coordinate; the loop
+    // then sets x[i] = x[i] - step[i]. (A rule written x = x + d stores
+    // step = -d: x - (-d) is x + d, bit for bit.) Called once an iteration
+    // for each range, in order, with the method's alpha that range's step
+    // size; a method computes what depends on t and alpha alone (bias
+    // corrections and the like) once a call, and applies its kernel to each
+    // coordinate of the range.
+    virtual void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) = 0;
 
     // What a stepped run's state holds of the method's own, for getState and
     // setState: listState calls the list once for each vector and each scalar
@@ -282,16 +317,20 @@ protected:
     // run; nullptr (the default) for a method without one.
     virtual double* stepSize();
 
-    // After step, before the point moves: a method whose rule also scales
-    // the point itself (a decoupled weight decay) does so here, so that the
-    // loop's x[i] = x[i] - step[i] starts from the scaled point. By default
-    // the point is left as it is.
-    virtual void scalePoint(std::vector<double>& x);
+    // After step over range, before the point moves: a method whose rule
+    // also scales the point itself (a decoupled weight decay) does so here
+    // for the coordinates of range, so that the loop's x[i] = x[i] - step[i]
+    // starts from the scaled point. By default the point is left as it is.
+    virtual void scalePoint(std::vector<double>& x, Range range);
 
-    // How the point moves after step: by default scalePoint(x), then
-    // x[i] = x[i] - step[i]. A method whose point moves otherwise (an average
-    // of two sequences, a line search) moves x here itself and says in its
-    // header what its step holds.
+    // Whether the method can give coordinate groups step sizes of their own;
+    // true by default (for a method with a step size).
+    virtual bool takesGroupStepSizes() const;
+
+    // How the point moves, after step and scalePoint over every range: by
+    // default x[i] = x[i] - step[i]. A method whose point moves otherwise (an
+    // average of two sequences, a line search) moves x here itself and says
+    // in its header what its step holds.
     virtual void movePoint(std::vector<double>& x, const std::vector<double>& step);
 
     // The method's own gradient point (gradientPoint()); nullptr, the
@@ -304,6 +343,22 @@ protected:
 
 private:
     struct Scheduled; // a schedule's hold on alpha during a run or an iteration
+
+    struct Group {
+        CoordinateGroup coordinates;
+        std::string entry; // its name in the state, "step_size:NAME"
+        double base;       // its own step size; NaN: the method's alpha
+        double used;       // the step size its latest iteration used; NaN before the first
+    };
+    // The problem's groups as they are now, each keeping the step size it
+    // used where it is still there.
+    void syncGroups();
+    // The step size of iteration iter from the base at the first and from
+    // the latest one's after it (a schedule's rule; a constant one keeps base).
+    double scheduledRate(int iter, double latest, double base) const;
+    // Iteration iter's step and scaling over the whole point, or over each
+    // group with its own step size where one has one.
+    void stepGroups(int iter, const std::vector<double>& gradient);
 
     void refuseDimensionZero(const char* who) const;
     void checkStart(const std::vector<double>& start, const char* who) const;
@@ -329,9 +384,12 @@ private:
     double l2 = 0.0;             // lambda; 0: none
     std::vector<double> decayed; // g + (lambda * x), the step's gradient with a decay
     std::uint64_t seed = 0;
-    int iterationLimit = 0; // 0: none
-    int iterations = 0;     // of the latest Solve, or since begin
-    bool started = false;   // by begin, setState or Solve: iterate may go on
+    // Step sizes of coordinate groups' own, by name.
+    std::vector<std::pair<std::string, double>> groupStepSizes;
+    std::vector<Group> groups; // the problem's, as the latest run began
+    int iterationLimit = 0;    // 0: none
+    int iterations = 0;        // of the latest Solve, or since begin
+    bool started = false;      // by begin, setState or Solve: iterate may go on
     StopReason stopReason = StopReason::NotRun;
     Observer observer;
 };

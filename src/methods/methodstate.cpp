@@ -45,6 +45,9 @@ void Method::listAll(StateList& list, double& count)
     list("iteration", count);
     list("point", bestx);
     list("step_size", stepSizeUsed);
+    for (Group& group : groups) {
+        list(group.entry.c_str(), group.used);
+    }
     listState(list);
 }
 
@@ -80,6 +83,8 @@ void Method::setState(const std::vector<StateEntry>& state)
         }
         void operator()(const char* name, double& /*value*/) override { listed.emplace_back(name, true); }
     } names;
+    // The state holds the problem's groups as they are now.
+    syncGroups();
     double count = 0.0;
     listAll(names, count);
     for (const StateEntry& e : state) {

@@ -12,6 +12,7 @@
 #ifndef ADAMOPT_MOMENTUMMETHOD_H
 #define ADAMOPT_MOMENTUMMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "problem.h"
 
@@ -21,6 +22,22 @@
 
 namespace adamopt {
 
+// The momentum update of one coordinate in the number type T, b its buffer:
+// the formula above, which returns what the loop subtracts.
+template <typename T>
+struct MomentumKernel {
+    T alpha, momentum, dampening;
+    MaskOf<T> first; // t = 1
+    bool nesterov;
+    T operator()(T g, T& b) const
+    {
+        b = select(first, g, (b * momentum) + ((T(1.0) - dampening) * g));
+        const T direction = nesterov ? g + (momentum * b) : b;
+        const T d = (-alpha) * direction;
+        return -d;
+    }
+};
+
 class MomentumMethod : public Method {
 public:
     // Borrows p, which must outlive the method and stay at its address; a
@@ -29,20 +46,20 @@ public:
 
     // Each setter stores a value greater than zero and ignores any other
     // (zero, negative, NaN); a momentum of 1 or more is accepted.
-    void setAlpha(double a);    // step size, default 0.0001
-    void setMomentum(double m); // mu, default 0.9
-    void setNesterov(bool on);  // default off
-    double getAlpha() const;
-    double getMomentum() const;
-    bool getNesterov() const;
+    void setAlpha(double a) { storeIfPositive(alpha, a); }       // step size, default 0.0001
+    void setMomentum(double m) { storeIfPositive(momentum, m); } // mu, default 0.9
+    void setNesterov(bool on) { nesterov = on; }                 // default off
+    double getAlpha() const { return alpha; }
+    double getMomentum() const { return momentum; }
+    bool getNesterov() const { return nesterov; }
     // The dampening, default 0, and the L2 decay lambda, default 0 (none):
     // a negative or NaN one throws std::invalid_argument and leaves it as it
     // was. (PyTorch refuses a dampening with Nesterov's form; here the
     // formulas above hold as written.)
-    void setDampening(double d);
-    void setWeightDecay(double lambda);
-    double getDampening() const;
-    double getWeightDecay() const;
+    void setDampening(double d) { storeIfNotNegative(dampening, d, "MomentumMethod::setDampening"); }
+    void setWeightDecay(double lambda) { setL2Decay(lambda, "MomentumMethod::setWeightDecay"); }
+    double getDampening() const { return dampening; }
+    double getWeightDecay() const { return getL2Decay(); }
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
@@ -50,13 +67,16 @@ public:
 
     // b, the momentum buffer, as the latest iteration left it (zeros before
     // the first); valid inside an observer call and after Solve.
-    const std::vector<double>& getVelocity() const;
+    const std::vector<double>& getVelocity() const { return velocity; }
+
+    // The kernel of iteration t.
+    MomentumKernel<double> kernel(int t) const { return {alpha, momentum, dampening, t == 1, nesterov}; }
 
 protected:
-    void restart(std::size_t n) override;
-    void listState(StateList& list) override;
-    double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+    void restart(std::size_t n) override { velocity.assign(n, 0.0); }
+    void listState(StateList& list) override { list("velocity", velocity); }
+    double* stepSize() override { return &alpha; }
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
 
 private:
     std::vector<double> velocity;

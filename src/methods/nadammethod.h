@@ -23,6 +23,7 @@
 #ifndef ADAMOPT_NADAMMETHOD_H
 #define ADAMOPT_NADAMMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "portablemaths.h"
 #include "problem.h"
@@ -33,6 +34,38 @@
 
 namespace adamopt {
 
+// NAdam's update of one coordinate in the number type T, with iteration t's
+// scalars: the formula above. It keeps the gradient and the denominator for
+// the first move (firstMove, scalePoint's) and returns what the loop then
+// subtracts, the second's -(...).
+template <typename T>
+struct NAdamKernel {
+    T beta1, beta2, epsilon;
+    T secondCorrection; // 1 - pow(beta2, t)
+    T now, next, prod, prodNext;
+    T firstFactor;  // (-alpha * (1 - mu)) / (1 - prod), the first move's
+    T secondFactor; // (-alpha * munext) / (1 - next)
+    // The state, each by reference in the formula's order.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    T operator()(T g, T& m, T& v, T& denom, T& gradient, T& mu, T& muNext, T& product, T& productNext) const
+    {
+        gradient = g;
+        m = average(beta1, m, gradient);
+        v = squareAverage(beta2, v, gradient);
+        denom = squareRoot(v / secondCorrection) + epsilon;
+        mu = now;
+        muNext = next;
+        product = prod;
+        productNext = prodNext;
+        return -((secondFactor * m) / denom);
+    }
+    // x + ((firstFactor * g) / denom): the move along the gradient.
+    static T firstMove(T x, T firstFactor, T gradient, T denom)
+    {
+        return x + ((firstFactor * gradient) / denom);
+    }
+};
+
 class NAdamMethod : public Method {
 public:
     // Borrows p, which must outlive the method and stay at its address; a
@@ -42,21 +75,24 @@ public:
 
     // As Adam's setters: each stores a value greater than zero and silently
     // ignores any other (zero, negative, NaN).
-    void setAlpha(double a);   // step size (PyTorch's lr), default 0.002
-    void setBeta1(double b);   // first-moment decay, default 0.9
-    void setBeta2(double b);   // second-moment decay, default 0.999
-    void setEpsilon(double e); // denominator offset, default 1e-8
+    void setAlpha(double a) { storeIfPositive(alpha, a); }     // step size (PyTorch's lr), default 0.002
+    void setBeta1(double b) { storeIfPositive(beta1, b); }     // first-moment decay, default 0.9
+    void setBeta2(double b) { storeIfPositive(beta2, b); }     // second-moment decay, default 0.999
+    void setEpsilon(double e) { storeIfPositive(epsilon, e); } // denominator offset, default 1e-8
     // The momentum decay psi, default 0.004, and the L2 decay lambda,
     // default 0 (none): a negative or NaN one throws std::invalid_argument
     // and leaves it as it was.
-    void setMomentumDecay(double psi);
-    void setWeightDecay(double lambda);
-    double getAlpha() const;
-    double getBeta1() const;
-    double getBeta2() const;
-    double getEpsilon() const;
-    double getMomentumDecay() const;
-    double getWeightDecay() const;
+    void setMomentumDecay(double psi)
+    {
+        storeIfNotNegative(momentumDecay, psi, "NAdamMethod::setMomentumDecay");
+    }
+    void setWeightDecay(double lambda) { setL2Decay(lambda, "NAdamMethod::setWeightDecay"); }
+    double getAlpha() const { return alpha; }
+    double getBeta1() const { return beta1; }
+    double getBeta2() const { return beta2; }
+    double getEpsilon() const { return epsilon; }
+    double getMomentumDecay() const { return momentumDecay; }
+    double getWeightDecay() const { return getL2Decay(); }
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
@@ -65,20 +101,24 @@ public:
     // The latest iteration's m, v and denominator per coordinate, and its
     // scalars mu, munext, prod and next repeated in every coordinate
     // (zeros before the first iteration, prod 1).
-    const std::vector<double>& getFirstMoment() const;
-    const std::vector<double>& getSecondMoment() const;
-    const std::vector<double>& getDenominator() const;
-    const std::vector<double>& getMomentum() const;
-    const std::vector<double>& getNextMomentum() const;
-    const std::vector<double>& getMomentumProduct() const;
-    const std::vector<double>& getNextMomentumProduct() const;
+    const std::vector<double>& getFirstMoment() const { return m; }
+    const std::vector<double>& getSecondMoment() const { return v; }
+    const std::vector<double>& getDenominator() const { return denom; }
+    const std::vector<double>& getMomentum() const { return mu; }
+    const std::vector<double>& getNextMomentum() const { return muNext; }
+    const std::vector<double>& getMomentumProduct() const { return product; }
+    const std::vector<double>& getNextMomentumProduct() const { return productNext; }
+
+    // The kernel of iteration t, its scalars computed once from the product
+    // of the mu so far (1 before the first).
+    NAdamKernel<double> kernel(int t, double productSoFar) const;
 
 protected:
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
-    double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
-    void scalePoint(std::vector<double>& x) override;
+    double* stepSize() override { return &alpha; }
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
+    void scalePoint(std::vector<double>& x, Range range) override;
 
 private:
     std::vector<double> m;

@@ -22,6 +22,7 @@
 #ifndef ADAMOPT_RADAMMETHOD_H
 #define ADAMOPT_RADAMMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "portablemaths.h"
 #include "problem.h"
@@ -32,6 +33,30 @@
 
 namespace adamopt {
 
+// RAdam's update of one coordinate in the number type T, with iteration t's
+// scalars: the formula above, which returns what the loop subtracts.
+template <typename T>
+struct RAdamKernel {
+    T alpha, beta1, beta2, epsilon;
+    T firstCorrection;   // 1 - pow(beta1, t)
+    T correctionRoot;    // sqrt(1 - pow(beta2, t))
+    T rectification;     // rect where rho > 5, else 0
+    MaskOf<T> rectified; // rho > 5
+    // The state, each by reference in the formula's order.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    T operator()(T g, T& m, T& v, T& mhat, T& rect) const
+    {
+        m = average(beta1, m, g);
+        v = squareAverage(beta2, v, g);
+        mhat = m / firstCorrection;
+        rect = rectification;
+        return select(rectified,
+                      ((mhat * alpha) * ((T(1.0) / (squareRoot(v) + epsilon)) * correctionRoot)) *
+                          rectification,
+                      mhat * alpha);
+    }
+};
+
 class RAdamMethod : public Method {
 public:
     // Borrows p, which must outlive the method and stay at its address; a
@@ -41,18 +66,18 @@ public:
 
     // As Adam's setters: each stores a value greater than zero and silently
     // ignores any other (zero, negative, NaN).
-    void setAlpha(double a);   // step size (PyTorch's lr), default 0.001
-    void setBeta1(double b);   // first-moment decay, default 0.9
-    void setBeta2(double b);   // second-moment decay, default 0.999
-    void setEpsilon(double e); // denominator offset, default 1e-8
+    void setAlpha(double a) { storeIfPositive(alpha, a); }     // step size (PyTorch's lr), default 0.001
+    void setBeta1(double b) { storeIfPositive(beta1, b); }     // first-moment decay, default 0.9
+    void setBeta2(double b) { storeIfPositive(beta2, b); }     // second-moment decay, default 0.999
+    void setEpsilon(double e) { storeIfPositive(epsilon, e); } // denominator offset, default 1e-8
     // The L2 decay lambda, default 0 (none); a negative or NaN one throws
     // std::invalid_argument and leaves it as it was.
-    void setWeightDecay(double lambda);
-    double getAlpha() const;
-    double getBeta1() const;
-    double getBeta2() const;
-    double getEpsilon() const;
-    double getWeightDecay() const;
+    void setWeightDecay(double lambda) { setL2Decay(lambda, "RAdamMethod::setWeightDecay"); }
+    double getAlpha() const { return alpha; }
+    double getBeta1() const { return beta1; }
+    double getBeta2() const { return beta2; }
+    double getEpsilon() const { return epsilon; }
+    double getWeightDecay() const { return getL2Decay(); }
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
@@ -60,16 +85,19 @@ public:
 
     // m, v and mhat as the latest iteration left them (zeros before the
     // first), and the rectification (0 while it is off).
-    const std::vector<double>& getFirstMoment() const;
-    const std::vector<double>& getSecondMoment() const;
-    const std::vector<double>& getCorrectedFirstMoment() const;
-    const std::vector<double>& getRectification() const;
+    const std::vector<double>& getFirstMoment() const { return m; }
+    const std::vector<double>& getSecondMoment() const { return v; }
+    const std::vector<double>& getCorrectedFirstMoment() const { return mhat; }
+    const std::vector<double>& getRectification() const { return rect; }
+
+    // The kernel of iteration t, its scalars computed once.
+    RAdamKernel<double> kernel(int t) const;
 
 protected:
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
-    double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+    double* stepSize() override { return &alpha; }
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
 
 private:
     std::vector<double> m;

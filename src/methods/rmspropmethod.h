@@ -14,6 +14,7 @@
 #ifndef ADAMOPT_RMSPROPMETHOD_H
 #define ADAMOPT_RMSPROPMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "problem.h"
 
@@ -23,6 +24,29 @@
 
 namespace adamopt {
 
+// RMSprop's update of one coordinate in the number type T: the formula
+// above, which returns what the loop subtracts. (s * rho and a * rho are the
+// shared averages' rho * s and rho * a, the same products bit for bit.)
+template <typename T>
+struct RMSPropKernel {
+    T alpha, decay, epsilon, momentum;
+    MaskOf<T> withMomentum; // mu > 0
+    bool centered;
+    // The state, each by reference in the formula's order.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    T operator()(T g, T& s, T& a, T& b) const
+    {
+        s = squareAverage(decay, s, g);
+        T denominator = squareRoot(s) + epsilon;
+        if (centered) {
+            a = average(decay, a, g);
+            denominator = squareRoot(s - (a * a)) + epsilon;
+        }
+        b = select(withMomentum, (b * momentum) + (g / denominator), b);
+        return select(withMomentum, -((-alpha) * b), -(((-alpha) * g) / denominator));
+    }
+};
+
 class RMSPropMethod : public Method {
 public:
     // Borrows p, which must outlive the method and stay at its address; a
@@ -31,21 +55,21 @@ public:
 
     // Each setter stores a value greater than zero and ignores any other
     // (zero, negative, NaN); a decay of 1 or more is accepted.
-    void setAlpha(double a);   // step size, default 0.0001
-    void setDecay(double r);   // rho, default 0.99
-    void setEpsilon(double e); // denominator offset, default 0.01
-    double getAlpha() const;
-    double getDecay() const;
-    double getEpsilon() const;
+    void setAlpha(double a) { storeIfPositive(alpha, a); }     // step size, default 0.0001
+    void setDecay(double r) { storeIfPositive(decay, r); }     // rho, default 0.99
+    void setEpsilon(double e) { storeIfPositive(epsilon, e); } // denominator offset, default 0.01
+    double getAlpha() const { return alpha; }
+    double getDecay() const { return decay; }
+    double getEpsilon() const { return epsilon; }
     // Centred (default off); the momentum mu, default 0 (none), and the L2
     // decay lambda, default 0: a negative or NaN one throws
     // std::invalid_argument and leaves it as it was.
-    void setCentered(bool on);
-    void setMomentum(double mu);
-    void setWeightDecay(double lambda);
-    bool getCentered() const;
-    double getMomentum() const;
-    double getWeightDecay() const;
+    void setCentered(bool on) { centered = on; }
+    void setMomentum(double mu) { storeIfNotNegative(momentum, mu, "RMSPropMethod::setMomentum"); }
+    void setWeightDecay(double lambda) { setL2Decay(lambda, "RMSPropMethod::setWeightDecay"); }
+    bool getCentered() const { return centered; }
+    double getMomentum() const { return momentum; }
+    double getWeightDecay() const { return getL2Decay(); }
 
     // An observer that writes the progress line to stream and never stops
     // the run; a null stream throws std::invalid_argument.
@@ -53,16 +77,22 @@ public:
 
     // s, the average of squared gradients, as the latest iteration left it
     // (zeros before the first); valid inside an observer call and after Solve.
-    const std::vector<double>& getSquareAverage() const;
+    const std::vector<double>& getSquareAverage() const { return squareAverage; }
     // a and b as the latest iteration left them (zeros while off).
-    const std::vector<double>& getGradientAverage() const;
-    const std::vector<double>& getBuffer() const;
+    const std::vector<double>& getGradientAverage() const { return gradientAverage; }
+    const std::vector<double>& getBuffer() const { return buffer; }
+
+    // The kernel of an iteration.
+    RMSPropKernel<double> kernel() const
+    {
+        return {alpha, decay, epsilon, momentum, momentum > 0.0, centered};
+    }
 
 protected:
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
-    double* stepSize() override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+    double* stepSize() override { return &alpha; }
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
 
 private:
     std::vector<double> squareAverage;

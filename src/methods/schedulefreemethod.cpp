@@ -128,11 +128,15 @@ double ScheduleFreeMethod::schedule(int t)
 
 void ScheduleFreeMethod::movePoint(std::vector<double>& x, const std::vector<double>& /*step*/)
 {
-    const double oneMinusC = 1.0 - c;
-    const double oneMinusBeta = 1.0 - beta;
+    const ScheduleFreeMove<double> move{c, beta};
     for (std::size_t i = 0; i < z.size(); i++) {
-        scheduleFreeMove(x[i], y[i], z[i], c, oneMinusC, beta, oneMinusBeta);
+        move(x[i], y[i], z[i]);
     }
+}
+
+bool ScheduleFreeMethod::takesGroupStepSizes() const
+{
+    return false;
 }
 
 AdamWScheduleFreeMethod::AdamWScheduleFreeMethod(Problem* p, Maths maths)
@@ -220,27 +224,12 @@ void AdamWScheduleFreeMethod::listState(StateList& list)
     list("denom", denom);
 }
 
-void AdamWScheduleFreeMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
+void AdamWScheduleFreeMethod::step(int t, const std::vector<double>& g, std::vector<double>& step, Range range)
 {
     const double lr = schedule(t);
-    const double correction = 1.0 - power(beta2, static_cast<double>(t));
-    const double oneMinusBeta2 = 1.0 - beta2;
-    const double decay = lr * weightDecay;
-    const double negativeRate = -lr;
-    const std::vector<double>& decayed = decayAtZ ? z : y;
-    for (std::size_t i = 0; i < z.size(); i++) {
-        if (weightDecay != 0.0) {
-            // z = z - ((lr * lambda) * y), or of z with decay-at-z
-            z[i] = z[i] - (decay * decayed[i]);
-        }
-        // v = (v * beta2) + (((1 - beta2) * g) * g)
-        v[i] = (v[i] * beta2) + ((oneMinusBeta2 * g[i]) * g[i]);
-        // denom = sqrt(v / (1 - pow(beta2, t))) + epsilon
-        denom[i] = std::sqrt(v[i] / correction) + epsilon;
-        // z = z + (((-lr) * g) / denom), which is z - step
-        step[i] = -((negativeRate * g[i]) / denom[i]);
-        z[i] = z[i] - step[i];
-    }
+    const AdamWScheduleFreeKernel<double> kernel{
+        weightDecay != 0.0, lr * weightDecay, beta2, epsilon, 1.0 - power(beta2, static_cast<double>(t)), -lr};
+    applyKernel(kernel, range.first, range.end, g, step, z, v, denom, decayAtZ ? z : y);
 }
 
 SGDScheduleFreeMethod::SGDScheduleFreeMethod(Problem* p, Maths maths)
@@ -277,14 +266,9 @@ Method::Observer SGDScheduleFreeMethod::printingTo(std::FILE* stream)
     return Method::printingTo(stream, "SGD-SCHEDULEFREE");
 }
 
-void SGDScheduleFreeMethod::step(int t, const std::vector<double>& g, std::vector<double>& step)
+void SGDScheduleFreeMethod::step(int t, const std::vector<double>& g, std::vector<double>& step, Range range)
 {
-    const double lr = schedule(t);
-    for (std::size_t i = 0; i < z.size(); i++) {
-        // z = z + ((-lr) * g), which is z - step
-        step[i] = lr * g[i];
-        z[i] = z[i] - step[i];
-    }
+    applyKernel(SGDScheduleFreeKernel<double>{schedule(t)}, range.first, range.end, g, step, z);
 }
 
 } // namespace adamopt

@@ -27,6 +27,7 @@
 #ifndef ADAMOPT_SCHEDULEFREEMETHOD_H
 #define ADAMOPT_SCHEDULEFREEMETHOD_H
 
+#include "kernelstages.h"
 #include "method.h"
 #include "portablemaths.h"
 #include "problem.h"
@@ -37,17 +38,57 @@
 
 namespace adamopt {
 
-// The move of one coordinate, in any number type T: x to the weighted
+// The move of one coordinate in the number type T: x to the weighted
 // average of x and the new z, and y from the two.
-template <class T>
-void scheduleFreeMove(T& x, T& y, const T& z, const T& c, const T& oneMinusC, const T& beta,
-                      const T& oneMinusBeta)
-{
-    // x = (x * (1 - c)) + (c * z)
-    x = (x * oneMinusC) + (c * z);
-    // y = (x * beta) + ((1 - beta) * z)
-    y = (x * beta) + (oneMinusBeta * z);
-}
+template <typename T>
+struct ScheduleFreeMove {
+    T c, beta;
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    void operator()(T& x, T& y, T z) const
+    {
+        // x = (x * (1 - c)) + (c * z)
+        x = (x * (T(1.0) - c)) + (c * z);
+        // y = (x * beta) + ((1 - beta) * z)
+        y = (x * beta) + ((T(1.0) - beta) * z);
+    }
+};
+
+// Schedule-Free AdamW's z step of one coordinate in the number type T, with
+// iteration t's constants: the formula below, which returns the step. at is
+// the point the decay is taken at, y (or z itself with decay-at-z).
+template <typename T>
+struct AdamWScheduleFreeKernel {
+    bool decays;       // lambda is not 0
+    T decay;           // lr * lambda
+    T beta2, epsilon;
+    T correction;      // 1 - pow(beta2, t)
+    T negativeRate;    // -lr
+    // The state, each by reference in the formula's order, and at.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    T operator()(T g, T& z, T& v, T& denom, T at) const
+    {
+        if (decays) {
+            z = z - (decay * at);
+        }
+        v = (v * beta2) + (((T(1.0) - beta2) * g) * g);
+        denom = squareRoot(v / correction) + epsilon;
+        const T step = -((negativeRate * g) / denom);
+        z = z - step;
+        return step;
+    }
+};
+
+// Schedule-Free SGD's z step of one coordinate: step = lr * g, z = z - step.
+template <typename T>
+struct SGDScheduleFreeKernel {
+    T rate; // lr
+    T operator()(T g, T& z) const
+    {
+        const T step = rate * g;
+        z = z - step;
+        return step;
+    }
+};
 
 class ScheduleFreeMethod : public Method {
 public:
@@ -83,6 +124,8 @@ protected:
     double* stepSize() override;
     void movePoint(std::vector<double>& x, const std::vector<double>& step) override;
     const std::vector<double>* ownGradientPoint() const override;
+    // The average's weights are the whole point's: no step size per group.
+    bool takesGroupStepSizes() const override;
 
     // The scalars of iteration t, once; returns lr.
     double schedule(int t);
@@ -146,7 +189,7 @@ public:
 protected:
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
 
 private:
     std::vector<double> v;
@@ -180,7 +223,7 @@ public:
     static Observer printingTo(std::FILE* stream);
 
 protected:
-    void step(int t, const std::vector<double>& g, std::vector<double>& step) override;
+    void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
 };
 
 } // namespace adamopt
