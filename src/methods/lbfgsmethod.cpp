@@ -193,7 +193,7 @@ void LBFGSMethod::listState(StateList& list)
     // then each slot's y, s and 1 / ys (zeros where none is kept).
     const std::size_t n = d.size();
     const auto slots = static_cast<std::size_t>(historySize);
-    double kept = static_cast<double>(dirs.size());
+    auto kept = static_cast<double>(dirs.size());
     list("history", kept);
     const auto count = static_cast<std::size_t>(kept <= historySize && kept >= 0.0 ? kept : 0.0);
     dirs.resize(slots, std::vector<double>(n, 0.0));
@@ -225,9 +225,14 @@ LBFGSMethod::Evaluation LBFGSMethod::evaluate(const std::vector<double>& at, dou
     for (std::size_t i = 0; i < at.size(); i++) {
         trial[i] = at[i] + (length * along[i]);
     }
+    return evaluate(trial);
+}
+
+LBFGSMethod::Evaluation LBFGSMethod::evaluate(std::vector<double> at)
+{
     Problem& problem = borrowedProblem();
-    Evaluation e{problem.funmin(trial), problem.gradient(trial)};
-    if (e.gradient.size() != trial.size()) {
+    Evaluation e{problem.funmin(at), problem.gradient(at)};
+    if (e.gradient.size() != at.size()) {
         throw std::out_of_range("LBFGSMethod: the gradient's size is not the problem's dimension");
     }
     return e;
@@ -289,95 +294,86 @@ void LBFGSMethod::direction(const std::vector<double>& g)
     }
 }
 
-void LBFGSMethod::step(int /*iteration*/, const std::vector<double>& gradient, std::vector<double>& step,
-                       Range /*range*/)
+double LBFGSMethod::firstLength(const std::vector<double>& g) const
 {
-    const std::size_t n = gradient.size();
+    double sum = 0.0;
+    for (const double gi : g) {
+        sum = sum + std::fabs(gi);
+    }
+    // min(1, 1 / sum |g|) * alpha, Python's min: 1 unless the other is less
+    const double reciprocal = 1.0 / sum;
+    return (reciprocal < 1.0 ? reciprocal : 1.0) * alpha;
+}
+
+bool LBFGSMethod::moveAndGoOn(Inner& inner, double gtd, std::vector<double>& step)
+{
+    const std::size_t n = x.size();
+    int searched = 0;
+    bool optimal = false;
+    from = x;
+    if (strongWolfeSearch) {
+        inner.loss = strongWolfe(t, inner.loss, inner.g, gtd, searched);
+    }
+    for (std::size_t i = 0; i < n; i++) {
+        x[i] = x[i] + (t * d[i]);
+        step[i] = -(t * d[i]);
+    }
+    if (strongWolfeSearch) {
+        optimal = largestMagnitude(inner.g) <= toleranceGrad;
+    } else if (inner.count != maxIter) {
+        // Evaluated again except after the last inner iteration, as torch does.
+        const Evaluation e = evaluate(x);
+        inner.loss = e.value;
+        inner.g = e.gradient;
+        optimal = largestMagnitude(inner.g) <= toleranceGrad;
+        searched = 1;
+    }
+    inner.evaluations = inner.evaluations + searched;
+    funcEvals = funcEvals + searched;
+    if (inner.count == maxIter || inner.evaluations >= inner.limit || optimal) {
+        return false;
+    }
+    double moved = 0.0;
+    for (std::size_t i = 0; i < n; i++) {
+        const double m = std::fabs(d[i] * t);
+        moved = std::isnan(m) || std::isnan(moved) ? std::numeric_limits<double>::quiet_NaN()
+                                                   : pythonMax(moved, m);
+    }
+    return !(moved <= toleranceChange || std::fabs(inner.loss - prevLoss) < toleranceChange);
+}
+
+void LBFGSMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& step, Range /*range*/)
+{
+    const std::size_t n = g.size();
     x = point();
     from = x;
     step.assign(n, 0.0);
-    const double limit = maxEval != 0.0 ? maxEval : std::floor((maxIter * 5.0) / 4.0);
-    double loss = borrowedProblem().funmin(x);
-    std::vector<double> g = gradient;
-    double evaluations = 1.0;
+    Inner inner{borrowedProblem().funmin(x), g, 0.0, 1.0,
+                maxEval != 0.0 ? maxEval : std::floor((maxIter * 5.0) / 4.0)};
     funcEvals = funcEvals + 1.0;
-    double inner = 0.0;
-    if (largestMagnitude(g) <= toleranceGrad) {
-        innerColumn.assign(n, inner);
-        evalColumn.assign(n, funcEvals);
-        return;
-    }
-    while (inner < maxIter) {
-        inner = inner + 1.0;
-        nIter = nIter + 1.0;
-        direction(g);
-        prevG = g;
-        prevLoss = loss;
-        if (nIter == 1.0) {
-            double sum = 0.0;
-            for (const double gi : g) {
-                sum = sum + std::fabs(gi);
+    if (!(largestMagnitude(inner.g) <= toleranceGrad)) {
+        while (inner.count < maxIter) {
+            inner.count = inner.count + 1.0;
+            nIter = nIter + 1.0;
+            direction(inner.g);
+            prevG = inner.g;
+            prevLoss = inner.loss;
+            t = nIter == 1.0 ? firstLength(inner.g) : alpha;
+            const double gtd = dot(inner.g, d);
+            if (gtd > -toleranceChange || !moveAndGoOn(inner, gtd, step)) {
+                break;
             }
-            const double reciprocal = 1.0 / sum;
-            t = (reciprocal < 1.0 ? reciprocal : 1.0) * alpha;
-        } else {
-            t = alpha;
-        }
-        const double gtd = dot(g, d);
-        if (gtd > -toleranceChange) {
-            break;
-        }
-        int searched = 0;
-        bool optimal = false;
-        from = x;
-        if (strongWolfeSearch) {
-            loss = strongWolfe(t, loss, g, gtd, searched);
-            for (std::size_t i = 0; i < n; i++) {
-                x[i] = x[i] + (t * d[i]);
-            }
-            optimal = largestMagnitude(g) <= toleranceGrad;
-        } else {
-            for (std::size_t i = 0; i < n; i++) {
-                x[i] = x[i] + (t * d[i]);
-            }
-            if (inner != maxIter) {
-                loss = borrowedProblem().funmin(x);
-                g = borrowedProblem().gradient(x);
-                if (g.size() != n) {
-                    throw std::out_of_range(
-                        "LBFGSMethod: the gradient's size is not the problem's dimension");
-                }
-                optimal = largestMagnitude(g) <= toleranceGrad;
-                searched = 1;
-            }
-        }
-        for (std::size_t i = 0; i < n; i++) {
-            step[i] = -(t * d[i]);
-        }
-        evaluations = evaluations + searched;
-        funcEvals = funcEvals + searched;
-        if (inner == maxIter || evaluations >= limit || optimal) {
-            break;
-        }
-        double moved = 0.0;
-        for (std::size_t i = 0; i < n; i++) {
-            const double m = std::fabs(d[i] * t);
-            moved = std::isnan(m) || std::isnan(moved) ? std::numeric_limits<double>::quiet_NaN()
-                                                       : (m > moved ? m : moved);
-        }
-        if (moved <= toleranceChange || std::fabs(loss - prevLoss) < toleranceChange) {
-            break;
         }
     }
     tColumn.assign(n, t);
     hColumn.assign(n, hDiag);
     evalColumn.assign(n, funcEvals);
-    innerColumn.assign(n, inner);
+    innerColumn.assign(n, inner.count);
 }
 
-void LBFGSMethod::movePoint(std::vector<double>& point, const std::vector<double>& /*step*/)
+void LBFGSMethod::movePoint(std::vector<double>& reached, const std::vector<double>& /*step*/)
 {
-    point = x;
+    reached = x;
 }
 
 } // namespace adamopt

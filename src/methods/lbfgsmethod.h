@@ -107,17 +107,35 @@ protected:
     // One direction for the whole point: no step size per group (torch's
     // LBFGS takes one parameter group).
     bool takesGroupStepSizes() const override { return false; }
-    void movePoint(std::vector<double>& x, const std::vector<double>& step) override;
+    void movePoint(std::vector<double>& reached, const std::vector<double>& step) override;
 
 private:
     struct Evaluation {
         double value;
         std::vector<double> gradient;
     };
-    Evaluation evaluate(const std::vector<double>& at, double t, const std::vector<double>& direction);
+    // The objective and its gradient at at + (length * along), or at at;
+    // std::out_of_range for a gradient whose size is not the point's.
+    Evaluation evaluate(const std::vector<double>& at, double length, const std::vector<double>& along);
+    Evaluation evaluate(std::vector<double> at);
+    // An iteration's inner iterations so far: the latest value and
+    // gradient, the count, the evaluations and their limit.
+    struct Inner {
+        double loss;
+        std::vector<double> g;
+        double count;
+        double evaluations;
+        double limit;
+    };
+    // The first inner iteration's step length, min(1, 1 / sum |g|) * alpha.
+    double firstLength(const std::vector<double>& g) const;
+    // The move along d by t (the line search's with strong-wolfe), its
+    // evaluation and torch's tests: whether the inner iterations go on.
+    bool moveAndGoOn(Inner& inner, double gtd, std::vector<double>& step);
+    static double pythonMax(double a, double b) { return b > a ? b : a; }
     // torch's _strong_wolfe from x along d: value, gradient, t and the
     // evaluations it made.
-    double strongWolfe(double& t, double f, std::vector<double>& g, double gtd, int& evaluations);
+    double strongWolfe(double& length, double f, std::vector<double>& g, double gtd, int& evaluations);
     void direction(const std::vector<double>& g);
     // dot(a, b), a[i] * b[i] added in order from 0, as the reference BLAS
     // does; the largest |a[i]|, NaN if any is, as torch's max.

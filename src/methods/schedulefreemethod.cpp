@@ -8,8 +8,8 @@
 
 namespace adamopt {
 
-ScheduleFreeMethod::ScheduleFreeMethod(Problem* p, Observer defaultObserver, double alpha, double beta,
-                                       Maths maths)
+ScheduleFreeMethod::ScheduleFreeMethod(Problem* p, Observer defaultObserver, double alpha, Maths maths,
+                                       double beta)
     : Method(p, std::move(defaultObserver)), beta(beta), power(powerFrom(maths)), alpha(alpha)
 {
     ScheduleFreeMethod::restart(builtDimension());
@@ -140,7 +140,7 @@ bool ScheduleFreeMethod::takesGroupStepSizes() const
 }
 
 AdamWScheduleFreeMethod::AdamWScheduleFreeMethod(Problem* p, Maths maths)
-    : ScheduleFreeMethod(p, printingTo(stdout), 0.0025, 0.9, maths)
+    : ScheduleFreeMethod(p, printingTo(stdout), 0.0025, maths, 0.9)
 {
     AdamWScheduleFreeMethod::restart(builtDimension());
 }
@@ -224,16 +224,21 @@ void AdamWScheduleFreeMethod::listState(StateList& list)
     list("denom", denom);
 }
 
-void AdamWScheduleFreeMethod::step(int t, const std::vector<double>& g, std::vector<double>& step, Range range)
+void AdamWScheduleFreeMethod::step(int t, const std::vector<double>& g, std::vector<double>& step,
+                                   Range range)
 {
     const double lr = schedule(t);
-    const AdamWScheduleFreeKernel<double> kernel{
-        weightDecay != 0.0, lr * weightDecay, beta2, epsilon, 1.0 - power(beta2, static_cast<double>(t)), -lr};
+    const AdamWScheduleFreeKernel<double> kernel{weightDecay != 0.0,
+                                                 lr * weightDecay,
+                                                 beta2,
+                                                 epsilon,
+                                                 1.0 - power(beta2, static_cast<double>(t)),
+                                                 -lr};
     applyKernel(kernel, range.first, range.end, g, step, z, v, denom, decayAtZ ? z : y);
 }
 
 SGDScheduleFreeMethod::SGDScheduleFreeMethod(Problem* p, Maths maths)
-    : ScheduleFreeMethod(p, printingTo(stdout), 1.0, 0.9, maths)
+    : ScheduleFreeMethod(p, printingTo(stdout), 1.0, maths, 0.9)
 {
 }
 

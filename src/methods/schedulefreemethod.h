@@ -58,11 +58,11 @@ struct ScheduleFreeMove {
 // the point the decay is taken at, y (or z itself with decay-at-z).
 template <typename T>
 struct AdamWScheduleFreeKernel {
-    bool decays;       // lambda is not 0
-    T decay;           // lr * lambda
+    bool decays; // lambda is not 0
+    T decay;     // lr * lambda
     T beta2, epsilon;
-    T correction;      // 1 - pow(beta2, t)
-    T negativeRate;    // -lr
+    T correction;   // 1 - pow(beta2, t)
+    T negativeRate; // -lr
     // The state, each by reference in the formula's order, and at.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     T operator()(T g, T& z, T& v, T& denom, T at) const
@@ -103,8 +103,8 @@ public:
     // The average's weights: r, the power of t (default 0), and the power of
     // the largest lr so far (default 2). Each takes 0 or more; a negative or
     // NaN value throws std::invalid_argument and leaves it as it was.
-    void setR(double r);
-    void setWeightLrPower(double power);
+    void setR(double value);
+    void setWeightLrPower(double value);
     double getR() const;
     double getWeightLrPower() const;
 
@@ -117,7 +117,7 @@ public:
 
 protected:
     // beta, y's weight of x, at its default; pow from that maths library.
-    ScheduleFreeMethod(Problem* p, Observer defaultObserver, double alpha, double beta, Maths maths);
+    ScheduleFreeMethod(Problem* p, Observer defaultObserver, double alpha, Maths maths, double beta);
 
     void restart(std::size_t n) override;
     void listState(StateList& list) override;
