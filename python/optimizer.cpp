@@ -8,7 +8,13 @@
 //            seed=0, **parameters)   start: a 1-D float64 array
 //   step(point, gradient) -> the new point: point is where the caller's
 //       array is now (taken as the run's point if the caller moved it), both
-//       1-D float64 arrays of the group's size
+//       1-D float64 arrays of the group's size. The array holds the point
+//       where the method takes its gradient (Method::gradientPoint(): the
+//       point, or Schedule-Free's y, as torch's parameter holds y in train
+//       mode), so that the caller's gradient is taken there; a method whose
+//       gradient point is its own cannot have it moved from outside
+//       (ValueError), and one that evaluates the objective itself (L-BFGS)
+//       cannot be stepped with gradients alone (ValueError).
 //   iteration, step_size, point
 //   state() -> {name: float or int or array}; load(state)
 #include "optimizer.h"
@@ -36,19 +42,18 @@ using adamopt::Method;
 using Vector = std::vector<double>;
 using Flat = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
+// What Unasked throws: a method that asked the problem itself.
+struct Asked : std::logic_error {
+    using std::logic_error::logic_error;
+};
+
 // A problem of the group's dimension for the method to be built on; the
 // stepping never asks it for anything.
 class Unasked final : public adamopt::Problem {
 public:
     explicit Unasked(int n) : Problem(n) {}
-    double funmin(Vector& /*x*/) override
-    {
-        throw std::logic_error("an optimizer's problem has no objective");
-    }
-    Vector gradient(Vector& /*x*/) override
-    {
-        throw std::logic_error("an optimizer's problem has no gradient");
-    }
+    double funmin(Vector& /*x*/) override { throw Asked("an optimizer's problem has no objective"); }
+    Vector gradient(Vector& /*x*/) override { throw Asked("an optimizer's problem has no gradient"); }
 };
 
 Vector vectorOf(const Flat& values)
@@ -103,7 +108,14 @@ public:
             throw py::value_error("the gradient has " + std::to_string(g.size()) + " numbers, the point " +
                                   std::to_string(m.point().size()));
         }
-        if (!at.empty() && std::memcmp(at.data(), m.point().data(), at.size() * sizeof(double)) != 0) {
+        const bool own = &m.gradientPoint() != &m.point();
+        if (!at.empty() &&
+            std::memcmp(at.data(), m.gradientPoint().data(), at.size() * sizeof(double)) != 0) {
+            if (own) {
+                throw py::value_error(
+                    "the point was moved between steps: this method takes its gradient at a "
+                    "point of its own, which cannot be moved from outside");
+            }
             // The caller moved the point (a projection, say): the run goes on
             // from there, the rest of its state as it was.
             std::vector<Method::StateEntry> state = m.getState();
@@ -114,13 +126,27 @@ public:
             }
             m.setState(state);
         }
-        m.iterate(g);
-        return arrayOf(m.point());
+        // A method that asks the problem does so at every step: the first
+        // step of a run (or of a loaded state) tells, and is undone.
+        std::vector<Method::StateEntry> before;
+        if (!stepped) {
+            before = m.getState();
+        }
+        try {
+            m.iterate(g);
+            stepped = true;
+        } catch (const Asked&) {
+            m.setState(before);
+            throw py::value_error("this method evaluates the objective itself (its inner iterations and line "
+                                  "search), which an optimizer stepped with gradients alone cannot give it: "
+                                  "run it with adamopt.run on a problem");
+        }
+        return arrayOf(m.gradientPoint());
     }
 
     int iteration() const { return solver.method->getIterations(); }
     double stepSize() const { return solver.method->getStepSize(); }
-    py::array_t<double> point() const { return arrayOf(solver.method->point()); }
+    py::array_t<double> point() const { return arrayOf(solver.method->gradientPoint()); }
 
     py::dict state() const
     {
@@ -167,10 +193,12 @@ public:
         } catch (const std::invalid_argument& e) {
             throw py::value_error("the state's " + withoutCaller(e.what()));
         }
+        stepped = false;
     }
 
 private:
     adamopt::app::Solver solver;
+    bool stepped = false; // a step since the start or the latest load
 };
 
 } // namespace
