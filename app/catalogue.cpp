@@ -142,7 +142,9 @@ std::string methodJson(const MethodRow& row)
         out += "{\"name\":" + quoted(c.name) + ",\"symbol\":" + quoted(c.symbol) +
                ",\"traced\":" + (c.traced ? "true" : "false") + "}";
     }
-    out += "],\"mathsLibrary\":" + quoted(row.mathsLibrary) + ",\"update\":[";
+    out +=
+        "],\"gradientAt\":" + quoted(row.gradientAt) + ",\"evaluates\":" + (row.evaluates ? "true" : "false");
+    out += ",\"mathsLibrary\":" + quoted(row.mathsLibrary) + ",\"update\":[";
     for (const UpdateLine& line : row.update) {
         out += (&line == row.update.data() ? "" : ",");
         out += "{\"quantity\":" + quoted(line.quantity) + ",\"when\":" + quoted(line.when) +

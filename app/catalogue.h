@@ -101,6 +101,12 @@ struct MethodRow {
     // Its line style beside its colour, so that runs are told apart without
     // colour too: the lengths of dash and gap in pixels ("6 3"), "" solid.
     const char* dash = "";
+    // The loop's contract: the state column holding the point where the
+    // method takes its gradient ("y", Schedule-Free's), "" for the point
+    // itself; and whether its step evaluates the problem itself (L-BFGS's
+    // inner iterations), so that gradients alone cannot step it.
+    const char* gradientAt = "";
+    bool evaluates = false;
 };
 
 // How the page colours a landscape's map: linearly over [low, high], or

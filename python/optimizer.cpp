@@ -13,8 +13,8 @@
 //       point, or Schedule-Free's y, as torch's parameter holds y in train
 //       mode), so that the caller's gradient is taken there; a method whose
 //       gradient point is its own cannot have it moved from outside
-//       (ValueError), and one that evaluates the objective itself (L-BFGS)
-//       cannot be stepped with gradients alone (ValueError).
+//       (ValueError). A method that evaluates the objective itself (L-BFGS,
+//       its row's evaluates) is refused when the stepper is made (ValueError).
 //   iteration, step_size, point
 //   state() -> {name: float or int or array}; load(state)
 #include "optimizer.h"
@@ -91,6 +91,13 @@ public:
         const adamopt::app::Options options = adamopt::python::parsed("adamopt.optimizer", arguments);
         solver = adamopt::python::built(options, arguments,
                                         std::make_shared<Unasked>(static_cast<int>(from.size())));
+        if (solver.row != nullptr && solver.row->evaluates) {
+            throw py::value_error(
+                std::string(solver.row->name) +
+                " evaluates the objective itself (its inner "
+                "iterations and line search), which an optimizer stepped with gradients alone "
+                "cannot give it: run it with adamopt.run on a problem");
+        }
         solver.method->setObserver(nullptr);
         try {
             solver.method->begin(from);
@@ -126,20 +133,11 @@ public:
             }
             m.setState(state);
         }
-        // A method that asks the problem does so at every step: the first
-        // step of a run (or of a loaded state) tells, and is undone.
-        std::vector<Method::StateEntry> before;
-        if (!stepped) {
-            before = m.getState();
-        }
         try {
             m.iterate(g);
-            stepped = true;
         } catch (const Asked&) {
-            m.setState(before);
-            throw py::value_error("this method evaluates the objective itself (its inner iterations and line "
-                                  "search), which an optimizer stepped with gradients alone cannot give it: "
-                                  "run it with adamopt.run on a problem");
+            throw py::value_error("this method asked the problem, which an optimizer's has not: run it with "
+                                  "adamopt.run on a problem");
         }
         return arrayOf(m.gradientPoint());
     }
@@ -193,12 +191,10 @@ public:
         } catch (const std::invalid_argument& e) {
             throw py::value_error("the state's " + withoutCaller(e.what()));
         }
-        stepped = false;
     }
 
 private:
     adamopt::app::Solver solver;
-    bool stepped = false; // a step since the start or the latest load
 };
 
 } // namespace

@@ -26,34 +26,37 @@ bool wholeNumber(double v)
 MethodRow lbfgsRow()
 {
     using LBFGS = LBFGSMethod;
-    return {"lbfgs",
-            "L-BFGS",
-            "#009e73",
-            "LBFGS",
-            makeMethod<LBFGS>,
-            &LBFGS::printingTo,
-            {number("--alpha", "α", stepSize, &LBFGS::setAlpha, &LBFGS::getAlpha),
-             ruled("--max-iter", "kₘₐₓ", "inner iterations", &LBFGS::setMaxIter, &LBFGS::getMaxIter,
-                   atLeastOne, "a whole number, 1 or more"),
-             ruled("--max-eval", "eₘₐₓ", "evaluations (0: max-iter·5 div 4)", &LBFGS::setMaxEval,
-                   &LBFGS::getMaxEval, wholeNumber, "a whole number, 0 or more"),
-             nonNegative("--tolerance-grad", "τ_g", "largest gradient to stop at", &LBFGS::setToleranceGrad,
-                         &LBFGS::getToleranceGrad),
-             nonNegative("--tolerance-change", "τ_c", "least change to go on", &LBFGS::setToleranceChange,
-                         &LBFGS::getToleranceChange),
-             ruled("--history-size", "h", "steps kept", &LBFGS::setHistorySize, &LBFGS::getHistorySize,
-                   atLeastOne, "a whole number, 1 or more"),
-             flag("--strong-wolfe", "the strong-Wolfe line search", &LBFGS::setStrongWolfe,
-                  &LBFGS::getStrongWolfe)},
-            {column("d", "d", &LBFGS::getDirection), column("length", "t", &LBFGS::getStepLength),
-             column("hdiag", "H", &LBFGS::getHessianScale), column("evals", "e", &LBFGS::getEvaluations),
-             shown("from", "x₀", &LBFGS::getMoveStart), shown("inner", "k", &LBFGS::getInnerIterations)},
-            "",
-            {{"x", "", "{from} − {step}",
-              "the new point: the iteration's last move, from where it started along the direction d by the "
-              "length t (d from the kept history of steps and gradient changes, t from the line search with "
-              "strong-wolfe); the iteration makes up to max-iter such moves, and step is −t·d"}},
-            "6 3"};
+    MethodRow row{
+        "lbfgs",
+        "L-BFGS",
+        "#009e73",
+        "LBFGS",
+        makeMethod<LBFGS>,
+        &LBFGS::printingTo,
+        {number("--alpha", "α", stepSize, &LBFGS::setAlpha, &LBFGS::getAlpha),
+         ruled("--max-iter", "kₘₐₓ", "inner iterations", &LBFGS::setMaxIter, &LBFGS::getMaxIter, atLeastOne,
+               "a whole number, 1 or more"),
+         ruled("--max-eval", "eₘₐₓ", "evaluations (0: max-iter·5 div 4)", &LBFGS::setMaxEval,
+               &LBFGS::getMaxEval, wholeNumber, "a whole number, 0 or more"),
+         nonNegative("--tolerance-grad", "τ_g", "largest gradient to stop at", &LBFGS::setToleranceGrad,
+                     &LBFGS::getToleranceGrad),
+         nonNegative("--tolerance-change", "τ_c", "least change to go on", &LBFGS::setToleranceChange,
+                     &LBFGS::getToleranceChange),
+         ruled("--history-size", "h", "steps kept", &LBFGS::setHistorySize, &LBFGS::getHistorySize,
+               atLeastOne, "a whole number, 1 or more"),
+         flag("--strong-wolfe", "the strong-Wolfe line search", &LBFGS::setStrongWolfe,
+              &LBFGS::getStrongWolfe)},
+        {column("d", "d", &LBFGS::getDirection), column("length", "t", &LBFGS::getStepLength),
+         column("hdiag", "H", &LBFGS::getHessianScale), column("evals", "e", &LBFGS::getEvaluations),
+         shown("from", "x₀", &LBFGS::getMoveStart), shown("inner", "k", &LBFGS::getInnerIterations)},
+        "",
+        {{"x", "", "{from} − {step}",
+          "the new point: the iteration's last move, from where it started along the direction d by the "
+          "length t (d from the kept history of steps and gradient changes, t from the line search with "
+          "strong-wolfe); the iteration makes up to max-iter such moves, and step is −t·d"}},
+        "6 3"};
+    row.evaluates = true;
+    return row;
 }
 
 } // namespace adamopt::app

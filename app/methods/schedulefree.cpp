@@ -61,7 +61,7 @@ MethodRow adamwScheduleFreeRow()
                     &AdamWFree::getWeightDecay),
         flag("--decay-at-z", "the decay of z, not of y", &AdamWFree::setDecayAtZ, &AdamWFree::getDecayAtZ)};
     addShared(parameters);
-    return {
+    MethodRow row{
         "adamw-schedulefree",
         "AdamW, Schedule-Free",
         "#56b4e9",
@@ -90,6 +90,8 @@ MethodRow adamwScheduleFreeRow()
          average,
          between("beta1", "({x}·{beta1}) + ((1 − {beta1})·{z})")},
         "6 3"};
+    row.gradientAt = "y";
+    return row;
 }
 
 MethodRow sgdScheduleFreeRow()
@@ -102,27 +104,30 @@ MethodRow sgdScheduleFreeRow()
             [](double v) { return v > 0.0 && v < 1.0; }, "more than 0 and less than 1"),
         nonNegative("--weight-decay", "λ", weightDecay, &SGDFree::setWeightDecay, &SGDFree::getWeightDecay)};
     addShared(parameters);
-    return {"sgd-schedulefree",
-            "SGD, Schedule-Free",
-            "#e69f00",
-            "SGD-SCHEDULEFREE",
-            makeMethod<SGDFree>,
-            &SGDFree::printingTo,
-            parameters,
-            {column("z", "z", &SGDFree::getZ), column("y", "y", &SGDFree::getY),
-             column("c", "c", &SGDFree::getAverageWeight), shown("lr", "lr", &SGDFree::getLearningRate)},
-            "pow",
-            {warmedRate,
-             {"step", "no-weight-decay", "{lr}·{gradient}", "gradient descent's step, taken by z"},
-             {"step", "first weight-decay", "{lr}·({gradient} + ({weight-decay}·{x'}))",
-              "gradient descent's step with the L2 decay at y (the start at first), taken by z"},
-             {"step", "later weight-decay", "{lr}·({gradient} + ({weight-decay}·{y'}))",
-              "gradient descent's step with the L2 decay at y, taken by z"},
-             {"z", "first", "{x'} − {step}", "z starts at the start and takes the step"},
-             {"z", "later", "{z'} − {step}", "the sequence that takes the steps"},
-             average,
-             between("beta", "({x}·{momentum}) + ((1 − {momentum})·{z})")},
-            "2 3"};
+    MethodRow row{"sgd-schedulefree",
+                  "SGD, Schedule-Free",
+                  "#e69f00",
+                  "SGD-SCHEDULEFREE",
+                  makeMethod<SGDFree>,
+                  &SGDFree::printingTo,
+                  parameters,
+                  {column("z", "z", &SGDFree::getZ), column("y", "y", &SGDFree::getY),
+                   column("c", "c", &SGDFree::getAverageWeight),
+                   shown("lr", "lr", &SGDFree::getLearningRate)},
+                  "pow",
+                  {warmedRate,
+                   {"step", "no-weight-decay", "{lr}·{gradient}", "gradient descent's step, taken by z"},
+                   {"step", "first weight-decay", "{lr}·({gradient} + ({weight-decay}·{x'}))",
+                    "gradient descent's step with the L2 decay at y (the start at first), taken by z"},
+                   {"step", "later weight-decay", "{lr}·({gradient} + ({weight-decay}·{y'}))",
+                    "gradient descent's step with the L2 decay at y, taken by z"},
+                   {"z", "first", "{x'} − {step}", "z starts at the start and takes the step"},
+                   {"z", "later", "{z'} − {step}", "the sequence that takes the steps"},
+                   average,
+                   between("beta", "({x}·{momentum}) + ((1 − {momentum})·{z})")},
+                  "2 3"};
+    row.gradientAt = "y";
+    return row;
 }
 
 } // namespace adamopt::app
