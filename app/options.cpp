@@ -1,4 +1,5 @@
 #include "options.h"
+#include "scheduleforms.h"
 
 #include <adamopt/expressionproblem.h>
 
@@ -12,15 +13,14 @@
 
 namespace adamopt::app {
 
-namespace {
-
-// A finite double that is the whole of text.
 bool parseNumber(const char* text, double& value)
 {
     char* end = nullptr;
     value = std::strtod(text, &end);
     return end != text && *end == '\0' && std::isfinite(value);
 }
+
+namespace {
 
 // count finite numbers separated by commas, the whole of text.
 bool parseNumbers(const char* text, std::size_t count, std::vector<double>& numbers)
@@ -95,45 +95,6 @@ std::string usageLine(const Parameter& p)
         }
     }
     return line + "\n";
-}
-
-// The schedules --schedule takes, as its usage and its refusals say them.
-const std::string scheduleForms =
-    "constant, step:N,GAMMA, exponential:GAMMA, cosine:TMAX[,MIN], linear:START,END,N "
-    "(N and TMAX whole numbers from 1, GAMMA above 0, MIN 0 or more, 0 < START <= 1, 0 <= END <= 1)";
-
-// A whole number from 1 that a double holds, as a count.
-long count(double v)
-{
-    if (!(v >= 1.0 && v <= 2147483647.0 && std::floor(v) == v)) {
-        throw std::invalid_argument("not a whole number from 1");
-    }
-    return static_cast<long>(v);
-}
-
-// The schedule text names; std::invalid_argument if it names none.
-Schedule scheduleFrom(const std::string& text, Maths maths)
-{
-    const std::size_t colon = text.find(':');
-    const std::string kind = text.substr(0, colon);
-    const std::string rest = colon == std::string::npos ? std::string() : text.substr(colon + 1);
-    std::vector<double> v;
-    if (text == "constant") {
-        return {};
-    }
-    if (kind == "step" && parseNumbers(rest.c_str(), 2, v)) {
-        return Schedule::step(count(v[0]), v[1]);
-    }
-    if (kind == "exponential" && parseNumbers(rest.c_str(), 1, v)) {
-        return Schedule::exponential(v[0]);
-    }
-    if (kind == "cosine" && (parseNumbers(rest.c_str(), 2, v) || parseNumbers(rest.c_str(), 1, v))) {
-        return Schedule::cosine(count(v[0]), v.size() == 2 ? v[1] : 0.0, maths);
-    }
-    if (kind == "linear" && parseNumbers(rest.c_str(), 3, v)) {
-        return Schedule::linear(v[0], v[1], count(v[2]));
-    }
-    throw std::invalid_argument("no schedule");
 }
 
 } // namespace

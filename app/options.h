@@ -124,6 +124,9 @@ private:
     std::string error;           // why take() or check() failed
 };
 
+// A finite double that is the whole of text, decimal or a C hex float.
+bool parseNumber(const char* text, double& value);
+
 // value as a C hex float ("%a"), which the options read back exactly: how
 // a number reaches a run bit for bit through its options.
 std::string hexFloat(double value);

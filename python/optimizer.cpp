@@ -6,16 +6,18 @@
 //
 //   _Stepper(method, start, *, maths="system", schedule=None, noise=0.0,
 //            seed=0, **parameters)   start: a 1-D float64 array
-//   step(point, gradient) -> the new point: point is where the caller's
-//       array is now (taken as the run's point if the caller moved it), both
-//       1-D float64 arrays of the group's size. The array holds the point
-//       where the method takes its gradient (Method::gradientPoint(): the
-//       point, or Schedule-Free's y, as torch's parameter holds y in train
-//       mode), so that the caller's gradient is taken there; a method whose
-//       gradient point is its own cannot have it moved from outside
-//       (ValueError). A method that evaluates the objective itself (L-BFGS,
-//       its row's evaluates) is refused when the stepper is made (ValueError).
-//   iteration, step_size, point
+//   step(point, gradient, value=None) -> the new point: point is where the
+//       caller's array is now (taken as the run's point if the caller moved
+//       it), both 1-D float64 arrays of the group's size; value the
+//       objective there, which a plateau schedule steps on. The array holds
+//       the point where the method takes its gradient
+//       (Method::gradientPoint(): the point, or Schedule-Free's y, as
+//       torch's parameter holds y in train mode), so that the caller's
+//       gradient is taken there; a method whose gradient point is its own
+//       cannot have it moved from outside (ValueError). A method that
+//       evaluates the objective itself (L-BFGS, its row's evaluates) is
+//       refused when the stepper is made (ValueError).
+//   iteration, step_size, point, needs_value (the next step reads value)
 //   state() -> {name: float or int or array}; load(state)
 #include "optimizer.h"
 
@@ -106,7 +108,7 @@ public:
         }
     }
 
-    py::array_t<double> step(const Flat& point, const Flat& gradient)
+    py::array_t<double> step(const Flat& point, const Flat& gradient, const py::object& value)
     {
         Method& m = *solver.method;
         const Vector at = vectorOf(point);
@@ -134,7 +136,11 @@ public:
             m.setState(state);
         }
         try {
-            m.iterate(g);
+            if (value.is_none()) {
+                m.iterate(g);
+            } else {
+                m.iterate(g, value.cast<double>());
+            }
         } catch (const Asked&) {
             throw py::value_error("this method asked the problem, which an optimizer's has not: run it with "
                                   "adamopt.run on a problem");
@@ -143,6 +149,11 @@ public:
     }
 
     int iteration() const { return solver.method->getIterations(); }
+    // Whether the next step reads the objective (a plateau after the first).
+    bool needsValue() const
+    {
+        return solver.method->getIterations() >= 1 && solver.method->getSchedule().readsValue();
+    }
     double stepSize() const { return solver.method->getStepSize(); }
     py::array_t<double> point() const { return arrayOf(solver.method->gradientPoint()); }
 
@@ -208,8 +219,9 @@ void bindOptimizer(py::module_& module)
                       const py::int_&, const py::kwargs&>(),
              py::arg("method"), py::arg("start"), py::kw_only(), py::arg("maths") = "system",
              py::arg("schedule") = py::none(), py::arg("noise") = 0.0, py::arg("seed") = 0)
-        .def("step", &Stepper::step, py::arg("point"), py::arg("gradient"))
+        .def("step", &Stepper::step, py::arg("point"), py::arg("gradient"), py::arg("value") = py::none())
         .def_property_readonly("iteration", &Stepper::iteration)
+        .def_property_readonly("needs_value", &Stepper::needsValue)
         .def_property_readonly("step_size", &Stepper::stepSize)
         .def_property_readonly("point", &Stepper::point)
         .def("state", &Stepper::state)

@@ -3,6 +3,7 @@
 // gradient in Python by the same formulas as the C++ classes (same operands,
 // same grouping), the torch.optim optimiser with the run's parameters, the
 // same stopping rule and the same progress lines.
+import { torchScheduler } from "./schedulers.js";
 
 // A double as a C or Python hex float, exactly.
 export function hexFloat(x) {
@@ -168,26 +169,6 @@ noise = types.ModuleType("noise")
 exec(r\'\'\'${noise}\'\'\', noise.__dict__)`;
 }
 
-// torch's scheduler for a --schedule form ("cosine:100,0.001"), or "" for a
-// constant step size.
-function schedulerFor(form) {
-  const [kind, numbers = ""] = form.split(":");
-  const v = numbers.split(",").map((n) => number(Number(n)));
-  const whole = (i) => String(Math.trunc(Number(numbers.split(",")[i])));
-  switch (kind) {
-    case "step":
-      return `torch.optim.lr_scheduler.StepLR(optimiser, step_size=${whole(0)}, gamma=${v[1]})`;
-    case "exponential":
-      return `torch.optim.lr_scheduler.ExponentialLR(optimiser, gamma=${v[0]})`;
-    case "cosine":
-      return `torch.optim.lr_scheduler.CosineAnnealingLR(optimiser, T_max=${whole(0)}, eta_min=${v.length > 1 ? v[1] : "0"})`;
-    case "linear":
-      return `torch.optim.lr_scheduler.LinearLR(optimiser, start_factor=${v[0]}, end_factor=${v[1]}, total_iters=${whole(2)})`;
-    default:
-      return "";
-  }
-}
-
 // run: { method, problem, start: [x, y], settings: the values the run used
 // (alpha, beta1, beta2, epsilon, momentum, nesterov, decay, tolerance,
 // limit), noise (σ), seed and schedule }, and for a typed function (problem
@@ -196,7 +177,7 @@ function schedulerFor(form) {
 export function pytorchScript(run, texts) {
   const { method, problem, start, settings } = run;
   const noisy = run.noise > 0;
-  const scheduler = schedulerFor(run.schedule ?? "constant");
+  const scheduler = torchScheduler(run.schedule ?? "constant", settings.alpha, number);
   const where = problem === "function" ? `f(x, y) = ${run.function.replace(/\s+/g, " ")}` : `the ${problem} landscape`;
   const [name, construction] = optimiser(method, settings);
   const given = [...Object.entries(settings)
@@ -258,8 +239,8 @@ ${scheduler ? `# The step size's schedule, torch's own scheduler stepped after e
 schedule_maths = types.ModuleType("math")
 schedule_maths.__dict__.update(math.__dict__)
 schedule_maths.cos = portable.cos
-torch.optim.lr_scheduler.math = schedule_maths
-scheduler = ${scheduler}
+torch.optim.lr_scheduler.math = schedule_maths${scheduler.portable}
+scheduler = ${scheduler.construction}
 ` : ""}iteration = 0
 reason = "iteration limit"
 while True:
@@ -267,7 +248,7 @@ while True:
     g = [g[i] + (SIGMA * noise.normal(SEED, iteration + 1, i)) for i in range(len(g))]` : ""}
     p.grad = torch.tensor(g, dtype=torch.float64)
     optimiser.step()${scheduler ? `
-    scheduler.step()` : ""}
+    ${scheduler.step}` : ""}
     iteration += 1
     x = p.tolist()
     value = f(*x)

@@ -98,8 +98,10 @@ def run(method: str = "adam", problem: Optional[ProblemArgument] = None, *, func
     end. Ctrl-C stops the run within a second (KeyboardInterrupt).
 
     schedule is explore's --schedule ("step:N,GAMMA", "exponential:GAMMA", "cosine:TMAX[,MIN]",
-    "linear:START,END,N"): the step size changed after each iteration as PyTorch's schedulers
-    change lr; the trace then has an "alpha" column.
+    "linear:START,END,N", "multistep:M1,M2,GAMMA", "restarts:T0[,TMULT[,MIN]]", "cyclic:MAX,UP",
+    "onecycle:N", "plateau", "sequential:[linear:0.1,1,20],20,[cosine:280]", ...; every form in
+    docs/methods.md): the step size changed after each iteration as PyTorch's schedulers change
+    lr (a plateau on the value the iteration ended at); the trace then has an "alpha" column.
 
     noise adds noise times a standard normal number to each coordinate of the gradient a step
     uses, from adamopt's own generator with that seed (explore's --noise and --seed).
@@ -155,11 +157,12 @@ class Optimizer:
 
     def __init__(self, method: str, params: Union[npt.ArrayLike, Sequence[Dict[str, Any]]],
                  **defaults: Any) -> None: ...
-    def step(self,
-             *gradients: npt.ArrayLike) -> Union[npt.NDArray[np.float64], Tuple[npt.NDArray[np.float64], ...]]:
+    def step(self, *gradients: npt.ArrayLike,
+             value: Optional[float] = None) -> Union[npt.NDArray[np.float64], Tuple[npt.NDArray[np.float64], ...]]:
         """One iteration of every group from its gradient (one argument per group, each of its
         point's shape), as run() computes an iteration; updates each group's array in place and
-        returns point."""
+        returns point. value: the objective at the point the step starts from, which a plateau
+        schedule steps on (needed from the second step on; TypeError without it)."""
     @property
     def point(self) -> Union[npt.NDArray[np.float64], Tuple[npt.NDArray[np.float64], ...]]:
         """The array each group updates in place (x as given, or the float64 array made from a

@@ -89,15 +89,23 @@ class Optimizer:
                 raise type(e)(where + str(e)) from None
             raise
 
-    def step(self, *gradients):
+    def step(self, *gradients, value=None):
         """One iteration of every group from its gradient (one argument per
-        group, in their order, each of its point's shape); returns point."""
+        group, in their order, each of its point's shape); returns point.
+        value: the objective at the point the step starts from (where the
+        gradients are), which a plateau schedule steps on, as run() steps it
+        on the value each iteration ended at; it needs one from the second
+        step on, and the others ignore it."""
         if len(gradients) != len(self._groups):
             raise TypeError("step() takes %d gradient%s, one per group, not %d"
                             % (len(self._groups), "" if len(self._groups) == 1 else "s", len(gradients)))
         read = [_gradient(g, x.shape, self._where(k)) for k, (g, x) in enumerate(zip(gradients, self._arrays))]
+        value = None if value is None else float(value)
+        if value is None and any(stepper.needs_value for stepper in self._groups):
+            raise TypeError("step() takes value=, the objective at the point the step starts from, with a "
+                            "schedule on the objective (plateau)")
         for x, g, stepper in zip(self._arrays, read, self._groups):
-            x[...] = stepper.step(np.ascontiguousarray(x).reshape(-1), g).reshape(x.shape)
+            x[...] = stepper.step(np.ascontiguousarray(x).reshape(-1), g, value).reshape(x.shape)
         return self.point
 
     @property

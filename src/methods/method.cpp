@@ -170,6 +170,7 @@ void Method::reset(std::size_t size)
     // Stays so if anything after it throws.
     stopReason = StopReason::NotRun;
     stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
+    scheduleState = schedule.initialState();
     syncGroups();
     for (Group& group : groups) {
         group.used = std::numeric_limits<double>::quiet_NaN();
@@ -200,7 +201,7 @@ void Method::run()
         }
         iter = iter + 1;
         iterations = iter;
-        advance(iter, scheduled);
+        advance(iter, scheduled, besty);
         besty = problem->funmin(bestx);
         if (stops(iter)) {
             return;
@@ -218,6 +219,16 @@ void Method::begin(const std::vector<double>& start)
 
 void Method::iterate(const std::vector<double>& gradient)
 {
+    iterateFrom(gradient, nullptr);
+}
+
+void Method::iterate(const std::vector<double>& gradient, double value)
+{
+    iterateFrom(gradient, &value);
+}
+
+void Method::iterateFrom(const std::vector<double>& gradient, const double* value)
+{
     if (!started) {
         throw std::logic_error("Method::iterate: no run to go on with: begin(start) first");
     }
@@ -228,6 +239,10 @@ void Method::iterate(const std::vector<double>& gradient)
     if (iterations == std::numeric_limits<int>::max()) {
         throw std::overflow_error("Method::iterate: the iteration counter overflows");
     }
+    if (value == nullptr && iterations >= 1 && schedule.readsValue()) {
+        throw std::logic_error(
+            "Method::iterate: the schedule steps on the objective: iterate(gradient, value)");
+    }
     const DefaultFloatingPointEnvironment environment;
     const Scheduled scheduled(*this);
     if (scheduled.rate != nullptr) {
@@ -237,14 +252,18 @@ void Method::iterate(const std::vector<double>& gradient)
     }
     g = gradient;
     iterations = iterations + 1;
-    advance(iterations, scheduled);
+    advance(iterations, scheduled, value != nullptr ? *value : std::numeric_limits<double>::quiet_NaN());
 }
 
-void Method::advance(int iter, const Scheduled& scheduled)
+void Method::advance(int iter, const Scheduled& scheduled, double value)
 {
     if (scheduled.rate != nullptr) {
         // This iteration's step size, from the base at the first and from
-        // the latest one's after it.
+        // the latest one's after it, the schedule's state stepped once, on
+        // the value where the latest one ended, for every step size.
+        if (iter > 1) {
+            schedule.update(scheduleState, iter - 1, value);
+        }
         *scheduled.rate = scheduledRate(iter, *scheduled.rate, scheduled.alpha);
     }
     // The run's dimension, which the state and the step were sized to.
@@ -341,6 +360,7 @@ void Method::setSchedule(const Schedule& s)
         throw std::logic_error("Method::setSchedule: this method has no step size to schedule");
     }
     schedule = s;
+    scheduleState = schedule.initialState();
 }
 
 const Schedule& Method::getSchedule() const

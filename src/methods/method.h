@@ -164,8 +164,14 @@ public:
     // int, each before anything changes. Both compute in the default
     // floating-point environment, as Solve does. After a Solve, iterate goes
     // on from where it stopped.
+    // A schedule that reads the objective (plateau) takes iterate(gradient,
+    // value), value the objective at point(), where the gradient is taken:
+    // the point the latest iteration reached, as Solve steps it on the value
+    // there; iterate(gradient) with such a schedule throws
+    // std::logic_error after the first iteration, before anything changes.
     void begin(const std::vector<double>& start);
     void iterate(const std::vector<double>& gradient);
+    void iterate(const std::vector<double>& gradient, double value);
 
     // The current point: inside step() the point the step starts from; after
     // begin, an iteration or Solve, the point reached (getBest() is a copy).
@@ -181,16 +187,18 @@ public:
     // A stepped run's whole state, to save and to resume bit for bit: by
     // name, "iteration" (the count), "point", "step_size" (getStepSize(),
     // which a schedule goes on from), for each of the problem's coordinate
-    // groups "step_size:NAME" (the step size its latest iteration used) and
-    // each vector and scalar of the
-    // method's own (listState), each vector of the run's dimension. The
+    // groups "step_size:NAME" (the step size its latest iteration used),
+    // "schedule" for a schedule with a state of its own (Schedule::State,
+    // its size) and each vector and scalar of the method's own (listState),
+    // each other vector of the run's dimension. The
     // method's parameters (alpha, ...) and the Method's settings (noise,
     // schedule, ...) are not in it: a method that resumes is built and set
     // as the saved one was. setState(getState()) on a method built alike,
     // then iterations, gives what the saved method's iterations give, bit for
     // bit. setState takes the entries in any order; a missing, unknown or
     // repeated name, a scalar where a vector belongs or the other way round,
-    // a vector whose size is not the problem's dimension, or an iteration
+    // a vector whose size is not the problem's dimension, a schedule's state
+    // it cannot reach (Schedule::holds), or an iteration
     // that is not a whole number from 0 to the largest int throws
     // std::invalid_argument naming it, and changes nothing. It leaves the
     // method as begin does (NotRun, no value), ready to iterate.
@@ -354,7 +362,8 @@ private:
     // used where it is still there.
     void syncGroups();
     // The step size of iteration iter from the base at the first and from
-    // the latest one's after it (a schedule's rule; a constant one keeps base).
+    // the latest one's after it (a schedule's rule, its state stepped for
+    // the iteration already; a constant one keeps base).
     double scheduledRate(int iter, double latest, double base) const;
     // Iteration iter's step and scaling over the whole point, or over each
     // group with its own step size where one has one.
@@ -369,7 +378,9 @@ private:
     void run(); // the iteration, from bestx
     // Iteration iter from the gradient g at bestx: its step size, noise,
     // decay, step, scaling and move.
-    void advance(int iter, const Scheduled& scheduled);
+    // value: the objective at bestx, which a schedule may read.
+    void advance(int iter, const Scheduled& scheduled, double value);
+    void iterateFrom(const std::vector<double>& gradient, const double* value);
     bool stops(int iter); // the observer and the stopping tests; sets the reason
 
     Problem* problem;
@@ -379,6 +390,7 @@ private:
     double besty = std::numeric_limits<double>::quiet_NaN(); // funmin(bestx); NaN until computed
     double tolerance = 0.001;
     Schedule schedule;
+    Schedule::State scheduleState; // the schedule's own, shared by the run's step sizes
     double stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
     double noise = 0.0;          // sigma; 0: none
     double l2 = 0.0;             // lambda; 0: none

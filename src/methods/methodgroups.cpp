@@ -93,7 +93,7 @@ double Method::scheduledRate(int iter, double latest, double base) const
     if (schedule.isConstant()) {
         return base;
     }
-    return iter == 1 ? schedule.first(base) : schedule.next(latest, base, iter - 1);
+    return iter == 1 ? schedule.first(base) : schedule.next(latest, base, iter - 1, scheduleState);
 }
 
 void Method::stepGroups(int iter, const std::vector<double>& gradient)

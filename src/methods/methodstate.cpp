@@ -48,6 +48,9 @@ void Method::listAll(StateList& list, double& count)
     for (Group& group : groups) {
         list(group.entry.c_str(), group.used);
     }
+    if (schedule.stateSize() > 0) {
+        list("schedule", scheduleState);
+    }
     listState(list);
 }
 
@@ -95,7 +98,10 @@ void Method::setState(const std::vector<StateEntry>& state)
     }
     std::vector<const StateEntry*> found;
     for (const auto& [name, scalar] : names.listed) {
-        found.push_back(&entryNamed(state, name, scalar, size));
+        found.push_back(&entryNamed(state, name, scalar, name == "schedule" ? schedule.stateSize() : size));
+        if (name == "schedule" && !schedule.holds(found.back()->values)) {
+            throw std::invalid_argument("Method::setState: schedule holds a state the schedule cannot reach");
+        }
     }
     const double iteration = found.front()->values[0];
     if (!(iteration >= 0.0 && iteration <= std::numeric_limits<int>::max() &&

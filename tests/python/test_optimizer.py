@@ -249,6 +249,60 @@ def test_groups_with_a_schedule_are_torchs_adamw_with_its_scheduler():
         assert bits(x1) == bits(p1.numpy()) and bits(x2) == bits(p2.numpy()), k + 1
 
 
+def test_groups_with_a_plateau_are_torchs_sgd_with_reduce_lr_on_plateau():
+    # Each group's lr from its own base, one plateau over the objective: a
+    # step takes the value at the point it starts from, where torch's
+    # scheduler steps on it after the optimiser step that reached it.
+    # Group 1 at lr 1 swings x1 to -x1, so the value stalls until the
+    # plateau halves both groups' lr (then x1 is 0 at once and x2 falls).
+    torch = pytest.importorskip("torch")
+    x1, x2 = np.array([0.5, -0.25]), np.array([[1.5, 0.5], [-0.25, 2.0]])
+    p1, p2 = torch.tensor(x1), torch.tensor(x2)
+    peer = torch.optim.SGD([{"params": [p1], "lr": 1.0}, {"params": [p2]}], lr=0.1, foreach=False)
+    schedule = torch.optim.lr_scheduler.ReduceLROnPlateau(peer, factor=0.5, patience=2, min_lr=0.01)
+    opt = adamopt.optimizer("gd", [{"params": x1, "lr": 1.0}, {"params": x2}], lr=0.1,
+                            schedule="plateau:0.5,2,0.0001,rel,0,0.01")
+    rates = set()
+    for k in range(40):
+        value = float(np.sum(x1 * x1) + np.sum(x2 * x2))
+        if k > 0:
+            schedule.step(value)
+        p1.grad, p2.grad = torch.tensor(2.0 * x1), torch.tensor(2.0 * x2)
+        peer.step()
+        opt.step(2.0 * x1, 2.0 * x2, value=value)
+        rates.add(opt.step_size)
+        assert opt.step_size == tuple(g["lr"] for g in peer.param_groups), k + 1
+        assert bits(x1) == bits(p1.numpy()) and bits(x2) == bits(p2.numpy()), k + 1
+    assert rates == {(1.0, 0.1), (0.5, 0.05)}
+    with pytest.raises(TypeError, match="step\\(\\) takes value="):
+        opt.step(x1, x2)
+    assert opt.iteration == 40
+    # A group of its own plateau beside one without: a step without the
+    # value is refused before either group moves.
+    y1, y2 = np.array([1.0]), np.array([2.0])
+    mixed = adamopt.optimizer("gd", [{"params": y1}, {"params": y2, "schedule": "plateau"}], lr=0.1)
+    mixed.step([1.0], [1.0], value=5.0)
+    with pytest.raises(TypeError, match="takes value="):
+        mixed.step([1.0], [1.0])
+    assert list(y1) == [0.9] and list(y2) == [1.9] and mixed.iteration == 1
+
+
+def test_a_schedules_own_state_is_saved_and_resumed():
+    # Warm restarts keep (T_cur, T_i) between steps: the state's "schedule".
+    opt = adamopt.optimizer("momentum", np.array([1.0, -2.0]), lr=0.05, schedule="restarts:3,2")
+    for _ in range(7):
+        opt.step(opt.point * 0.5)
+    saved = opt.state_dict()
+    # After 7 steps, 6 restarts' steps: (0, 3) -> (1, 3), (2, 3), (0, 6), (1, 6), (2, 6), (3, 6).
+    assert list(saved["state"][0]["schedule"]) == [3.0, 6.0]
+    again = adamopt.optimizer("momentum", np.zeros(2))
+    again.load_state_dict(saved)
+    for _ in range(10):
+        opt.step(opt.point * 0.5)
+        again.step(again.point * 0.5)
+        assert bits(opt.point) == bits(again.point) and opt.step_size == again.step_size
+
+
 X = np.array([0.5, 0.25])
 
 # Each misuse in making an optimizer, the exception and words of its message.

@@ -245,6 +245,13 @@ describe("methods, landscapes, comparison and sweep", () => {
     "?problem=rosenbrock&method=adagrad&alpha=0.1&lr-decay=0.001&initial-accumulator=0.1&limit=3000&run=1",
     "?problem=elliptic&method=momentum&dampening=0.5&alpha=0.01&run=1",
     "?problem=rastrigin&method=adam&amsgrad=1&weight-decay=0.01&limit=2000&run=1",
+    // torch's other schedulers: a plateau on the objective, a warm-up then
+    // warm restarts, a cycle, and a step size that overflows to infinity
+    // after two iterations (the run ends not a number, the page says so).
+    "?problem=elliptic&method=gd&alpha=0.5&schedule=plateau:0.5,5&limit=500&run=1",
+    "?problem=rosenbrock&method=adam&alpha=0.05&schedule=sequential:[linear:0.1,1,50],50,[restarts:200,2,0.0001]&limit=2000&run=1",
+    "?problem=himmelblau&method=momentum&alpha=0.001&schedule=cyclic:0.01,25,25,triangular2&limit=1000&run=1",
+    "?problem=elliptic&method=gd&alpha=0.1&schedule=multiplicative:1e300&run=1",
   ];
   const runPage = onePage("the methods' runs");
   after(() => runPage.close());

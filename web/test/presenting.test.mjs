@@ -217,9 +217,11 @@ describe("a lesson in front of a class", () => {
   // run's lines are explore's with the same options.
   test("compared runs with their own schedule and noise run as explore runs them", async () => {
     const base = "problem=elliptic&method=adam&alpha=0.05&limit=2000";
-    const compare = encodeURIComponent("adam(schedule=cosine:2000),adam(noise=20;seed=3)");
+    const warm = "sequential:[linear:0.1,1,50],50,[restarts:300,2]";
+    const compare = encodeURIComponent(`adam(schedule=cosine:2000),adam(noise=20;seed=3),adam(schedule=${warm})`);
     const table = onePage("compared runs' own schedule and noise");
-    for (const [show, options] of [["1", ["--schedule", "cosine:2000"]], ["2", ["--noise", "20", "--seed", "3"]]]) {
+    for (const [show, options] of [["1", ["--schedule", "cosine:2000"]], ["2", ["--noise", "20", "--seed", "3"]],
+                                   ["3", ["--schedule", warm]]]) {
       const page = await table.at(`?${base}&compare=${compare}&show=${show}&run=1`);
       const run = await settled(page);
       const native = explore(["--problem", "elliptic", "--method", "adam", "--alpha", "0.05", "--limit", "2000", ...options]);
@@ -227,6 +229,7 @@ describe("a lesson in front of a class", () => {
       const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
       assert.match(legend[1], /^Adam \(schedule = cosine:2000\): /);
       assert.match(legend[2], /^Adam \(σ = 20, seed = 3\): /);
+      assert.ok(legend[3].startsWith(`Adam (schedule = ${warm}): `), legend[3]);
     }
     await table.close();
   });

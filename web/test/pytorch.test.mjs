@@ -33,6 +33,18 @@ describe("the PyTorch script", () => {
   cases.push("?problem=elliptic&method=adamw&alpha=0.05&schedule=cosine:40,0.001&limit=300&run=1");
   cases.push("?problem=rastrigin&method=nadam&schedule=step:10,0.5&limit=300&run=1");
   cases.push("?problem=elliptic&method=rprop&schedule=linear:0.5,1,20&limit=300&run=1");
+  // torch's other schedulers: a plateau on the objective (gradient descent
+  // at α = 0.5 swings y for ever until a cut), one-cycle held after its
+  // cycle, the composites, cyclic's powers and cosines by the portable maths.
+  cases.push("?problem=elliptic&method=gd&alpha=0.5&schedule=plateau:0.5,5&limit=300&run=1");
+  cases.push("?problem=elliptic&method=momentum&alpha=0.05&schedule=onecycle:250,0.3,linear&limit=300&run=1");
+  cases.push("?problem=rastrigin&method=adamw&alpha=0.01&schedule=onecycle:300&limit=300&run=1");
+  cases.push("?problem=elliptic&method=adamw&alpha=0.05&schedule=sequential:[linear:0.1,1,20],20,[cosine:280]&limit=300&run=1");
+  cases.push("?problem=rastrigin&method=gd&alpha=0.002&schedule=chained:[restarts:20,2,0.0001],[multistep:50,100,100,0.7]&limit=300&run=1");
+  cases.push("?problem=elliptic&method=rmsprop&alpha=0.01&schedule=cyclic:0.05,20,30,exp_range,0.99&limit=300&run=1");
+  cases.push("?problem=elliptic&method=gd&alpha=0.01&schedule=cyclic:0.3,10,10,triangular2&limit=300&run=1");
+  cases.push("?problem=elliptic&method=gd&alpha=0.2&schedule=polynomial:250,1.5&limit=300&run=1");
+  cases.push("?problem=rastrigin&method=nadam&schedule=sequential:[constant:0.25,10],10,[multiplicative:0.99],100,[restarts:30,1,0.00001]&limit=300&run=1");
   // A noisy Adam: PyTorch's Adam groups its update differently from the
   // program's, and on this run the lines still agree.
   cases.push("?problem=rastrigin&method=adam&noise=0.5&seed=5&limit=300&run=1");
