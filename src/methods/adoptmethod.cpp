@@ -32,8 +32,15 @@ ADOPTKernel<double> ADOPTMethod::kernel(int t) const
     // The clip from the count of the iterations before, as the reference
     // counts its steps.
     const double clip = first ? 0.0 : power(static_cast<double>(t - 1), 0.25);
-    return {first,   weightDecay != 0.0 && !decouple, std::fabs(beta1Weight) < 0.5, weightDecay, beta1Weight, beta2,
-            epsilon, clip,                            alpha};
+    return {first,
+            weightDecay != 0.0 && !decouple,
+            std::fabs(beta1Weight) < 0.5,
+            weightDecay,
+            beta1Weight,
+            beta2,
+            epsilon,
+            clip,
+            alpha};
 }
 
 void ADOPTMethod::step(int t, const std::vector<double>& g, std::vector<double>& step, Range range)

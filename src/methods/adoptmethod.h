@@ -43,13 +43,13 @@ namespace adamopt {
 // 1 - beta1 is below 0.5 in size, which chooses torch's form of lerp.
 template <typename T>
 struct ADOPTKernel {
-    bool first;      // t = 1: only v
-    bool l2;         // g + (lambda * x) first
-    bool small;      // |1 - beta1| < 0.5
-    T lambda;        // the L2 decay
-    T beta1Weight;   // 1 - beta1
+    bool first;    // t = 1: only v
+    bool l2;       // g + (lambda * x) first
+    bool small;    // |1 - beta1| < 0.5
+    T lambda;      // the L2 decay
+    T beta1Weight; // 1 - beta1
     T beta2, epsilon;
-    T clip;          // pow(t - 1, 0.25)
+    T clip; // pow(t - 1, 0.25)
     T alpha;
     // The state, each by reference in the formula's order, and the point.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)

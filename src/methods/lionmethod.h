@@ -60,7 +60,10 @@ public:
     void setBeta2(double b) { storeIfPositive(beta2, b); } // the momentum's decay, default 0.99
     // The decoupled decay lambda, default 0: a negative or NaN one throws
     // std::invalid_argument and leaves it as it was.
-    void setWeightDecay(double lambda) { storeIfNotNegative(weightDecay, lambda, "LionMethod::setWeightDecay"); }
+    void setWeightDecay(double lambda)
+    {
+        storeIfNotNegative(weightDecay, lambda, "LionMethod::setWeightDecay");
+    }
     double getAlpha() const { return alpha; }
     double getBeta1() const { return beta1; }
     double getBeta2() const { return beta2; }
