@@ -259,8 +259,10 @@ protected:
     static void storeIfNotNegative(double& parameter, double value, const char* who);
 
     // An L2 weight decay lambda, 0 (none) by default: the gradient each step
-    // gets is g + (lambda * x), x the point before the step, where lambda is
-    // not 0 (as PyTorch adds it; getGradient() stays g). A method that offers
+    // gets is g + (lambda * x), x the point the gradient was taken at
+    // (gradientPoint(): the point before the step but for Schedule-Free's
+    // y), where lambda is not 0 (as PyTorch adds it to its parameter's
+    // gradient; getGradient() stays g). A method that offers
     // it sets it through setL2Decay, which throws std::invalid_argument
     // naming who for a negative or NaN lambda and keeps the old one.
     void setL2Decay(double lambda, const char* who);
