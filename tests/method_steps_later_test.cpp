@@ -35,6 +35,8 @@
 // the move to -1.5 (4 evaluations). Its step is -(t * d), 0.5 then 2.
 #include "stub_problem.h"
 
+#include <adamopt/rastriginproblem.h>
+
 #include <adamopt/adoptmethod.h>
 #include <adamopt/lbfgsmethod.h>
 #include <adamopt/lionmethod.h>
@@ -45,6 +47,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -268,6 +272,40 @@ TEST(Methods, ScheduleFreeTakesItsGradientAtYAndReportsX)
     EXPECT_EQ(seen.back(), (Vector{0.25, 0.25}));
     EXPECT_EQ(method.getY(), (Vector{0.125, 0.125}));
     EXPECT_EQ(method.point(), seen.back());
+}
+
+// L-BFGS's history in its state: the count kept and a slot for each pair
+// up to history-size, oldest first; a smaller history-size drops the oldest
+// pairs at once, the newest staying in order.
+TEST(Methods, LBFGSKeepsAtMostItsHistorySizeOldestFirst)
+{
+    adamopt::RastriginProblem problem;
+    LBFGSMethod method(&problem);
+    method.setObserver(nullptr);
+    method.setHistorySize(5.0);
+    method.setMaxIter(1.0);
+    method.setIterationLimit(30);
+    method.setTolerance(1e-300);
+    method.Solve({0.3, -0.7});
+    const auto entry = [](const std::vector<Method::StateEntry>& state, const std::string& name) {
+        for (const auto& e : state) {
+            if (e.name == name) {
+                return e.values;
+            }
+        }
+        return Vector{};
+    };
+    const auto before = method.getState();
+    ASSERT_EQ(entry(before, "history"), Vector{5.0});
+    EXPECT_TRUE(entry(before, "old_dirs_5").empty());
+    method.setHistorySize(2.0);
+    const auto after = method.getState();
+    EXPECT_EQ(entry(after, "history"), Vector{2.0});
+    EXPECT_EQ(entry(after, "old_dirs_0"), entry(before, "old_dirs_3"));
+    EXPECT_EQ(entry(after, "old_stps_1"), entry(before, "old_stps_4"));
+    EXPECT_TRUE(entry(after, "old_dirs_2").empty());
+    EXPECT_THROW(method.setHistorySize(10001.0), std::invalid_argument);
+    EXPECT_EQ(method.getHistorySize(), 2.0);
 }
 
 } // namespace

@@ -243,7 +243,7 @@ const RuleCase ruleCases[] = {
     {"lbfgs", "--max-eval", 0.0, 7.0, {-1.0, 0.5, nan}},
     {"lbfgs", "--tolerance-grad", 1e-7, 0.0, {-1e-300, nan}},
     {"lbfgs", "--tolerance-change", 1e-9, 0.0, {-1.0, nan}},
-    {"lbfgs", "--history-size", 100.0, 1.0, {0.0, 1.5, nan}},
+    {"lbfgs", "--history-size", 100.0, 10000.0, {0.0, 1.5, 10001.0, nan}},
 };
 
 TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)

@@ -42,8 +42,9 @@ MethodRow lbfgsRow()
                      &LBFGS::getToleranceGrad),
          nonNegative("--tolerance-change", "τ_c", "least change to go on", &LBFGS::setToleranceChange,
                      &LBFGS::getToleranceChange),
-         ruled("--history-size", "h", "steps kept", &LBFGS::setHistorySize, &LBFGS::getHistorySize,
-               atLeastOne, "a whole number, 1 or more"),
+         ruled(
+             "--history-size", "h", "steps kept", &LBFGS::setHistorySize, &LBFGS::getHistorySize,
+             [](double v) { return atLeastOne(v) && v <= 10000.0; }, "a whole number from 1 to 10000"),
          flag("--strong-wolfe", "the strong-Wolfe line search", &LBFGS::setStrongWolfe,
               &LBFGS::getStrongWolfe)},
         {column("d", "d", &LBFGS::getDirection), column("length", "t", &LBFGS::getStepLength),

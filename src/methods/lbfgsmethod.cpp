@@ -70,7 +70,18 @@ void LBFGSMethod::setMaxEval(double n)
 void LBFGSMethod::setHistorySize(double n)
 {
     refuseUnlessWhole(n, 1.0, "LBFGSMethod::setHistorySize");
+    if (n > maxHistorySize) {
+        throw std::invalid_argument("LBFGSMethod::setHistorySize: the value must be at most 10000");
+    }
     historySize = n;
+    // A history longer than the new size loses its oldest pairs now, so
+    // that the history never holds more than its size.
+    const auto kept = static_cast<std::size_t>(n);
+    while (dirs.size() > kept) {
+        dirs.erase(dirs.begin());
+        stps.erase(stps.begin());
+        ro.erase(ro.begin());
+    }
 }
 
 void LBFGSMethod::setToleranceGrad(double tolerance)
@@ -195,7 +206,10 @@ void LBFGSMethod::listState(StateList& list)
     const auto slots = static_cast<std::size_t>(historySize);
     auto kept = static_cast<double>(dirs.size());
     list("history", kept);
-    const auto count = static_cast<std::size_t>(kept <= historySize && kept >= 0.0 ? kept : 0.0);
+    // A loaded count beyond the slots, or not a whole number from 0, keeps
+    // nothing.
+    const auto count =
+        static_cast<std::size_t>(kept <= historySize && kept >= 0.0 && std::floor(kept) == kept ? kept : 0.0);
     dirs.resize(slots, std::vector<double>(n, 0.0));
     stps.resize(slots, std::vector<double>(n, 0.0));
     ro.resize(slots, 0.0);
@@ -259,7 +273,7 @@ void LBFGSMethod::direction(const std::vector<double>& g)
     }
     const double ys = dot(y, s);
     if (ys > 1e-10) {
-        if (static_cast<double>(dirs.size()) == historySize) {
+        if (static_cast<double>(dirs.size()) >= historySize) {
             dirs.erase(dirs.begin());
             stps.erase(stps.begin());
             ro.erase(ro.begin());

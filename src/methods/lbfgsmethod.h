@@ -66,8 +66,9 @@ public:
     // Stores a value greater than zero, ignores any other.
     void setAlpha(double a); // lr, default 1
     // Whole numbers: max-iter from 1 (default 20), max-eval from 0 (default
-    // 0: torch's max_iter * 5 // 4), history-size from 1 (default 100), each
-    // at most the largest int; the tolerances 0 or more (tolerance-grad
+    // 0: torch's max_iter * 5 // 4), each at most the largest int, and
+    // history-size from 1 to 10000 (default 100; a smaller one drops the
+    // oldest pairs kept beyond it at once); the tolerances 0 or more (tolerance-grad
     // default 1e-7, tolerance-change 1e-9). Anything else throws
     // std::invalid_argument and leaves the parameter as it was.
     void setMaxIter(double n);
@@ -160,6 +161,7 @@ private:
     double maxIter = 20.0;
     double maxEval = 0.0;
     double historySize = 100.0;
+    static constexpr double maxHistorySize = 10000.0; // its slots are listed in the state
     double toleranceGrad = 1e-7;
     double toleranceChange = 1e-9;
     bool strongWolfeSearch = false;
