@@ -353,7 +353,11 @@ bool LBFGSMethod::moveAndGoOn(Inner& inner, double gtd, std::vector<double>& ste
         moved = std::isnan(m) || std::isnan(moved) ? std::numeric_limits<double>::quiet_NaN()
                                                    : pythonMax(moved, m);
     }
-    return !(moved <= toleranceChange || std::fabs(inner.loss - prevLoss) < toleranceChange);
+    // A NaN value ends the inner iterations too (torch's tests let them run
+    // on to max-iter, every later point NaN alike), so that an iteration
+    // ends whatever its limits.
+    return !(moved <= toleranceChange || std::fabs(inner.loss - prevLoss) < toleranceChange ||
+             std::isnan(inner.loss));
 }
 
 void LBFGSMethod::step(int /*t*/, const std::vector<double>& g, std::vector<double>& step, Range /*range*/)

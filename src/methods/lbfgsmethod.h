@@ -35,7 +35,8 @@
 //     x = x + (t * d) (t from the line search with strong-wolfe), and they end
 //     at max-iter, at max-eval evaluations, where the largest |g| is at most
 //     tolerance-grad, where the largest |t * d| is at most tolerance-change,
-//     or where the value changed by less than tolerance-change.
+//     where the value changed by less than tolerance-change, or (here, not in
+//     torch) where the value is NaN.
 // The line search is torch's, with c1 = 1e-4, c2 = 0.9 and at most 25
 // evaluations; where its bracket holds one point whose value is NaN (torch
 // then fails with an IndexError) it takes that point. getStep() is
