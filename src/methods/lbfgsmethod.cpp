@@ -308,7 +308,7 @@ void LBFGSMethod::direction(const std::vector<double>& g)
     }
 }
 
-double LBFGSMethod::firstLength(const std::vector<double>& g) const
+double LBFGSMethod::firstLength(const std::vector<double>& g, bool& tensor) const
 {
     double sum = 0.0;
     for (const double gi : g) {
@@ -316,7 +316,8 @@ double LBFGSMethod::firstLength(const std::vector<double>& g) const
     }
     // min(1, 1 / sum |g|) * alpha, Python's min: 1 unless the other is less
     const double reciprocal = 1.0 / sum;
-    return (reciprocal < 1.0 ? reciprocal : 1.0) * alpha;
+    tensor = reciprocal < 1.0;
+    return (tensor ? reciprocal : 1.0) * alpha;
 }
 
 bool LBFGSMethod::moveAndGoOn(Inner& inner, double gtd, std::vector<double>& step)
@@ -326,7 +327,7 @@ bool LBFGSMethod::moveAndGoOn(Inner& inner, double gtd, std::vector<double>& ste
     bool optimal = false;
     from = x;
     if (strongWolfeSearch) {
-        inner.loss = strongWolfe(t, inner.loss, inner.g, gtd, searched);
+        inner.loss = strongWolfe(t, inner.tensorLength, inner.loss, inner.g, gtd, searched);
     }
     for (std::size_t i = 0; i < n; i++) {
         x[i] = x[i] + (t * d[i]);
@@ -376,7 +377,8 @@ void LBFGSMethod::step(int /*t*/, const std::vector<double>& g, std::vector<doub
             direction(inner.g);
             prevG = inner.g;
             prevLoss = inner.loss;
-            t = nIter == 1.0 ? firstLength(inner.g) : alpha;
+            inner.tensorLength = false;
+            t = nIter == 1.0 ? firstLength(inner.g, inner.tensorLength) : alpha;
             const double gtd = dot(inner.g, d);
             if (gtd > -toleranceChange || !moveAndGoOn(inner, gtd, step)) {
                 break;

@@ -128,16 +128,21 @@ private:
         double count;
         double evaluations;
         double limit;
+        bool tensorLength = false; // t as torch holds it, a tensor (strongWolfe)
     };
-    // The first inner iteration's step length, min(1, 1 / sum |g|) * alpha.
-    double firstLength(const std::vector<double>& g) const;
+    // The first inner iteration's step length, min(1, 1 / sum |g|) * alpha;
+    // tensor says whether torch holds it as a tensor (where 1 / sum |g|,
+    // a tensor, is the smaller).
+    double firstLength(const std::vector<double>& g, bool& tensor) const;
     // The move along d by t (the line search's with strong-wolfe), its
     // evaluation and torch's tests: whether the inner iterations go on.
     bool moveAndGoOn(Inner& inner, double gtd, std::vector<double>& step);
     static double pythonMax(double a, double b) { return b > a ? b : a; }
     // torch's _strong_wolfe from x along d: value, gradient, t and the
     // evaluations it made.
-    double strongWolfe(double& length, double f, std::vector<double>& g, double gtd, int& evaluations);
+    // tensor: whether torch holds the length it starts from as a tensor.
+    double strongWolfe(double& length, bool tensor, double f, std::vector<double>& g, double gtd,
+                       int& evaluations);
     void direction(const std::vector<double>& g);
     // dot(a, b), a[i] * b[i] added in order from 0, as the reference BLAS
     // does; the largest |a[i]|, NaN if any is, as torch's max.

@@ -218,13 +218,18 @@ class LBFGS:
         optimiser._add_grad, optimiser._directional_evaluate = recorded_add_grad, recorded_directional
 
     def closure(self):
+        """The objective and its gradient at p: the loop's gradient (with its
+        noise) at the first call of a step, as explore's first evaluation is
+        the loop's, the problem's after."""
         a, b = self.p.tolist()
-        self.p.grad = tensor(self.problem.g(a, b))
+        self.p.grad = tensor(self.problem.g(a, b)) if self.first is None else self.first
+        self.first = None
         return tensor(self.problem.f(a, b))
 
     def step(self, grad, lr):
         self.optimiser.param_groups[0]["lr"] = lr
         self.last = None
+        self.first = grad
         self.optimiser.step(self.closure)
         state = self.optimiser.state[self.p]
         d = state["d"].tolist() if "d" in state else [0.0, 0.0]
@@ -265,6 +270,10 @@ METHODS = [
     ("lbfgs", ["--method", "lbfgs"], "lbfgs"),
     ("lbfgs strong-wolfe", ["--method", "lbfgs", "--strong-wolfe"], "lbfgs"),
     ("lbfgs small", ["--method", "lbfgs", "--max-iter", "3", "--history-size", "2", "--alpha", "0.1"], "lbfgs"),
+    ("lbfgs strong-wolfe noise", ["--method", "lbfgs", "--strong-wolfe", "--max-iter", "2", "--noise", "0.5",
+                                  "--seed", "3"], "lbfgs"),
+    ("lbfgs noise step", ["--method", "lbfgs", "--max-iter", "1", "--alpha", "0.01", "--noise", "2", "--schedule",
+                          "step:20,0.5"], "lbfgs"),
     ("lbfgs strong-wolfe small", ["--method", "lbfgs", "--strong-wolfe", "--max-iter", "4", "--max-eval", "7",
                                   "--history-size", "3", "--tolerance-change", "1e-5"], "lbfgs"),
 ]
