@@ -13,8 +13,8 @@ adopt ADOPT), in torch's tensor operations in float64, so that torch's
 kernels round each operation as the reference's own would.
 
 Each run, in float64 with explore's defaults (the methods' own), on the
-Rastrigin and elliptic landscapes from the program's start and the next ten
-points drawn, as torch_methods.py does: every progress line must be
+Rastrigin, elliptic and Rosenbrock landscapes from the program's start and
+the next ten points drawn, as torch_methods.py does: every progress line must be
 explore's, and every iteration's point (Schedule-Free's x), value,
 gradient (Schedule-Free's at y) and state columns the trace's; the step
 column must take the point the step starts from (scaled by Lion's decay,
@@ -36,9 +36,39 @@ import torch  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python"))
 import noise  # noqa: E402
-from torch_methods import Elliptic, LIMIT, Rastrigin, row, scheduler, starts  # noqa: E402
+from torch_methods import Elliptic, LIMIT, Rastrigin, scheduler, starts  # noqa: E402
 
 DOUBLE = torch.float64
+
+
+class Rosenbrock:
+    """The C++ RosenbrockProblem's operands and grouping, p = 1 - a and
+    q = b - a*a: its narrow valley sends L-BFGS's line search into its zoom."""
+    name = "rosenbrock"
+    left, right = (-2.0, -1.0), (2.0, 3.0)
+    alpha = None
+
+    @staticmethod
+    def f(a, b):
+        p, q = 1.0 - a, b - (a * a)
+        return (p * p) + (100.0 * (q * q))
+
+    @staticmethod
+    def g(a, b):
+        p, q = 1.0 - a, b - (a * a)
+        return [((-2.0) * p) - ((400.0 * a) * q), 200.0 * q]
+
+
+def shown(v, form):
+    """v as C's printf writes it in form: a NaN with its sign, as -nan or nan
+    (Python writes every NaN as nan)."""
+    if v != v:
+        return ("%" + form[1:].split(".")[0].rstrip("lg") + "s") % ("-nan" if math.copysign(1.0, v) < 0.0 else "nan")
+    return form % v
+
+
+def row(numbers):
+    return " ".join(shown(x, "%.17g") for x in numbers)
 
 
 def option(options, name, default):
@@ -306,7 +336,7 @@ def peer_run(problem, method, start):
         iteration += 1
         x = peer.point()
         value = problem.f(*x)
-        lines.append("%s. ITER=%4d VALUE=%20.10g\n" % (peer.line, iteration, value))
+        lines.append("%s. ITER=%4d VALUE=%s\n" % (peer.line, iteration, shown(value, "%20.10g")))
         rows.append((iteration, value, x, g, state))
         moves.append((started, peer.moved() if hasattr(peer, "moved") else x, step[0] if step else None))
         ga = problem.g(*x)
@@ -331,7 +361,7 @@ def check(command, shard=1, shards=1):
     iterations = 0
     with tempfile.TemporaryDirectory() as work:
         trace = os.path.join(work, "trace.txt")
-        every = [(problem, method, k, start) for problem in (Rastrigin, Elliptic) for method in METHODS
+        every = [(problem, method, k, start) for problem in (Rastrigin, Elliptic, Rosenbrock) for method in METHODS
                  for k, start in enumerate(starts(problem))]
         for problem, method, k, start in every[shard - 1::shards]:
             lines, rows, moves = peer_run(problem, method, start)
@@ -347,7 +377,9 @@ def check(command, shard=1, shards=1):
                 columns = theirs.split(" ")
                 mine = row([iteration, value, x[0], x[1], g[0], g[1]]) + (" " + row(state) if state else "")
                 taken = [float(c) for c in columns[6:8]]
-                follows = [started[i] - taken[i] for i in range(2)] == moved and (step is None or taken == step)
+                # Compared as printed, so that a NaN is one too (with its sign).
+                follows = row([started[i] - taken[i] for i in range(2)]) == row(moved) and (
+                    step is None or row(taken) == row(step))
                 if " ".join(columns[:6] + columns[8:]) != mine or not follows:
                     sys.stderr.write("%s, iteration %d:\n  explore %s\n  peer    %s\n" % (where, iteration, theirs, mine))
                     failures += 1
