@@ -199,7 +199,10 @@ Options Atlas::optionsFor(double px, double py, std::string* why) const
     Options options = base;
     std::vector<std::string> args;
     for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
-        if (!isStart(axis)) {
+        if (base.definesConstant(axis.name)) {
+            args.emplace_back("--let");
+            args.push_back(axis.name + "=" + hexFloat(value));
+        } else if (!isStart(axis)) {
             args.push_back("--" + axis.name);
             args.push_back(hexFloat(value));
         }
@@ -280,8 +283,16 @@ std::string Atlas::checkAxes(const MethodRow& method) const
         const Parameter* p = findParameter(method, "--" + axis->name);
         const bool numeric = isStart(*axis) || axis->name == "tolerance" || axis->name == "noise" ||
                              (p != nullptr && !p->flag);
-        if (!numeric) {
-            return "an axis is x, y, tolerance, noise or a numeric parameter of " + std::string(method.name) +
+        const bool constant = base.definesConstant(axis->name);
+        if (numeric && constant) {
+            return "the axis " + axis->name + " names both a constant of the function and a number of " +
+                   std::string(method.name) + "'s runs: give the constant another name";
+        }
+        if (!numeric && !constant) {
+            // A typed function's constants are axes too, once --let defines them.
+            return "an axis is x, y, tolerance, noise" +
+                   std::string(base.function().empty() ? " or " : ", ") + "a numeric parameter of " +
+                   method.name + (base.function().empty() ? "" : " or a constant that --let defines") +
                    ", not " + axis->name;
         }
     }
@@ -305,7 +316,8 @@ std::string Atlas::checkCorners() const
             }
             const Solver run = options.build(false);
             for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
-                if (held(run, axis.name, value) != value) {
+                // A constant takes every finite value as it is.
+                if (!base.definesConstant(axis.name) && held(run, axis.name, value) != value) {
                     return "--" + axis.name + " " + decimal(value) +
                            " is not positive, and a run would ignore it: the atlas maps only values a run "
                            "takes";

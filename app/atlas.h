@@ -1,7 +1,9 @@
 // The atlas: a map of runs over two numbers of a run, each pixel one run.
 // The two numbers are any of the method's numeric parameters (alpha, beta1,
-// momentum, weight-decay, ...), the tolerance, the noise's sigma, or a
-// coordinate of the start (x, y: a basin map); every other option is the
+// momentum, weight-decay, ...), the tolerance, the noise's sigma, a
+// coordinate of the start (x, y: a basin map), or a named constant of the
+// typed function that --let defines (an axis that names both a constant and
+// a number of the run is refused); every other option is the
 // shared options' (app/options.h), the same for every pixel. The problem is
 // the options' landscape or function, or one of any dimension set with
 // setProblem (x and y are then its start's coordinates 0 and 1).
@@ -13,7 +15,8 @@
 // (exp and log the portable ones, so a map's values are the same bits on
 // every machine), from the start (--start, or the first getSample after
 // srand(100), as explore's), at most --limit iterations (1,000 by default).
-// Its run is explore's with those two values given as C hex floats, so
+// Its run is explore's with those two values given as C hex floats (a
+// constant's as a later --let NAME=VALUE), so
 // `explore` replays any pixel bit for bit; it ends in one of three outcomes:
 //   Converged  the stopping rule held (the RMS gradient below the tolerance);
 //   Diverged   the value at an iteration was not finite or |f| grew past

@@ -110,6 +110,22 @@ std::string startOf(const std::vector<double>& start, const AtlasAxis& x, const 
            "]";
 }
 
+// The typed function's constants as JSON's decimals and as hex floats,
+// after the landscape; a constant an axis names is each pixel's own: null.
+// Nothing for a function without constants.
+std::string constantsOf(const Constants& constants, const AtlasAxis& x, const AtlasAxis& y)
+{
+    std::string decimal;
+    std::string hex;
+    for (const auto& [name, value] : constants) {
+        const bool axis = x.name == name || y.name == name;
+        const std::string key = (decimal.empty() ? "" : ", ") + jsonString(name) + ": ";
+        decimal += key + (axis ? "null" : number(value));
+        hex += key + (axis ? "null" : jsonString(hexFloat(value)));
+    }
+    return constants.empty() ? "" : ", \"constants\": {" + decimal + "}, \"constants_hex\": {" + hex + "}";
+}
+
 std::string minimaOf(const std::vector<std::array<double, 2>>& minima)
 {
     std::string list;
@@ -163,8 +179,10 @@ bool basinsOfProvenance(const std::string& json, BasinsOf& basins)
 std::string Atlas::provenance(const std::string& border, int limit) const
 {
     const Solver solver = base.build(false);
+    // A typed function's constants follow it.
     const std::string landscape = solver.landscape != nullptr ? jsonString(solver.landscape->name)
-                                                              : jsonString("function " + base.function());
+                                                              : jsonString("function " + base.function()) +
+                                                                    constantsOf(base.constants(), x, y);
     return R"({"program": "adamopt atlas", "version": )" + jsonString(ADAMOPT_VERSION) +
            ",\n \"method\": " + jsonString(solver.row->name) + ", \"landscape\": " + landscape +
            ",\n \"parameters\": " + settingsOf(solver, x, y) + ",\n \"options\": " + listOf(shared) +

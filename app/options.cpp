@@ -43,13 +43,6 @@ bool parseNumbers(const char* text, std::size_t count, std::vector<double>& numb
     return true;
 }
 
-// A typed function as the final type that shared_ptr destroys.
-struct TypedFunction final : ExpressionProblem {
-    using ExpressionProblem::ExpressionProblem;
-};
-
-const std::vector<double> unitBox{-1.0, 1.0, -1.0, 1.0};
-
 // The parameter of that option in any method's row (the first), or nullptr.
 const Parameter* anyParameter(const std::string& option)
 {
@@ -125,6 +118,8 @@ std::string Options::sharedUsage()
     text +=
         "  --function F [--box XMIN,XMAX,YMIN,YMAX]: a function of x and y typed as a formula, on its box\n"
         "    (default -1,1,-1,1), in place of --problem; see adamopt/expressionproblem.h\n"
+        "  --let NAME=VALUE[,NAME=VALUE...]: the typed function's named constants, each used in F\n"
+        "    (a name not x, y, pi, e or a function's); a name given again takes the new value\n"
         "  --schedule FORM: the step size alpha from one iteration to the next, as PyTorch's\n"
         "    schedulers change lr: " +
         scheduleForms + "; see adamopt/schedule.h\n" +
@@ -156,9 +151,9 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
         return Parsed::Taken;
     }
     // The shared options that take a value, beside the methods' parameters.
-    static const std::array<const char*, 10> valued{"--method", "--problem",   "--function", "--box",
+    static const std::array<const char*, 11> valued{"--method", "--problem",   "--function", "--box",
                                                     "--limit",  "--tolerance", "--maths",    "--noise",
-                                                    "--seed",   "--schedule"};
+                                                    "--seed",   "--schedule",  "--let"};
     const bool known = parameter != nullptr ||
                        std::find(valued.begin(), valued.end(), option) != valued.end() ||
                        (option == "--start" && acceptsStart);
@@ -178,10 +173,9 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     } else if (option == "--function") {
         typed = value;
     } else if (option == "--box") {
-        if (!parseNumbers(value, 4, box) || !(box[0] <= box[1] && box[2] <= box[3])) {
-            error = "--box takes XMIN,XMAX,YMIN,YMAX, four finite numbers, each minimum at most its maximum";
-            return Parsed::Bad;
-        }
+        return takeBox(value);
+    } else if (option == "--let") {
+        return takeLet(value);
     } else if (option == "--limit") {
         return takeLimit(value);
     } else if (option == "--maths") {
@@ -204,6 +198,15 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
             return Parsed::Bad;
         }
         numbers.push_back({option, value, number});
+    }
+    return Parsed::Taken;
+}
+
+Options::Parsed Options::takeBox(const char* value)
+{
+    if (!parseNumbers(value, 4, box) || !(box[0] <= box[1] && box[2] <= box[3])) {
+        error = "--box takes XMIN,XMAX,YMIN,YMAX, four finite numbers, each minimum at most its maximum";
+        return Parsed::Bad;
     }
     return Parsed::Taken;
 }
@@ -283,16 +286,13 @@ bool Options::check()
         error = "--function and --problem exclude each other";
         return false;
     }
-    if (typed.empty() && !box.empty()) {
-        error = "--box goes with --function";
+    if (typed.empty() && (!box.empty() || !lets.empty())) {
+        error = box.empty() ? "--let goes with --function" : "--box goes with --function";
         return false;
     }
     if (!typed.empty()) {
-        try {
-            const std::vector<double>& b = box.empty() ? unitBox : box;
-            const TypedFunction reading(typed, {b[0], b[2]}, {b[1], b[3]});
-        } catch (const FormulaError& e) {
-            error = "--function: " + describe(e, typed);
+        error = checkFunction();
+        if (!error.empty()) {
             return false;
         }
     } else if (findLandscape(problem) == nullptr) {
@@ -363,10 +363,9 @@ Solver Options::build(bool report, std::shared_ptr<Problem> on) const
     } else if (typed.empty()) {
         solver.problem = solver.landscape->make(maths);
     } else {
-        const std::vector<double>& b = box.empty() ? unitBox : box;
-        solver.problem = std::make_shared<TypedFunction>(typed, std::vector<double>{b[0], b[2]},
-                                                         std::vector<double>{b[1], b[3]});
+        solver.problem = typedFunction();
     }
+    giveConstants(*solver.problem);
     solver.method = solver.row->make(solver.problem.get(), maths);
     solver.print = solver.row->printingTo(stdout);
     Method& m = *solver.method;
@@ -399,18 +398,6 @@ Solver Options::build(bool report, std::shared_ptr<Problem> on) const
     solver.settings.emplace_back("--tolerance", m.getTolerance());
     solver.settings.emplace_back("--limit", m.getIterationLimit());
     return solver;
-}
-
-const std::string& Options::function() const
-{
-    return typed;
-}
-
-std::string Options::gradientText() const
-{
-    const std::vector<double>& b = box.empty() ? unitBox : box;
-    const TypedFunction f(typed, {b[0], b[2]}, {b[1], b[3]});
-    return "df/dx = " + f.getGradientFormula(0) + "\ndf/dy = " + f.getGradientFormula(1) + "\n";
 }
 
 std::string Options::takeAll(const std::vector<std::string>& words)

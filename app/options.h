@@ -3,8 +3,10 @@
 // iteration limit, and (explore and the page) the start. One parser, so that
 // all of them accept and refuse the same things the same way:
 //   --method NAME --problem NAME, from the catalogue (catalogue.h)
-//   or --function F [--box XMIN,XMAX,YMIN,YMAX], a typed function
-//   (adamopt/expressionproblem.h) on its box, by default [-1, 1]^2
+//   or --function F [--box XMIN,XMAX,YMIN,YMAX] [--let NAME=VALUE,...], a
+//   typed function (adamopt/expressionproblem.h) on its box, by default
+//   [-1, 1]^2, with its named constants (a name given again takes the new
+//   value, so that a later --let overrides an earlier one)
 //   each parameter of the chosen method, --tolerance T --limit N [--start X,Y]
 //   --maths system|portable: the maths library of the landscape's sin and
 //   cos and the method's pow (adamopt/portablemaths.h), system by default
@@ -20,6 +22,7 @@
 
 #include "catalogue.h"
 
+#include <adamopt/expressionproblem.h>
 #include <adamopt/method.h>
 #include <adamopt/problem.h>
 
@@ -84,6 +87,11 @@ public:
     // catalogue's.
     const std::string& function() const;
 
+    // The typed function's named constants (--let), in the order first
+    // given; whether name is one of them.
+    const Constants& constants() const;
+    bool definesConstant(const std::string& name) const;
+
     // The derived df/dx and df/dy of the typed function, a line each.
     std::string gradientText() const;
 
@@ -91,6 +99,17 @@ public:
     static std::string sharedUsage();
 
 private:
+    Parsed takeBox(const char* value);
+    // --let and the typed function (optionsfunction.cpp).
+    Parsed takeLet(const std::string& text);
+    // The typed function on its box with its constants (FormulaError or
+    // std::invalid_argument if it cannot be); why not, in the options'
+    // words, or empty.
+    std::shared_ptr<ExpressionProblem> typedFunction() const;
+    std::string checkFunction() const;
+    // A typed function (a problem built before, for many runs) takes these
+    // options' constants; another problem is left as it is.
+    void giveConstants(Problem& problem) const;
     Parsed takeLimit(const char* value);
     Parsed takeMaths(const std::string& name);
     Parsed takeNoise(const char* value);
@@ -116,6 +135,7 @@ private:
     bool problemGiven = false;
     std::string typed;       // --function
     std::vector<double> box; // --box: xmin, xmax, ymin, ymax
+    Constants lets;          // --let
     std::vector<double> givenStart;
     Maths maths = Maths::System; // --maths
     std::string schedule;        // --schedule, checked

@@ -1,5 +1,6 @@
 // Fuzz harness for the formula reader of ExpressionProblem. Each input is a
-// formula's text. The harness reads it, and then: a refused formula's
+// formula's text, read with the named constants a = 0.5 and b = -3 (those
+// it does not use left out). The harness reads it, and then: a refused formula's
 // position lies within the text (or at its end); an accepted one evaluates
 // at a few points without a sanitizer report, its derived gradient formulas
 // read back (unless they pass the reader's limits: a derivative can be
@@ -8,6 +9,7 @@
 // aborts, so the fuzzer keeps the input.
 #include <adamopt/expressionproblem.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -40,13 +42,39 @@ struct Typed final : adamopt::ExpressionProblem {
     using ExpressionProblem::ExpressionProblem;
 };
 
-// The derived formula read back, or none where it passes the reader's
-// limits (a derivative can be longer or deeper than its formula); any other
-// refusal is a broken promise.
-std::optional<Typed> readBack(const std::string& text)
+// text read with the constants that it uses of these: each subset tried
+// from the whole down, past those that leave one unused or lack one the
+// text names. Another FormulaError is the caller's.
+Typed withConstants(const std::string& text, const adamopt::Constants& constants)
+{
+    for (unsigned mask = (1U << constants.size()) - 1;; mask--) {
+        adamopt::Constants some;
+        for (std::size_t k = 0; k < constants.size(); k++) {
+            if ((mask >> k & 1U) != 0) {
+                some.push_back(constants[k]);
+            }
+        }
+        try {
+            return Typed(text, some, {-1.0, -1.0}, {1.0, 1.0});
+        } catch (const adamopt::FormulaError& e) {
+            const bool ours = std::any_of(constants.begin(), constants.end(),
+                                          [&e](const auto& c) { return c.first == e.getUnknownName(); });
+            if (!ours || mask == 0) {
+                throw;
+            }
+        } catch (const std::invalid_argument&) {
+            require(mask > 0, "a formula with no constants is refused only as a FormulaError");
+        }
+    }
+}
+
+// The derived formula read back with the function's constants, or none
+// where it passes the reader's limits (a derivative can be longer or deeper
+// than its formula); any other refusal is a broken promise.
+std::optional<Typed> readBack(const std::string& text, const adamopt::Constants& constants)
 {
     try {
-        return Typed(text);
+        return withConstants(text, constants);
     } catch (const adamopt::FormulaError& e) {
         const std::string why = e.what();
         require(why.find("too long") != std::string::npos ||
@@ -63,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::optional<Typed> f;
     try {
-        f.emplace(text);
+        f.emplace(withConstants(text, {{"a", 0.5}, {"b", -3.0}}));
     } catch (const adamopt::FormulaError& e) {
         require(e.getPosition() <= size, "a refusal's position lies within the text or at its end");
         return 0;
@@ -75,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::length_error&) {
         return 0; // a derivative too long to write out is refused as documented
     }
-    auto dx = readBack(derived[0]);
-    auto dy = readBack(derived[1]);
+    auto dx = readBack(derived[0], f->getConstants());
+    auto dy = readBack(derived[1], f->getConstants());
     for (const double x : {0.5, -1.25, 0.0, 3.0}) {
         std::vector<double> p{x, 0.75 - x};
         static_cast<void>(f->funmin(p));

@@ -150,6 +150,30 @@ void keywordArgument(const char* caller, const std::string& name, const py::hand
     }
 }
 
+// let={"d": 0.1, "l": 1}: the typed function's named constants, each as
+// --let takes it (a hex float), and read as ExpressionProblem takes them.
+Constants constantsOf(const std::string& who, const py::handle& let, std::string& option)
+{
+    if (!py::isinstance<py::dict>(let)) {
+        throw py::type_error(who + "let takes a dict of constants' names and real numbers, not " +
+                             described(let));
+    }
+    Constants constants;
+    for (const auto& [key, value] : let.cast<py::dict>()) {
+        if (!py::isinstance<py::str>(key)) {
+            throw py::type_error(who + "let takes names (str) as its keys, not " + described(key));
+        }
+        const auto name = key.cast<std::string>();
+        const std::string refused = refusedConstantName(name);
+        if (!refused.empty()) {
+            throw py::value_error(who + "let: " + refused);
+        }
+        constants.emplace_back(name, realNumber(value, who + "let['" + name + "']"));
+        option += (option.empty() ? "" : ",") + name + "=" + app::hexFloat(constants.back().second);
+    }
+    return constants;
+}
+
 } // namespace
 
 double realNumber(const py::handle& value, const std::string& subject, const char* verb)
@@ -219,16 +243,29 @@ RunArguments runArguments(const char* caller, const std::string& method, const p
     if (!schedule.is_none()) {
         args.insert(args.end(), {"--schedule", text(schedule, "schedule")});
     }
+    // let= is the typed function's, not a method's parameter.
+    std::string let;
+    const Constants constants =
+        parameters.contains("let") ? constantsOf(who, parameters["let"], let) : Constants{};
     if (!function.is_none()) {
         const std::string formula = text(function, "function");
         // A formula that cannot be read raises FormulaError, with its
-        // position and explore's words.
+        // position and explore's words; a constant it does not use is the
+        // options' ValueError.
         try {
-            const Reading reading(formula);
+            const Reading reading(formula, constants, {-1.0, -1.0}, {1.0, 1.0});
         } catch (const FormulaError& e) {
-            throw FormulaError("function: " + describe(e, formula), e.getPosition());
+            const std::string& name = e.getUnknownName();
+            throw FormulaError(
+                "function: " + describe(e, formula) +
+                    (name.empty() ? "" : "  (a constant takes its value from let={'" + name + "': VALUE})\n"),
+                e.getPosition(), name);
+        } catch (const std::invalid_argument&) {
         }
         args.insert(args.end(), {"--function", formula});
+    }
+    if (!let.empty()) {
+        args.insert(args.end(), {"--let", let});
     }
     // Both given: the parser refuses them, as explore does.
     if (!problem.is_none()) {
@@ -243,7 +280,9 @@ RunArguments runArguments(const char* caller, const std::string& method, const p
     out.given.emplace_back("--tolerance", tolerance);
     std::map<std::string, std::string> named; // option: the keyword that gave it
     for (const auto& [key, value] : parameters) {
-        keywordArgument(caller, key.cast<std::string>(), value, method, named, out);
+        if (key.cast<std::string>() != "let") {
+            keywordArgument(caller, key.cast<std::string>(), value, method, named, out);
+        }
     }
     return out;
 }

@@ -49,13 +49,18 @@ using adamopt::app::MapSize;
 namespace {
 
 // "NAME:FROM:TO[:log]" from a Python tuple.
-std::string axisText(const py::tuple& axis, const char* which)
+std::string axisText(const py::tuple& axis, const char* which, const py::kwargs& parameters)
 {
     if (axis.size() != 3 && axis.size() != 4) {
         throw py::value_error(std::string(which) + " takes (NAME, FROM, TO) or (NAME, FROM, TO, \"log\")");
     }
     std::string name = axis[0].cast<std::string>();
-    std::replace(name.begin(), name.end(), '_', '-');
+    // A parameter's _ is the option's -; a constant of let= keeps its name.
+    const bool constant = parameters.contains("let") && py::isinstance<py::dict>(parameters["let"]) &&
+                          parameters["let"].cast<py::dict>().contains(axis[0]);
+    if (!constant) {
+        std::replace(name.begin(), name.end(), '_', '-');
+    }
     std::string text = name + ":" + adamopt::app::hexFloat(axis[1].cast<double>()) + ":" +
                        adamopt::app::hexFloat(axis[2].cast<double>());
     if (axis.size() == 4) {
@@ -238,8 +243,8 @@ py::object atlas(const std::string& method, const py::object& problem, const py:
     if (map.width < 1 || map.height < 1 || map.width > 65536 || map.height > 65536) {
         throw py::value_error("size takes (W, H), two whole numbers from 1 to 65536");
     }
-    const std::string xText = axisText(x, "x");
-    const std::string yText = axisText(y, "y");
+    const std::string xText = axisText(x, "x", parameters);
+    const std::string yText = axisText(y, "y", parameters);
     const Atlas checked = [&] {
         try {
             return checkedAtlas(arguments.options, xText, yText, map, user ? &*user : nullptr);

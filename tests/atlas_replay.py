@@ -14,7 +14,8 @@ as hex floats, the start and the limit, and must stop where the record says:
 a converged or limited pixel at explore's iteration count, final point and
 value; a diverged one at the first iteration of explore's path whose |f|
 exceeds 1e6*max(1, |f(start)|) (or is not finite), at the same point and
-value. The straight border of gradient descent on x^2 + y^2 (divergence
+value; an axis over a typed function's constant is replayed with a later
+--let NAME=VALUE. The straight border of gradient descent on x^2 + y^2 (divergence
 exactly beyond alpha = 1, whatever the start) must measure 1 within 0.03
 at every size and limit.
 The pictures (where atlas has libpng): the PNG, decoded here, is the map's
@@ -46,6 +47,7 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
 import portable_maths  # noqa: E402
 
+LIU = "x^2 + y^2 - d*(cos(2*pi*x/l) + cos(2*pi*y/l))"
 # options, x axis, y axis, size, limit
 MAPS = [
     (["--problem", "rastrigin"], "alpha:0.001:0.3:log", "beta1:0.5:0.99", (24, 16), 300),
@@ -57,6 +59,11 @@ MAPS = [
     (["--method", "gd", "--alpha", "0.05", "--function", "x^4-3*x^2+y^2", "--box", "-2,2,-2,2"], "y:-2:2", "tolerance:1e-6:0.1:log",
      (12, 10), 2000),
     (["--method", "rmsprop", "--problem", "elliptic", "--seed", "7"], "noise:0:0.5", "alpha:0.01:0.5:log", (8, 6), 300),
+    # A typed function's named constants as axes (--let): Liu's roughness
+    # family over its roughness d and over both d and the wavelength l.
+    (["--method", "gd", "--function", LIU, "--let", "d=0.1,l=1"], "alpha:0.05:1.2:log", "d:0:0.3", (16, 12), 500),
+    (["--method", "momentum", "--function", LIU, "--let", "l=1,d=0.1", "--alpha", "0.5"], "l:0.4:2", "d:0:0.3",
+     (12, 10), 300),
 ]
 RECORD = struct.Struct("<ddBidddBd")
 FIELDS = ("px", "py", "outcome", "iterations", "x0", "x1", "value", "trainable", "measure")
@@ -123,12 +130,21 @@ def criterion(values, floor, limit, diverged):
     return (1, -total) if mean < 1.0 else (0, inverse)
 
 
+def constants_of(options):
+    """The names of the constants that the options' --let define."""
+    lets = [options[k + 1] for k in range(len(options) - 1) if options[k] == "--let"]
+    return {item.split("=")[0] for let in lets for item in let.split(",")}
+
+
 def replay(explore, options, axes, record, limit, work, floor):
     start = {}
     args = list(options)
     for name, value in axes:
         if name in ("x", "y"):
             start[name] = value
+        elif name in constants_of(options):
+            # A later --let gives the constant the pixel's value.
+            args += ["--let", "%s=%s" % (name, value.hex())]
         else:
             args += ["--" + name, value.hex()]
     if len(start) < 2:
@@ -353,6 +369,14 @@ def check_provenance(atlas, explore, work, root):
     # Rosenbrock's global minimum, (1, 1), has the value 0.
     assert made["loss_floor"] == 0.0, made
     assert made["options"][-len(options) - 2:-2] == options, made["options"]
+    # A typed function's constants: each one's value, null for the axis's.
+    subprocess.run(atlas + ["--method", "gd", "--function", LIU, "--let", "d=0.1,l=0x1.8p+0", "--x", "alpha:0.1:1",
+                            "--y", "d:0:0.2", "--size", "4x4", "--npy", name], check=True, capture_output=True)
+    with open(name + ".json", encoding="utf-8") as f:
+        typed = json.load(f)
+    assert typed["landscape"] == "function " + LIU, typed["landscape"]
+    assert typed["constants"] == {"d": None, "l": 1.5} and typed["constants_hex"] == {"d": None, "l": "0x1.8p+0"}, typed
+    assert "constants" not in made, made
     print("the provenance beside the records reads back: %s %s on %s" % (made["program"], made["version"],
                                                                         made["landscape"]))
 
@@ -418,6 +442,17 @@ MISUSES = [
      "the y axis's 64 pixels from 0.5 to 0.50000000000000044 hold only"),
     (["--x", "alpha:1:1.0000000000000004", "--y", "beta1:0.5:0.9", "--size", "64x64"],
      "hold only 3 distinct values of alpha in double precision"),
+    # Axes over a typed function's constants: each must be one that --let
+    # defines, and no number of the run besides.
+    (["--function", "x+d", "--x", "alpha:0.1:1", "--y", "d:0:1"], "unknown name 'd'"),
+    (["--function", "x+d", "--let", "d=1", "--x", "alpha:0.1:1", "--y", "q:0:1"],
+     "an axis is x, y, tolerance, noise, a numeric parameter of adam or a constant that --let defines, not q"),
+    (["--function", "x+alpha*y", "--let", "alpha=1", "--x", "alpha:0.1:1", "--y", "x:0:1"],
+     "the axis alpha names both a constant of the function and a number of adam's runs"),
+    (["--function", "x+d", "--let", "d=1,pi=2", "--x", "alpha:0.1:1", "--y", "d:0:1"], "'pi' cannot name a constant"),
+    (["--let", "d=1", "--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9"], "--let goes with --function"),
+    (["--function", "x+d", "--let", "d=1", "--x", "alpha:0.1:1", "--y", "d:1:1.0000000000000004", "--size", "8x64"],
+     "hold only 3 distinct values of d"),
 ]
 
 

@@ -277,6 +277,138 @@ TEST(ExpressionProblem, LimitsAreRefusedNeverOverflowed)
     EXPECT_THROW(ExpressionProblem f(chain + "+x"), FormulaError);
 }
 
+// Named constants: values worked by hand, each exact in double precision.
+struct ConstantCase {
+    const char* formula;
+    adamopt::Constants constants;
+    double x, y, value;
+};
+
+const ConstantCase constantValues[] = {
+    {"a*x + b*y^2 - c", {{"a", 3}, {"b", 0.5}, {"c", 2}}, 2, 4, 12}, // 6 + 8 - 2
+    {"x^k", {{"k", 3}}, 2, 0, 8},                                    // pow, exact here
+    {"-d^2", {{"d", 3}}, 0, 0, -9},                                  // binds as a number: -(d^2)
+    {"d - d2 - d_2", {{"d", 1}, {"d2", 2}, {"d_2", 4}}, 0, 0, -5},   // digits and _ in names
+    {"2*E + (e - e)", {{"E", 1.5}}, 0, 0, 3},                        // E is not e
+    {"x*s + y/s", {{"s", -0.25}}, 8, 1, -6},                         // -2 + -4
+};
+
+TEST(ExpressionProblem, ConstantsStandForTheirValues)
+{
+    for (const ConstantCase& c : constantValues) {
+        SCOPED_TRACE(c.formula);
+        ExpressionProblem f(c.formula, c.constants, {-1.0, -1.0}, {1.0, 1.0});
+        Vector p{c.x, c.y};
+        EXPECT_EQ(f.funmin(p), c.value);
+        EXPECT_EQ(f.getConstants(), c.constants);
+    }
+    // The gradient by hand: (a, b*2*y), 0 for a constant; setConstant
+    // changes one copy's value and not the other's, which shares its tree.
+    ExpressionProblem f("a*x + b*y^2 - c", {{"a", 3}, {"b", 0.5}, {"c", 2}}, {-1.0, -1.0}, {1.0, 1.0});
+    const ExpressionProblem before = f;
+    Vector p{2.0, 4.0};
+    EXPECT_EQ(f.gradient(p), (Vector{3, 4}));
+    f.setConstant("b", 0.25);
+    f.setConstant("a", -1);
+    EXPECT_EQ(f.funmin(p), 0.0); // -2 + 4 - 2
+    EXPECT_EQ(f.gradient(p), (Vector{-1, 2}));
+    ExpressionProblem g = before;
+    EXPECT_EQ(g.funmin(p), 12.0);
+    EXPECT_EQ(f.getGradientFormula(0), "a");
+    EXPECT_EQ(f.getGradientFormula(1), "b*(2*y)");
+    // An exponent that is a constant is pow, as 3.0 would be, never
+    // multiplications: at x = 1.3, (x*x)*x is 2.1970000000000005 and the
+    // double nearest x^3 is 2.197 (both by Python, the second with exact
+    // rationals: float(Fraction(1.3)**3)).
+    ExpressionProblem power("x^k", {{"k", 3}}, {-1.0, -1.0}, {1.0, 1.0});
+    ExpressionProblem cube("x^3");
+    Vector q{1.3, 0.0};
+    EXPECT_EQ(power.funmin(q), 2.197);
+    EXPECT_EQ(cube.funmin(q), 2.1970000000000005);
+}
+
+// Liu's roughness family with d = 1 and 2*pi/l = 18 (k = 18 here): each
+// product by 1 is exact, so it is RastriginProblem, value and gradient, bit
+// for bit.
+TEST(ExpressionProblem, ARastriginWithConstantsIsRastriginProblem)
+{
+    ExpressionProblem typed("x^2 + y^2 - d*cos(k*x) - d*cos(k*y)", {{"d", 1}, {"k", 18}}, {-1.0, -1.0},
+                            {1.0, 1.0});
+    adamopt::RastriginProblem rastrigin(adamopt::Maths::Portable);
+    for (const double a : {-0.3688042831461896, 0.5, -1.0, 7.25}) {
+        for (const double b : {-0.4301131914509987, 0.25}) {
+            Vector p{a, b};
+            SCOPED_TRACE(testing::Message() << a << ", " << b);
+            EXPECT_EQ(typed.funmin(p), rastrigin.funmin(p));
+            EXPECT_EQ(typed.gradient(p), rastrigin.gradient(p));
+        }
+    }
+}
+
+// Each misuse of a constant: refused with std::invalid_argument naming it,
+// or (a name the formula uses without a value) FormulaError naming it.
+TEST(ExpressionProblem, ConstantsAreCheckedAndNamed)
+{
+    const Vector left{-1.0, -1.0};
+    const Vector right{1.0, 1.0};
+    struct Refused {
+        const char* formula;
+        adamopt::Constants constants;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {"x", {{"x", 1}}, "'x' cannot name a constant: it is a name of the language"},
+        {"y", {{"y", 1}}, "'y' cannot name"},
+        {"pi", {{"pi", 3}}, "'pi' cannot name"},
+        {"e", {{"e", 2}}, "'e' cannot name"},
+        {"tanh(x)", {{"tanh", 2}}, "'tanh' cannot name"},
+        {"d", {{"2d", 2}}, "'2d' cannot name a constant: a name is a letter or _"},
+        {"d", {{"", 2}}, "'' cannot name"},
+        {"d", {{"a-b", 2}}, "'a-b' cannot name"},
+        {"d", {{"d", 1}, {"d", 2}}, "the constant d is given twice"},
+        {"d*x", {{"d", 1}, {"q", 2}}, "the formula uses no constant q"},
+        {"d*x", {{"d", std::numeric_limits<double>::quiet_NaN()}}, "the constant d takes a finite value"},
+        {"d*x", {{"d", INFINITY}}, "the constant d takes a finite value"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.says);
+        try {
+            ExpressionProblem f(c.formula, c.constants, left, right);
+            ADD_FAILURE() << "accepted";
+        } catch (const FormulaError& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(adamopt::refusedConstantName("delta_2"), "");
+    ExpressionProblem f("d*x", {{"d", 1}}, left, right);
+    EXPECT_THROW(f.setConstant("q", 1), std::invalid_argument);
+    EXPECT_THROW(f.setConstant("d", NAN), std::invalid_argument);
+    Vector p{2.0, 0.0};
+    EXPECT_EQ(f.funmin(p), 2.0); // a refused value leaves the one before
+    // A name the formula uses without a value is an unknown name, named,
+    // with the constants that are known; a call of an unknown name is no
+    // constant.
+    try {
+        ExpressionProblem g("x^2 + d*l", {{"d", 1}}, left, right);
+        ADD_FAILURE() << "accepted";
+    } catch (const FormulaError& e) {
+        EXPECT_EQ(e.getPosition(), 8U);
+        EXPECT_EQ(e.getUnknownName(), "l");
+        EXPECT_NE(std::string(e.what()).find("sign, tanh, and the constants d"), std::string::npos)
+            << e.what();
+    }
+    try {
+        ExpressionProblem g("l (x)");
+        ADD_FAILURE() << "accepted";
+    } catch (const FormulaError& e) {
+        EXPECT_EQ(e.getUnknownName(), "");
+        EXPECT_EQ(std::string(e.what()), "unknown name 'l': the known names are x, y, pi, e, sin, cos, tan, "
+                                         "exp, log, sqrt, abs, sign, tanh");
+    }
+}
+
 TEST(ExpressionProblem, BoxesAndIndicesAreChecked)
 {
     ExpressionProblem boxed("x", {-5.0, 0.0}, {5.0, 0.0});

@@ -9,7 +9,9 @@
 //   atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]
 //   atlas zoom ... (tools/atlaszoom.h)
 // NAME is a numeric parameter of the method (alpha, beta1, momentum,
-// weight-decay, ...), tolerance, noise, or x or y, a coordinate of the start.
+// weight-decay, ...), tolerance, noise, x or y, a coordinate of the start,
+// or a constant of the typed function that --let defines (--let d=0.1,l=1
+// --x d:0:1: the family of landscapes over its own parameter).
 // --size is 256x256 and --limit 1000 unless given; --threads all cores. It
 // prints how many pixels ended in each outcome; --npy writes every pixel's
 // record (px, py, outcome, iterations, x0, x1, value; row 0 at the bottom
@@ -69,7 +71,8 @@ const char* const usageText =
     "             [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress] [--limits L1,...,L]\n"
     "       atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]\n"
     "       atlas zoom [options as above] --npy FILE [--levels N] [--factor F] [--about X,Y | --recentre]\n"
-    "  NAME: a numeric parameter of the method, tolerance, noise, or x or y (the start's);\n"
+    "  NAME: a numeric parameter of the method, tolerance, noise, x or y (the start's), or a\n"
+    "  constant of the typed function that --let defines;\n"
     "  W and H from 1 to 65536 (default 256x256), N from 1 to 1024 (default: all cores);\n"
     "  --limit is 1000 unless given; CLASSES: trainable (default), converged, outcome or basin\n";
 

@@ -3,7 +3,7 @@
 //
 //   explore [shared options, see app/options.h] [--start X,Y] [--path FILE]
 //           [--trace FILE] [--quiet]
-//   explore --function F [--box XMIN,XMAX,YMIN,YMAX] --show-gradient
+//   explore --function F [--box XMIN,XMAX,YMIN,YMAX] [--let NAME=VALUE,...] --show-gradient
 //   explore --list methods|landscapes
 //
 // Prints the method's progress lines (none with --quiet), then on standard

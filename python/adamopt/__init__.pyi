@@ -84,12 +84,15 @@ ProblemArgument = Union[str, "Problem", Tuple[Callable[[npt.NDArray[np.float64]]
                                                Callable[[npt.NDArray[np.float64]], npt.ArrayLike]]]
 
 def run(method: str = "adam", problem: Optional[ProblemArgument] = None, *, function: Optional[str] = None,
-        box: Optional[Reals] = None, start: Optional[Reals] = None, maths: str = "system",
+        let: Optional[Mapping[str, float]] = None, box: Optional[Reals] = None, start: Optional[Reals] = None, maths: str = "system",
         tolerance: float = 0.001, limit: int = 100000, schedule: Optional[str] = None, noise: float = 0.0,
         seed: int = 0, record: str = "lines", every: int = 1, progress: Union[bool, None, Observer] = False,
         **parameters: Any) -> Run:
     """Runs a method on a landscape (problem: by default "rastrigin"), or on a typed function on its box
-    (function and problem exclude each other), as explore does.
+    (function and problem exclude each other), as explore does. let={"d": 0.1, "l": 1} gives the
+    function's named constants their values (explore's --let; docs/functions.md): each name used in
+    the function and none of x, y, pi, e or a function's name (ValueError), a dict of str keys and
+    real numbers (TypeError otherwise); a name the function uses without a value raises FormulaError.
 
     record: "lines" (the progress lines and the trace), "trace" (the trace, no lines) or "none" (neither:
     nothing kept per iteration, only where the run stopped). every=N keeps in the trace each N-th
@@ -125,15 +128,15 @@ def run(method: str = "adam", problem: Optional[ProblemArgument] = None, *, func
 
 def atlas(method: str = "adam", problem: Optional[ProblemArgument] = None, *, x: Sequence[Any],
           y: Sequence[Any], size: Sequence[int] = (256, 256), limit: int = 1000, function: Optional[str] = None,
-          box: Optional[Reals] = None, start: Optional[Reals] = None, maths: str = "system",
+          let: Optional[Mapping[str, float]] = None, box: Optional[Reals] = None, start: Optional[Reals] = None, maths: str = "system",
           tolerance: float = 0.001, schedule: Optional[str] = None, noise: float = 0.0, seed: int = 0,
           threads: int = 0, client: Any = None, tile: int = 4096, progress: Optional[bool] = None,
           **parameters: Any) -> npt.NDArray[Any]:
     """The atlas tool's map of runs over two numbers of a run (docs/atlas.md), one run a pixel.
 
     x and y are (NAME, FROM, TO) or (NAME, FROM, TO, "log"): NAME a numeric parameter of the
-    method (alpha, beta1, weight_decay, ...), "tolerance", "noise", or "x" or "y", a coordinate
-    of the start. The other arguments are run()'s. Returns a structured array of shape (H, W),
+    method (alpha, beta1, weight_decay, ...), "tolerance", "noise", "x" or "y", a coordinate
+    of the start, or a constant of the function that let= gives (its name as given, _ and all). The other arguments are run()'s. Returns a structured array of shape (H, W),
     row 0 at the bottom edge: px, py (the pixel's values), outcome (0 converged, 1 limit,
     2 diverged), iterations, x0, x1 (the last point), value, trainable (0 divergent,
     1 trainable, 2 undefined) and measure; its bytes are those of atlas --npy's data.

@@ -2,7 +2,9 @@
 #include "detail/exactness.h"
 #include "portablemaths.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace adamopt::detail {
 
@@ -58,13 +60,19 @@ double evaluateFunction(Op op, double u)
 
 } // namespace
 
-Formula::Formula(const std::string& text)
+Formula::Formula(const std::string& text, std::vector<std::string> constants) : names(std::move(constants))
 {
-    roots[0] = read(text, [this](Node node) { return add(node); });
+    roots[0] = read(text, names, [this](Node node) { return add(node); });
     roots[1] = derive(0);
     roots[2] = derive(1);
     collect(0);
     collect(1);
+}
+
+bool Formula::uses(int k) const
+{
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [k](const Node& n) { return n.op == Op::Constant && n.constant == k; });
 }
 
 // What an evaluation needs (which = 0: f; 1: the gradient): the nodes
@@ -236,7 +244,8 @@ int Formula::deriveNode(int i, int variable, const std::vector<int>& d)
     }
 }
 
-void Formula::evaluate(const std::vector<double>& point, int which, std::vector<double>& v) const
+void Formula::evaluate(const std::vector<double>& point, const std::vector<double>& constants, int which,
+                       std::vector<double>& v) const
 {
     const double x = point.at(0);
     const double y = point.at(1);
@@ -255,6 +264,9 @@ void Formula::evaluate(const std::vector<double>& point, int which, std::vector<
             break;
         case Op::Y:
             r = y;
+            break;
+        case Op::Constant:
+            r = constants.at(static_cast<std::size_t>(n.constant));
             break;
         case Op::Neg:
             r = -a;

@@ -4,6 +4,7 @@
 #include "expressionproblem.h"
 #include "formula.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace adamopt::detail {
 
@@ -55,10 +57,14 @@ bool isDigit(char c)
 //   term       := unary (('*' | '/') unary)*
 //   unary      := ('-' | '+') unary | power
 //   power      := primary (('^' | '**') unary)?
-//   primary    := number | x | y | pi | e | function '(' expression ')' | '(' expression ')'
+//   primary    := number | x | y | pi | e | constant | function '(' expression ')' | '(' expression ')'
 class Parser {
 public:
-    Parser(const std::string& text, const std::function<int(Node)>& add) : s(text), add(add) {}
+    Parser(const std::string& text, const std::vector<std::string>& constants,
+           const std::function<int(Node)>& add)
+        : s(text), constants(constants), add(add)
+    {
+    }
 
     int parse()
     {
@@ -323,6 +329,12 @@ private:
             node.name = name == "pi" ? "pi" : "e";
             return add(node);
         }
+        const auto constant = std::find(constants.begin(), constants.end(), name);
+        if (constant != constants.end()) {
+            Node node{Op::Constant};
+            node.constant = static_cast<int>(constant - constants.begin());
+            return add(node);
+        }
         for (const FunctionName& f : functions) {
             if (name == f.name) {
                 if (!next('(')) {
@@ -345,10 +357,18 @@ private:
         message += name;
         message += "': the known names are ";
         message += knownNames;
-        fail(start, message);
+        for (std::size_t k = 0; k < constants.size(); k++) {
+            message += k == 0 ? ", and the constants " : ", ";
+            message += constants[k];
+        }
+        // A name that is not called may be a constant left undefined.
+        skip();
+        const bool called = pos < s.size() && s[pos] == '(';
+        throw FormulaError(message, start, called ? std::string() : name);
     }
 
     const std::string& s;
+    const std::vector<std::string>& constants;
     const std::function<int(Node)>& add;
     std::size_t pos = 0;
     int depth = 0;
@@ -363,10 +383,27 @@ const std::array<FunctionName, 9>& functionNames()
     return functions;
 }
 
-int read(const std::string& text, const std::function<int(Formula::Node)>& add)
+int read(const std::string& text, const std::vector<std::string>& constants,
+         const std::function<int(Formula::Node)>& add)
 {
-    Parser parser(text, add);
+    Parser parser(text, constants, add);
     return parser.parse();
+}
+
+std::string refusedConstantName(const std::string& name)
+{
+    const bool shaped = !name.empty() && isNameStart(name[0]) &&
+                        std::all_of(name.begin(), name.end(), [](char c) { return isNamePart(c); });
+    if (!shaped) {
+        return "'" + name + "' cannot name a constant: a name is a letter or _, then letters, digits and _";
+    }
+    const bool taken = name == "x" || name == "y" || name == "pi" || name == "e" ||
+                       std::any_of(functions.begin(), functions.end(),
+                                   [&name](const FunctionName& f) { return name == f.name; });
+    if (taken) {
+        return "'" + name + "' cannot name a constant: it is a name of the language (" + knownNames + ")";
+    }
+    return {};
 }
 
 } // namespace adamopt::detail

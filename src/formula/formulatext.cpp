@@ -106,7 +106,7 @@ std::vector<int> pythonUses(const std::vector<Node>& nodes, const std::vector<in
 // Node n in Python from its operands' texts t and binding strengths strong;
 // its own strength goes to st.
 std::string pythonText(const Node& n, const std::vector<std::string>& t, const std::vector<int>& strong,
-                       int& st)
+                       const std::vector<std::string>& constants, int& st)
 {
     const auto a = static_cast<std::size_t>(n.a < 0 ? 0 : n.a);
     const auto b = static_cast<std::size_t>(n.b < 0 ? 0 : n.b);
@@ -122,6 +122,8 @@ std::string pythonText(const Node& n, const std::vector<std::string>& t, const s
         return "x";
     case Op::Y:
         return "y";
+    case Op::Constant:
+        return constants[static_cast<std::size_t>(n.constant)];
     case Op::Neg:
         st = 3;
         return "-" + wrap(a, strong[a] < 3);
@@ -184,6 +186,9 @@ std::string Formula::text(int last) const
         case Op::Y:
             s = "y";
             break;
+        case Op::Constant:
+            s = names[static_cast<std::size_t>(n.constant)];
+            break;
         case Op::Neg:
             s = "-" + wrap(n.a, sa < 3);
             break;
@@ -228,11 +233,11 @@ std::string Formula::python(int which) const
             continue;
         }
         const Node& n = nodes[i];
-        std::string s = pythonText(n, t, strong, strong[i]);
+        std::string s = pythonText(n, t, strong, names, strong[i]);
         const int da = n.a < 0 ? 0 : depth[static_cast<std::size_t>(n.a)];
         const int db = n.b < 0 || n.op == Op::IntPower ? 0 : depth[static_cast<std::size_t>(n.b)];
         depth[i] = 1 + std::max(da, db);
-        const bool leaf = n.op == Op::Number || n.op == Op::X || n.op == Op::Y;
+        const bool leaf = n.op == Op::Number || n.op == Op::X || n.op == Op::Y || n.op == Op::Constant;
         if (!leaf && (uses[i] > 1 || depth[i] > 60)) {
             const std::string name = "t" + std::to_string(++temporaries);
             body.append("    ").append(name).append(" = ").append(s).append("\n");

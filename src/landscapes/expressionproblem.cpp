@@ -2,14 +2,15 @@
 #include "detail/exactness.h"
 #include "formula/formula.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
 
 namespace adamopt {
 
-FormulaError::FormulaError(const std::string& message, std::size_t at)
-    : std::invalid_argument(message), position(at)
+FormulaError::FormulaError(const std::string& message, std::size_t at, std::string unknown)
+    : std::invalid_argument(message), position(at), unknownName(std::move(unknown))
 {
 }
 
@@ -17,6 +18,44 @@ std::size_t FormulaError::getPosition() const
 {
     return position;
 }
+
+const std::string& FormulaError::getUnknownName() const
+{
+    return unknownName;
+}
+
+std::string refusedConstantName(const std::string& name)
+{
+    return detail::refusedConstantName(name);
+}
+
+namespace {
+
+// The constants' names, each checked, none twice.
+std::vector<std::string> namesOf(const Constants& constants)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, value] : constants) {
+        const std::string refused = refusedConstantName(name);
+        if (!refused.empty()) {
+            throw std::invalid_argument("ExpressionProblem: " + refused);
+        }
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            throw std::invalid_argument("ExpressionProblem: the constant " + name + " is given twice");
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+void checkValue(const std::string& name, double value)
+{
+    if (!std::isfinite(value)) {
+        throw std::invalid_argument("ExpressionProblem: the constant " + name + " takes a finite value");
+    }
+}
+
+} // namespace
 
 std::string describe(const FormulaError& error, const std::string& formula)
 {
@@ -34,8 +73,25 @@ ExpressionProblem::ExpressionProblem(const std::string& f) : ExpressionProblem(f
 
 ExpressionProblem::ExpressionProblem(const std::string& f, std::vector<double> left,
                                      std::vector<double> right)
-    : Problem(2), formula(f), tree(std::make_shared<const detail::Formula>(f))
+    : ExpressionProblem(f, {}, std::move(left), std::move(right))
 {
+}
+
+ExpressionProblem::ExpressionProblem(const std::string& f, Constants given, std::vector<double> left,
+                                     std::vector<double> right)
+    : Problem(2),
+      formula(f),
+      constants(std::move(given)),
+      tree(std::make_shared<const detail::Formula>(f, namesOf(constants)))
+{
+    for (std::size_t k = 0; k < constants.size(); k++) {
+        if (!tree->uses(static_cast<int>(k))) {
+            throw std::invalid_argument("ExpressionProblem: the formula uses no constant " +
+                                        constants[k].first);
+        }
+        checkValue(constants[k].first, constants[k].second);
+        constantValues.push_back(constants[k].second);
+    }
     if (left.size() != 2 || right.size() != 2) {
         throw std::invalid_argument("ExpressionProblem: a box needs two bounds on each side");
     }
@@ -49,15 +105,33 @@ ExpressionProblem::ExpressionProblem(const std::string& f, std::vector<double> l
     setRightMargin(right);
 }
 
+void ExpressionProblem::setConstant(const std::string& name, double value)
+{
+    for (std::size_t k = 0; k < constants.size(); k++) {
+        if (constants[k].first == name) {
+            checkValue(name, value);
+            constants[k].second = value;
+            constantValues[k] = value;
+            return;
+        }
+    }
+    throw std::invalid_argument("ExpressionProblem: no constant named " + name);
+}
+
+const Constants& ExpressionProblem::getConstants() const
+{
+    return constants;
+}
+
 double ExpressionProblem::funmin(std::vector<double>& x)
 {
-    tree->evaluate(x, 0, values);
+    tree->evaluate(x, constantValues, 0, values);
     return values[static_cast<std::size_t>(tree->root())];
 }
 
 std::vector<double> ExpressionProblem::gradient(std::vector<double>& x)
 {
-    tree->evaluate(x, 1, values);
+    tree->evaluate(x, constantValues, 1, values);
     return {values[static_cast<std::size_t>(tree->derivative(0))],
             values[static_cast<std::size_t>(tree->derivative(1))]};
 }

@@ -10,6 +10,16 @@
 // exp log sqrt abs sign tanh (log is natural; sign is -1, 0 or 1, NaN for
 // NaN).
 //
+// Named constants. A problem may be given constants, each a name and a
+// finite value: in its formula each name stands for its value, as a number
+// would, and setConstant changes the value without reading the formula
+// again, so that a family of landscapes (x^2 + y^2 - d*cos(2*pi*x/l), over
+// d and l) is one problem whose constants are set. A name is a letter or _
+// followed by letters, digits and _, and is none of x, y, pi, e or the
+// functions' names; every constant given must be used by the formula. A
+// constant is not an integer literal, so u^d is pow, whatever d's value.
+// Its derivative is 0.
+//
 // Evaluation follows the tree as written, each operation rounded on its
 // own, nothing reassociated or rewritten. A power whose exponent is an
 // integer literal k (digits only, 0 <= k <= 64) or its negation is computed
@@ -51,6 +61,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace adamopt {
@@ -64,12 +75,25 @@ class Formula;
 // ends too soon).
 class FormulaError : public std::invalid_argument {
 public:
-    FormulaError(const std::string& message, std::size_t at);
+    FormulaError(const std::string& message, std::size_t at, std::string unknown = {});
     std::size_t getPosition() const;
+    // The name that the formula uses and the language does not know, where
+    // the formula does not call it as a function (a constant left without a
+    // value, perhaps); otherwise empty.
+    const std::string& getUnknownName() const;
 
 private:
     std::size_t position;
+    std::string unknownName;
 };
+
+// A typed function's named constants: each name with its value.
+using Constants = std::vector<std::pair<std::string, double>>;
+
+// Why name cannot name a constant (it is not a letter or _ followed by
+// letters, digits and _, or it is x, y, pi, e or a function's name), in a
+// sentence that names it; an empty text if it can.
+std::string refusedConstantName(const std::string& name);
 
 // The message for people: the 1-based column, the formula, and a caret
 // under the column.
@@ -84,6 +108,22 @@ public:
     // On the box [left, right]: two entries each, no NaN and left <= right,
     // else std::invalid_argument.
     ExpressionProblem(const std::string& formula, std::vector<double> left, std::vector<double> right);
+
+    // With named constants, on the box [left, right]. A name that
+    // refusedConstantName refuses or one given twice: std::invalid_argument
+    // before the formula is read; then FormulaError if it cannot be read
+    // (a name it uses that is no constant given is an unknown name); then
+    // std::invalid_argument for a constant it does not use or a value that
+    // is not finite. Each std::invalid_argument names the constant.
+    ExpressionProblem(const std::string& formula, Constants given, std::vector<double> left,
+                      std::vector<double> right);
+
+    // Gives the constant name the value; std::invalid_argument if name is
+    // not one of the problem's constants or value is not finite.
+    void setConstant(const std::string& name, double value);
+
+    // The constants with their values, in the order given.
+    const Constants& getConstants() const;
 
     // funmin and gradient at a const point or a temporary (Problem's).
     using Problem::funmin;
@@ -106,6 +146,8 @@ public:
 
 private:
     std::string formula;
+    Constants constants;
+    std::vector<double> constantValues;          // constants' values, as the evaluation takes them
     std::shared_ptr<const detail::Formula> tree; // shared by copies; never changed
     std::vector<double> values;                  // this problem's scratch for evaluation
 };

@@ -40,6 +40,12 @@ CASES = [
           size=(10, 10), maths="portable"),
      ["--method", "gd", "--function", "(x^2-1)^2+y^2", "--box", "-2,2,-2,2", "--x", "alpha:0.01:0.6:log",
       "--y", "x:-2:2", "--size", "10x10", "--maths", "portable"]),
+    # A typed function's named constants (let=, --let) as axes; a constant's
+    # _ is its own, not an option's -.
+    (dict(method="gd", function="x^2 + y^2 + d_0*(2 - cos(2*pi*x/l) - cos(2*pi*y/l))", let={"d_0": 0.1, "l": 1},
+          x=("alpha", 0.1, 1.5, "log"), y=("d_0", 0, 0.3), size=(10, 8), limit=400),
+     ["--method", "gd", "--function", "x^2 + y^2 + d_0*(2 - cos(2*pi*x/l) - cos(2*pi*y/l))", "--let", "d_0=0.1,l=1",
+      "--x", "alpha:0.1:1.5:log", "--y", "d_0:0:0.3", "--size", "10x8", "--limit", "400"]),
     (dict(method="momentum", problem="himmelblau", start=(1.5, -0.5), x=("momentum", 0.1, 0.95), y=("tolerance", 1e-6, 1e-2, "log"),
           size=(6, 5), alpha=0.01, limit=500),
      ["--method", "momentum", "--problem", "himmelblau", "--start", "1.5,-0.5", "--x", "momentum:0.1:0.95",
@@ -92,6 +98,15 @@ def test_a_dask_cluster_of_two_worker_processes_gives_the_same_bytes():
     (dict(x=("alpha", 0.1, 1), y=("beta1", 0.5, 0.9), limit=0), ValueError, "limit"),
     (dict(x=("alpha", 0.1, 1), y=("beta1", 0.5, 0.9), bogus=1), TypeError, "unexpected keyword argument 'bogus'"),
     (dict(method="gd", x=("alpha", 0.1, 1), y=("x", -1, 1), beta1=0.5), TypeError, "not a parameter of gd"),
+    (dict(function="x + d", let={"d": 1}, x=("alpha", 0.1, 1), y=("q", 0, 1)), ValueError,
+     "or a constant that --let defines, not q"),
+    (dict(function="x + d", x=("alpha", 0.1, 1), y=("d", 0, 1)), adamopt.FormulaError,
+     "(a constant takes its value from let={'d': VALUE})"),
+    (dict(function="x + d", let={"d": 1, "pi": 3}, x=("alpha", 0.1, 1), y=("d", 0, 1)), ValueError,
+     "'pi' cannot name a constant"),
+    (dict(function="x + d", let={"d": "1"}, x=("alpha", 0.1, 1), y=("d", 0, 1)), TypeError,
+     "let['d'] takes a real number"),
+    (dict(function="x + d", let=[("d", 1)], x=("alpha", 0.1, 1), y=("d", 0, 1)), TypeError, "let takes a dict"),
 ])
 def test_misuse_raises_with_the_tools_words(arguments, error, words):
     with pytest.raises(error, match=None) as raised:

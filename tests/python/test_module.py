@@ -82,6 +82,10 @@ CASES = [
     (dict(method="gd", function="x^2 - y^2 + y^4/4", box=(-2, 2, -2, 2), start=(1.5, 0.1), alpha=0.1, limit=100),
      ["--method", "gd", "--function", "x^2 - y^2 + y^4/4", "--box", "-2,2,-2,2", "--start", hex_pair(1.5, 0.1),
       "--alpha", "0.1", "--limit", "100"]),
+    (dict(method="momentum", function="x^2 + y^2 + d*(2 - cos(2*pi*x/l) - cos(2*pi*y/l))", let={"d": 0.1, "l": 0.5},
+          alpha=0.2, limit=200),
+     ["--method", "momentum", "--function", "x^2 + y^2 + d*(2 - cos(2*pi*x/l) - cos(2*pi*y/l))", "--let", "d=0.1,l=0.5",
+      "--alpha", "0.2", "--limit", "200"]),
 ]
 
 

@@ -7,12 +7,14 @@ functions, written from the language's description (not from the C++):
   than a sign (-x^2 is -(x^2)); a power whose exponent is an integer
   literal k (digits only, at most 64) or its negation is ((u*u)*u)... and
   1/(that) for -k, u^0 = 1; any other power is pow; functions sin cos tan
-  exp log sqrt abs sign tanh; each operation rounded on its own.
+  exp log sqrt abs sign tanh; each operation rounded on its own; a named
+  constant stands for its value as a number would (one that is not an
+  integer literal, so u^k with a constant k is pow).
 
---values TEST_FILE: the table formulaValues in the test file holds what
-    this reading computes, bit for bit.
+--values TEST_FILE: the tables formulaValues and constantValues in the
+    test file hold what this reading computes, bit for bit.
 --gradients EXPLORE: for each formula below, the df/dx and df/dy that
-    `EXPLORE --function F --show-gradient` derives, read and evaluated
+    `EXPLORE --function F [--let CONSTANTS] --show-gradient` derives, read and evaluated
     here, agree with sympy's derivative of the formula (evaluated with
     mpmath at 50 digits) to a relative 1e-12 at every point tried.
 """
@@ -44,9 +46,10 @@ class Reader:
     """Builds a tree of tuples: ("num", value, integer_literal), ("x",),
     ("y",), ("neg", a), (op, a, b) for + - * / ^, (function, a)."""
 
-    def __init__(self, text):
+    def __init__(self, text, constants=None):
         self.t = tokens(text)
         self.i = 0
+        self.constants = constants or {}
 
     def peek(self):
         return self.t[self.i] if self.i < len(self.t) else (None, None)
@@ -100,6 +103,8 @@ class Reader:
                 return ("num", math.pi, False)
             if value == "e":
                 return ("num", math.e, False)
+            if value in self.constants:
+                return ("num", self.constants[value], False)
             if value in FUNCTIONS:
                 assert self.take()[1] == "("
                 a = self.expression()
@@ -199,6 +204,17 @@ def check_values(test_file):
             print("%s at (%s, %s): this reading gives %r, the table %s" % (formula, xs, ys, got, vs))
             bad += 1
     print("%d rows of formulaValues checked, %d differ" % (len(rows), bad))
+    table = text[text.index("const ConstantCase constantValues[] = {"):]
+    table = table[:table.index("};")]
+    rows = re.findall(r'\{"([^"]*)", \{((?:\{"\w*", [^}]+\}(?:, )?)*)\}, ([^,]+), ([^,]+), ([^}]+)\}', table)
+    assert rows, "no rows in constantValues"
+    for formula, pairs, xs, ys, vs in rows:
+        constants = {name: float(value) for name, value in re.findall(r'\{"(\w*)", ([^}]+)\}', pairs)}
+        got = evaluate(Reader(formula, constants).read(), float(xs), float(ys))
+        if not (got == float(vs)):
+            print("%s with %s at (%s, %s): this reading gives %r, the table %s" % (formula, constants, xs, ys, got, vs))
+            bad += 1
+    print("%d rows of constantValues checked; %d rows differ in all" % (len(rows), bad))
     return 1 if bad else 0
 
 
@@ -216,6 +232,10 @@ GRADIENT_FORMULAS = [
     "(x^2 + y - 11)^2 + (x + y^2 - 7)^2",
     "x/(1 + y^2) - exp(-(x^2 + y^2))",
     "sqrt(x^2 + y^2 + 1)*pi - e/x",
+    # With named constants (--let), each formula's constants after a "|".
+    "x^2 + y^2 - d*(cos(2*pi*x/l) + cos(2*pi*y/l)) | d=0.1,l=1.5",
+    "x^k + k*y^2 - k | k=2.5",
+    "exp(a*x)*sin(b*y)/c + x^(-c) | a=-0.3,b=2,c=7",
 ]
 POINTS = [(0.7, 0.4), (1.3, 1.9), (2.1, 0.55), (0.35, 1.2), (1.05, 0.8)]
 
@@ -227,13 +247,15 @@ def check_gradients(explore):
     X, Y = sympy.symbols("x y", real=True)
     worst = 0.0
     failed = 0
-    for formula in GRADIENT_FORMULAS:
-        shown = subprocess.run(explore + ["--function", formula, "--show-gradient"], capture_output=True, text=True,
-                               check=True).stdout
+    for entry in GRADIENT_FORMULAS:
+        formula, _, let = (part.strip() for part in entry.partition("|"))
+        constants = {name: float(value) for name, value in (item.split("=") for item in let.split(",") if item)}
+        shown = subprocess.run(explore + ["--function", formula, "--show-gradient"] + (["--let", let] if let else []),
+                               capture_output=True, text=True, check=True).stdout
         derived = dict(line.split(" = ", 1) for line in shown.strip().split("\n"))
-        exact = symbolic(Reader(formula).read(), sympy)
+        exact = symbolic(Reader(formula, constants).read(), sympy)
         for variable, name in ((X, "df/dx"), (Y, "df/dy")):
-            tree = Reader(derived[name]).read()
+            tree = Reader(derived[name], constants).read()
             # sign's derivative is 0 wherever it is evaluated here (away from 0).
             derivative = sympy.diff(exact, variable).replace(sympy.DiracDelta, lambda *args: sympy.Integer(0))
             truth = sympy.lambdify((X, Y), derivative, modules="mpmath")
