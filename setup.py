@@ -1,7 +1,8 @@
 """pip's way into the project's CMake: builds the package adamopt's compiled
 part, adamopt._adamopt (python/CMakeLists.txt), with the project's own flags,
-beside the package's own files (python/adamopt/: its Python modules, its
-stub __init__.pyi and py.typed) where the wheel is made from. The version is the
+and its stub __init__.pyi, which the build writes from the catalogue's rows,
+beside the package's own files (python/adamopt/: its Python modules and
+py.typed) where the wheel is made from. The version is the
 project's, read from CMakeLists.txt. The sources compile in batches (CMake's
 unity build), which takes half the time of one file at a time."""
 import os
@@ -28,6 +29,8 @@ class CMakeBuild(build_ext):
         built = [name for name in os.listdir(os.path.join(build, "python"))
                  if name.startswith("_adamopt.") and name.endswith(".so")]
         shutil.copyfile(os.path.join(build, "python", built[0]), target)
+        # The stub, written by the build from the catalogue's rows beside the module.
+        shutil.copyfile(os.path.join(build, "python", "__init__.pyi"), os.path.join(os.path.dirname(target), "__init__.pyi"))
 
 
 with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as cmake:
@@ -37,6 +40,6 @@ with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as cmake:
 # folders, not into build/ (the README's) or the sources.
 os.makedirs(os.path.join(SOURCE, "build-python"), exist_ok=True)
 setup(version=VERSION, packages=["adamopt"], package_dir={"adamopt": "python/adamopt"},
-      package_data={"adamopt": ["__init__.pyi", "py.typed"]}, ext_modules=[Extension("adamopt._adamopt", sources=[])],
+      package_data={"adamopt": ["py.typed"]}, ext_modules=[Extension("adamopt._adamopt", sources=[])],
       cmdclass={"build_ext": CMakeBuild},
       options={"build": {"build_base": "build-python"}, "egg_info": {"egg_base": "build-python"}})

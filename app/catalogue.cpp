@@ -7,11 +7,15 @@
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rosenbrockproblem.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <type_traits>
 
 namespace adamopt::app {
+
+#include "methodrows.inc"
 
 namespace {
 
@@ -34,28 +38,11 @@ std::shared_ptr<Problem> makeLandscape(Maths maths)
     }
 }
 
-// The methods, in the order of the menus and of explore --list; each row
-// in its own file (app/methods/).
+// The methods, in the order of the menus and of explore --list: each row
+// in its own file (app/methods/), their list app/CMakeLists.txt's.
 std::vector<MethodRow> buildMethodRows()
 {
-    return {adamRow(),
-            gradientDescentRow(),
-            momentumRow(),
-            rmspropRow(),
-            adagradRow(),
-            adamwRow(),
-            torchAdamRow(),
-            adamaxRow(),
-            radamRow(),
-            nadamRow(),
-            adadeltaRow(),
-            rpropRow(),
-            asgdRow(),
-            lionRow(),
-            adamwScheduleFreeRow(),
-            sgdScheduleFreeRow(),
-            adoptRow(),
-            lbfgsRow()};
+    return {ADAMOPT_METHOD_ROWS};
 }
 
 std::vector<LandscapeRow> buildLandscapeRows()
@@ -124,6 +111,28 @@ std::string number(double value)
     return buffer.data();
 }
 
+// A list of option names without their "--", as the page names parameters.
+std::string namesJson(const std::vector<const char*>& options)
+{
+    std::string out = "[";
+    for (const char* option : options) {
+        out += (out.size() > 1 ? "," : "") + quoted(option + 2);
+    }
+    return out + "]";
+}
+
+std::string torchJson(const TorchCounterpart& torch)
+{
+    std::string out = "{\"optimiser\":" + quoted(torch.optimiser) + ",\"arguments\":[";
+    for (const TorchArgument& a : torch.arguments) {
+        out += (&a == torch.arguments.data() ? "" : ",");
+        out += "{\"keyword\":" + quoted(a.keyword) + ",\"parameters\":" + namesJson(a.options) + "}";
+    }
+    return out + "],\"step\":" + quoted(torch.step) + ",\"note\":" + quoted(torch.note) +
+           ",\"sameLines\":" + (torch.sameLines ? "true" : "false") +
+           ",\"stated\":" + namesJson(torch.stated) + "}";
+}
+
 std::string methodJson(const MethodRow& row)
 {
     std::string out = "{\"name\":" + quoted(row.name) + ",\"label\":" + quoted(row.label) +
@@ -134,17 +143,22 @@ std::string methodJson(const MethodRow& row)
         out += "{\"option\":" + quoted(p.option) + ",\"name\":" + quoted(p.option + 2) +
                ",\"symbol\":" + quoted(p.symbol) + ",\"meaning\":" + quoted(p.meaning) +
                ",\"flag\":" + (p.flag ? "true" : "false") + ",\"default\":" + number(defaultValue(row, p)) +
-               "}";
+               ",\"excludes\":" + quoted(p.excludes != nullptr ? p.excludes + 2 : "") +
+               ",\"notAbove\":" + quoted(p.notAbove != nullptr ? p.notAbove + 2 : "") +
+               ",\"accessor\":" + quoted(pythonAccessor(p).c_str()) +
+               ",\"argument\":" + quoted(pythonArgument(p).c_str()) + "}";
     }
     out += "],\"state\":[";
     for (const StateColumn& c : row.state) {
         out += (&c == row.state.data() ? "" : ",");
         out += "{\"name\":" + quoted(c.name) + ",\"symbol\":" + quoted(c.symbol) +
-               ",\"traced\":" + (c.traced ? "true" : "false") + "}";
+               ",\"traced\":" + (c.traced ? "true" : "false") +
+               ",\"accessor\":" + quoted(pythonAccessor(c).c_str()) + "}";
     }
     out +=
         "],\"gradientAt\":" + quoted(row.gradientAt) + ",\"evaluates\":" + (row.evaluates ? "true" : "false");
-    out += ",\"mathsLibrary\":" + quoted(row.mathsLibrary) + ",\"update\":[";
+    out += ",\"mathsLibrary\":" + quoted(row.mathsLibrary) + ",\"torch\":" + torchJson(row.torch) +
+           ",\"python\":" + quoted(pythonClass(row).c_str()) + ",\"update\":[";
     for (const UpdateLine& line : row.update) {
         out += (&line == row.update.data() ? "" : ",");
         out += "{\"quantity\":" + quoted(line.quantity) + ",\"when\":" + quoted(line.when) +
@@ -221,6 +235,74 @@ double defaultValue(const MethodRow& method, const Parameter& parameter)
 {
     const std::shared_ptr<Problem> problem = landscapeRows().front().make(Maths::System);
     return parameter.get(*method.make(problem.get(), Maths::System));
+}
+
+Companion* companionOf(const Method& method)
+{
+    const auto* holder = dynamic_cast<const HoldsCompanion*>(&method);
+    return holder != nullptr ? holder->companion() : nullptr;
+}
+
+const std::type_info& madeAs(const Method& method)
+{
+    const auto* holder = dynamic_cast<const HoldsCompanion*>(&method);
+    return holder != nullptr ? holder->madeAs() : typeid(method);
+}
+
+namespace {
+
+// "weight-decay" or "weight decay" as "WeightDecay": each word capitalised,
+// anything but letters and digits left out.
+std::string camelCase(const std::string& words)
+{
+    std::string out;
+    bool start = true;
+    for (const char c : words) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            start = true;
+            continue;
+        }
+        out += start ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        start = false;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string pythonClass(const MethodRow& method)
+{
+    return method.pythonClass != nullptr ? method.pythonClass : camelCase(method.label) + "Method";
+}
+
+std::string pythonAccessor(const Parameter& parameter)
+{
+    return parameter.accessor != nullptr ? parameter.accessor : camelCase(parameter.option);
+}
+
+std::string pythonArgument(const Parameter& parameter)
+{
+    if (parameter.argument != nullptr) {
+        return parameter.argument;
+    }
+    const std::string option = parameter.option;
+    if (parameter.flag) {
+        return "on";
+    }
+    if (option == "--alpha" || option == "--epsilon") {
+        return option.substr(2, 1);
+    }
+    if (option.rfind("--beta", 0) == 0) {
+        return "b";
+    }
+    std::string keyword = option.substr(2);
+    std::replace(keyword.begin(), keyword.end(), '-', '_');
+    return keyword;
+}
+
+std::string pythonAccessor(const StateColumn& column)
+{
+    return column.accessor != nullptr ? column.accessor : camelCase(column.name);
 }
 
 double defaultTolerance()

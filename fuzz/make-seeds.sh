@@ -57,15 +57,16 @@ seed short-start \
        03  02 02 04  02    0a    02 03 03  02 02 02  64   02 04 05   02 04 14  00 11 12 13 11  00   00    0f  00   01 01 04
 seed nan-start \
        03  02 02 04  02    0a    02 03 03  02 02 02  64   02 04 05   02 04 14  00 11 12 13 11  00   00    0f  00   01 02 06 04
-# As valid-run, with each other method of the catalogue: gradient descent
-# (alpha 0.5), momentum (alpha 0.5, mu 0.9, Nesterov on), RMSProp (alpha
-# 0.5, rho 0.99, epsilon 0.01) and AdaGrad (alpha 0.5, epsilon 0.01).
+# As valid-run, with the catalogue's next four methods by their place (1 to
+# 4): the first with alpha 0.5, the second with alpha 0.5, mu 0.9 and its
+# flag on, the third with alpha 0.5, rho 0.99 and epsilon 0.01, the fourth
+# with alpha 0.5 and epsilon 0.01.
 #      dim slopes    gsize calls left      right     seed grms-point rastrigin method setters  swap
 seed gd-run \
        03  02 02 04  02    0a    02 03 03  02 02 02  64   02 04 05   02 04 14  01 04        00
 seed nesterov-run \
        03  02 02 04  02    0a    02 03 03  02 02 02  64   02 04 05   02 04 14  02 04 12 02  00
-seed rmsprop-run \
+seed third-method-run \
        03  02 02 04  02    0a    02 03 03  02 02 02  64   02 04 05   02 04 14  03 04 13 11  00
-seed adagrad-run \
+seed fourth-method-run \
        03  02 02 04  02    0a    02 03 03  02 02 02  64   02 04 05   02 04 14  04 04 11     00

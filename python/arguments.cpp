@@ -1,4 +1,5 @@
 #include "arguments.h"
+#include "classnames.h"
 #include "longrun.h"
 
 #include <adamopt/expressionproblem.h>
@@ -54,31 +55,20 @@ py::object numericArray(const py::handle& value)
     return kind == "i" || kind == "u" || kind == "f" ? array : py::none();
 }
 
-// torch.optim's names for adamopt's options, where each means one thing.
-struct TorchName {
-    const char* name;
-    std::vector<const char*> options; // one, or a pair that a tuple of two gives
-};
-
-const std::vector<TorchName>& torchNames()
+// Where the method's PyTorch counterpart names another parameter as
+// option's keyword (an alpha that is not the step size), what it is and which
+// keyword it is here.
+std::string torchMeaning(const std::string& method, const std::string& option)
 {
-    static const std::vector<TorchName> names{{"lr", {"--alpha"}},
-                                              {"eps", {"--epsilon"}},
-                                              {"betas", {"--beta1", "--beta2"}},
-                                              {"rho", {"--decay"}},
-                                              {"etas", {"--eta-minus", "--eta-plus"}},
-                                              {"step_sizes", {"--step-min", "--step-max"}}};
-    return names;
-}
-
-// Where torch.optim's alpha is not adamopt's (the step size), what it is.
-std::string torchAlpha(const std::string& method)
-{
-    if (method == "rmsprop") {
-        return "; torch.optim.RMSprop's alpha, the square average's decay, is decay= here";
+    const app::MethodRow* row = app::findMethod(method);
+    if (row == nullptr) {
+        return "";
     }
-    if (method == "asgd") {
-        return "; torch.optim.ASGD's alpha, the power of eta's decay, is power= here";
+    for (const app::TorchArgument& a : row->torch.arguments) {
+        if (keyword(option) == a.keyword && option != a.options[0] && a.means[0] != '\0') {
+            return std::string("; ") + row->torch.optimiser + "'s " + a.keyword + ", " + a.means + ", is " +
+                   keyword(a.options[0]) + "= here";
+        }
     }
     return "";
 }
@@ -128,7 +118,7 @@ void keywordArgument(const char* caller, const std::string& name, const py::hand
             std::string why = who;
             why += at->second + " and " + name;
             why += " name one parameter, " + option + ": give one of them";
-            why += option == "--alpha" ? torchAlpha(method) : "";
+            why += torchMeaning(method, option);
             throw py::type_error(why);
         }
     }
@@ -390,16 +380,15 @@ std::string problemRepr(const py::handle& self, const Problem& problem, const st
 
 std::string keyword(const std::string& option)
 {
-    std::string name = option.substr(2);
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name;
+    return optionKeyword(option);
 }
 
 const app::MethodRow& rowOf(const Method& method)
 {
     // The row whose own method is of the method's class: its dynamic type,
-    // or for a method made from Python (Made<M>, longrun.h) M. Each row's
-    // method is made once, on a problem of the catalogue's, to be compared.
+    // or for a method made with a companion (from Python) the row's class.
+    // Each row's method is made once, on a problem of the catalogue's, to
+    // be compared.
     static const std::shared_ptr<Problem> problem = app::landscapeRows().front().make(Maths::System);
     static const std::vector<std::unique_ptr<Method>> own = [] {
         std::vector<std::unique_ptr<Method>> made;
@@ -408,8 +397,7 @@ const app::MethodRow& rowOf(const Method& method)
         }
         return made;
     }();
-    const auto* side = dynamic_cast<const PythonSide*>(&method);
-    const std::type_info& type = side != nullptr ? side->madeAs() : typeid(method);
+    const std::type_info& type = app::madeAs(method);
     const std::vector<app::MethodRow>& rows = app::methodRows();
     for (std::size_t k = 0; k < rows.size(); k++) {
         if (typeid(*own[k]) == type) {
@@ -419,13 +407,20 @@ const app::MethodRow& rowOf(const Method& method)
     throw std::logic_error("a method of no row of the catalogue");
 }
 
-void checkSetting(const char* who, const Method& method, const std::string& option, double value)
+namespace {
+
+// The options of the method's parameters as they are now, those of values
+// in their place, then the options of others (another method's, which run()
+// refuses); checked as run() checks them.
+void checkSettings(const char* who, const Method& method, const std::map<std::string, double>& values,
+                   const RunArguments& others)
 {
     const app::MethodRow& row = rowOf(method);
     RunArguments arguments;
     arguments.options = {"--method", row.name};
     for (const app::Parameter& p : row.parameters) {
-        const double v = p.option == option ? value : p.get(method);
+        const auto given = values.find(p.option);
+        const double v = given != values.end() ? given->second : p.get(method);
         if (p.flag && v != 0.0) {
             arguments.options.emplace_back(p.option);
         } else if (!p.flag) {
@@ -433,10 +428,58 @@ void checkSetting(const char* who, const Method& method, const std::string& opti
             arguments.given.emplace_back(p.option, v);
         }
     }
+    arguments.options.insert(arguments.options.end(), others.options.begin(), others.options.end());
+    arguments.given.insert(arguments.given.end(), others.given.begin(), others.given.end());
+    parsed(who, arguments);
+}
+
+} // namespace
+
+void checkSetting(const char* who, const Method& method, const std::string& option, double value)
+{
     try {
-        parsed(who, arguments);
+        checkSettings(who, method, {{option, value}}, {});
     } catch (const py::type_error& e) {
         throw py::value_error(e.what());
+    }
+}
+
+void setKeywords(const char* caller, Method& method, const py::kwargs& parameters)
+{
+    const app::MethodRow& row = rowOf(method);
+    RunArguments given;
+    std::map<std::string, std::string> named; // option: the keyword that gave it
+    for (const auto& [key, value] : parameters) {
+        keywordArgument(caller, key.cast<std::string>(), value, row.name, named, given);
+    }
+    std::map<std::string, double> values;
+    RunArguments others;
+    for (const auto& [option, name] : named) {
+        const app::Parameter* p = app::findParameter(row, option);
+        const bool on = std::find(given.options.begin(), given.options.end(), option) != given.options.end();
+        const auto number = std::find_if(given.given.begin(), given.given.end(),
+                                         [&option](const auto& g) { return g.first == option; });
+        if (p == nullptr) {
+            // Another method's parameter: run()'s TypeError says so.
+            others.options.emplace_back(option);
+            if (number != given.given.end()) {
+                others.options.emplace_back(app::hexFloat(number->second));
+                others.given.push_back(*number);
+            }
+        } else {
+            values[option] = p->flag ? (on ? 1.0 : 0.0) : number->second;
+        }
+    }
+    checkSettings(caller, method, values, others);
+    for (const app::Parameter& p : row.parameters) {
+        const auto v = values.find(p.option);
+        if (v == values.end()) {
+            continue;
+        }
+        p.set(method, v->second);
+        if (!p.flag && !(p.get(method) == v->second)) {
+            throw py::value_error(ignoredWords(p.option, v->second, p.get(method)));
+        }
     }
 }
 

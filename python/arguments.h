@@ -46,8 +46,8 @@ struct RunArguments {
 // first landscape, unless function is given (both given: ValueError, as
 // explore refuses both). Each keyword parameter is the option of its name
 // (beta1=: --beta1, weight_decay=: --weight-decay), a flag given when True;
-// torch.optim's lr=, eps=, betas=(β₁, β₂), rho=, etas= and step_sizes= are
-// the options they name (torchNames() in arguments.cpp), and one parameter
+// the keywords of the rows' PyTorch counterparts (lr=, eps=, betas=(β₁, β₂),
+// rho=, ...: torchNames() in classnames.h) are the options they name, and one parameter
 // named twice (lr= beside alpha=) raises TypeError. caller names the
 // function in TypeError's words. Raises ValueError for a limit below 1 or a
 // noise below 0 or not finite, FormulaError for a function that cannot be
@@ -86,6 +86,14 @@ const app::MethodRow& rowOf(const Method& method);
 // before the C++ setter (which keeps its own rule) is called.
 void checkSetting(const char* who, const Method& method, const std::string& option, double value);
 
+// Sets the method's parameters that keyword arguments name as run() takes
+// them (their own names or torch.optim's: lr=, betas=, ...), all checked
+// together as run() checks them beside the method's other parameters as
+// they are now, with run()'s errors: TypeError for a keyword the method
+// does not take or a value of the wrong kind, ValueError for a value run()
+// refuses or would ignore. caller names the function in their words.
+void setKeywords(const char* caller, Method& method, const pybind11::kwargs& parameters);
+
 // The repr of a method made from Python (self): its class and each
 // parameter of its row as the keyword that sets it, then the tolerance and
 // the limit ("<adamopt.AdamMethod: alpha=0.0001, ..., limit=None>").
@@ -96,41 +104,6 @@ std::string problemRepr(const pybind11::handle& self, const Problem& problem, co
 
 // A parameter's Python keyword: its option without "--", "_" for "-".
 std::string keyword(const std::string& option);
-
-// A setter of the parameter option, as Python calls it: the value read as
-// a real number (TypeError), checked as run() checks it (ValueError), set,
-// and a value the C++ setter ignored (one that is not positive) raises
-// ValueError, the method keeping its value.
-template <class M>
-auto checkedSetter(const char* option, void (M::*set)(double), double (M::*get)() const)
-{
-    return [option, set, get](M& m, const pybind11::handle& value) {
-        const std::string name = keyword(option);
-        const double v = realNumber(value, name);
-        checkSetting(name.c_str(), m, option, v);
-        (m.*set)(v);
-        if (!((m.*get)() == v)) {
-            throw pybind11::value_error(ignoredWords(option, v, (m.*get)()));
-        }
-    };
-}
-
-// A flag's setter, as Python calls it: True or False (TypeError), checked
-// as run() checks it.
-template <class M>
-auto checkedFlag(const char* option, void (M::*set)(bool))
-{
-    return [option, set](M& m, const pybind11::handle& value) {
-        const std::string name = keyword(option);
-        if (!pybind11::isinstance<pybind11::bool_>(value)) {
-            throw pybind11::type_error(name + " is a flag: True or False, not " +
-                                       pybind11::repr(value).cast<std::string>());
-        }
-        const bool on = value.cast<bool>();
-        checkSetting(name.c_str(), m, option, on ? 1.0 : 0.0);
-        (m.*set)(on);
-    };
-}
 
 } // namespace adamopt::python
 

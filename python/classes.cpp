@@ -1,7 +1,7 @@
 // The classes in Python, with their C++ names: Problem (to subclass in
-// Python), the five landscapes, ExpressionProblem and FormulaError, and the
-// methods on their shared Method (NAdam, Adadelta, Rprop and ASGD in
-// latermethods.cpp). Each setter of a parameter checks its value as run()
+// Python), the five landscapes, ExpressionProblem and FormulaError, and
+// Method, the loop the methods share, whose classes are the catalogue's rows
+// (methodclasses.cpp). Each setter of a parameter checks its value as run()
 // does (arguments.h) before the C++ setter, which keeps its own rule; a
 // method made here prints through sys.stdout, and Solve polls for Ctrl-C
 // (longrun.h).
@@ -20,22 +20,14 @@
 #include "arguments.h"
 #include "handles.h"
 #include "longrun.h"
+#include "methodclasses.h"
 
-#include <adamopt/adagradmethod.h>
-#include <adamopt/adamaxmethod.h>
-#include <adamopt/adammethod.h>
-#include <adamopt/adamwmethod.h>
 #include <adamopt/bealeproblem.h>
 #include <adamopt/ellipticproblem.h>
 #include <adamopt/expressionproblem.h>
-#include <adamopt/gradientdescentmethod.h>
 #include <adamopt/himmelblauproblem.h>
-#include <adamopt/momentummethod.h>
-#include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
-#include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
-#include <adamopt/torchadammethod.h>
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -53,11 +45,8 @@ namespace {
 
 using adamopt::Method;
 using adamopt::Problem;
-using adamopt::python::checkedFlag;
-using adamopt::python::checkedSetter;
 namespace python = adamopt::python;
 using python::array;
-using python::made;
 using python::mathsNamed;
 using python::ProblemHandle;
 
@@ -270,218 +259,7 @@ void bindMethods(py::module_& module)
         .def("getStep", [](const Method& m) { return array(m.getStep()); });
     python::bindSolve(method);
 
-    using adamopt::AdamMethod;
-    py::class_<AdamMethod, Method>(module, "AdamMethod", "Adam, as the program runs it.")
-        .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return made<AdamMethod>(p.problem.get(), mathsNamed(maths));
-             }),
-             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &AdamMethod::setAlpha, &AdamMethod::getAlpha), py::arg("a"))
-        .def("setBeta1", checkedSetter("--beta1", &AdamMethod::setBeta1, &AdamMethod::getBeta1), py::arg("b"))
-        .def("setBeta2", checkedSetter("--beta2", &AdamMethod::setBeta2, &AdamMethod::getBeta2), py::arg("b"))
-        .def("setEpsilon", checkedSetter("--epsilon", &AdamMethod::setEpsilon, &AdamMethod::getEpsilon),
-             py::arg("e"))
-        .def("getAlpha", &AdamMethod::getAlpha)
-        .def("getBeta1", &AdamMethod::getBeta1)
-        .def("getBeta2", &AdamMethod::getBeta2)
-        .def("getEpsilon", &AdamMethod::getEpsilon)
-        .def("getFirstMoment", [](const AdamMethod& m) { return array(m.getFirstMoment()); })
-        .def("getSecondMoment", [](const AdamMethod& m) { return array(m.getSecondMoment()); })
-        .def("getCorrectedFirstMoment",
-             [](const AdamMethod& m) { return array(m.getCorrectedFirstMoment()); })
-        .def("getCorrectedSecondMoment",
-             [](const AdamMethod& m) { return array(m.getCorrectedSecondMoment()); })
-        .def("setAmsgrad", checkedFlag("--amsgrad", &AdamMethod::setAmsgrad), py::arg("on"))
-        .def("setWeightDecay",
-             checkedSetter("--weight-decay", &AdamMethod::setWeightDecay, &AdamMethod::getWeightDecay),
-             py::arg("weight_decay"))
-        .def("getAmsgrad", &AdamMethod::getAmsgrad)
-        .def("getWeightDecay", &AdamMethod::getWeightDecay)
-        .def("getMaxSecondMoment", [](const AdamMethod& m) { return array(m.getMaxSecondMoment()); });
-
-    using adamopt::GradientDescentMethod;
-    py::class_<GradientDescentMethod, Method>(module, "GradientDescentMethod", "Gradient descent.")
-        .def(py::init([](ProblemHandle& p) { return made<GradientDescentMethod>(p.problem.get()); }),
-             py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha",
-             checkedSetter("--alpha", &GradientDescentMethod::setAlpha, &GradientDescentMethod::getAlpha),
-             py::arg("a"))
-        .def("getAlpha", &GradientDescentMethod::getAlpha)
-        .def("setWeightDecay",
-             checkedSetter("--weight-decay", &GradientDescentMethod::setWeightDecay,
-                           &GradientDescentMethod::getWeightDecay),
-             py::arg("weight_decay"))
-        .def("getWeightDecay", &GradientDescentMethod::getWeightDecay);
-
-    using adamopt::MomentumMethod;
-    py::class_<MomentumMethod, Method>(module, "MomentumMethod",
-                                       "Momentum, or Nesterov's with setNesterov(True).")
-        .def(py::init([](ProblemHandle& p) { return made<MomentumMethod>(p.problem.get()); }),
-             py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &MomentumMethod::setAlpha, &MomentumMethod::getAlpha),
-             py::arg("a"))
-        .def("setMomentum",
-             checkedSetter("--momentum", &MomentumMethod::setMomentum, &MomentumMethod::getMomentum),
-             py::arg("m"))
-        .def("setNesterov", checkedFlag("--nesterov", &MomentumMethod::setNesterov), py::arg("on"))
-        .def("getAlpha", &MomentumMethod::getAlpha)
-        .def("getMomentum", &MomentumMethod::getMomentum)
-        .def("getNesterov", &MomentumMethod::getNesterov)
-        .def("getVelocity", [](const MomentumMethod& m) { return array(m.getVelocity()); })
-        .def("setDampening",
-             checkedSetter("--dampening", &MomentumMethod::setDampening, &MomentumMethod::getDampening),
-             py::arg("dampening"))
-        .def(
-            "setWeightDecay",
-            checkedSetter("--weight-decay", &MomentumMethod::setWeightDecay, &MomentumMethod::getWeightDecay),
-            py::arg("weight_decay"))
-        .def("getDampening", &MomentumMethod::getDampening)
-        .def("getWeightDecay", &MomentumMethod::getWeightDecay);
-
-    using adamopt::RMSPropMethod;
-    py::class_<RMSPropMethod, Method>(module, "RMSPropMethod", "RMSProp.")
-        .def(py::init([](ProblemHandle& p) { return made<RMSPropMethod>(p.problem.get()); }),
-             py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &RMSPropMethod::setAlpha, &RMSPropMethod::getAlpha),
-             py::arg("a"))
-        .def("setDecay", checkedSetter("--decay", &RMSPropMethod::setDecay, &RMSPropMethod::getDecay),
-             py::arg("r"))
-        .def("setEpsilon", checkedSetter("--epsilon", &RMSPropMethod::setEpsilon, &RMSPropMethod::getEpsilon),
-             py::arg("e"))
-        .def("getAlpha", &RMSPropMethod::getAlpha)
-        .def("getDecay", &RMSPropMethod::getDecay)
-        .def("getEpsilon", &RMSPropMethod::getEpsilon)
-        .def("getSquareAverage", [](const RMSPropMethod& m) { return array(m.getSquareAverage()); })
-        .def("setCentered", checkedFlag("--centered", &RMSPropMethod::setCentered), py::arg("on"))
-        .def("setMomentum",
-             checkedSetter("--momentum", &RMSPropMethod::setMomentum, &RMSPropMethod::getMomentum),
-             py::arg("momentum"))
-        .def("setWeightDecay",
-             checkedSetter("--weight-decay", &RMSPropMethod::setWeightDecay, &RMSPropMethod::getWeightDecay),
-             py::arg("weight_decay"))
-        .def("getCentered", &RMSPropMethod::getCentered)
-        .def("getMomentum", &RMSPropMethod::getMomentum)
-        .def("getWeightDecay", &RMSPropMethod::getWeightDecay)
-        .def("getGradientAverage", [](const RMSPropMethod& m) { return array(m.getGradientAverage()); })
-        .def("getBuffer", [](const RMSPropMethod& m) { return array(m.getBuffer()); });
-
-    using adamopt::AdaGradMethod;
-    py::class_<AdaGradMethod, Method>(module, "AdaGradMethod", "AdaGrad.")
-        .def(py::init([](ProblemHandle& p) { return made<AdaGradMethod>(p.problem.get()); }),
-             py::arg("problem"), py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &AdaGradMethod::setAlpha, &AdaGradMethod::getAlpha),
-             py::arg("a"))
-        .def("setEpsilon", checkedSetter("--epsilon", &AdaGradMethod::setEpsilon, &AdaGradMethod::getEpsilon),
-             py::arg("e"))
-        .def("getAlpha", &AdaGradMethod::getAlpha)
-        .def("getEpsilon", &AdaGradMethod::getEpsilon)
-        .def("getSquareSum", [](const AdaGradMethod& m) { return array(m.getSquareSum()); })
-        .def("setLearningRateDecay",
-             checkedSetter("--lr-decay", &AdaGradMethod::setLearningRateDecay,
-                           &AdaGradMethod::getLearningRateDecay),
-             py::arg("lr_decay"))
-        .def("setInitialAccumulator",
-             checkedSetter("--initial-accumulator", &AdaGradMethod::setInitialAccumulator,
-                           &AdaGradMethod::getInitialAccumulator),
-             py::arg("initial_accumulator"))
-        .def("setWeightDecay",
-             checkedSetter("--weight-decay", &AdaGradMethod::setWeightDecay, &AdaGradMethod::getWeightDecay),
-             py::arg("weight_decay"))
-        .def("getLearningRateDecay", &AdaGradMethod::getLearningRateDecay)
-        .def("getInitialAccumulator", &AdaGradMethod::getInitialAccumulator)
-        .def("getWeightDecay", &AdaGradMethod::getWeightDecay);
-
-    using adamopt::AdamWMethod;
-    py::class_<AdamWMethod, Method>(module, "AdamWMethod", "AdamW, as torch.optim.AdamW computes it.")
-        .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return made<AdamWMethod>(p.problem.get(), mathsNamed(maths));
-             }),
-             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &AdamWMethod::setAlpha, &AdamWMethod::getAlpha),
-             py::arg("a"))
-        .def("setBeta1", checkedSetter("--beta1", &AdamWMethod::setBeta1, &AdamWMethod::getBeta1),
-             py::arg("b"))
-        .def("setBeta2", checkedSetter("--beta2", &AdamWMethod::setBeta2, &AdamWMethod::getBeta2),
-             py::arg("b"))
-        .def("setEpsilon", checkedSetter("--epsilon", &AdamWMethod::setEpsilon, &AdamWMethod::getEpsilon),
-             py::arg("e"))
-        .def("setWeightDecay",
-             checkedSetter("--weight-decay", &AdamWMethod::setWeightDecay, &AdamWMethod::getWeightDecay),
-             py::arg("weight_decay"))
-        .def("setAmsgrad", checkedFlag("--amsgrad", &AdamWMethod::setAmsgrad), py::arg("on"))
-        .def("getAlpha", &AdamWMethod::getAlpha)
-        .def("getBeta1", &AdamWMethod::getBeta1)
-        .def("getBeta2", &AdamWMethod::getBeta2)
-        .def("getEpsilon", &AdamWMethod::getEpsilon)
-        .def("getWeightDecay", &AdamWMethod::getWeightDecay)
-        .def("getAmsgrad", &AdamWMethod::getAmsgrad)
-        .def("getFirstMoment", [](const AdamWMethod& m) { return array(m.getFirstMoment()); })
-        .def("getSecondMoment", [](const AdamWMethod& m) { return array(m.getSecondMoment()); })
-        .def("getMaxSecondMoment", [](const AdamWMethod& m) { return array(m.getMaxSecondMoment()); });
-
-    using adamopt::TorchAdamMethod;
-    py::class_<TorchAdamMethod, AdamWMethod>(
-        module, "TorchAdamMethod",
-        "Adam as torch.optim.Adam computes it: AdamW's kernel, its weight "
-        "decay torch Adam's L2 weight_decay (0 by default).")
-        .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return made<TorchAdamMethod>(p.problem.get(), mathsNamed(maths));
-             }),
-             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>());
-
-    using adamopt::AdamaxMethod;
-    py::class_<AdamaxMethod, Method>(module, "AdamaxMethod", "Adamax, as torch.optim.Adamax computes it.")
-        .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return made<AdamaxMethod>(p.problem.get(), mathsNamed(maths));
-             }),
-             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &AdamaxMethod::setAlpha, &AdamaxMethod::getAlpha),
-             py::arg("a"))
-        .def("setBeta1", checkedSetter("--beta1", &AdamaxMethod::setBeta1, &AdamaxMethod::getBeta1),
-             py::arg("b"))
-        .def("setBeta2", checkedSetter("--beta2", &AdamaxMethod::setBeta2, &AdamaxMethod::getBeta2),
-             py::arg("b"))
-        .def("setEpsilon", checkedSetter("--epsilon", &AdamaxMethod::setEpsilon, &AdamaxMethod::getEpsilon),
-             py::arg("e"))
-        .def("setWeightDecay",
-             checkedSetter("--weight-decay", &AdamaxMethod::setWeightDecay, &AdamaxMethod::getWeightDecay),
-             py::arg("weight_decay"))
-        .def("getAlpha", &AdamaxMethod::getAlpha)
-        .def("getBeta1", &AdamaxMethod::getBeta1)
-        .def("getBeta2", &AdamaxMethod::getBeta2)
-        .def("getEpsilon", &AdamaxMethod::getEpsilon)
-        .def("getWeightDecay", &AdamaxMethod::getWeightDecay)
-        .def("getFirstMoment", [](const AdamaxMethod& m) { return array(m.getFirstMoment()); })
-        .def("getInfinityNorm", [](const AdamaxMethod& m) { return array(m.getInfinityNorm()); });
-
-    using adamopt::RAdamMethod;
-    py::class_<RAdamMethod, Method>(module, "RAdamMethod", "RAdam, as torch.optim.RAdam computes it.")
-        .def(py::init([](ProblemHandle& p, const std::string& maths) {
-                 return made<RAdamMethod>(p.problem.get(), mathsNamed(maths));
-             }),
-             py::arg("problem"), py::arg("maths") = "system", py::keep_alive<1, 2>())
-        .def("setAlpha", checkedSetter("--alpha", &RAdamMethod::setAlpha, &RAdamMethod::getAlpha),
-             py::arg("a"))
-        .def("setBeta1", checkedSetter("--beta1", &RAdamMethod::setBeta1, &RAdamMethod::getBeta1),
-             py::arg("b"))
-        .def("setBeta2", checkedSetter("--beta2", &RAdamMethod::setBeta2, &RAdamMethod::getBeta2),
-             py::arg("b"))
-        .def("setEpsilon", checkedSetter("--epsilon", &RAdamMethod::setEpsilon, &RAdamMethod::getEpsilon),
-             py::arg("e"))
-        .def("setWeightDecay",
-             checkedSetter("--weight-decay", &RAdamMethod::setWeightDecay, &RAdamMethod::getWeightDecay),
-             py::arg("weight_decay"))
-        .def("getAlpha", &RAdamMethod::getAlpha)
-        .def("getBeta1", &RAdamMethod::getBeta1)
-        .def("getBeta2", &RAdamMethod::getBeta2)
-        .def("getEpsilon", &RAdamMethod::getEpsilon)
-        .def("getWeightDecay", &RAdamMethod::getWeightDecay)
-        .def("getFirstMoment", [](const RAdamMethod& m) { return array(m.getFirstMoment()); })
-        .def("getSecondMoment", [](const RAdamMethod& m) { return array(m.getSecondMoment()); })
-        .def("getCorrectedFirstMoment",
-             [](const RAdamMethod& m) { return array(m.getCorrectedFirstMoment()); })
-        .def("getRectification", [](const RAdamMethod& m) { return array(m.getRectification()); });
-    python::bindLaterMethods(module);
+    python::bindMethodClasses(module, method);
 }
 
 } // namespace

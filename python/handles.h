@@ -1,6 +1,6 @@
-// What the classes' bindings share (classes.cpp, latermethods.cpp): the
-// handle Python holds of a problem (problemhandle.h), a method made from Python, and the
-// conversions of their arguments and results.
+// What the classes' bindings share (classes.cpp, methodclasses.cpp): the
+// handle Python holds of a problem (problemhandle.h) and the conversions of
+// their arguments and results.
 #ifndef ADAMOPT_PYTHON_HANDLES_H
 #define ADAMOPT_PYTHON_HANDLES_H
 
@@ -32,16 +32,6 @@ inline Maths mathsNamed(const std::string& name)
     }
     return name == "portable" ? Maths::Portable : Maths::System;
 }
-
-// A method of class M as Python makes it: printing to sys.stdout (longrun.h).
-template <class M, class... Args>
-std::unique_ptr<M> made(Args&&... args)
-{
-    return std::make_unique<Made<M>>(std::forward<Args>(args)...);
-}
-
-// Adds the classes that latermethods.cpp binds to module.
-void bindLaterMethods(pybind11::module_& module);
 
 } // namespace adamopt::python
 

@@ -144,7 +144,7 @@ namespace {
 // observer is that one again on every way out.
 void solve(Method& m, const py::object& start)
 {
-    auto* side = dynamic_cast<PythonSide*>(&m);
+    auto* side = pythonSide(m);
     std::vector<double> from;
     if (!start.is_none()) {
         from = realNumbers(start, "Solve(): start", 0);
@@ -206,7 +206,7 @@ void bindSolve(py::class_<Method>& method)
                 }
                 Method::Observer observer =
                     callable.is_none() ? Method::Observer() : pythonObserver(callable);
-                if (auto* side = dynamic_cast<PythonSide*>(&m)) {
+                if (auto* side = pythonSide(m)) {
                     side->observer = observer;
                 }
                 m.setObserver(std::move(observer));

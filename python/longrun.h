@@ -6,6 +6,7 @@
 #define ADAMOPT_PYTHON_LONGRUN_H
 
 #include <adamopt/method.h>
+#include <app/catalogue.h>
 
 #include <pybind11/pybind11.h>
 
@@ -38,31 +39,19 @@ private:
     std::FILE* stream;
 };
 
-// What a method made from Python keeps beside the C++ method: the observer
-// Python set (by default its progress line, through lines) for Solve to
-// wrap.
-struct PythonSide {
+// What a method made from Python keeps beside the C++ method, as its
+// companion (app/catalogue.h): the observer Python set (by default its
+// progress line, through lines) for Solve to wrap.
+struct PythonSide final : app::Companion {
     Method::Observer observer;
     std::unique_ptr<StdoutLines> lines = std::make_unique<StdoutLines>();
-    PythonSide() = default;
-    PythonSide(const PythonSide&) = delete;
-    PythonSide& operator=(const PythonSide&) = delete;
-    virtual ~PythonSide() = default;
-    // The method's own class, M (the catalogue's rows are of it).
-    virtual const std::type_info& madeAs() const = 0;
 };
 
-// A method of class M as Python makes it: printing its line to sys.stdout.
-template <class M>
-struct Made final : M, PythonSide {
-    template <class... Args>
-    explicit Made(Args&&... args) : M(std::forward<Args>(args)...)
-    {
-        observer = M::printingTo(lines->file());
-        this->setObserver(observer);
-    }
-    const std::type_info& madeAs() const override { return typeid(M); }
-};
+// The companion of a method made from Python, or nullptr.
+inline PythonSide* pythonSide(const Method& m)
+{
+    return dynamic_cast<PythonSide*>(app::companionOf(m));
+}
 
 // The poll: called each iteration without the GIL; every 256 iterations it
 // reads the clock, and every tenth of a second takes the GIL, raises a

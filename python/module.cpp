@@ -8,7 +8,8 @@
 //   (problem a landscape's name, or one of any dimension: userproblem.h)
 //   methods(), landscapes(): the catalogue's rows as dicts
 //   portable.sin(x), ... portable.pow(x, y): the portable maths
-//   the classes, with their C++ names (classes.cpp, latermethods.cpp)
+//   the classes, with their C++ names (classes.cpp; the methods' from the
+//   catalogue's rows, methodclasses.cpp)
 //   __version__: the project's version
 //
 // run() builds explore's own options from its arguments (every number as a

@@ -1,14 +1,19 @@
 // The catalogue's landscape rows and the rule for "reached the global
-// minimum" that multistart's summary and the page share. The methods' rows
-// are covered in methods_test.cpp, the landscapes' formulas in
-// landscapes_test.cpp.
+// minimum" that multistart's summary and the page share; what the methods'
+// rows give the other layers (their PyTorch counterparts, their Python
+// names, their makers). The methods themselves are covered in
+// methods_test.cpp, the landscapes' formulas in landscapes_test.cpp.
+#include "stub_problem.h"
 #include <app/catalogue.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -111,6 +116,110 @@ TEST(Catalogue, JsonNamesEveryRowInOrder)
     EXPECT_NE(json.find("\"option\":\"--beta2\",\"name\":\"beta2\",\"symbol\":\"β₂\""), std::string::npos);
     EXPECT_NE(json.find("\"default\":0.98999999999999999"), std::string::npos);
     EXPECT_EQ(json.back(), '}');
+}
+
+// Each row's PyTorch counterpart gives every parameter of the row once,
+// under keywords of its own: torch's optimiser takes each, and nothing the
+// row lacks. torch's lr is the step size α in every optimiser.
+TEST(Catalogue, EachTorchCounterpartGivesEveryParameterOnce)
+{
+    for (const auto& row : adamopt::app::methodRows()) {
+        SCOPED_TRACE(row.name);
+        ASSERT_STRNE(row.torch.optimiser, "");
+        std::vector<std::string> given;
+        std::vector<std::string> keywords;
+        for (const auto& a : row.torch.arguments) {
+            EXPECT_TRUE(a.options.size() == 1 || a.options.size() == 2) << a.keyword;
+            keywords.emplace_back(a.keyword);
+            for (const char* option : a.options) {
+                EXPECT_NE(adamopt::app::findParameter(row, option), nullptr) << a.keyword << " " << option;
+                given.emplace_back(option);
+            }
+        }
+        std::vector<std::string> own;
+        for (const auto& p : row.parameters) {
+            own.emplace_back(p.option);
+        }
+        std::sort(given.begin(), given.end());
+        std::sort(own.begin(), own.end());
+        EXPECT_EQ(given, own);
+        std::sort(keywords.begin(), keywords.end());
+        EXPECT_EQ(std::adjacent_find(keywords.begin(), keywords.end()), keywords.end());
+        ASSERT_FALSE(row.torch.arguments.empty());
+        EXPECT_STREQ(row.torch.arguments.front().keyword, "lr");
+        EXPECT_STREQ(row.torch.arguments.front().options.front(), "--alpha");
+    }
+}
+
+// The Python names: the row's own where it gives them, else the rule
+// (catalogue.h), worked by hand: the option in CamelCase, the argument a,
+// b or e for α, a β or ε, on for a flag, else the keyword.
+struct NameCase {
+    const char* option;
+    bool flag;
+    const char* accessor; // the row's, or nullptr
+    const char* argument;
+    const char* pythonAccessor;
+    const char* pythonArgument;
+};
+
+const NameCase nameCases[] = {
+    {"--weight-decay", false, nullptr, nullptr, "WeightDecay", "weight_decay"},
+    {"--alpha", false, nullptr, nullptr, "Alpha", "a"},
+    {"--beta2", false, nullptr, nullptr, "Beta2", "b"},
+    {"--epsilon", false, nullptr, nullptr, "Epsilon", "e"},
+    {"--amsgrad", true, nullptr, nullptr, "Amsgrad", "on"},
+    {"--t0", false, nullptr, nullptr, "T0", "t0"},
+    {"--lr-decay", false, "LearningRateDecay", nullptr, "LearningRateDecay", "lr_decay"},
+    {"--decay", false, nullptr, "rho", "Decay", "rho"},
+};
+
+TEST(Catalogue, PythonNamesAreTheRowsOrTheRules)
+{
+    for (const NameCase& c : nameCases) {
+        SCOPED_TRACE(c.option);
+        adamopt::app::Parameter p{c.option, "", "", c.flag, nullptr, nullptr};
+        p.accessor = c.accessor;
+        p.argument = c.argument;
+        EXPECT_EQ(adamopt::app::pythonAccessor(p), c.pythonAccessor);
+        EXPECT_EQ(adamopt::app::pythonArgument(p), c.pythonArgument);
+    }
+    adamopt::app::StateColumn column{"squaresum", "s", true, nullptr};
+    EXPECT_EQ(adamopt::app::pythonAccessor(column), "Squaresum");
+    column.accessor = "SquareSum";
+    EXPECT_EQ(adamopt::app::pythonAccessor(column), "SquareSum");
+    column.accessor = "";
+    EXPECT_EQ(adamopt::app::pythonAccessor(column), "");
+    adamopt::app::MethodRow row = adamopt::app::methodRows().front();
+    row.label = "gradient descent";
+    row.pythonClass = nullptr;
+    EXPECT_EQ(adamopt::app::pythonClass(row), "GradientDescentMethod");
+    row.label = "Adam (PyTorch)";
+    row.pythonClass = "TorchAdamMethod";
+    EXPECT_EQ(adamopt::app::pythonClass(row), "TorchAdamMethod");
+}
+
+// A method made with a companion holds it and is of its row's class, as
+// one made plainly is; a plain one holds none.
+TEST(Catalogue, AMethodMadeWithACompanionHoldsIt)
+{
+    StubProblem problem(2);
+    for (const auto& row : adamopt::app::methodRows()) {
+        SCOPED_TRACE(row.name);
+        auto companion = std::make_unique<adamopt::app::Companion>();
+        const adamopt::app::Companion* held = companion.get();
+        const auto made = row.make.accompanied(&problem, adamopt::Maths::System, std::move(companion));
+        const auto plain = row.make(&problem, adamopt::Maths::System);
+        EXPECT_EQ(adamopt::app::companionOf(*made), held);
+        EXPECT_EQ(adamopt::app::companionOf(*plain), nullptr);
+        EXPECT_EQ(adamopt::app::madeAs(*made), typeid(*plain));
+        EXPECT_EQ(adamopt::app::madeAs(*plain), typeid(*plain));
+        EXPECT_TRUE(row.make.isOf(*made));
+        EXPECT_TRUE(row.make.isOf(*plain));
+        for (const auto& p : row.parameters) {
+            EXPECT_EQ(p.get(*made), p.get(*plain)) << p.option;
+        }
+    }
 }
 
 } // namespace

@@ -25,10 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -61,16 +63,21 @@ using special_doubles::nan;
 // the page read: a method added there is covered here.
 const std::vector<adamopt::app::MethodRow>& kinds = adamopt::app::methodRows();
 
+// Each method once, the program's Adam first (its run is adamopt's), each
+// name a word of lower-case letters, digits and dashes, as --method and
+// the page's addresses take it. That each has its rows in the tables of
+// documented defaults below is checked there.
 TEST(Methods, TheCatalogueHoldsEachMethodOnce)
 {
-    std::vector<std::string> names;
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_STREQ(kinds.front().name, "adam");
+    std::set<std::string> names;
     for (const auto& k : kinds) {
-        names.emplace_back(k.name);
+        const std::string name = k.name;
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"), std::string::npos) << name;
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"adam", "gd", "momentum", "rmsprop", "adagrad", "adamw", "torch-adam",
-                                        "adamax", "radam", "nadam", "adadelta", "rprop", "asgd", "lion",
-                                        "adamw-schedulefree", "sgd-schedulefree", "adopt", "lbfgs"}));
 }
 
 TEST(Methods, NullProblemAndNullStreamAreRejected)
@@ -84,18 +91,16 @@ TEST(Methods, NullProblemAndNullStreamAreRejected)
 
 // The default progress line: the method's name, then adamopt's format, with
 // the value of a problem whose gradient is zero (one iteration); the names
-// are the headers'.
+// are the headers': each --method's name in capitals ("TORCH-ADAM").
 TEST(Methods, EachPrintsItsOwnNameInTheProgressLine)
 {
-    const std::vector<std::string> lineNames{
-        "ADAM",  "GD",    "MOMENTUM", "RMSPROP", "ADAGRAD", "ADAMW", "TORCH-ADAM",         "ADAMAX",
-        "RADAM", "NADAM", "ADADELTA", "RPROP",   "ASGD",    "LION",  "ADAMW-SCHEDULEFREE", "SGD-SCHEDULEFREE",
-        "ADOPT", "LBFGS"};
-    ASSERT_EQ(kinds.size(), lineNames.size());
-    for (std::size_t i = 0; i < kinds.size(); i++) {
-        const auto& k = kinds[i];
+    for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(k.lineName, lineNames[i]);
+        std::string capitals = k.name;
+        for (char& c : capitals) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        EXPECT_EQ(k.lineName, capitals);
         StubProblem problem(2);
         problem.value = -1.5;
         const auto method = k.make(&problem, adamopt::Maths::System);
@@ -179,6 +184,10 @@ const ParameterCase parameterCases[] = {
     {"adopt", "--beta2", 0.9999},
     {"adopt", "--epsilon", 1e-6},
     {"lbfgs", "--alpha", 1.0},
+#ifdef ADAMOPT_TEST_ROW
+    // The test build's own row (tests/testrow/probe.cpp): gradient descent's.
+    {"probe", "--alpha", 0.0001},
+#endif
 };
 
 // The parameters with a rule of their own: the default (AdamW's decay is
@@ -244,6 +253,9 @@ const RuleCase ruleCases[] = {
     {"lbfgs", "--tolerance-grad", 1e-7, 0.0, {-1e-300, nan}},
     {"lbfgs", "--tolerance-change", 1e-9, 0.0, {-1.0, nan}},
     {"lbfgs", "--history-size", 100.0, 10000.0, {0.0, 1.5, 10001.0, nan}},
+#ifdef ADAMOPT_TEST_ROW
+    {"probe", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+#endif
 };
 
 TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
@@ -255,6 +267,16 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
         }
     }
     EXPECT_EQ(numeric, std::size(parameterCases));
+    // Every method of the catalogue has its rows here, and no other does.
+    std::set<std::string> covered;
+    std::set<std::string> listed;
+    for (const ParameterCase& c : parameterCases) {
+        covered.insert(c.method);
+    }
+    for (const auto& k : kinds) {
+        listed.insert(k.name);
+    }
+    EXPECT_EQ(covered, listed);
     for (const ParameterCase& c : parameterCases) {
         SCOPED_TRACE(testing::Message() << c.method << " " << c.option);
         const auto* row = adamopt::app::findMethod(c.method);

@@ -4,7 +4,7 @@
 //   explore [shared options, see app/options.h] [--start X,Y] [--path FILE]
 //           [--trace FILE] [--quiet]
 //   explore --function F [--box XMIN,XMAX,YMIN,YMAX] [--let NAME=VALUE,...] --show-gradient
-//   explore --list methods|landscapes
+//   explore --list methods|landscapes|catalogue
 //
 // Prints the method's progress lines (none with --quiet), then on standard
 // error the stop reason, the iterations, the final point and the final
@@ -18,9 +18,11 @@
 // the method's state after it (the columns its catalogue row names), two
 // columns per vector. --list prints the catalogue's rows, one a line: "NAME
 // COLOUR LABEL" for the methods, "NAME LABEL" for the landscapes, for the
-// picture scripts. --show-gradient prints the typed function's derived
-// df/dx and df/dy and runs nothing. Bad options get a usage message and
-// status 2; a formula that cannot be read is one, with its column marked.
+// picture scripts; "catalogue" prints the whole catalogue as the page's
+// JSON (app/catalogue.h), for the tests and tools that read every row. --show-gradient prints the typed
+// function's derived df/dx and df/dy and runs nothing. Bad options get a usage message and status 2; a
+// formula that cannot be read is one, with its column marked.
+#include <app/catalogue.h>
 #include <app/options.h>
 #include <app/recording.h>
 
@@ -35,7 +37,7 @@ namespace {
 
 const char* const usageText =
     "usage: explore [options] [--start X,Y] [--path FILE] [--trace FILE] [--quiet]\n"
-    "       explore --list methods|landscapes\n";
+    "       explore --list methods|landscapes|catalogue\n";
 
 int usage(const std::string& reason)
 {
@@ -57,8 +59,10 @@ int list(const char* what)
         for (const adamopt::app::LandscapeRow& row : adamopt::app::landscapeRows()) {
             std::printf("%s %s\n", row.name, row.label);
         }
+    } else if (std::strcmp(what, "catalogue") == 0) {
+        std::printf("%s\n", adamopt::app::catalogueJson().c_str());
     } else {
-        return usage(std::string("--list takes methods or landscapes, not '") + what + "'");
+        return usage(std::string("--list takes methods, landscapes or catalogue, not '") + what + "'");
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -150,7 +150,7 @@ EMSCRIPTEN_KEEPALIVE const char* adamFormat(double value)
 }
 
 // Configures a run from explore's options, one word a line, as explore's
-// argv has them ("--method\nadam\n--function\nx^2 + y^2"): a typed
+// argv has them (--method, adam, --function and x^2 + y^2 on four lines): a typed
 // function can hold spaces. Every run computes with the portable maths, as
 // explore --maths portable does, so that it is the same bytes on every
 // machine. 0 on success; otherwise 2 and adamError says why, as explore
@@ -386,8 +386,8 @@ EMSCRIPTEN_KEEPALIVE const double* adamGrid(double x0, double x1, double y0, dou
 
 // An atlas map (app/atlas.h), computed as atlas --maths portable computes
 // it: explore's options one word a line, then the x axis, the y axis, the
-// width and the height, a line each ("--method\nadam\nalpha:0.001:1:log\n
-// beta1:0.5:0.99\n64\n48"). 0 when the map can be made; otherwise 2 and
+// width and the height, a line each (--method, adam, alpha:0.001:1:log,
+// beta1:0.5:0.99, 64 and 48 on six lines). 0 when the map can be made; otherwise 2 and
 // adamError says why, as atlas would have said it.
 EMSCRIPTEN_KEEPALIVE int adamAtlas(const char* text)
 {

@@ -10,9 +10,12 @@ export function readCatalogue(json) {
   const symbols = { x: "x", gradient: "g", step: "step" };
   for (const m of json.methods) {
     methods[m.name] = { label: m.label, colour: m.colour, line: m.line, mathsLibrary: m.mathsLibrary, update: m.update,
+                        torch: m.torch,
+                        // Where it takes its gradient: a state column ("y", Schedule-Free's), "" the point.
+                        gradientAt: m.gradientAt, evaluates: m.evaluates,
                         parameters: m.parameters.map((p) => p.name), state: m.state.map((c) => c.name),
                         flags: m.parameters.filter((p) => p.flag).map((p) => p.name),
-                        // Its own defaults: methods differ (AdamW's α is PyTorch's 0.001).
+                        // Its own defaults: methods differ (one takes PyTorch's α = 0.001).
                         defaults: Object.fromEntries(m.parameters.filter((p) => !p.flag).map((p) => [p.name, String(p.default)])) };
     for (const p of m.parameters) {
       parameters[p.name] ??= { ...p, methods: [] };

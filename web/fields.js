@@ -117,7 +117,7 @@ export class Fields {
   // After the method menu changed: each field of the new method that still
   // holds the previous method's default for it (or, where that method has
   // none, the first default of its name) takes the new method's own, so
-  // that AdamW starts at PyTorch's α = 0.001 and a value typed stays.
+  // that a method with PyTorch's α = 0.001 starts there and a value typed stays.
   methodChosen() {
     const { $, catalogue } = this;
     const previous = catalogue.methods[this.chosen] ?? catalogue.methods[catalogue.defaults.method];

@@ -267,7 +267,7 @@ export function leftViewAt(run, { x0, x1, y0, y1 }) {
 
 // Whether runs of these lengths (iterations, the positive ones) share a
 // logarithmic iteration axis: the longest at least 100 and more than ten
-// times the shortest (Adam's 1,239 beside AdaGrad's 100,000). The value
+// times the shortest (1,239 iterations beside 100,000). The value
 // plot's axis and Play's pace follow it alike.
 export function logIterations(lengths) {
   const positive = lengths.filter((n) => n > 0);

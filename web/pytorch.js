@@ -124,37 +124,21 @@ export function mathsLibraryCalls(python) {
 
 const number = (x) => `float.fromhex("${hexFloat(x)}")`;
 
-// The optimiser's construction and the name its lines carry.
-function optimiser(method, s) {
-  const lr = `lr=${number(s.alpha)}`;
-  switch (method) {
-    case "gd":
-      return ["GD", `torch.optim.SGD([p], ${lr}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
-    case "momentum":
-      return ["MOMENTUM", `torch.optim.SGD([p], ${lr}, momentum=${number(s.momentum)}, dampening=${number(s.dampening)}, nesterov=${s.nesterov ? "True" : "False"}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
-    case "rmsprop":
-      return ["RMSPROP", `torch.optim.RMSprop([p], ${lr}, alpha=${number(s.decay)}, eps=${number(s.epsilon)}, centered=${s.centered ? "True" : "False"}, momentum=${number(s.momentum)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
-    case "adagrad":
-      return ["ADAGRAD", `torch.optim.Adagrad([p], ${lr}, eps=${number(s.epsilon)}, lr_decay=${number(s["lr-decay"])}, initial_accumulator_value=${number(s["initial-accumulator"])}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
-    case "adamax":
-      return ["ADAMAX", `torch.optim.Adamax([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
-    case "radam":
-      return ["RADAM", `torch.optim.RAdam([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
-    case "nadam":
-      return ["NADAM", `torch.optim.NAdam([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, momentum_decay=${number(s["momentum-decay"])}, foreach=False)`];
-    case "adadelta":
-      return ["ADADELTA", `torch.optim.Adadelta([p], ${lr}, rho=${number(s.decay)}, eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
-    case "rprop":
-      return ["RPROP", `torch.optim.Rprop([p], ${lr}, etas=(${number(s["eta-minus"])}, ${number(s["eta-plus"])}), step_sizes=(${number(s["step-min"])}, ${number(s["step-max"])}), foreach=False)`];
-    case "asgd":
-      return ["ASGD", `torch.optim.ASGD([p], ${lr}, lambd=${number(s.lambd)}, alpha=${number(s.power)}, t0=${number(s.t0)}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
-    case "torch-adam":
-      return ["TORCH-ADAM", `torch.optim.Adam([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, amsgrad=${s.amsgrad ? "True" : "False"}, foreach=False)`];
-    case "adamw":
-      return ["ADAMW", `torch.optim.AdamW([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, weight_decay=${number(s["weight-decay"])}, amsgrad=${s.amsgrad ? "True" : "False"}, foreach=False)`];
-    default:
-      return ["ADAM", `torch.optim.Adam([p], ${lr}, betas=(${number(s.beta1)}, ${number(s.beta2)}), eps=${number(s.epsilon)}, amsgrad=${s.amsgrad ? "True" : "False"}, weight_decay=${number(s["weight-decay"])}, foreach=False)`];
+// The optimiser's construction and the name its lines carry, from the
+// method's row of the catalogue (row: the page's view of it, catalogue.js):
+// torch's class and each keyword with the parameter or pair it gives, in
+// torch's order; a flag is True or False. A method with no counterpart in
+// PyTorch is an error that says so.
+function optimiser(method, row, s) {
+  if (!row?.torch?.optimiser) {
+    throw new Error(`the catalogue gives ${row ? row.label : `the method '${method}'`} no PyTorch counterpart, so the page writes no script for it`);
   }
+  const value = (name) => (row.flags.includes(name) ? (s[name] ? "True" : "False") : number(s[name]));
+  const given = row.torch.arguments.map(({ keyword, parameters }) =>
+    `${keyword}=${parameters.length === 1 ? value(parameters[0]) : `(${parameters.map(value).join(", ")})`}`);
+  // torch.optim's own classes step coordinate by coordinate with foreach off.
+  const foreach = row.torch.step ? [] : ["foreach=False"];
+  return [row.line, `${row.torch.optimiser}([p], ${[...given, ...foreach].join(", ")})`];
 }
 
 // The noise's transcription (python/noise.py, whose text is noise), as a
@@ -173,15 +157,18 @@ exec(r\'\'\'${noise}\'\'\', noise.__dict__)`;
 // (alpha, beta1, beta2, epsilon, momentum, nesterov, decay, tolerance,
 // limit), noise (σ), seed and schedule }, and for a typed function (problem
 // "function") its text and python (the module's two bodies); texts:
-// { twin: python/portable_maths.py's text, noise: python/noise.py's }.
-export function pytorchScript(run, texts) {
+// { twin: python/portable_maths.py's text, noise: python/noise.py's };
+// methods: the catalogue's methods (catalogue.js). Throws an Error, in
+// words, for a method that methods does not give a PyTorch counterpart.
+export function pytorchScript(run, texts, methods) {
   const { method, problem, start, settings } = run;
   const noisy = run.noise > 0;
   const scheduler = torchScheduler(run.schedule ?? "constant", settings.alpha, number);
   const where = problem === "function" ? `f(x, y) = ${run.function.replace(/\s+/g, " ")}` : `the ${problem} landscape`;
-  const [name, construction] = optimiser(method, settings);
+  const row = methods[method];
+  const [name, construction] = optimiser(method, row, settings);
   const given = [...Object.entries(settings)
-    .filter(([k, v]) => typeof v === "number" ? !Number.isNaN(v) : method === "momentum" && k === "nesterov")
+    .filter(([k, v]) => typeof v === "number" ? !Number.isNaN(v) : row.torch.stated.includes(k))
     .map(([k, v]) => `${k} = ${v}`), ...(noisy ? [`noise = ${run.noise}`, `seed = ${run.seed}`] : []),
     ...(scheduler ? [`schedule = ${run.schedule}`] : [])]
     .join(", ");
@@ -209,7 +196,11 @@ ${noiseModule(texts.noise)}
 ` : ""}
 
 # The landscape, with the C++ class's operands and grouping.
-${problem === "function" ? typedFunction(run.python) : PROBLEMS[problem]}
+${problem === "function" ? typedFunction(run.python) : PROBLEMS[problem]}${row.torch.step ? `
+
+
+# The method's step in torch's operations (torch.optim has no class for it).
+${row.torch.step}` : ""}
 
 
 def rms(g):
@@ -250,7 +241,7 @@ while True:
     optimiser.step()${scheduler ? `
     ${scheduler.step}` : ""}
     iteration += 1
-    x = p.tolist()
+    x = ${row.gradientAt ? "optimiser.reported()  # the run's point, where p holds the gradient's" : "p.tolist()"}
     value = f(*x)
     print("${name}. ITER=%4d VALUE=%s" % (iteration, shown(value)))
     r = rms(gradient(*x))

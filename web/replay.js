@@ -143,7 +143,7 @@ export class Replay {
   // logIterations) are played on the value plot's logarithmic clock: each
   // frame multiplies the iteration by the same factor (and adds one at
   // least), so that Adam's 1,239 iterations take more than half the time
-  // beside AdaGrad's 100,000, not a third of a second. Play starts from the
+  // beside one of 100,000, not a third of a second. Play starts from the
   // beginning when the shown run is at its end.
   toggle() {
     if (this.playing) {

@@ -182,14 +182,22 @@ export class Views {
     this.showLegend();
     page.replay.setSlider(run.count() - 1);
     page.replay.set(at);
-    const script = run.settings ? pytorchScript({ method: run.method, problem: values.problem, start: run.point(0),
-                                                   function: values.function, python: values.python,
-                                                   settings: { ...run.settings, ...(run.values ?? values).flags },
-                                                   noise: (run.values ?? values).number.noise, seed: (run.values ?? values).seed,
-                                                   schedule: (run.values ?? values).schedule },
-                                                 { twin: portableMaths, noise: noiseTranscription }) : "";
+    let script = "";
+    let note = "";
+    try {
+      script = run.settings ? pytorchScript({ method: run.method, problem: values.problem, start: run.point(0),
+                                              function: values.function, python: values.python,
+                                              settings: { ...run.settings, ...(run.values ?? values).flags },
+                                              noise: (run.values ?? values).number.noise, seed: (run.values ?? values).seed,
+                                              schedule: (run.values ?? values).schedule },
+                                            { twin: portableMaths, noise: noiseTranscription }, page.catalogue.methods) : "";
+      note = script === "" ? "" : this.pytorchNote(run.method);
+    } catch (error) {
+      // A method with no PyTorch counterpart: no script, and the note says why.
+      note = error.message;
+    }
     $("pytorch").textContent = script;
-    $("pytorch-note").textContent = script === "" ? "" : this.pytorchNote(values, run.method);
+    $("pytorch-note").textContent = note;
     await nextTask();
     await this.drawPlots();
     await nextTask();
@@ -207,17 +215,16 @@ export class Views {
     this.page.$("timing").textContent = `${Math.round(performance.now() - started)} ms from the request to the drawn outcome${memory}`;
   }
 
-  pytorchNote(values, method) {
+  // The note under the script: how its lines compare with the page's, the
+  // method's row's words where they are not byte for byte.
+  pytorchNote(method) {
     const common = "Run it with python3 and PyTorch (Debian's python3-torch). It prints this page's progress lines: "
       + "the script carries adamopt's portable maths, so f and its gradient are the page's to the last bit";
-    if (method === "adam") {
-      return `${common}, but PyTorch's Adam groups its update differently (√v / √(1 − β₂ᵗ) + ε as the denominator, α / (1 − β₁ᵗ) as the step, its powers from Python's maths library), so its lines are the program's for the program's run, which the page's test checks, and can differ in the last digits, or more after a knife's edge, for other runs.`;
+    const row = this.page.catalogue.methods[method];
+    if (row.torch.note) {
+      return `${common}${row.torch.note.replaceAll("{torch}", row.torch.optimiser.split(".").at(-1))}`;
     }
-    if (method === "adamw" || method === "torch-adam") {
-      const name = method === "adamw" ? "AdamW" : "Adam (torch-adam)";
-      return `${common}, and PyTorch's ${name} rounds each operation as adamopt does, but takes its powers β₁ᵗ and β₂ᵗ from Python's maths library where the page takes the portable maths': the lines are the page's wherever the two powers are the same double (for β₂ = 0.999, every t up to 2,903), which the page's test checks, and can differ in the last digits after.`;
-    }
-    return `${common}, and PyTorch's ${this.page.catalogue.methods[method].label} rounds each operation as adamopt does: the lines are the page's byte for byte (the page's test checks them for every method but Adam, on three landscapes and typed functions).`;
+    return `${common}, and PyTorch's ${row.label} rounds each operation as adamopt does: the lines are the page's byte for byte (the page's test checks them for every method but Adam, on three landscapes and typed functions).`;
   }
 
   // A word on a run whose value stopped being finite, said from what

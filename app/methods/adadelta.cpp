@@ -17,11 +17,13 @@ MethodRow adadeltaRow()
         makeMethod<Adadelta>,
         &Adadelta::printingTo,
         {number("--alpha", "α", stepSize, &Adadelta::setAlpha, &Adadelta::getAlpha),
-         rho("--decay", "ρ", "averages' decay", &Adadelta::setDecay, &Adadelta::getDecay),
+         pythonNamed(rho("--decay", "ρ", "averages' decay", &Adadelta::setDecay, &Adadelta::getDecay),
+                     nullptr, "rho"),
          number("--epsilon", "ε", "offset under the roots", &Adadelta::setEpsilon, &Adadelta::getEpsilon),
          nonNegative("--weight-decay", "λ", weightDecay, &Adadelta::setWeightDecay,
                      &Adadelta::getWeightDecay)},
-        {column("s", "s", &Adadelta::getSquareAverage), column("a", "a", &Adadelta::getDeltaAverage),
+        {column("s", "s", &Adadelta::getSquareAverage, "SquareAverage"),
+         column("a", "a", &Adadelta::getDeltaAverage, "DeltaAverage"),
          shown("delta", "δ", &Adadelta::getDelta)},
         "",
         {{"s", "", "({decay}·{s'}) + (((1 − {decay})·{decayed})·{decayed})",
@@ -32,7 +34,10 @@ MethodRow adadeltaRow()
           "the average of the recent squared steps, the scale of the next one"},
          {"step", "", "{alpha}·{delta}", "α is a plain factor (1 by default)"},
          {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
-        "8 4"};
+        "8 4",
+        {"torch.optim.Adadelta",
+         {torchArgument("lr", "--alpha"), torchArgument("rho", "--decay"), torchArgument("eps", "--epsilon"),
+          torchArgument("weight_decay", "--weight-decay")}}};
 }
 
 } // namespace adamopt::app

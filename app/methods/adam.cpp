@@ -20,11 +20,27 @@ std::vector<double> sqrtOfVhat(const Method& m)
     return roots;
 }
 
+// The page's note on its PyTorch script: torch.optim.Adam is another
+// grouping of the same update.
+constexpr const char* adamTorchNote =
+    ", but PyTorch's Adam groups its update differently (√v / √(1 − β₂ᵗ) + ε as the denominator, α / (1 − "
+    "β₁ᵗ) as the step, its powers from Python's maths library), so its lines are the program's for the "
+    "program's run, which the page's test checks, and can differ in the last digits, or more after a knife's "
+    "edge, for other runs.";
+
 } // namespace
 
 MethodRow adamRow()
 {
     using Adam = AdamMethod;
+    // torch.optim.Adam, whose grouping of the update is not the program's:
+    // its lines are the page's on the program's run only.
+    TorchCounterpart torch{"torch.optim.Adam",
+                           {torchArgument("lr", "--alpha"), torchPair("betas", "--beta1", "--beta2"),
+                            torchArgument("eps", "--epsilon"), torchArgument("amsgrad", "--amsgrad"),
+                            torchArgument("weight_decay", "--weight-decay")}};
+    torch.note = adamTorchNote;
+    torch.sameLines = false;
     return {
         "adam",
         "Adam",
@@ -38,10 +54,12 @@ MethodRow adamRow()
          number("--epsilon", "ε", denominatorOffset, &Adam::setEpsilon, &Adam::getEpsilon),
          flag("--amsgrad", "AMSGrad's maximum of v", &Adam::setAmsgrad, &Adam::getAmsgrad),
          nonNegative("--weight-decay", "λ", weightDecay, &Adam::setWeightDecay, &Adam::getWeightDecay)},
-        {column("m", "m", &Adam::getFirstMoment), column("v", "v", &Adam::getSecondMoment),
-         column("mhat", "m̂", &Adam::getCorrectedFirstMoment),
-         column("vhat", "v̂", &Adam::getCorrectedSecondMoment),
-         StateColumn{"sqrtvhat", "√v̂", false, sqrtOfVhat}, shown("vmax", "vₘₐₓ", &Adam::getMaxSecondMoment)},
+        {column("m", "m", &Adam::getFirstMoment, "FirstMoment"),
+         column("v", "v", &Adam::getSecondMoment, "SecondMoment"),
+         column("mhat", "m̂", &Adam::getCorrectedFirstMoment, "CorrectedFirstMoment"),
+         column("vhat", "v̂", &Adam::getCorrectedSecondMoment, "CorrectedSecondMoment"),
+         StateColumn{"sqrtvhat", "√v̂", false, sqrtOfVhat, ""},
+         shown("vmax", "vₘₐₓ", &Adam::getMaxSecondMoment, "MaxSecondMoment")},
         "pow",
         {{"m", "", "((1 − {beta1})·{decayed}) + ({beta1}·{m'})",
           "the first moment: an average of the recent gradients, keeping β₁ of the old and taking 1 − β₁ of "
@@ -58,7 +76,9 @@ MethodRow adamRow()
          {"step", "", "({alpha}·{mhat}) / (√{vhat} + {epsilon})",
           "the step: α·m̂ over the gradient's typical size √v̂, so about α where the gradients agree; ε keeps "
           "the division away from 0 where v̂ is tiny"},
-         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}}};
+         {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
+        "",
+        torch};
 }
 
 } // namespace adamopt::app

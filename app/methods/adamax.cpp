@@ -21,7 +21,8 @@ MethodRow adamaxRow()
          beta("--beta2", "β₂", "second-moment decay", &Adamax::setBeta2, &Adamax::getBeta2),
          number("--epsilon", "ε", denominatorOffset, &Adamax::setEpsilon, &Adamax::getEpsilon),
          nonNegative("--weight-decay", "λ", weightDecay, &Adamax::setWeightDecay, &Adamax::getWeightDecay)},
-        {column("m", "m", &Adamax::getFirstMoment), column("u", "u", &Adamax::getInfinityNorm)},
+        {column("m", "m", &Adamax::getFirstMoment, "FirstMoment"),
+         column("u", "u", &Adamax::getInfinityNorm, "InfinityNorm")},
         "pow",
         {{"m", "", "({beta1}·{m'}) + ((1 − {beta1})·{decayed})",
           "the first moment, as Adam's: an average of the recent gradients"},
@@ -32,7 +33,10 @@ MethodRow adamaxRow()
           "the step: α·m corrected for its start at 0, over the largest recent gradient, so at most about "
           "α"},
          {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
-        "8 4"};
+        "8 4",
+        {"torch.optim.Adamax",
+         {torchArgument("lr", "--alpha"), torchPair("betas", "--beta1", "--beta2"),
+          torchArgument("eps", "--epsilon"), torchArgument("weight_decay", "--weight-decay")}}};
 }
 
 } // namespace adamopt::app

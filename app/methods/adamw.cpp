@@ -22,8 +22,9 @@ MethodRow adamwRow()
          number("--epsilon", "ε", denominatorOffset, &AdamW::setEpsilon, &AdamW::getEpsilon),
          nonNegative("--weight-decay", "λ", weightDecay, &AdamW::setWeightDecay, &AdamW::getWeightDecay),
          flag("--amsgrad", "AMSGrad's maximum of v", &AdamW::setAmsgrad, &AdamW::getAmsgrad)},
-        {column("m", "m", &AdamW::getFirstMoment), column("v", "v", &AdamW::getSecondMoment),
-         column("vmax", "vₘₐₓ", &AdamW::getMaxSecondMoment)},
+        {column("m", "m", &AdamW::getFirstMoment, "FirstMoment"),
+         column("v", "v", &AdamW::getSecondMoment, "SecondMoment"),
+         column("vmax", "vₘₐₓ", &AdamW::getMaxSecondMoment, "MaxSecondMoment")},
         "pow",
         {{"m", "", "({beta1}·{m'}) + ((1 − {beta1})·{gradient})",
           "the first moment, as Adam's: an average of the recent gradients"},
@@ -39,7 +40,14 @@ MethodRow adamwRow()
           "Adam's step over the largest v so far"},
          {"x", "", "({x'}·(1 − ({alpha}·{weight-decay}))) − {step}",
           "the new point: the old one shrunk towards 0 by the factor 1 − αλ, the same in every coordinate "
-          "whatever its gradient, less the step"}}};
+          "whatever its gradient, less the step"}},
+        "",
+        {"torch.optim.AdamW",
+         {torchArgument("lr", "--alpha"), torchPair("betas", "--beta1", "--beta2"),
+          torchArgument("eps", "--epsilon"), torchArgument("weight_decay", "--weight-decay"),
+          torchArgument("amsgrad", "--amsgrad")},
+         "",
+         torchPowersNote}};
 }
 
 } // namespace adamopt::app

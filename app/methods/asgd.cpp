@@ -18,12 +18,15 @@ MethodRow asgdRow()
         makeMethod<Asgd>,
         &Asgd::printingTo,
         {number("--alpha", "α", stepSize, &Asgd::setAlpha, &Asgd::getAlpha),
-         nonNegative("--lambd", "λₐ", "decay term", &Asgd::setLambda, &Asgd::getLambda),
+         pythonNamed(nonNegative("--lambd", "λₐ", "decay term", &Asgd::setLambda, &Asgd::getLambda), "Lambda",
+                     nullptr),
          nonNegative("--power", "κ", "step size's power", &Asgd::setPower, &Asgd::getPower),
-         nonNegative("--t0", "t₀", "averaging start", &Asgd::setAveragingStart, &Asgd::getAveragingStart),
+         pythonNamed(
+             nonNegative("--t0", "t₀", "averaging start", &Asgd::setAveragingStart, &Asgd::getAveragingStart),
+             "AveragingStart", nullptr),
          nonNegative("--weight-decay", "λ", weightDecay, &Asgd::setWeightDecay, &Asgd::getWeightDecay)},
         {column("eta", "η", &Asgd::getEta), column("mu", "μ", &Asgd::getMu),
-         column("ax", "x̄", &Asgd::getAverage)},
+         column("ax", "x̄", &Asgd::getAverage, "Average")},
         "pow",
         {{"eta", "first", "float32({alpha})",
           "the step size starts at α, in single precision as PyTorch keeps it"},
@@ -38,7 +41,13 @@ MethodRow asgdRow()
          {"ax", "", "bysign({mu} − 1, {ax'} + (({x} − {ax'})·{mu}), {x}, {x})",
           "the average of the iterates: the point itself while μ is 1, then a running mean; bysign(s, a, b, "
           "c) is a where s < 0, b where s = 0"}},
-        "8 4"};
+        "8 4",
+        {"torch.optim.ASGD",
+         {torchArgument("lr", "--alpha"),
+          torchArgument("lambd", "--lambd"),
+          {"alpha", {"--power"}, "the power of eta's decay"},
+          torchArgument("t0", "--t0"),
+          torchArgument("weight_decay", "--weight-decay")}}};
 }
 
 } // namespace adamopt::app

@@ -5,7 +5,7 @@
 
 namespace adamopt::app {
 
-MethodRow gradientDescentRow()
+MethodRow gradientdescentRow()
 {
     using Gd = GradientDescentMethod;
     return {"gd",
@@ -19,7 +19,10 @@ MethodRow gradientDescentRow()
             {},
             "",
             {{"x", "", "{x'} + ((−{alpha})·{decayed})",
-              "the new point: a step of α times the gradient, downhill"}}};
+              "the new point: a step of α times the gradient, downhill"}},
+            "",
+            {"torch.optim.SGD",
+             {torchArgument("lr", "--alpha"), torchArgument("weight_decay", "--weight-decay")}}};
 }
 
 } // namespace adamopt::app

@@ -22,6 +22,13 @@ Parameter dampening()
 MethodRow momentumRow()
 {
     using Heavy = MomentumMethod;
+    TorchCounterpart torch{"torch.optim.SGD",
+                           {torchArgument("lr", "--alpha"), torchArgument("momentum", "--momentum"),
+                            torchArgument("dampening", "--dampening"),
+                            torchArgument("nesterov", "--nesterov"),
+                            torchArgument("weight_decay", "--weight-decay")}};
+    // The script's first lines say whether Nesterov's form was on.
+    torch.stated = {"--nesterov"};
     return {
         "momentum",
         "momentum",
@@ -30,7 +37,8 @@ MethodRow momentumRow()
         makeMethod<Heavy>,
         &Heavy::printingTo,
         {number("--alpha", "α", stepSize, &Heavy::setAlpha, &Heavy::getAlpha),
-         number("--momentum", "μ", "momentum", &Heavy::setMomentum, &Heavy::getMomentum),
+         pythonNamed(number("--momentum", "μ", "momentum", &Heavy::setMomentum, &Heavy::getMomentum), nullptr,
+                     "m"),
          flag("--nesterov", "Nesterov's look-ahead", &Heavy::setNesterov, &Heavy::getNesterov), dampening(),
          nonNegative("--weight-decay", "λ", weightDecay, &Heavy::setWeightDecay, &Heavy::getWeightDecay)},
         {column("velocity", "b", &Heavy::getVelocity)},
@@ -44,7 +52,9 @@ MethodRow momentumRow()
           "the velocity b: μ of the old velocity plus 1 − d of the new gradient"},
          {"x", "plain", "{x'} + ((−{alpha})·{velocity})", "the new point: a step of α along the velocity"},
          {"x", "nesterov", "{x'} + ((−{alpha})·({decayed} + ({momentum}·{velocity})))",
-          "the new point: Nesterov's look-ahead steps along g + μ·b"}}};
+          "the new point: Nesterov's look-ahead steps along g + μ·b"}},
+        "",
+        torch};
 }
 
 } // namespace adamopt::app

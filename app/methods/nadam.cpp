@@ -23,11 +23,13 @@ MethodRow nadamRow()
          nonNegative("--momentum-decay", "ψ", "momentum decay", &NAdam::setMomentumDecay,
                      &NAdam::getMomentumDecay),
          nonNegative("--weight-decay", "λ", weightDecay, &NAdam::setWeightDecay, &NAdam::getWeightDecay)},
-        {column("m", "m", &NAdam::getFirstMoment), column("v", "v", &NAdam::getSecondMoment),
-         column("prod", "Πμ", &NAdam::getMomentumProduct), shown("mu", "μ", &NAdam::getMomentum),
-         shown("munext", "μₙₑₓₜ", &NAdam::getNextMomentum),
-         shown("next", "Πμₙₑₓₜ", &NAdam::getNextMomentumProduct),
-         shown("denom", "d", &NAdam::getDenominator)},
+        {column("m", "m", &NAdam::getFirstMoment, "FirstMoment"),
+         column("v", "v", &NAdam::getSecondMoment, "SecondMoment"),
+         column("prod", "Πμ", &NAdam::getMomentumProduct, "MomentumProduct"),
+         shown("mu", "μ", &NAdam::getMomentum, "Momentum"),
+         shown("munext", "μₙₑₓₜ", &NAdam::getNextMomentum, "NextMomentum"),
+         shown("next", "Πμₙₑₓₜ", &NAdam::getNextMomentumProduct, "NextMomentumProduct"),
+         shown("denom", "d", &NAdam::getDenominator, "Denominator")},
         "pow",
         {
             {"m", "", "({beta1}·{m'}) + ((1 − {beta1})·{decayed})",
@@ -51,7 +53,11 @@ MethodRow nadamRow()
             {"x", "", "({x'} + (((((−{alpha})·(1 − {mu})) / (1 − {prod}))·{decayed}) / {denom})) − {step}",
              "the new point: a move along this gradient, then one along the momentum"},
         },
-        "8 4"};
+        "8 4",
+        {"torch.optim.NAdam",
+         {torchArgument("lr", "--alpha"), torchPair("betas", "--beta1", "--beta2"),
+          torchArgument("eps", "--epsilon"), torchArgument("weight_decay", "--weight-decay"),
+          torchArgument("momentum_decay", "--momentum-decay")}}};
 }
 
 } // namespace adamopt::app

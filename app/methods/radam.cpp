@@ -21,8 +21,10 @@ MethodRow radamRow()
          beta("--beta2", "β₂", "second-moment decay", &RAdam::setBeta2, &RAdam::getBeta2),
          number("--epsilon", "ε", denominatorOffset, &RAdam::setEpsilon, &RAdam::getEpsilon),
          nonNegative("--weight-decay", "λ", weightDecay, &RAdam::setWeightDecay, &RAdam::getWeightDecay)},
-        {column("m", "m", &RAdam::getFirstMoment), column("v", "v", &RAdam::getSecondMoment),
-         column("mhat", "m̂", &RAdam::getCorrectedFirstMoment), column("rect", "r", &RAdam::getRectification)},
+        {column("m", "m", &RAdam::getFirstMoment, "FirstMoment"),
+         column("v", "v", &RAdam::getSecondMoment, "SecondMoment"),
+         column("mhat", "m̂", &RAdam::getCorrectedFirstMoment, "CorrectedFirstMoment"),
+         column("rect", "r", &RAdam::getRectification, "Rectification")},
         "pow",
         {{"m", "", "({beta1}·{m'}) + ((1 − {beta1})·{decayed})",
           "the first moment, as Adam's: an average of the recent gradients"},
@@ -35,7 +37,10 @@ MethodRow radamRow()
           "plain momentum, α·m̂: in the first iterations v holds too few gradients to trust, and the "
           "rectification r is off (0)"},
          {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
-        "8 4"};
+        "8 4",
+        {"torch.optim.RAdam",
+         {torchArgument("lr", "--alpha"), torchPair("betas", "--beta1", "--beta2"),
+          torchArgument("eps", "--epsilon"), torchArgument("weight_decay", "--weight-decay")}}};
 }
 
 } // namespace adamopt::app

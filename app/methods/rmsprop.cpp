@@ -16,13 +16,15 @@ MethodRow rmspropRow()
         makeMethod<Rms>,
         &Rms::printingTo,
         {number("--alpha", "α", stepSize, &Rms::setAlpha, &Rms::getAlpha),
-         number("--decay", "ρ", "square-average decay", &Rms::setDecay, &Rms::getDecay),
+         pythonNamed(number("--decay", "ρ", "square-average decay", &Rms::setDecay, &Rms::getDecay), nullptr,
+                     "r"),
          number("--epsilon", "ε", denominatorOffset, &Rms::setEpsilon, &Rms::getEpsilon),
          flag("--centered", "the gradients' average taken off", &Rms::setCentered, &Rms::getCentered),
          nonNegative("--momentum", "μ", "momentum", &Rms::setMomentum, &Rms::getMomentum),
          nonNegative("--weight-decay", "λ", weightDecay, &Rms::setWeightDecay, &Rms::getWeightDecay)},
-        {column("squareaverage", "s", &Rms::getSquareAverage),
-         shown("gradaverage", "a", &Rms::getGradientAverage), shown("buffer", "b", &Rms::getBuffer)},
+        {column("squareaverage", "s", &Rms::getSquareAverage, "SquareAverage"),
+         shown("gradaverage", "a", &Rms::getGradientAverage, "GradientAverage"),
+         shown("buffer", "b", &Rms::getBuffer)},
         "",
         {{"squareaverage", "", "({squareaverage'}·{decay}) + (((1 − {decay})·{decayed})·{decayed})",
           "the square average s: an average of the recent squared gradients, the gradient's scale"},
@@ -43,7 +45,15 @@ MethodRow rmspropRow()
          {"x", "no-momentum no-centered", "{x'} + (((−{alpha})·{decayed}) / (√{squareaverage} + {epsilon}))",
           "the new point: a step of α times the gradient over its typical size √s; ε keeps the division "
           "away "
-          "from 0"}}};
+          "from 0"}},
+        "",
+        {"torch.optim.RMSprop",
+         {torchArgument("lr", "--alpha"),
+          {"alpha", {"--decay"}, "the square average's decay"},
+          torchArgument("eps", "--epsilon"),
+          torchArgument("centered", "--centered"),
+          torchArgument("momentum", "--momentum"),
+          torchArgument("weight_decay", "--weight-decay")}}};
 }
 
 } // namespace adamopt::app

@@ -30,8 +30,9 @@ MethodRow rpropRow()
              ruled(
                  "--step-max", "Δₘₐₓ", "largest step size", &Rprop::setStepMax, &Rprop::getStepMax,
                  [](double v) { return v > 0.0; }, "more than 0")},
-            {shown("eta", "η", &Rprop::getFactor), column("stepsizes", "Δ", &Rprop::getStepSizes),
-             column("prev", "p", &Rprop::getPreviousGradient)},
+            {shown("eta", "η", &Rprop::getFactor, "Factor"),
+             column("stepsizes", "Δ", &Rprop::getStepSizes, "StepSizes"),
+             column("prev", "p", &Rprop::getPreviousGradient, "PreviousGradient")},
             "",
             {{"eta", "", "bysign({gradient}·{prev'}, {eta-minus}, 1, {eta-plus})",
               "the step size's factor: η₊ while the gradient keeps its sign, η₋ when it flips (the step went "
@@ -46,7 +47,10 @@ MethodRow rpropRow()
              {"step", "", "sign({prev})·{stepsizes}",
               "the gradient's sign alone (−1, 0 or 1) times the step size: its size is never used"},
              {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
-            "8 4"};
+            "8 4",
+            {"torch.optim.Rprop",
+             {torchArgument("lr", "--alpha"), torchPair("etas", "--eta-minus", "--eta-plus"),
+              torchPair("step_sizes", "--step-min", "--step-max")}}};
 }
 
 } // namespace adamopt::app

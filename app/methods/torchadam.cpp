@@ -1,4 +1,4 @@
-// The catalogue's row for torch.optim.Adam: AdamW's kernel with the decay
+// The catalogue's row for torch.optim.Adam: the decoupled-decay kernel with the decay
 // taken into the gradient (torch Adam's L2 weight_decay), PyTorch's
 // defaults, and AMSGrad's maximum as a flag.
 #include "rowparts.h"
@@ -7,7 +7,7 @@
 
 namespace adamopt::app {
 
-MethodRow torchAdamRow()
+MethodRow torchadamRow()
 {
     using TorchAdam = TorchAdamMethod;
     return {
@@ -24,8 +24,9 @@ MethodRow torchAdamRow()
          nonNegative("--weight-decay", "λ", weightDecay, &TorchAdam::setWeightDecay,
                      &TorchAdam::getWeightDecay),
          flag("--amsgrad", "AMSGrad's maximum of v", &TorchAdam::setAmsgrad, &TorchAdam::getAmsgrad)},
-        {column("m", "m", &TorchAdam::getFirstMoment), column("v", "v", &TorchAdam::getSecondMoment),
-         column("vmax", "vₘₐₓ", &TorchAdam::getMaxSecondMoment)},
+        {column("m", "m", &TorchAdam::getFirstMoment, "FirstMoment"),
+         column("v", "v", &TorchAdam::getSecondMoment, "SecondMoment"),
+         column("vmax", "vₘₐₓ", &TorchAdam::getMaxSecondMoment, "MaxSecondMoment")},
         "pow",
         {{"m", "", "({beta1}·{m'}) + ((1 − {beta1})·{decayed})",
           "the first moment: an average of the recent gradients, keeping β₁ of the old and taking 1 − β₁ of "
@@ -42,7 +43,14 @@ MethodRow torchAdamRow()
           "torch's step over the largest v so far"},
          {"x", "", "{x'} − {step}", "the new point: the old one less the step"}},
         // Adam's vermillion, dotted: an Adam, told apart from the program's.
-        "2 3"};
+        "2 3",
+        {"torch.optim.Adam",
+         {torchArgument("lr", "--alpha"), torchPair("betas", "--beta1", "--beta2"),
+          torchArgument("eps", "--epsilon"), torchArgument("weight_decay", "--weight-decay"),
+          torchArgument("amsgrad", "--amsgrad")},
+         "",
+         torchPowersNote},
+        "TorchAdamMethod"};
 }
 
 } // namespace adamopt::app

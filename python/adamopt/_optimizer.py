@@ -2,7 +2,7 @@
 torch.optim steps its parameters, with the library's own iteration (the same
 bits as run() when fed run()'s gradients).
 
-    opt = adamopt.optimizer("adamw", x, lr=0.01, weight_decay=0.1)
+    opt = adamopt.optimizer("adam", x, lr=0.01, weight_decay=0.1)
     for batch in batches:
         opt.step(gradient_of(x, batch))   # x is updated in place
 
@@ -195,7 +195,7 @@ Optimizer.__module__ = "adamopt"
 
 def optimizer(method, params, **defaults):
     """A method stepped from a loop of one's own, as torch.optim steps its
-    parameters: optimizer("adamw", x, lr=0.01, weight_decay=0.1).
+    parameters: optimizer("adam", x, lr=0.01, weight_decay=0.1).
 
     method: a name as run() takes it. params: x, a float64 numpy array of any
     shape, which every step updates in place (a sequence of numbers is copied

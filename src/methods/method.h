@@ -227,7 +227,7 @@ public:
     StopReason getStopReason() const;
 
     // The gradient that the latest step used, and what that step subtracted
-    // from each coordinate (x after = x before - step; with AdamW's decoupled
+    // from each coordinate (x after = x before - step; with a decoupled
     // weight decay, x after = (x before, scaled) - step; a method whose point
     // moves otherwise says in its header what its step holds). Valid inside
     // an observer call and after Solve; zeros before the first iteration.

@@ -3,8 +3,8 @@
 // its update otherwise (its bias corrections as factors of m and v, epsilon
 // added to the root of v-hat), so that its runs may part from torch's in the
 // last bits (on the program's own run they agree); this one is torch's, bit
-// for bit. Its kernel is AdamW's, with AdamW's
-// decoupled decay off and the decay taken into the gradient instead.
+// for bit. Its kernel is AdamWMethod's, with its decoupled decay off and
+// the decay taken into the gradient instead.
 //
 // The loop, the observer, the tolerance, the iteration limit, the stop
 // reason, the floating-point environment and the thread rules are Method's.
@@ -39,7 +39,7 @@ public:
     // weight_decay=0, amsgrad=False. pow comes from the system's maths
     // library or from adamopt::portable.
     //
-    // The setters and getters are AdamW's (adamwmethod.h), with one
+    // The setters and getters are AdamWMethod's (adamwmethod.h), with one
     // difference: setWeightDecay's λ (0 by default; 0 turns it off; a
     // negative or NaN λ throws std::invalid_argument and leaves it as it
     // was) is torch Adam's L2 weight_decay, d = g + (lambda * x), here

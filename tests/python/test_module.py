@@ -182,9 +182,10 @@ def test_the_portable_maths_are_the_twins_bits_on_floats_and_arrays(monkeypatch)
 
 def test_the_stub_names_what_the_module_holds():
     # The package's stub is what editors read: every public name of the module and
-    # of each class is in it, and nothing else.
+    # of each class is in it, and nothing else. The build writes it (python/stub.cpp)
+    # beside the installed package.
     import ast
-    with open(os.path.join(ROOT, "python", "adamopt", "__init__.pyi"), encoding="utf-8") as f:
+    with open(os.path.join(os.path.dirname(adamopt.__file__), "__init__.pyi"), encoding="utf-8") as f:
         stub = ast.parse(f.read())
     top = {node.name: node for node in stub.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
     assert set(top) == {name for name in dir(adamopt) if not name.startswith("_")}

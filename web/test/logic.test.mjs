@@ -13,7 +13,8 @@ import { alphaGrid, defaultStart, groupEnds, landscapeOf, multistartStarts, opti
          splitCompared, startText, withOverrides } from "../logic.js";
 import { Session } from "../session.js";
 import { fromQuery, initialState, toQuery } from "../state.js";
-import { WEB_DIR } from "./setup.mjs";
+import { methodCases } from "./cases.mjs";
+import { CATALOGUE, WEB_DIR } from "./setup.mjs";
 
 let catalogue;
 let session;
@@ -62,24 +63,18 @@ test("a count with its thousands grouped", () => {
 // from their 17 digits, and the module's pow) gives the module's value bit
 // for bit: the formulas shown are the code's, grouping and all.
 describe("each method's update written out is the code's", () => {
-  for (const [method, flags] of [["adam", []], ["gd", []], ["momentum", []], ["momentum", ["--nesterov"]], ["rmsprop", []],
-                                 ["adagrad", []], ["adamw", []], ["adamw", ["--amsgrad"]], ["adamw", ["--weight-decay", "0.5"]],
-                                 ["torch-adam", []], ["torch-adam", ["--weight-decay", "0.5", "--amsgrad"]],
-                                 ["adamax", []], ["adamax", ["--weight-decay", "0.5"]], ["radam", []],
-                                 ["radam", ["--weight-decay", "0.5"]], ["nadam", []],
-                                 ["nadam", ["--weight-decay", "0.5", "--momentum-decay", "0.1"]], ["adadelta", []],
-                                 ["adadelta", ["--weight-decay", "0.5"]], ["rprop", []],
-                                 ["rprop", ["--eta-plus", "3", "--step-max", "0.2"]], ["asgd", []],
-                                 ["asgd", ["--t0", "3", "--weight-decay", "0.5", "--lambd", "0.5"]],
-                                 ["gd", ["--weight-decay", "0.5"]], ["momentum", ["--dampening", "0.5", "--weight-decay", "0.5"]],
-                                 ["momentum", ["--nesterov", "--weight-decay", "0.5"]],
-                                 ["rmsprop", ["--centered"]], ["rmsprop", ["--momentum", "0.5", "--weight-decay", "0.5"]],
-                                 ["rmsprop", ["--centered", "--momentum", "0.5"]],
-                                 ["adagrad", ["--lr-decay", "0.5", "--initial-accumulator", "0.25", "--weight-decay", "0.5"]],
-                                 ["adam", ["--amsgrad", "--weight-decay", "0.5"]],
-                                 // A schedule's α is the run's column, the previous iteration's as {alpha'}.
-                                 ["adam", ["--schedule", "cosine:5"]], ["asgd", ["--schedule", "exponential:0.5"]],
-                                 ["adagrad", ["--lr-decay", "0.5", "--schedule", "step:2,0.5"]]]) {
+  // Every method of the catalogue, plain, with each flag, varied (cases.mjs)
+  // and with a schedule: a schedule's α is the run's column, the previous
+  // iteration's as {alpha'}.
+  const varied = { "weight-decay": "0.5", "momentum-decay": "0.1", "eta-plus": "3", "step-max": "0.2", "t0": "3",
+                   "lambd": "0.5", "dampening": "0.5", "momentum": "0.5", "lr-decay": "0.5", "initial-accumulator": "0.25" };
+  const cases = methodCases(CATALOGUE, varied).map(({ method, options }) => [method, options]);
+  for (const row of CATALOGUE.methods) {
+    const lrDecay = row.parameters.some((p) => p.name === "lr-decay") ? ["--lr-decay", "0.5"] : [];
+    cases.push([row.name, ["--schedule", "cosine:5"]], [row.name, [...lrDecay, "--schedule", "step:2,0.5"]],
+               [row.name, ["--schedule", "exponential:0.5"]]);
+  }
+  for (const [method, flags] of cases) {
     test(`${method} ${flags.join(" ")}`, () => {
       assert.equal(session.configure(["--method", method, "--problem", "elliptic", "--start", "0.5,-0.25", "--alpha", "0.05",
                                       ...flags]), null);
@@ -109,8 +104,9 @@ describe("each method's update written out is the code's", () => {
 
 describe("the catalogue as the page reads it", () => {
   test("its methods, landscapes and defaults are the classes' own", () => {
-    assert.deepEqual(Object.keys(catalogue.methods), ["adam", "gd", "momentum", "rmsprop", "adagrad", "adamw", "torch-adam",
-                                                      "adamax", "radam", "nadam", "adadelta", "rprop", "asgd"]);
+    // The module's methods are explore's, in its order, the program's Adam first.
+    assert.deepEqual(Object.keys(catalogue.methods), CATALOGUE.methods.map((m) => m.name));
+    assert.equal(Object.keys(catalogue.methods)[0], "adam");
     // The classes' landscapes, then a typed function's (the default formula is Rastrigin's).
     assert.deepEqual(Object.keys(catalogue.landscapes), ["rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale", "function"]);
     // The headers' defaults, as the fields show them.

@@ -5,20 +5,25 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { close, consoleErrors, explored, open, settled, text, visit } from "./browser.mjs";
-import { EXPECTED, explore, python } from "./setup.mjs";
+import { readCatalogue } from "../catalogue.js";
+import { pytorchScript } from "../pytorch.js";
+import { caseQuery, methodCases } from "./cases.mjs";
+import { CATALOGUE, EXPECTED, explore, python } from "./setup.mjs";
 
 describe("the PyTorch script", () => {
   // Each row: the page's query (its limit keeps the run short); the script's
-  // lines must be explore's. Adam is checked on the program's run, where
-  // PyTorch's grouping of its update gives the same lines.
+  // lines must be explore's. Every method whose row says its script prints
+  // the page's lines, from the catalogue (cases.mjs); the others (Adam) are
+  // checked on the program's run, where PyTorch's grouping of their update
+  // gives the same lines.
+  const varied = { "weight-decay": "0.1", "t0": "5", "dampening": "0.5", "momentum": "0.5", "lr-decay": "0.01",
+                   "initial-accumulator": "0.5" };
+  const same = methodCases(CATALOGUE, varied).filter(({ method }) =>
+    CATALOGUE.methods.find((row) => row.name === method).torch.sameLines);
   const cases = [];
   for (const [problem, alpha] of [["rastrigin", "0.0001"], ["elliptic", "0.01"]]) {
-    for (const method of ["gd", "momentum", "momentum&nesterov=1", "rmsprop", "adagrad", "adamw", "adamw&amsgrad=1",
-                          "torch-adam", "torch-adam&weight-decay=0.1&amsgrad=1", "adamax",
-                          "radam&weight-decay=0.1", "nadam", "adadelta&weight-decay=0.1", "rprop", "asgd&t0=5",
-                          "gd&weight-decay=0.1", "momentum&dampening=0.5", "rmsprop&centered=1&momentum=0.5",
-                          "adagrad&lr-decay=0.01&initial-accumulator=0.5&weight-decay=0.1"]) {
-      cases.push(`?problem=${problem}&alpha=${alpha}&method=${method}&limit=300&run=1`);
+    for (const method of same.map(caseQuery)) {
+      cases.push(`?problem=${problem}&alpha=${alpha}&${method}&limit=300&run=1`);
     }
   }
   cases.push("?run=program");
@@ -56,14 +61,15 @@ describe("the PyTorch script", () => {
   const typed = new URLSearchParams({ problem: "function",
                                       function: "x^2 + 3*y^2 - x*y/(1 + abs(x)) + sqrt(x^2 + y^2 + 1) + sin(3*x)*exp(y/4) + abs(y)^1.5",
                                       box: "-2,2,-2,2", limit: "300", alpha: "0.01", run: "1" });
-  for (const method of ["gd", "momentum", "rmsprop"]) {
-    typed.set("method", method);
+  for (const row of CATALOGUE.methods.filter((m) => m.torch.sameLines)) {
+    typed.set("method", row.name);
     cases.push(`?${typed}`);
   }
   test("the page's PyTorch script prints explore's lines, for every method on two landscapes and a typed function", async () => {
     // Three pages, each loaded once and given every third case through its
     // address, which it applies as it does on Back and Forward (a page's load
     // costs far more than its run of 300 iterations).
+    assert.ok(same.length > CATALOGUE.methods.length, "the catalogue's methods and their variants");
     const scripts = [];
     await Promise.all([0, 1, 2].map(async (lane) => {
       const page = await open(cases[lane]);
@@ -104,6 +110,22 @@ json.dump(outputs, sys.__stdout__)
     await close(page, "Adam's note");
   });
 
+});
+
+// A method the catalogue gives no PyTorch counterpart, or that it does not
+// know, is an error in words: never another optimiser's script.
+test("the script of a method with no PyTorch counterpart is an error that says so", () => {
+  const { methods } = readCatalogue(CATALOGUE);
+  const first = CATALOGUE.methods[0];
+  const settings = { ...Object.fromEntries(first.parameters.map((p) => [p.name, p.default])), tolerance: 0.001, limit: 10 };
+  const run = { method: first.name, problem: "elliptic", start: [0.5, 0.5], settings, noise: 0 };
+  const texts = { twin: "", noise: "" };
+  assert.match(pytorchScript(run, texts, methods), new RegExp(`optimiser = ${first.torch.optimiser.replaceAll(".", "\\.")}\\(`));
+  assert.throws(() => pytorchScript({ ...run, method: "no-such-method" }, texts, methods),
+                { message: "the catalogue gives the method 'no-such-method' no PyTorch counterpart, so the page writes no script for it" });
+  const bare = { ...methods, [first.name]: { ...methods[first.name], torch: { ...first.torch, optimiser: "" } } };
+  assert.throws(() => pytorchScript(run, texts, bare),
+                { message: `the catalogue gives ${first.label} no PyTorch counterpart, so the page writes no script for it` });
 });
 
 test("the pages logged no console error", () => {

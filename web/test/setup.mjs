@@ -33,6 +33,10 @@ if (!existsSync(CHROMIUM)) {
   throw new Error(`no browser at ${CHROMIUM}: install Debian's chromium-headless-shell, or set CHROMIUM`);
 }
 
+// The catalogue as explore has it (its JSON, the module's too): the tables
+// that go over every method are read from it (cases.mjs).
+export const CATALOGUE = JSON.parse(spawnSync(EXPLORE, ["--list", "catalogue"], { encoding: "utf8" }).stdout);
+
 // Chromium's options for the tests and the benchmark: no sandbox (CI runs
 // as root), no GPU, nothing fetched from outside.
 export const CHROMIUM_ARGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
