@@ -2,7 +2,7 @@
 // linear or logarithmic in f, grey where f is not a number), with and
 // without contour lines, and the colour scale's ticks and caption. Only
 // pictures: the grid's values come from the WebAssembly module.
-import { barLabels, colourScale, niceTicks, numberText, spacing, tickLabels } from "./scales.js";
+import { barLabels, colourScale, less, niceTicks, numberText, spacing, tickLabels } from "./scales.js";
 import { SLICE_MS, later } from "./tasks.js";
 
 // A colour "#rrggbb" as its three bytes.
@@ -80,7 +80,7 @@ function scaleFor(landscape, { lowest, highest, values }) {
   let caption;
   if (colour.scale === "grid") {
     minimum = Number.isFinite(lowest) ? lowest : 0;
-    caption = `Colours: log₁₀(1 + f − ${Number(minimum.toPrecision(6))}), where ${Number(minimum.toPrecision(6))} is the lowest `
+    caption = `Colours: log₁₀(1 + ${less("f", minimum, 6)}), where ${numberText(minimum, 6)} is the lowest `
       + "value of f on the map's grid (this function's minimum is not known); grey where f is not a number.";
   }
   const { at, ticks, top } = colourScale(minimum, highest);
@@ -94,7 +94,7 @@ function scaleFor(landscape, { lowest, highest, values }) {
 // what b is where they are offsets.
 function withBarLabels(scale) {
   const { labels, base } = barLabels(scale.ticks);
-  const said = base === null ? "" : ` On the colour bar, b = ${base} and b+Δ is f = b + Δ.`;
+  const said = base === null ? "" : ` On the colour bar, b = ${numberText(base, 17)}, and a label b+Δ is the value f = b + Δ.`;
   return { ...scale, labels, caption: scale.caption === undefined && !said ? undefined : `${scale.caption ?? ""}${said}`.trim() };
 }
 

@@ -5,9 +5,10 @@
 // Two stacked canvases: the lower holds the background and the paths, drawn
 // in slices of a few milliseconds so that no path, however long, blocks the
 // page; the upper holds what the replay moves, redrawn alone.
-import { drawArrows, palette, rgb } from "./background.js";
+import { drawArrows, rgb } from "./background.js";
 import { context as scaled, sizeOf } from "./hidpi.js";
-import { fitView, linearAxis, numberText, squareView } from "./scales.js";
+import { drawAxes } from "./mapaxes.js";
+import { fitView, squareView } from "./scales.js";
 import { SLICE_MS, later } from "./tasks.js";
 
 export const MARGIN = { left: 44, right: 70, top: 12, bottom: 36 };
@@ -50,6 +51,25 @@ export class MapView {
     this.ink = [];
     this.layer = null; // the dots of the long paths
     this.busy = null;
+    this.upTo = null; // the last iteration of each path drawn (Play's), or null: every one
+  }
+
+  // The points of a path that are drawn: up to Play's iteration while it
+  // plays (each path as Play reaches it), else all it has.
+  shownCount(path) {
+    return this.upTo === null ? path.count() : Math.min(path.count(), this.upTo + 1);
+  }
+
+  // Draws each path up to iteration upTo (null: whole): what a later
+  // iteration adds is drawn onto the picture; an earlier one, or the whole
+  // paths again, draw it anew (so that the whole is the picture it was).
+  drawUpTo(upTo) {
+    if (upTo === this.upTo) {
+      return this.busy ?? Promise.resolve();
+    }
+    const full = upTo === null || this.upTo === null || upTo < this.upTo;
+    this.upTo = upTo;
+    return this.refresh(full);
   }
 
   toPixel(x, y) {
@@ -166,8 +186,9 @@ export class MapView {
     const context = scaled(this.canvas);
     for (let p = 0; p < this.paths.length; p++) {
       const path = this.paths[p];
-      const tail = path.finished ? Math.max(LINES, path.count() - 1 - TAIL) : Infinity;
-      const more = () => this.drawn[p] < path.count() || (tail < Infinity && this.tailed[p] < path.count() - 1 && this.ink[p] < INK);
+      const count = this.shownCount(path);
+      const tail = path.finished && count === path.count() ? Math.max(LINES, count - 1 - TAIL) : Infinity;
+      const more = () => this.drawn[p] < count || (tail < Infinity && this.tailed[p] < count - 1 && this.ink[p] < INK);
       while (more()) {
         const started = performance.now();
         this.clip(context, () => {
@@ -175,20 +196,20 @@ export class MapView {
           context.lineWidth = path.width;
           context.lineJoin = "round";
           context.setLineDash(path.dash ?? []);
-          while (this.drawn[p] < path.count() && performance.now() - started < SLICE_MS) {
+          while (this.drawn[p] < count && performance.now() - started < SLICE_MS) {
             const from = this.drawn[p];
             if (from < LINES && this.ink[p] < INK) {
-              this.drawn[p] = this.stroke(context, path, Math.max(0, from - 1), Math.min(path.count() - 1, LINES), p) + 1;
+              this.drawn[p] = this.stroke(context, path, Math.max(0, from - 1), Math.min(count - 1, LINES), p) + 1;
             } else {
-              this.drawn[p] = this.dots(path, from, Math.min(path.count(), from + 20000));
+              this.drawn[p] = this.dots(path, from, Math.min(count, from + 20000));
             }
           }
           if (this.tailed[p] < tail) {
             this.tailed[p] = tail;
             this.ink[p] = Math.min(this.ink[p], INK - INK / 4);
           }
-          while (this.tailed[p] < path.count() - 1 && this.ink[p] < INK && performance.now() - started < SLICE_MS) {
-            this.tailed[p] = this.stroke(context, path, this.tailed[p], path.count() - 1, p);
+          while (this.tailed[p] < count - 1 && this.ink[p] < INK && performance.now() - started < SLICE_MS) {
+            this.tailed[p] = this.stroke(context, path, this.tailed[p], count - 1, p);
           }
         });
         if (this.layer) {
@@ -283,93 +304,8 @@ export class MapView {
     return end;
   }
 
-  // The axes' ticks and names. Labels that would not fit beside the map
-  // (a view a millionth wide at 3.4e12, say) are offsets from a base that
-  // the axis' name gives.
   axes(context) {
-    context.fillStyle = themeColour("--fg");
-    context.font = "12px sans-serif";
-    const { x0, x1, y0, y1 } = this.view;
-    const name = (letter, base) => (base === 0 ? letter : `${letter} − ${numberText(base, 17)}`);
-    const across = linearAxis(x0, x1, this.size, { charWidth: 7 });
-    // The y labels in the largest font (12 px down to 9) and with the most
-    // characters (6 down to 2, offsets from a base beyond) that fit left of
-    // the map; the axis' name "y" at their foot, or, written from a base,
-    // on the bottom line beside x's.
-    let up = null;
-    let font = 12;
-    for (let room = 6; room >= 2 && up === null; room--) {
-      const axis = linearAxis(y0, y1, this.size, { along: false, room });
-      for (font = 12; font >= 9; font--) {
-        context.font = `${font}px sans-serif`;
-        if (Math.max(0, ...axis.labels.map((l) => context.measureText(l).width)) <= MARGIN.left - 5) {
-          up = axis;
-          break;
-        }
-      }
-    }
-    up ??= { ...linearAxis(y0, y1, this.size, { along: false, room: 2 }), labels: [] };
-    context.textAlign = "right";
-    up.ticks.forEach((tick, i) => {
-      context.fillText(up.labels[i] ?? "", MARGIN.left - 4, Math.max(MARGIN.top + 4, this.toPixel(0, tick)[1] + 4));
-    });
-    context.font = "12px sans-serif";
-    context.textAlign = "center";
-    across.ticks.forEach((tick, i) => {
-      const at = Math.min(this.size + MARGIN.left, this.toPixel(tick, 0)[0]);
-      context.textAlign = at > MARGIN.left + this.size - 20 ? "right" : at < MARGIN.left + 20 ? "left" : "center";
-      context.fillText(across.labels[i], at, MARGIN.top + this.size + 16);
-    });
-    const yName = name("y", up.base);
-    const bottom = MARGIN.top + this.size + 32;
-    const xName = name("x", across.base);
-    context.font = "12px sans-serif";
-    if (up.base === 0) {
-      // "y" at the foot of its labels, on the x labels' line, left of them.
-      context.textAlign = "left";
-      context.fillText(yName, 0.5, MARGIN.top + this.size + 16);
-      context.textAlign = "center";
-      fitFont(context, xName, this.size, 12);
-      context.fillText(xName, MARGIN.left + this.size / 2, bottom);
-    } else {
-      // Both names on the bottom line: y's from the left edge, x's to the
-      // map's right edge, each in a font that leaves them apart.
-      const room = (MARGIN.left + this.size) / 2 - 6;
-      context.textAlign = "left";
-      fitFont(context, yName, room, 12);
-      context.fillText(yName, 2, bottom);
-      context.textAlign = "right";
-      fitFont(context, xName, room, 12);
-      context.fillText(xName, MARGIN.left + this.size, bottom);
-    }
-    context.font = "12px sans-serif";
-    if (!this.background) {
-      return;
-    }
-    // The colour bar, with its ticks in values of f (offsets from a base
-    // that the caption gives, where the values would not fit).
-    const { scale } = this.background;
-    const barX = MARGIN.left + this.size + 12;
-    for (let row = 0; row < this.size; row++) {
-      const [r, g, b] = palette(1 - row / this.size);
-      context.fillStyle = `rgb(${r},${g},${b})`;
-      context.fillRect(barX, MARGIN.top + row, 12, 1);
-    }
-    context.fillStyle = themeColour("--fg");
-    context.textAlign = "left";
-    const shown = scale.ticks.map((tick, i) => [tick, scale.labels[i]]).filter(([tick]) => scale.at(tick) >= 0 && scale.at(tick) <= 1);
-    const room = sizeOf(this.canvas)[0] - barX - 16;
-    fitFont(context, shown.map(([, l]) => l).reduce((a, l) => (l.length > a.length ? l : a), ""), room, 12);
-    // From the bottom up, a label that would touch the one below is left out.
-    let free = Infinity;
-    for (const [tick, label] of shown) {
-      const at = Math.min(MARGIN.top + this.size + 4, Math.max(MARGIN.top + 4, MARGIN.top + (1 - scale.at(tick)) * this.size + 4));
-      if (at <= free - 12) {
-        context.fillText(label, barX + 15, at);
-        free = at;
-      }
-    }
-    context.font = "12px sans-serif";
+    drawAxes(this, context);
   }
 
   markers(context) {
@@ -381,11 +317,14 @@ export class MapView {
     for (const point of this.points) {
       this.shape(context, point.x, point.y, point.colour, "dot", radius);
     }
+    // Each path's start, and its end once it is drawn to its end.
     for (const path of this.paths) {
       if (path.count() > 0) {
         const n = path.count() - 1;
         this.shape(context, path.x(0), path.y(0), "#ffffff", "circle", 4);
-        this.shape(context, path.x(n), path.y(n), path.colour, "dot", 4);
+        if (this.shownCount(path) === path.count()) {
+          this.shape(context, path.x(n), path.y(n), path.colour, "dot", 4);
+        }
       }
     }
   }

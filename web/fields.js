@@ -61,11 +61,6 @@ export class Fields {
             ...splitCompared(this.$("compare-with").value)];
   }
 
-  // The methods of the compared runs that can be read.
-  comparedMethods(compare) {
-    return compare.map((text) => parseCompared(text, this.catalogue).method).filter(Boolean);
-  }
-
   write(settings) {
     const { $ } = this;
     $("method").value = settings.method;
@@ -130,14 +125,15 @@ export class Fields {
     this.showUsed();
   }
 
-  // The parameters the chosen method and the compared ones use.
-  used(method, others) {
-    return new Set([method, ...this.comparedMethods(others)].flatMap((m) => this.catalogue.methods[m].parameters));
+  // The parameters whose fields a run reads: the chosen method's (a compared
+  // run of another method takes its own defaults, see comparedValues).
+  used(method) {
+    return new Set(this.catalogue.methods[method].parameters);
   }
 
-  // Shows the fields of the chosen method and of the compared ones.
+  // Shows the fields of the chosen method.
   showUsed() {
-    const used = this.used(this.$("method").value, this.compared());
+    const used = this.used(this.$("method").value);
     for (const field of document.querySelectorAll(".field[data-for]")) {
       field.hidden = !used.has(field.dataset.for);
     }
@@ -154,7 +150,7 @@ export class Fields {
       this.note(id, text, "error");
       good = false;
     };
-    const used = this.used(settings.method, settings.compare);
+    const used = this.used(settings.method);
     const numbers = this.catalogue.numbers.filter((p) => used.has(p) || p === "tolerance" || p === "noise");
     for (const id of [...this.catalogue.numbers, "limit", "seed", "schedule", "start", "starts", "box", "compare-with"]) {
       this.note(id, "");

@@ -132,6 +132,15 @@ export function evaluate(formula, value, pow) {
   return v;
 }
 
+// A line of code that a narrow screen may wrap after a "·" or before a
+// "(" (and at its spaces), never inside a number: <wbr> there, its text
+// unchanged.
+function breakable(code) {
+  const pieces = code.textContent.split(/(?<=·)|(?=\()/);
+  code.replaceChildren(...pieces.flatMap((piece, i) => (i === 0 ? [piece] : [document.createElement("wbr"), piece])));
+  return code;
+}
+
 const element = (tag, text, className) => {
   const e = document.createElement(tag);
   e.textContent = text;
@@ -170,8 +179,9 @@ export function showUpdate(page, k, { columns, current, previous, held }) {
     const left = symbol(line.quantity);
     const meaning = element("details", "");
     meaning.append(element("summary", `what is ${left}?`), element("p", line.meaning));
-    block.append(element("code", `${left} = ${write(line.formula, word)}`), element("code", `= ${write(line.formula, number)}`),
-                 element("code", `= ${readable(cell(current, line.quantity), page.state.digits)}`), meaning);
+    block.append(breakable(element("code", `${left} = ${write(line.formula, word)}`)),
+                 breakable(element("code", `= ${write(line.formula, number)}`)),
+                 breakable(element("code", `= ${readable(cell(current, line.quantity), page.state.digits)}`)), meaning);
     return block;
   });
   $("formulas").replaceChildren(...lines);

@@ -8,16 +8,15 @@
 // The ratio of the screen's pixels to CSS pixels, 1 to 3.
 const screenRatio = () => Math.min(3, Math.max(1, window.devicePixelRatio || 1));
 
-// Gives a canvas its pixels at the screen's ratio, its CSS width kept.
-export function sharpen(canvas) {
-  const [width, height] = [canvas.width, canvas.height];
+// Gives a canvas its pixels at the screen's ratio, drawn at width × height
+// CSS pixels (its own size unless given: on a phone, the width it is shown
+// at, so that its text is its own size there and never shrunk).
+export function sharpen(canvas, width = canvas.width, height = canvas.height) {
   const ratio = screenRatio();
   Object.assign(canvas, { logicalWidth: width, logicalHeight: height, ratio });
   canvas.style.width = `${width}px`;
-  if (ratio !== 1) {
-    canvas.width = Math.round(width * ratio);
-    canvas.height = Math.round(height * ratio);
-  }
+  canvas.width = Math.round(width * ratio);
+  canvas.height = Math.round(height * ratio);
 }
 
 // A canvas's size in the units its drawing is laid out in.

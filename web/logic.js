@@ -60,11 +60,16 @@ export function optionsFor(catalogue, method, values, start = values.start) {
 // The settings of a run that a compared run may have of its own beside its
 // method's parameters, with their symbols: its step-size schedule (explore's
 // --schedule), the noise's σ and its seed.
-export const RUN_SETTINGS = { schedule: "schedule", noise: "σ", seed: "seed" };
+export const RUN_SETTINGS = { schedule: "schedule", noise: "σ", seed: "seed", seeds: "seeds" };
+
+// A noisy run over several seeds (seeds=N: its seed and the N − 1 after it)
+// is drawn as a band; at most this many seeds.
+export const MOST_SEEDS = 20;
 
 // A compared run as the address and the field write it: a method's name,
 // alone or with its own parameters or run settings, "gd(alpha=0.3;momentum=0.5)",
-// "adam(schedule=cosine:2000)", "adam(noise=20;seed=3)". Returns
+// "adam(schedule=cosine:2000)", "adam(noise=20;seed=3)", over several
+// seeds drawn as a band "adam(noise=20;seeds=10)". Returns
 // { method, overrides } (overrides: each parameter's text, "1" or "0" for a
 // flag), or { error } saying what is wrong.
 export function parseCompared(text, catalogue) {
@@ -84,6 +89,13 @@ export function parseCompared(text, catalogue) {
       overrides[name] = value;
       continue;
     }
+    if (name === "seeds") {
+      if (!/^[0-9]+$/.test(value) || !(Number(value) >= 2 && Number(value) <= MOST_SEEDS)) {
+        return { error: `seeds=${value}: give a whole number from 2 to ${MOST_SEEDS}` };
+      }
+      overrides[name] = value;
+      continue;
+    }
     if (name === "noise") {
       if (!Number.isFinite(parseNumber(value))) {
         return { error: `noise=${value}: give a finite number` };
@@ -92,7 +104,7 @@ export function parseCompared(text, catalogue) {
       continue;
     }
     if (!catalogue.methods[method].parameters.includes(name)) {
-      return { error: `${catalogue.methods[method].label} has no parameter '${name}' (a compared run may also set schedule, noise and seed)` };
+      return { error: `${catalogue.methods[method].label} has no parameter '${name}' (a compared run may also set schedule, noise, seed and seeds)` };
     }
     if (catalogue.parameters[name].flag ? !["0", "1"].includes(value) : !Number.isFinite(parseNumber(value))) {
       return { error: `${name}=${value}: give ${catalogue.parameters[name].flag ? "1 or 0" : "a finite number"}` };
@@ -106,13 +118,15 @@ export function parseCompared(text, catalogue) {
 // commas outside parentheses.
 export const splitCompared = (text) => (text.match(/[^,(]+(\([^)]*\))?[^,]*/g) ?? []).map((t) => t.trim()).filter(Boolean);
 
-// The values of a run of method compared with the form's method: the
-// form's for the parameters the two share, method's own defaults (flags
-// off) for the others, whose fields the form does not show, and its own
-// parameters (overrides) put in.
+// The values of a run of method compared with the form's method. A run of
+// the form's own method takes the form's fields (it is the same method at
+// other settings, which its overrides say); a run of another method takes
+// its method's own defaults (flags off) for every parameter, never a field
+// of the form's method, which the two may share but mean for another
+// method: AdamW beside momentum takes its own λ = 0.01, not momentum's 0.
+// Its own parameters (overrides) are put in last.
 export function comparedValues(catalogue, values, method, overrides) {
-  const shown = new Set(catalogue.methods[values.method].parameters);
-  const own = Object.fromEntries(catalogue.methods[method].parameters.filter((p) => !shown.has(p))
+  const own = method === values.method ? {} : Object.fromEntries(catalogue.methods[method].parameters
     .map((p) => [p, catalogue.parameters[p].flag ? "0" : catalogue.methods[method].defaults[p]]));
   return withOverrides(values, { ...own, ...overrides });
 }
@@ -126,6 +140,8 @@ export function withOverrides(values, overrides) {
   for (const [name, value] of Object.entries(overrides)) {
     if (name === "schedule" || name === "seed") {
       own[name] = value;
+    } else if (name === "seeds") {
+      // (The band's count: see requests.js.)
     } else if (name in flags) {
       flags[name] = value === "1";
     } else {
@@ -137,22 +153,17 @@ export function withOverrides(values, overrides) {
 }
 
 // What a compared run of another method than the form's ran with, in
-// words: its parameters with their values, those taken from the form's
-// fields and those that are its own defaults said apart, so that nothing is
-// inherited unsaid: "α = 0.01 and λ = 0 from the fields; μ = 0.9 its
-// default". Its own parameters (overrides) are in its label already.
-export function comparedParameters(catalogue, formMethod, method, values, overrides, text = (v) => v) {
-  const shown = new Set(catalogue.methods[formMethod].parameters);
+// words: each of its parameters that its label does not give (overrides),
+// with its value, said to be its method's defaults, so that nothing is
+// unsaid: "α = 0.0001, μ = 0.9 and λ = 0 its defaults".
+export function comparedParameters(catalogue, method, values, overrides, text = (v) => v) {
   const words = (p) => {
     const { symbol, flag } = catalogue.parameters[p];
     return flag ? `${symbol || p} ${values.flags[p] ? "on" : "off"}` : `${symbol || p} = ${text(values.text[p])}`;
   };
   const rest = catalogue.methods[method].parameters.filter((p) => !(p in overrides));
-  const [fields, defaults] = [rest.filter((p) => shown.has(p)), rest.filter((p) => !shown.has(p))];
   const and = (list) => (list.length < 2 ? list.join("") : `${list.slice(0, -1).join(", ")} and ${list.at(-1)}`);
-  return [fields.length ? `${and(fields.map(words))} from the fields` : "",
-          defaults.length ? `${and(defaults.map(words))} ${defaults.length === 1 ? "its default" : "its defaults"}` : ""]
-    .filter(Boolean).join("; ");
+  return rest.length === 0 ? "" : `${and(rest.map(words))} ${rest.length === 1 ? "its default" : "its defaults"}`;
 }
 
 // A run's label: its method's, with the parameters it has of its own.

@@ -30,6 +30,7 @@ import { defaultStart, landscapeOf, startText } from "./logic.js";
 import { MapControl } from "./mapcontrol.js";
 import { Presenting } from "./presenting.js";
 import { Replay } from "./replay.js";
+import { Slides } from "./slides.js";
 import { Requests } from "./requests.js";
 import { PRESETS, fromQuery } from "./state.js";
 import { sharpen } from "./hidpi.js";
@@ -51,8 +52,15 @@ start(readCatalogue(CATALOGUE), new Jobs(fail));
 
 function start(catalogue, jobs) {
   buildControls(catalogue, $);
+  // On a screen narrower than the canvases (a phone), each is drawn at the
+  // width the screen has for it (less the page's margins), so that its
+  // labels are their size in CSS pixels, not shrunk with the canvas: the map
+  // stays square (its margins kept), a plot keeps its height.
+  const room = Math.max(240, document.documentElement.clientWidth - 32);
   for (const id of ["map-paths", "map", "steps", "steps-cursor", "convergence", "convergence-cursor"]) {
-    sharpen($(id));
+    const canvas = $(id);
+    const width = Math.min(canvas.width, room);
+    sharpen(canvas, width, id.startsWith("map") ? canvas.height - (canvas.width - width) : canvas.height);
   }
   const startFor = (settings) => startText(defaultStart(landscapeOf(catalogue, settings)));
   const page = {
@@ -114,10 +122,7 @@ function start(catalogue, jobs) {
   }
 
   // The map and the plots as figures for slides.
-  for (const button of document.querySelectorAll("[data-figure]")) {
-    button.addEventListener("click", () => views.saveFigure(button.dataset.figure, button.dataset.format,
-                                                             button.parentElement.querySelector(".note")));
-  }
+  page.slides = new Slides(page);
   // A request of a person's own leaves the exercise behind.
   const submit = (id, task) => $(id).addEventListener("submit", (event) => {
     event.preventDefault();
@@ -160,8 +165,6 @@ function start(catalogue, jobs) {
     page.scheduleUrl();
   });
   $("method").addEventListener("change", () => fields.methodChosen());
-  document.querySelectorAll('input[name="compare"]').forEach((box) => box.addEventListener("change", () => fields.showUsed()));
-  $("compare-with").addEventListener("change", () => fields.showUsed());
   const landscapeChanged = () => {
     const leaving = mapControl.shown;
     fields.showUsed();

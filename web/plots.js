@@ -35,6 +35,7 @@ class Frame {
     return this.bottom - (b > a ? ((v - a) / (b - a)) * (this.bottom - this.top) : 0);
   }
 
+  // (yLabel: the y axis's name, or its forms from the longest.)
   axes(xLabel, yLabel) {
     const c = this.context;
     c.strokeStyle = themeColour("--grid");
@@ -68,9 +69,13 @@ class Frame {
     c.translate(11 * s, (this.top + this.bottom) / 2);
     c.rotate(-Math.PI / 2);
     // A long name (f less a minimum of 25 digits' size) in a smaller font,
-    // so that it stays within the frame's height.
-    fitFont(c, yLabel, this.bottom - this.top, Math.round(11 * s));
-    c.fillText(yLabel, 0, 0);
+    // so that it stays within the frame's height; where even 9 px are too
+    // large (a phone), the first of its shorter forms that fits at 9 px.
+    const names = [yLabel].flat();
+    c.font = `${9 * s}px sans-serif`;
+    const name = names.find((n) => c.measureText(n).width <= this.bottom - this.top) ?? names.at(-1);
+    fitFont(c, name, this.bottom - this.top, Math.round(11 * s));
+    c.fillText(name, 0, 0);
     c.restore();
   }
 
@@ -105,6 +110,29 @@ class Frame {
     }
     c.stroke();
     c.setLineDash([]);
+  }
+
+  // A band from seedBand: the area between its least and greatest values
+  // in each column, in colour, translucent.
+  band({ low, high }, colour) {
+    const c = this.context;
+    const x = (column) => this.left + (column / Math.max(1, low.length - 1)) * (this.right - this.left);
+    const y = (v) => this.py(Math.min(v, 1e300));
+    const shown = [...low.keys()].filter((column) => low[column] <= high[column]);
+    if (shown.length === 0) {
+      return;
+    }
+    c.save();
+    c.globalAlpha = 0.3;
+    c.fillStyle = colour;
+    c.beginPath();
+    shown.forEach((column, k) => (k === 0 ? c.moveTo(x(column), y(high[column])) : c.lineTo(x(column), y(high[column]))));
+    // A band one column wide is drawn a pixel wide.
+    c.lineTo(x(shown.at(-1)) + (shown.length === 1 ? 1 : 0), y(low[shown.at(-1)]));
+    shown.reverse().forEach((column) => c.lineTo(x(column), y(low[column])));
+    c.closePath();
+    c.fill();
+    c.restore();
   }
 
   // A dashed line at x, on the given context (the plot's overlay).
@@ -144,6 +172,39 @@ function bands([lows, highs], blocks, width, last, shift = 0, logX = false) {
   return { low, high };
 }
 
+// The column of width that iteration i falls in, of the iterations
+// 0 .. last (on a log scale from iteration 1 with logX).
+function columns(width, last, logX) {
+  const decades = Math.log10(Math.max(2, last));
+  const perIteration = (width - 1) / Math.max(1, last);
+  return logX ? (i) => Math.min(width - 1, Math.round((Math.log10(Math.max(1, i)) / decades) * (width - 1)))
+    : (i) => Math.min(width - 1, Math.round(i * perIteration));
+}
+
+// A run over several seeds (run.band: its other seeds' runs) as the least
+// and greatest of its seeds' values less shift in each column, a seed that
+// has ended held at its last value there after (as Play holds its marker).
+function seedBand(run, width, last, shift, logX) {
+  const low = new Float64Array(width).fill(Infinity);
+  const high = new Float64Array(width).fill(-Infinity);
+  const at = columns(width, last, logX);
+  for (const member of [run, ...run.band]) {
+    const n = member.count() - 1;
+    if (n < 0) {
+      continue;
+    }
+    const own = valueBands(member, width, last, shift, logX);
+    const [end, final] = [at(n), member.f(n) - shift];
+    for (let column = 0; column < width; column++) {
+      const [a, b] = own.low[column] <= own.high[column] ? [own.low[column], own.high[column]]
+        : column > end && final - final === 0 ? [final, final] : [Infinity, -Infinity];
+      low[column] = Math.min(low[column], a);
+      high[column] = Math.max(high[column], b);
+    }
+  }
+  return { low, high };
+}
+
 // A run's values less shift reduced to width columns, as bands() does, with
 // each column's first and last finite values in the order of the
 // iterations: a block of the summary that falls in one column counts whole,
@@ -154,10 +215,7 @@ export function valueBands(run, width, last, shift, logX) {
   const high = new Float64Array(width).fill(-Infinity);
   const first = new Float64Array(width).fill(NaN);
   const end = new Float64Array(width).fill(NaN);
-  const decades = Math.log10(Math.max(2, last));
-  const perIteration = (width - 1) / Math.max(1, last);
-  const at = logX ? (i) => Math.min(width - 1, Math.round((Math.log10(Math.max(1, i)) / decades) * (width - 1)))
-    : (i) => Math.min(width - 1, Math.round(i * perIteration));
+  const at = columns(width, last, logX);
   const [lows, highs] = run.summary.f;
   const count = Math.min(run.count(), last + 1);
   // A million iterations are 62,500 blocks, for each run at each redraw:
@@ -244,22 +302,26 @@ export function drawValuePlot(canvas, runs, known, fled = runs.map(() => false))
   const least = (run) => run.summary.f[0].subarray(0, run.blocks).reduce((a, v) => (v < a ? v : a), Infinity);
   const stayed = runs.filter((_, r) => !fled[r]);
   const minimum = known ?? lowest(stayed.map(least));
-  const lengths = runs.map((run) => run.count() - 1).filter((n) => n > 0);
+  const lengths = runs.flatMap((run) => [run, ...(run.band ?? [])]).map((run) => run.count() - 1).filter((n) => n > 0);
   const last = Math.max(1, ...lengths);
   // Runs of very different lengths (Adam's 150 iterations beside gradient
   // descent's 100,000) share a log iteration axis, so that each is readable.
   const logX = logIterations(lengths);
   const list = runs.map((run) => valueBands(run, WIDTH, last, minimum, logX));
-  const [y0, y1] = decades(list.filter((_, r) => !fled[r]));
+  const seeds = runs.map((run) => (run.band ? seedBand(run, WIDTH, last, minimum, logX) : null));
+  const [y0, y1] = decades([...list, ...seeds].filter((band, r) => band && !fled[r % runs.length]));
   const frame = new Frame(canvas, { x0: logX ? 1 : 0, x1: last, y0, y1, logX });
   const [xWords, yWords] = [logX ? "iteration, log scale" : "iteration", `${lessMinimum(known, minimum, "f reached")}, log scale`];
-  frame.axes(xWords, yWords);
+  // Shorter, for a narrow plot: without what m is (the note under the plot says), then without "log scale".
+  const short = lessMinimum(known, minimum, "").replace(/ \(the lowest \)$/, "");
+  frame.axes(xWords, [yWords, `${short}, log scale`, short]);
   canvas.setAttribute("aria-label", `${yWords}, from ${y0.toPrecision(1)} to ${y1.toPrecision(1)}, against the ${xWords}`);
   const c = frame.context;
   c.save();
   c.beginPath();
   c.rect(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
   c.clip();
+  seeds.forEach((band, r) => band && frame.band(band, runs[r].colour));
   for (let r = runs.length - 1; r >= 0; r--) {
     frame.series(list[r], runs[r].colour, runs[r].dash);
   }

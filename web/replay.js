@@ -8,6 +8,15 @@ import { showUpdate } from "./formulas.js";
 import { logIterations } from "./logic.js";
 import { readable } from "./numbers.js";
 
+// Play's next iteration after position, of last, at a speed (1 the normal,
+// the end reached in 600 frames): on a logarithmic clock (logarithmic) the
+// iteration times the same factor each frame, one more at least, else the
+// same stride each frame.
+export function playStep(position, last, logarithmic, speed) {
+  return logarithmic ? Math.max(position + speed, (position + 1) * (last + 1) ** (speed / 600) - 1)
+    : position + Math.max(1, Math.ceil(last / 600)) * speed;
+}
+
 export class Replay {
   constructor(page) {
     Object.assign(this, { page, playing: 0, wanted: null, busy: false, clock: 0 });
@@ -45,6 +54,9 @@ export class Replay {
     page.$("slider").value = String(at);
     page.$("position").textContent = `iteration ${at} of ${run.count() - 1}`
       + (this.clock > at ? `; the other runs at iteration ${this.clock}` : "");
+    if (page.map.upTo !== null) {
+      page.map.drawUpTo(this.clock); // Play's paths follow the replay until Play has reached the end
+    }
     page.mapControl.drawOverlay();
     page.views.drawCursors();
     page.linesView.highlight(at);
@@ -126,6 +138,7 @@ export class Replay {
     this.wanted = null;
     this.page.state.replay.at = 0;
     this.clock = 0;
+    this.page.map.upTo = null;
     this.page.$("position").textContent = "iteration 0 of 0";
     this.page.$("formulas").replaceChildren();
   }
@@ -144,7 +157,9 @@ export class Replay {
   // frame multiplies the iteration by the same factor (and adds one at
   // least), so that Adam's 1,239 iterations take more than half the time
   // beside one of 100,000, not a third of a second. Play starts from the
-  // beginning when the shown run is at its end.
+  // beginning when the shown run is at its end. Each path is drawn as Play
+  // reaches it (a run that has ended stays whole), until Play has reached the
+  // longest run's end; a move of the slider meanwhile draws them up to there.
   toggle() {
     if (this.playing) {
       this.stop();
@@ -159,18 +174,18 @@ export class Replay {
       this.set(0);
     }
     const logarithmic = logIterations(this.page.state.runs.map((r) => r.count() - 1));
-    const stride = Math.max(1, Math.ceil(last / 600));
     let position = this.clock ?? 0;
+    this.page.map.drawUpTo(this.clock);
     this.page.$("play").textContent = "Pause";
     this.playing = setInterval(() => {
       const speed = Number(this.page.$("speed").value || 1);
       // From where the slider was put, if it was moved meanwhile.
       position = Math.abs(position - this.clock) < 1 ? position : this.clock;
-      position = logarithmic ? Math.max(position + speed, (position + 1) * (last + 1) ** (speed / 600) - 1)
-        : position + stride * speed;
+      position = playStep(position, last, logarithmic, speed);
       this.set(Math.min(last, position));
       if (this.clock >= last) {
         this.stop();
+        this.page.map.drawUpTo(null);
       }
     }, 40);
   }

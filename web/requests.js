@@ -68,8 +68,11 @@ export class Requests {
     // The chosen method's run names its own value of each parameter that a
     // compared run of its method sets, so that "α = 0.05" stands beside
     // "α = 0.3".
-    const differing = new Set(values.compare.filter((c) => c.method === values.method).flatMap((c) => Object.keys(c.overrides)));
-    const mainOwn = Object.fromEntries([...differing].map((name) => [name, values.text[name] ?? (values.flags[name] ? "1" : "0")]));
+    const differing = new Set(values.compare.filter((c) => c.method === values.method).flatMap((c) => Object.keys(c.overrides))
+      .filter((name) => name !== "seeds"));
+    const mainValue = (name) => (name === "schedule" ? values.schedule || "constant" : name === "seed" ? values.seed
+      : values.text[name] ?? (values.flags[name] ? "1" : "0"));
+    const mainOwn = Object.fromEntries([...differing].map((name) => [name, mainValue(name)]));
     state.runs = entries.map(({ method, overrides }, i) => {
       const own = comparedValues(catalogue, values, method, overrides);
       const again = taken.has(method);
@@ -79,15 +82,22 @@ export class Requests {
       taken.add(method);
       const run = new RunData(method, optionsFor(catalogue, method, own), colour, i === 0 ? 2.5 : 1.5, true);
       run.dash = dash;
-      return Object.assign(run, { label: runLabel(catalogue, method, i === 0 ? mainOwn : overrides), values: own, overrides,
-                                  labelParts: i === 0 ? mainOwn : overrides });
+      Object.assign(run, { label: runLabel(catalogue, method, i === 0 ? mainOwn : overrides), values: own, overrides,
+                           labelParts: i === 0 ? mainOwn : overrides });
+      // Over several seeds: the runs with the seeds after its own, its band
+      // (see bandMembers), each run in turn after the runs of the legend.
+      run.band = overrides.seeds ? bandMembers(catalogue, run, Number(overrides.seeds)) : null;
+      return run;
     });
-    // The chosen method's run drawn last, on top of the compared ones.
-    map.paths = [...state.runs.slice(1), state.runs[0]];
+    state.bandRuns = state.runs.flatMap((run) => run.band ?? []);
+    // The bands' paths thin under every other, the chosen method's run drawn
+    // last, on top of the compared ones.
+    map.paths = [...state.bandRuns, ...state.runs.slice(1), state.runs[0]];
     map.refresh(true);
     mapControl.drawOverlay();
     views.setBusy(true);
-    jobs.start("run", { kind: "run", runs: state.runs.map((r) => r.options) }, (message) => views.onRunMessage(message));
+    jobs.start("run", { kind: "run", runs: [...state.runs, ...state.bandRuns].map((r) => r.options) },
+               (message) => views.onRunMessage(message));
   }
 
   async multistart(push = true) {
@@ -156,4 +166,17 @@ export class Requests {
                    sweep: [$("sweep-from").value, $("sweep-to").value] });
     this.run();
   }
+}
+
+// A run over several seeds: the count − 1 runs with the seeds after its own
+// (a seed being a whole number up to 2^64 − 1, as text, counted as a
+// BigInt), each its run's method, settings and colour, thin.
+export function bandMembers(catalogue, run, count) {
+  const first = BigInt(run.values.seed);
+  return Array.from({ length: count - 1 }, (_, k) => {
+    const seed = String(first + BigInt(k + 1));
+    const values = { ...run.values, seed };
+    const member = new RunData(run.method, optionsFor(catalogue, run.method, values), run.colour, 0.75, false);
+    return Object.assign(member, { label: `${run.label}, seed ${seed}`, values, seed, dash: run.dash, of: run });
+  });
 }

@@ -55,6 +55,10 @@ export function numberText(v, digits) {
   return String(Number(v.toPrecision(digits)));
 }
 
+// A name less a value, as a person writes it: "y − 3.4e12", and "y + 1.93"
+// where the value is negative (never "y − -1.93").
+export const less = (name, v, digits) => (v < 0 ? `${name} + ${numberText(-v, digits)}` : `${name} − ${numberText(v, digits)}`);
+
 // The labels of ticks: the fewest digits that tell every tick apart and
 // are within a thousandth of the gap between ticks of its value, so that no
 // two labels read alike and none says what the tick is not.

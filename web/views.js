@@ -1,10 +1,8 @@
 // What the page shows of a run: its progress as it grows, its outcome, the
 // legend, the explanation of a run that broke down, the plots with the
 // replay's cursor, the lines and the PyTorch script.
-import { themeColour } from "./draw.js";
-import { pngFigure, save, scaledPng, SvgCanvas, svgFigure } from "./figure.js";
 import { context as scaled, sizeOf } from "./hidpi.js";
-import { comparedParameters, exactness, fledRuns, landscapeOptions, runLabel } from "./logic.js";
+import { comparedParameters, exactness, fledRuns, landscapeOptions } from "./logic.js";
 import { grouped, readable } from "./numbers.js";
 import { drawStepPlot, drawValuePlot } from "./plots.js";
 import noiseTranscription from "./noise-python.js";
@@ -29,7 +27,7 @@ export class Views {
     const { page } = this;
     const $ = page.$;
     for (const id of ["iterations", "final-point", "final-value", "timing", "progress", "explanation", "summary",
-                      "sweep-summary", "value-note", "pytorch-note", "view-note", "steps-note"]) {
+                      "sweep-summary", "value-note", "pytorch-note", "view-note", "steps-note", "play-gif-note"]) {
       $(id).textContent = "";
     }
     $("reason").textContent = reason;
@@ -41,6 +39,7 @@ export class Views {
     $("download").setAttribute("aria-disabled", "true");
     page.linesView.clear();
     page.state.runs = [];
+    page.state.bandRuns = [];
     page.map.paths = [];
     page.map.points = [];
     page.map.marks = page.landscape().minima;
@@ -79,10 +78,14 @@ export class Views {
   onRunMessage(message) {
     const { page } = this;
     const { runs } = page.state;
-    const run = runs[message.index];
+    const bands = page.state.bandRuns ?? [];
+    // The legend's runs, then the bands' other seeds.
+    const run = runs[message.index] ?? bands[message.index - runs.length];
     if (message.kind === "error") {
       run.error = message.error;
-      page.$("reason").textContent = `refused: ${message.error}`;
+      if (!run.of) { // a band's seed refused is said in its legend line
+        page.$("reason").textContent = `refused: ${message.error}`;
+      }
       return;
     }
     if (message.kind === "done") {
@@ -92,9 +95,12 @@ export class Views {
     }
     run.append(message.from, message.path, message.steps, message.rates);
     run.finished = message.kind === "run";
-    page.mapControl.followPaths(run);
+    if (!run.of) {
+      page.mapControl.followPaths(run);
+    }
     this.redrawSoon();
-    const which = runs.length > 1 ? `${run.label}, run ${message.index + 1} of ${runs.length}: ` : "";
+    const total = runs.length + bands.length;
+    const which = total > 1 ? `${run.label}, run ${message.index + 1} of ${total}: ` : "";
     page.$("progress").textContent = `${which}iteration ${grouped(message.iteration)} reached`;
     if (message.kind === "run") {
       run.outcome = message.outcome;
@@ -329,13 +335,35 @@ export class Views {
       const done = n < 0 ? "stopped before it started" : `${plural(n, "iteration", "iterations")}, ${outcome}`;
       // A compared run of another method says what it ran with.
       const main = page.state.current?.values;
-      const own = main && run !== page.state.runs[0] && run.method !== main.method && run.values
-        ? ` (${comparedParameters(page.catalogue, main.method, run.method, run.values, run.overrides ?? {},
-                                  (v) => readable(v, page.state.digits))})` : "";
-      item.textContent = `${run.label}: ${run.error && n < 0 ? outcome : done}${own}${shown}`;
+      const said = main && run !== page.state.runs[0] && run.method !== main.method && run.values
+        ? comparedParameters(page.catalogue, run.method, run.values, run.overrides ?? {}, (v) => readable(v, page.state.digits)) : "";
+      const own = said === "" ? "" : ` (${said})`;
+      item.textContent = `${run.label}: ${run.error && n < 0 ? outcome : done}${own}${this.bandWords(run)}${shown}`;
       return item;
     });
     page.$("legend").replaceChildren(...items);
+  }
+
+  // What a run over several seeds adds to its legend line: its band, and
+  // the spread of where its seeds ended.
+  bandWords(run) {
+    if (!run.band) {
+      return "";
+    }
+    const all = [run, ...run.band];
+    // Each seed's final value as the module wrote it, ordered by its number.
+    const finite = all.filter((r) => r.outcome && Number.isFinite(Number(r.outcome.text[2]))).map((r) => r.outcome.text[2])
+      .sort((a, b) => Number(a) - Number(b));
+    const digits = this.page.state.digits;
+    const ended = all.filter((r) => r.outcome).length;
+    const refused = all.filter((r) => r.error);
+    const others = all.length - finite.length - refused.length;
+    const spread = (ended === 0 ? "" : finite.length === 0 ? "; no seed's final f is finite"
+      : `; final f from ${readable(finite[0], digits)} to ${readable(finite.at(-1), digits)}`
+        + (others > 0 ? ` (${plural(others, "seed", "seeds")} not finite or not ended)` : ""))
+      + (refused.length === 0 ? "" : `; seed ${refused.map((r) => r.values.seed).join(", ")} refused: ${refused[0].error}`);
+    return ` · a band over ${all.length} seeds, ${run.values.seed} to ${run.band.at(-1).seed}: the lowest to the highest f `
+      + `at each iteration, each seed's path thin${spread}`;
   }
 
   // The value plot of every run on a canvas (the page's, or a figure's).
@@ -371,6 +399,7 @@ export class Views {
     // reached: a run still falling at its end touches 0 there, which is not
     // convergence.
     if (page.landscape().minimum === null) {
+      said.unshift("f's least value is not known: the plot is f − m, m the lowest f the runs reached.");
       for (const r of runs) {
         const n = r.count() - 1;
         const lowestAt = n > 0 && r.outcome?.reason !== "converged" && Number.isFinite(r.f(n)) && r.f(n) < r.f(n - 1);
@@ -392,65 +421,6 @@ export class Views {
       .map(([n, what]) => `${what} is 0 at ${plural(n, "iteration", "iterations")}`);
     page.$("steps-note").textContent = zeros.length ? `${zeros.join(", ")}: not drawn, a log axis has no 0.` : "";
     this.drawCursors();
-  }
-
-  // A slide's legend: each run's name with what differs from the others
-  // and its outcome, every number in at most 4 significant digits.
-  slideLegend() {
-    const { page } = this;
-    const four = (v) => readable(String(v), 4);
-    return page.state.runs.map((run) => {
-      const parts = Object.fromEntries(Object.entries(run.labelParts ?? {}).map(([k, v]) => [k, four(v)]));
-      const n = run.count() - 1;
-      const outcome = run.outcome ? `${plural(n, "iteration", "iterations")}, ${run.outcome.reason}, f = ${four(run.outcome.text[2])}`
-        : n < 0 ? "stopped before it started" : `stopped at iteration ${n}`;
-      return { colour: run.colour, dash: run.dash, text: `${runLabel(page.catalogue, run.method, parts)}: ${outcome}` };
-    });
-  }
-
-  // The map or a plot (kind: "map", "value" or "steps") saved as a PNG or
-  // an SVG (format; note: where to say why not), with the runs' legend below (the shown run's alone for
-  // the step plot) and, for the map, what its colours mean. "png2" and
-  // "png3" are a slide's figure: the SVG at 2 or 3 times the size, with
-  // the slide's legend (see slideLegend).
-  async saveFigure(kind, format, note) {
-    const { page } = this;
-    const run = page.shownRun();
-    if (kind !== "map" && (!run || run.count() === 0)) {
-      note.textContent = "Nothing to save yet: run first.";
-      return;
-    }
-    note.textContent = "";
-    const words = [...page.$("legend").children].map((item) => item.textContent);
-    const scale = { png2: 2, png3: 3 }[format] ?? 1;
-    const lines = scale > 1 ? this.slideLegend() : page.state.runs.map((r, i) => ({ colour: r.colour, dash: r.dash, text: words[i] ?? r.label }));
-    const legend = lines.filter((_, i) => kind !== "steps" || page.state.runs[i] === run);
-    if (kind === "map" && page.$("scale-note").textContent && scale === 1) {
-      legend.push({ colour: null, text: page.$("scale-note").textContent });
-    }
-    const background = { bg: themeColour("--bg"), fg: themeColour("--fg") };
-    const ids = { map: ["map-paths", "map"], value: ["convergence", "convergence-cursor"], steps: ["steps", "steps-cursor"] }[kind];
-    const name = scale > 1 ? `adamopt-${kind}@${scale}x.png` : `adamopt-${kind}.${format}`;
-    if (format === "png") {
-      save(name, await pngFigure(ids.map((id) => page.$(id)), legend, background));
-      return;
-    }
-    const [width, height] = sizeOf(page.$(ids[0]));
-    const [base, over] = ["a", "b"].map((prefix) => new SvgCanvas(width, height, prefix));
-    if (kind === "map") {
-      await page.map.drawInto(base, over);
-    } else {
-      const drawn = kind === "value" ? this.drawValue(base).frame : this.drawSteps(base);
-      drawn.cursor(page.state.replay.at, over.getContext("2d"));
-    }
-    const svg = svgFigure([base, over], legend, background);
-    if (scale > 1) {
-      const png = await scaledPng(svg, scale);
-      save(name, png);
-      note.textContent = `Saved ${name}, ${scale} times the figure's size, its legend: ${legend.map((l) => l.text).join(" · ")}`;
-      return;
-    }
-    save(name, new Blob([svg], { type: "image/svg+xml" }));
   }
 
   // The replay's cursor on each plot, drawn on the canvas laid over it.

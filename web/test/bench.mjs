@@ -16,6 +16,10 @@ import { CHROMIUM, CHROMIUM_ARGS, drawn as shown, longestTask, recordLongTasks, 
 // No main-thread task this long (goal: half of it), no longer wait between two progress updates.
 const TARGETS = { "longest main-thread task": 100, "longest wait between two progress updates": 200,
                   "a slider step to the redrawn run (median of 20 steps)": 50 };
+// The cases a class sees first (the load, the program's run, the hostile
+// runs): no main-thread task of 50 ms at all (the observer records none
+// shorter), so that the page answers at once in front of a class.
+const FIRST_SEEN = { "longest main-thread task": 50 };
 
 const repeatAt = process.argv.indexOf("--repeat");
 const repeat = repeatAt > 0 ? Number(process.argv[repeatAt + 1]) : 5;
@@ -42,11 +46,11 @@ const cases = {
   "the page's load alone": ["", async (page) => {
     await page.waitForTimeout(1500);
     return { "longest main-thread task": await longestTask(page) };
-  }],
+  }, FIRST_SEEN],
   "the program's run, load included": ["?run=program", async (page) => {
     await drawn(page);
     return { "longest main-thread task": await longestTask(page) };
-  }],
+  }, FIRST_SEEN],
   [`α = 0.5, ${longRunName} iterations`]: [`?alpha=0.5&limit=${longRun}&run=1`, async (page) => {
     await drawn(page);
     return { "longest main-thread task": await longestTask(page) };
@@ -56,19 +60,21 @@ const cases = {
   "gradient descent overflowing (elliptic, α = 1)": ["?method=gd&problem=elliptic&alpha=1&run=1", async (page) => {
     await drawn(page);
     return { "longest main-thread task": await longestTask(page) };
-  }],
+  }, FIRST_SEEN],
   "a path escaping to 3e12": [`?problem=function&function=${encodeURIComponent("x^2 - y^2")}&box=-2,2,-2,2&start=1,0.001`
     + "&alpha=0.1&limit=200&method=gd&run=1", async (page) => {
     await drawn(page);
     return { "longest main-thread task": await longestTask(page) };
-  }],
+  }, FIRST_SEEN],
   "a box 1e300 wide, shown whole": ["?problem=function&box=-1e300,1e300,-1,1", async (page) => {
     await page.waitForTimeout(1000);
     await page.click("#reset-view");
     await page.waitForTimeout(1000);
     return { "longest main-thread task": await longestTask(page) };
-  }],
-  [`five methods of ${longRunName} iterations from one start`]: [`?alpha=0.5&limit=${longRun}&compare=gd,momentum,rmsprop,adagrad`,
+  }, FIRST_SEEN],
+  // (Each compared method at α = 0.5 too: a compared method of another kind runs with its own defaults.)
+  [`five methods of ${longRunName} iterations from one start`]: [`?alpha=0.5&limit=${longRun}`
+    + `&compare=${encodeURIComponent("gd(alpha=0.5),momentum(alpha=0.5),rmsprop(alpha=0.5),adagrad(alpha=0.5)")}`,
     async (page) => {
       await page.evaluate(() => {
         window.changes = [];
@@ -108,6 +114,15 @@ const cases = {
       return { "a slider step to the redrawn run (median of 20 steps)": Math.round(sorted[Math.floor((sorted.length - 1) / 2)]),
                "longest main-thread task": await longestTask(page) };
     }],
+  // Play recorded as a GIF (slides.js, gif.js): every frame quantised and
+  // compressed on the page's thread, a frame a task.
+  "Play recorded as a GIF": [`?problem=elliptic&method=gd&alpha=0.01&limit=300&compare=${encodeURIComponent("gd(alpha=0.3)")}&run=1`,
+    async (page) => {
+      await drawn(page);
+      await page.click("#play-gif");
+      await page.waitForFunction(() => /^Saved/.test(document.getElementById("play-gif-note").textContent), null, { timeout: 120000 });
+      return { "longest main-thread task": await longestTask(page) };
+    }],
   // The atlas filling a map of 256×192 pixels in its workers, coarse to
   // fine, once the page has loaded (its tasks forgotten).
   [`an atlas of ${atlasName} pixels filling`]: [`?ax=alpha:0.001:1:log&ay=beta1:0.5:0.999&size=${atlasSize}&alimit=1000`,
@@ -125,7 +140,7 @@ const cases = {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 console.log(`${repeat} ${repeat === 1 ? "run" : "runs"} of each case${quick ? " (quick: less work, not the targets' measurements)" : ""}; targets, on the median: `
             + Object.entries(TARGETS).map(([what, ms]) => `${what} under ${ms} ms`).join(", "));
-for (const [name, [query, measure]] of Object.entries(cases).filter(([name]) => name.includes(only))) {
+for (const [name, [query, measure, targets = {}]] of Object.entries(cases).filter(([name]) => name.includes(only))) {
   const samples = {};
   for (let r = 0; r < repeat; r++) {
     const page = await browser.newPage({ viewport: { width: 1280, height: 1100 } });
@@ -139,7 +154,8 @@ for (const [name, [query, measure]] of Object.entries(cases).filter(([name]) => 
   for (const [what, values] of Object.entries(samples)) {
     const m = median(values);
     console.log(`${name}: ${what}: median ${m} ms, worst ${Math.max(...values)} ms`
-                + ` (${values.join(", ")})${quick ? "" : `: ${m < TARGETS[what] ? "met" : "MISSED"}`}`);
+                + ` (${values.join(", ")})${quick ? "" : `: ${m < (targets[what] ?? TARGETS[what]) ? "met" : "MISSED"}`}`
+                + (what in targets ? ` (target ${targets[what]} ms)` : ""));
   }
 }
 await browser.close();

@@ -135,3 +135,37 @@ export const explored = (query) => {
   }
   return options;
 };
+
+// explore's options for each run of a page's query: the chosen method's,
+// then each compared run's (compare=momentum(alpha=0.01),gd). A compared run
+// of the chosen method takes the query's parameters, a run of another
+// method only the run's own settings (landscape, start, limit, noise, ...),
+// so that explore gives it its method's defaults; each then with the
+// parameters written in its parentheses. (The page's rule, written out
+// again from its documentation.)
+const RUN_KEYS = ["problem", "function", "box", "start", "limit", "tolerance", "noise", "seed", "schedule"];
+export const exploredRuns = (query) => {
+  const asked = new URLSearchParams(query);
+  const method = asked.get("method") ?? "adam";
+  const entries = (asked.get("compare") ?? "").match(/[^,(]+(\([^)]*\))?/g) ?? [];
+  return [[method, ""], ...entries.map((e) => /^([^(]+)(?:\((.*)\))?$/.exec(e.trim()).slice(1))].map(([name, own = ""]) => {
+    const options = new URLSearchParams();
+    for (const [key, value] of asked) {
+      if (key !== "method" && (name === method || RUN_KEYS.includes(key))) {
+        options.set(key, value);
+      }
+    }
+    options.set("method", name);
+    for (const pair of own.split(";").filter(Boolean)) {
+      const [key, value] = pair.split("=");
+      options.set(key, value);
+    }
+    // A flag written 0 is left out; 1 is the option alone.
+    for (const flag of ["nesterov", "amsgrad", "centered"]) {
+      if (options.get(flag) === "0") {
+        options.delete(flag);
+      }
+    }
+    return explored(options.toString());
+  });
+};

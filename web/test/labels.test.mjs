@@ -34,13 +34,16 @@ function recordLabels() {
     const xs = corners.map((p) => p[0]);
     const ys = corners.map((p) => p[1]);
     const list = drawn.get(this.canvas) ?? [];
-    list.push({ text: String(text), x0: Math.min(...xs), x1: Math.max(...xs), y0: Math.min(...ys), y1: Math.max(...ys) });
+    // The font's size in the canvas's pixels (its transform's scale times the font's px).
+    const px = Number(/(\d+(?:\.\d+)?)px/.exec(this.font)?.[1] ?? 0) * Math.hypot(t.a, t.b);
+    list.push({ text: String(text), x0: Math.min(...xs), x1: Math.max(...xs), y0: Math.min(...ys), y1: Math.max(...ys), px });
     drawn.set(this.canvas, list);
     return fillText.call(this, text, x, y, ...rest);
   };
   window.labels = (id) => {
     const canvas = document.getElementById(id);
-    return { width: canvas.width, height: canvas.height, boxes: drawn.get(canvas) ?? [] };
+    return { width: canvas.width, height: canvas.height, boxes: drawn.get(canvas) ?? [],
+             shown: canvas.getBoundingClientRect().width / canvas.width };
   };
 }
 
@@ -62,8 +65,11 @@ const CASES = [
 const overlap = (a, b) => a.x0 < b.x1 - 1 && b.x0 < a.x1 - 1 && a.y0 < b.y1 - 1 && b.y0 < a.y1 - 1;
 
 describe("every label inside its canvas, none over another", () => {
-  test("at each hostile address", async () => {
-    const table = onePage("labels at hostile addresses", { init: [recordLabels] });
+  // On a wide screen and on a phone (390×844, where a label's text must
+  // still be 9 CSS pixels at least to be read).
+  for (const [screen, size, least] of [["a wide screen", { width: 1280, height: 1100 }, 0], ["a phone", { width: 390, height: 844 }, 9]]) {
+  test(`at each hostile address, on ${screen}`, async () => {
+    const table = onePage(`labels at hostile addresses on ${screen}`, { init: [recordLabels], ...size });
     const wrong = [];
     for (const [what, query, canvases] of CASES) {
       const page = await table.at(query);
@@ -73,9 +79,12 @@ describe("every label inside its canvas, none over another", () => {
       await page.waitForFunction(() => document.getElementById("map").getAttribute("aria-busy") === "false", null, { timeout: 30000 });
       await page.waitForTimeout(400);
       for (const id of canvases) {
-        const { width, height, boxes } = await page.evaluate((canvas) => window.labels(canvas), id);
+        const { width, height, boxes, shown } = await page.evaluate((canvas) => window.labels(canvas), id);
         if (boxes.length === 0) {
           wrong.push(`${what}, ${id}: no label drawn`);
+        }
+        for (const b of boxes.filter((box) => box.px * shown < least)) {
+          wrong.push(`${what}, ${id}: "${b.text}" is ${(b.px * shown).toFixed(1)} px on the screen`);
         }
         for (const b of boxes) {
           if (!(b.x0 >= -0.5 && b.x1 <= width + 0.5 && b.y0 >= -0.5 && b.y1 <= height + 0.5)) {
@@ -93,6 +102,55 @@ describe("every label inside its canvas, none over another", () => {
     }
     await table.close();
     assert.deepEqual(wrong, []);
+  });
+  }
+
+  // What the captions and axis names say where f overflows or is huge: the
+  // overflow said, and an offset from a negative value written as a sum
+  // ("f + 3.13e64", "y + 1.9355099"), never "f − -3.13e64". The lowest f on
+  // the grid of −1.3e64·(x² + y²) is at a corner of the view, which holds
+  // the box [−1, 1]² with a margin: by hand about −1.3e64 · 2 · 1.1² ≈ −3.1e64.
+  test("the captions and the axes' names say what holds where f overflows or is huge", async () => {
+    const table = onePage("captions at hostile addresses", { init: [recordLabels] });
+    const cases = [
+      ["?view=0,0,1e200", "scale-note", /^Colours: f is \+∞ \(it overflows\) at every point of the map's grid, drawn as the brightest colour\. .*no value of f in this view is finite\.$/],
+      [`?problem=function&function=${encodeURIComponent("-1.3e64*(x^2+y^2)")}&box=-1,1,-1,1`, "scale-note",
+       /^Colours: log₁₀\(1 \+ f \+ 3\.\d+e64\), where -3\.\d+e64 is the lowest value of f on the map's grid/],
+    ];
+    for (const [query, id, said] of cases) {
+      const page = await table.at(query);
+      await page.waitForFunction(() => document.getElementById("map").getAttribute("aria-busy") === "false", null, { timeout: 30000 });
+      await page.waitForTimeout(300);
+      assert.match(await text(page, id), said, query);
+      assert.doesNotMatch(await text(page, id), /− -/, query);
+    }
+    // A view a billionth wide at (1.5, −1.9355099): y is an offset from its base, a negative one written as a sum.
+    const page = await table.at("?view=1.5,-1.9355099,1e-9");
+    await page.waitForFunction(() => document.getElementById("map").getAttribute("aria-busy") === "false", null, { timeout: 30000 });
+    await page.waitForTimeout(300);
+    const names = (await page.evaluate(() => window.labels("map-paths"))).boxes.map((b) => b.text).filter((t) => /^[xy] /.test(t));
+    const all = (await page.evaluate(() => window.labels("map-paths"))).boxes.map((b) => b.text);
+    assert.ok(names.some((t) => /^y \+ 1\.93550/.test(t)), all.join(" | "));
+    await table.close();
+  });
+
+  // A schedule's α drawn against the iteration on the step plot (in place of
+  // the line at α, which a constant α has), and the state table's row of α
+  // named by its symbol.
+  test("the step plot draws α as a schedule set it, the state table names it α", async () => {
+    const table = onePage("a schedule's α", { init: [recordLabels] });
+    for (const [query, label, row] of [["?alpha=0.5&schedule=cosine:2000&limit=200&iteration=100&run=1", "α, scheduled", true],
+                                       ["?alpha=0.5&limit=200&iteration=100&run=1", "α", false]]) {
+      const page = await table.at(query);
+      await settled(page);
+      await page.waitForFunction(() => document.querySelector("#state caption")?.textContent.startsWith("iteration 100:"));
+      const labels = (await page.evaluate(() => window.labels("steps"))).boxes.map((b) => b.text);
+      assert.ok(labels.includes(label) && !labels.includes(label === "α" ? "α, scheduled" : "α"), `${query}: ${labels.join(" | ")}`);
+      const rows = await page.$$eval("#state tr[data-column] th", (list) => list.map((th) => th.textContent));
+      assert.equal(rows.includes("α"), row, rows.join(" "));
+      assert.ok(!rows.includes("alpha"), rows.join(" "));
+    }
+    await table.close();
   });
 
   // gd with α = 0.1 on x² + y² multiplies the point by 0.8 an iteration
@@ -112,6 +170,17 @@ describe("every label inside its canvas, none over another", () => {
     page = await table.at("?alpha=0.5&schedule=cosine:1&limit=50&run=1");
     await settled(page);
     assert.match(await text(page, "steps-note"), /α is 0 at \d+ iterations.*not drawn, a log axis has no 0/);
+    // α drawn as a line where it is not 0, never a dark block over the plot: few dark pixels.
+    const dark = await page.evaluate(() => {
+      const canvas = document.getElementById("steps");
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      let n = 0;
+      for (let k = 0; k < data.length; k += 4) {
+        n += data[k] < 80 && data[k + 1] < 80 && data[k + 2] < 80 ? 1 : 0;
+      }
+      return n / (data.length / 4);
+    });
+    assert.ok(dark < 0.05, `dark pixels: ${(100 * dark).toFixed(1)} % of the step plot`);
 
     // f = −x falls without end: after 100 iterations of gd it is still falling.
     page = await table.at(`?problem=function&function=${encodeURIComponent("-x")}&box=-1,1,-1,1&start=0,0&method=gd&alpha=0.1&limit=100&run=1`);

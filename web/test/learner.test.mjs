@@ -158,7 +158,7 @@ describe("the learner's cases", () => {
   });
 
   test("a phone: no horizontal scroll at 390 px, the map whole", async () => {
-    const page = await open("?run=program", { width: 390, height: 844 });
+    const page = await open("?run=program&iteration=500", { width: 390, height: 844 });
     await settled(page);
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390));
     const map = await page.locator("#map").boundingBox();
@@ -184,6 +184,24 @@ describe("the learner's cases", () => {
     for (const cell of cells) {
       assert.equal(cell.lines, 1, `${cell.text} on ${cell.lines} lines`);
     }
+    // No number of many digits anywhere on the page (the update written out, the legend, the outcome) wrapped inside it.
+    await page.waitForFunction(() => document.querySelectorAll("#formulas .update-line").length > 0);
+    const split = await page.evaluate(() => {
+      const found = [];
+      const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        for (const m of node.textContent.matchAll(/-?\d+\.\d{6,}(e-?\d+)?/g)) {
+          const range = document.createRange();
+          range.setStart(node, m.index);
+          range.setEnd(node, m.index + m[0].length);
+          if (new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size > 1) {
+            found.push(m[0]);
+          }
+        }
+      }
+      return found;
+    });
+    assert.deepEqual(split, [], "numbers wrapped inside");
     await close(page, "390 px");
   });
 

@@ -78,6 +78,12 @@ describe("a teacher's comparisons and settings", () => {
     await page.waitForFunction(() => document.querySelector("#state caption")?.textContent.startsWith("iteration 500:"));
     const cells = await page.$$eval("#state td", (list) => list.map((c) => c.textContent));
     assert.ok(cells.length > 0 && cells.every((c) => c.replace(/^-|e.*$|\./g, "").replace(/^0+/, "").length <= 4), cells.join(" "));
+    // Below 0.001 as 4.981e-6, never 0.000004981 beside 2.424e-7; the caption's point in 4 digits too.
+    assert.ok(cells.every((c) => !/^-?0\.000/.test(c)), cells.join(" "));
+    const caption = await page.textContent("#state caption");
+    for (const n of caption.match(/-?\d[\d.]*(e-?\d+)?/g).filter((t) => t.includes("."))) {
+      assert.ok(n.replace(/^-|e.*$|\./g, "").replace(/^0+/, "").length <= 4, `${n} in "${caption}"`);
+    }
     // β₁ as the run held it, 0.90000000000000002 in 17 digits, reads 0.9.
     assert.match(await text(page, "formulas"), /\(0\.9·/);
     assert.doesNotMatch(await text(page, "formulas"), /0\.90000000000000002/);
@@ -144,6 +150,43 @@ describe("a teacher's comparisons and settings", () => {
     }, colour);
     assert.ok(pixels > 10, `pixels of the compared run's marker: ${pixels}`);
     await close(page, "Play with a compared run");
+  });
+
+  // Before Play each path is whole; Play draws it as it reaches it, each run
+  // at its own length (a run that has ended stays whole), and its end brings
+  // back the whole picture. Measured as the pixels of the chosen method's
+  // colour on the paths' canvas (the markers are on the overlay).
+  test("Play draws each path as it reaches it, and the whole paths once it has reached the end", async () => {
+    const page = await open(`?problem=elliptic&method=gd&alpha=0.01&limit=400&compare=${encodeURIComponent("gd(alpha=0.3)")}&run=1`);
+    await settled(page);
+    const inked = () => page.evaluate(() => {
+      const hex = getComputedStyle(document.querySelector("#legend li")).getPropertyValue("--swatch").trim();
+      const rgb = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+      const canvas = document.getElementById("map-paths");
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      let n = 0;
+      for (let k = 0; k < data.length; k += 4) {
+        n += Math.abs(data[k] - rgb[0]) + Math.abs(data[k + 1] - rgb[1]) + Math.abs(data[k + 2] - rgb[2]) < 30 ? 1 : 0;
+      }
+      return n;
+    });
+    const whole = await inked();
+    assert.ok(whole > 100, `the whole path's pixels: ${whole}`);
+    await page.selectOption("#speed", "0.25");
+    await page.click("#play");
+    await page.waitForFunction(() => /^iteration ([1-9]\d) of/.test(document.getElementById("position").textContent));
+    await page.click("#play"); // Pause
+    await page.waitForTimeout(300);
+    const part = await inked();
+    assert.ok(part < whole / 2, `a tenth of the way: ${part} of the whole path's ${whole} pixels drawn`);
+    await page.selectOption("#speed", "4");
+    await page.click("#play");
+    await page.waitForFunction(() => document.getElementById("play").textContent === "Play", null, { timeout: 30000 });
+    await page.waitForTimeout(300);
+    // (Drawn at once, where the run drew it as it grew: the joins' pixels may differ.)
+    const end = await inked();
+    assert.ok(Math.abs(end - whole) < whole / 20, `the whole path again at Play's end: ${end} pixels, ${whole} before`);
+    await close(page, "Play draws the paths");
   });
 
   test("the map and the plots are saved as a valid PNG and a valid SVG with the axes and the legend", async () => {

@@ -9,7 +9,7 @@ import { before, describe, test } from "node:test";
 import { readCatalogue } from "../catalogue.js";
 import { evaluate, linesAt } from "../formulas.js";
 import { grouped, parseNumber, parsePair } from "../numbers.js";
-import { alphaGrid, defaultStart, groupEnds, landscapeOf, multistartStarts, optionsFor, parseBox, parseCompared, runLabel,
+import { alphaGrid, comparedParameters, comparedValues, defaultStart, groupEnds, landscapeOf, multistartStarts, optionsFor, parseBox, parseCompared, runLabel,
          splitCompared, startText, withOverrides } from "../logic.js";
 import { Session } from "../session.js";
 import { fromQuery, initialState, toQuery } from "../state.js";
@@ -208,18 +208,38 @@ test("a compared run is a method, alone or with parameters of its own", () => {
     ["gd(alpha=0.3)", { method: "gd", overrides: { alpha: "0.3" } }],
     [" momentum( alpha = 1e-2 ; nesterov=1 ) ", { method: "momentum", overrides: { alpha: "1e-2", nesterov: "1" } }],
     ["adam()", { method: "adam", overrides: {} }],
+    ["adam(noise=20;seeds=10)", { method: "adam", overrides: { noise: "20", seeds: "10" } }],
   ]) {
     assert.deepEqual(parseCompared(text, catalogue), read, text);
   }
   for (const [text, error] of [["newton", /not a method/], ["gd(beta1=0.5)", /Gradient descent has no parameter 'beta1'/i],
                                ["gd(alpha)", /not NAME=VALUE/], ["gd(alpha=x)", /give a finite number/],
-                               ["momentum(nesterov=2)", /give 1 or 0/], ["gd(alpha=0.3", /not a method/]]) {
+                               ["momentum(nesterov=2)", /give 1 or 0/], ["gd(alpha=0.3", /not a method/],
+                               ["adam(seeds=1)", /seeds=1: give a whole number from 2 to 20/], ["adam(seeds=21)", /from 2 to 20/],
+                               ["adam(seeds=2.5)", /from 2 to 20/]]) {
     assert.match(parseCompared(text, catalogue).error ?? "", error, text);
   }
   assert.equal(runLabel(catalogue, "gd", { alpha: "0.3" }), `${catalogue.methods.gd.label} (α = 0.3)`);
   const values = { text: { alpha: "0.1" }, number: { alpha: 0.1 }, flags: { nesterov: false } };
   assert.deepEqual(withOverrides(values, { alpha: "0.3", nesterov: "1" }),
                    { text: { alpha: "0.3" }, number: { alpha: 0.3 }, flags: { nesterov: true } });
+});
+
+// A compared run of another method than the form's runs with its own
+// defaults (explore --help's: AdamW's α = 0.001, λ = 0.01), never the form's
+// fields; one of the form's method takes the fields; each with its own
+// parameters put in.
+test("a compared method's values: its own defaults, or the fields for the form's own method", () => {
+  const form = { method: "momentum", text: { alpha: "0.5", "weight-decay": "0", momentum: "0.9", dampening: "0" },
+                 number: { alpha: 0.5, "weight-decay": 0, momentum: 0.9, dampening: 0 },
+                 flags: Object.fromEntries(catalogue.flags.map((f) => [f, f === "nesterov"])) }; // every flag's box, as the form reads them
+  const adamw = comparedValues(catalogue, form, "adamw", {});
+  assert.deepEqual([adamw.number.alpha, adamw.number["weight-decay"], adamw.number.beta2, adamw.flags.amsgrad], [0.001, 0.01, 0.999, false]);
+  assert.equal(comparedValues(catalogue, form, "adamw", { "weight-decay": "0.1" }).number["weight-decay"], 0.1);
+  assert.equal(comparedValues(catalogue, form, "adamw", { amsgrad: "1" }).flags.amsgrad, true);
+  assert.equal(comparedValues(catalogue, form, "momentum", { alpha: "0.3" }).number.alpha, 0.3);
+  assert.equal(comparedValues(catalogue, form, "momentum", {}).number.alpha, 0.5);
+  assert.equal(comparedParameters(catalogue, "gd", comparedValues(catalogue, form, "gd", {}), {}), "α = 0.0001 and λ = 0 its defaults");
 });
 
 describe("the address", () => {

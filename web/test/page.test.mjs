@@ -268,9 +268,9 @@ describe("methods, landscapes, comparison and sweep", () => {
     });
   }
 
-  // A compared method takes the shown method's fields for the parameters they
-  // share (α here) and its own defaults for the rest (momentum's μ = 0.9,
-  // RMSProp's momentum 0).
+  // A compared method of another method runs with its own defaults (as
+  // explore without its parameters does), never the shown method's fields,
+  // and its legend says them.
   test("compared methods run from the same start, each in the legend with explore's outcome", async () => {
     const query = "?problem=elliptic&method=gd&alpha=0.4&compare=momentum,rmsprop,adagrad&run=1";
     const page = await open(query);
@@ -279,17 +279,16 @@ describe("methods, landscapes, comparison and sweep", () => {
     const labels = { gd: "gradient descent", momentum: "momentum", rmsprop: "RMSProp", adagrad: "AdaGrad" };
     assert.equal(legend.length, 4);
     ["gd", "momentum", "rmsprop", "adagrad"].forEach((method, i) => {
-      const native = explore(["--problem", "elliptic", "--method", method, "--alpha", "0.4"]);
+      const native = explore(["--problem", "elliptic", "--method", method, ...(i === 0 ? ["--alpha", "0.4"] : [])]);
       // The first is the run shown in the replay, the lines and the script.
       const shown = i === 0 ? " · shown in the replay, the lines and the script" : "";
-      // Each compared run says what it ran with: gd's α and λ from the fields, the rest its own defaults.
-      const own = i === 0 ? "" : / \(α = 0\.4 and λ = 0 from the fields; .+ its defaults\)$/;
       const outcome = `${labels[method]}: ${native.iterations} iterations, ${native.reason}, f = ${native.finalValue}`;
       if (i === 0) {
         assert.equal(legend[i], `${outcome}${shown}`);
       } else {
         assert.ok(legend[i].startsWith(outcome), legend[i]);
-        assert.match(legend[i].slice(outcome.length), own);
+        // Each compared run says what it ran with: its defaults (α = 0.0001, explore's --help).
+        assert.match(legend[i].slice(outcome.length), / \(α = 0\.0001, .+ its defaults\)$/);
       }
     });
     assert.match(legend[1], /μ = 0\.9/);

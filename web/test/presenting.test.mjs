@@ -163,6 +163,7 @@ describe("a lesson in front of a class", () => {
     for (const [query, said, runs] of [
       [`?compare=${encodeURIComponent("foo,gd")}&run=1`, /compare=foo is left out: 'foo' is not a method/, 2],
       [`?compare=${encodeURIComponent("adam(beta1=x)")}&run=1`, /compare=adam\(beta1=x\) is left out: beta1=x: give a finite number/, 1],
+      [`?compare=${encodeURIComponent("adam(noise=20;seeds=1)")}&run=1`, /compare=adam\(noise=20;seeds=1\) is left out: seeds=1: give a whole number from 2 to 20/, 1],
       ["?lesson=foo", /There is no lesson 'foo': the lessons are 'tour'/, 0],
       ["?lesson=tour&step=15", /A tour has 14 steps, from 1: step 15 is not one of them/, 0],
     ]) {
@@ -177,15 +178,28 @@ describe("a lesson in front of a class", () => {
     await table.close();
   });
 
-  // Momentum's fields (λ = 0, its weight decay) beside AdamW, whose own λ
-  // defaults to 0.01: the legend says which of AdamW's values came from the
-  // fields and which are its defaults.
-  test("a compared method's legend says each parameter it ran with and where the value came from", async () => {
-    const page = await open("?method=momentum&alpha=0.01&compare=adamw&run=1");
-    await settled(page);
-    const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
-    assert.match(legend[1], /^AdamW: \d+ iterations, .*\(α = 0\.01 and λ = 0 from the fields; β₁ = 0\.9, β₂ = 0\.999, ε = 1e-8 and .+ its defaults\)/);
-    await close(page, "a compared method's parameters");
+  // Momentum's fields (α = 0.01, λ = 0) beside AdamW, whose own λ defaults
+  // to 0.01: AdamW runs with its own defaults (explore's --method adamw with
+  // no parameter), or what its parentheses say, and the legend says each.
+  // The expected parameters are explore --help's defaults for AdamW.
+  test("a compared method runs with its own values, not the fields, and its legend says each", async () => {
+    const cases = [
+      ["adamw", [], /^AdamW: (\d+) iterations, .*\(α = 0\.001, β₁ = 0\.9, β₂ = 0\.999, ε = 1e-8, λ = 0\.01 and amsgrad off its defaults\)/],
+      ["adamw(weight-decay=0.1)", ["--weight-decay", "0.1"],
+       /^AdamW \(λ = 0\.1\): (\d+) iterations, .*\(α = 0\.001, β₁ = 0\.9, β₂ = 0\.999, ε = 1e-8 and amsgrad off its defaults\)/],
+    ];
+    const table = onePage("a compared method's parameters");
+    for (const [compare, own, said] of cases) {
+      const page = await table.at(`?method=momentum&alpha=0.01&problem=elliptic&compare=${encodeURIComponent(compare)}&run=1`);
+      await settled(page);
+      const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
+      const seen = said.exec(legend[1]);
+      assert.ok(seen, legend[1]);
+      assert.equal(Number(seen[1]), Number(explore(["--problem", "elliptic", "--method", "adamw", ...own]).iterations), compare);
+      // Only the chosen method's fields are shown: AdamW's β₁ is not read from a field.
+      assert.equal(await page.isVisible("#beta1"), false);
+    }
+    await table.close();
   });
 
   test("figures for slides: PNGs at 2× and 3× the size, their legend in at most 4 significant digits", async () => {
@@ -229,6 +243,8 @@ describe("a lesson in front of a class", () => {
       const legend = await page.$$eval("#legend li", (items) => items.map((i) => i.textContent));
       assert.match(legend[1], /^Adam \(schedule = cosine:2000\): /);
       assert.match(legend[2], /^Adam \(σ = 20, seed = 3\): /);
+      // The main run names its own values of what they set: no schedule, no noise, the seed 0.
+      assert.match(legend[0], /^Adam \(schedule = constant, σ = 0, seed = 0\): /);
       assert.ok(legend[3].startsWith(`Adam (schedule = ${warm}): `), legend[3]);
     }
     await table.close();

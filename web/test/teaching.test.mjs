@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { EXERCISES } from "../exercises.js";
-import { close, consoleErrors, explored, onePage, open, settled, text } from "./browser.mjs";
+import { close, consoleErrors, exploredRuns, onePage, open, settled, text } from "./browser.mjs";
 import { explore } from "./setup.mjs";
 
 describe("exercises", () => {
@@ -19,13 +19,8 @@ describe("exercises", () => {
     for (const exercise of EXERCISES) {
       await page.click(`[data-exercise="${exercise.id}"]`);
       await settled(page);
-      const query = new URLSearchParams(exercise.query);
-      const methods = [query.get("method") ?? "adam", ...(query.get("compare") ?? "").split(",").filter(Boolean)];
-      const native = methods.map((method) => {
-        query.set("method", method);
-        // The page computes with the portable maths.
-        return explore([...explored(query.toString()), "--maths", "portable"]);
-      });
+      // The page computes with the portable maths.
+      const native = exploredRuns(exercise.query).map((options) => explore([...options, "--maths", "portable"]));
       const legend = await page.$$eval("#legend li", (list) => list.map((li) => li.textContent));
       native.forEach((n, i) => assert.match(legend[i], new RegExp(`: ${n.iterations} iterations?, `), `${exercise.id}: ${legend[i]}`));
       assert.equal(await text(page, "exercise-note"), exercise.look);
