@@ -155,7 +155,9 @@ std::string methodJson(const MethodRow& row)
                ",\"traced\":" + (c.traced ? "true" : "false") +
                ",\"accessor\":" + quoted(pythonAccessor(c).c_str()) + "}";
     }
-    out += "],\"mathsLibrary\":" + quoted(row.mathsLibrary) + ",\"torch\":" + torchJson(row.torch) +
+    out +=
+        "],\"gradientAt\":" + quoted(row.gradientAt) + ",\"evaluates\":" + (row.evaluates ? "true" : "false");
+    out += ",\"mathsLibrary\":" + quoted(row.mathsLibrary) + ",\"torch\":" + torchJson(row.torch) +
            ",\"python\":" + quoted(pythonClass(row).c_str()) + ",\"update\":[";
     for (const UpdateLine& line : row.update) {
         out += (&line == row.update.data() ? "" : ",");

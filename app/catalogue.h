@@ -183,6 +183,12 @@ struct MethodRow {
     // Its Python class ("TorchAdamMethod"); nullptr: its label's words in
     // CamelCase and "Method" ("GradientDescentMethod"). pythonClass() says it.
     const char* pythonClass = nullptr;
+    // The loop's contract: the state column holding the point where the
+    // method takes its gradient ("y", Schedule-Free's), "" for the point
+    // itself; and whether its step evaluates the problem itself (L-BFGS's
+    // inner iterations), so that gradients alone cannot step it.
+    const char* gradientAt = "";
+    bool evaluates = false;
 };
 
 // The Python module's names of a row's class, of a parameter's accessors

@@ -21,9 +21,12 @@
 #include <adamopt/adamaxmethod.h>
 #include <adamopt/adammethod.h>
 #include <adamopt/adamwmethod.h>
+#include <adamopt/adoptmethod.h>
 #include <adamopt/asgdmethod.h>
 #include <adamopt/expressionproblem.h>
 #include <adamopt/gradientdescentmethod.h>
+#include <adamopt/lbfgsmethod.h>
+#include <adamopt/lionmethod.h>
 #include <adamopt/momentummethod.h>
 #include <adamopt/nadammethod.h>
 #include <adamopt/problem.h>
@@ -31,6 +34,7 @@
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rpropmethod.h>
+#include <adamopt/schedulefreemethod.h>
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -39,6 +43,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using adamopt::AdamMethod;
@@ -222,6 +228,26 @@ struct PlainAdaGrad {
 
 // The same run written out as one function over plain vectors, with the
 // method's step; the printing pair prints Adam's line with a literal format.
+// Where a plain step takes its gradient: its gradientPoint(x) where it has
+// one (Schedule-Free's y), else x.
+template <class Step, class = void>
+struct TakesItsOwnPoint : std::false_type {
+};
+template <class Step>
+struct TakesItsOwnPoint<Step, std::void_t<decltype(std::declval<const Step&>().gradientPoint(
+                                  std::declval<const std::vector<double>&>()))>> : std::true_type {
+};
+
+template <class Step>
+const std::vector<double>& gradientPointOf(const Step& method, const std::vector<double>& x)
+{
+    if constexpr (TakesItsOwnPoint<Step>::value) {
+        return method.gradientPoint(x);
+    } else {
+        return x;
+    }
+}
+
 template <class Step>
 void plainRun(std::size_t n, bool print, Step& method)
 {
@@ -234,19 +260,28 @@ void plainRun(std::size_t n, bool print, Step& method)
         x[i] = (1.0 - -1.0) * u + -1.0;
     }
     int gradientCalls = 0;
-    const auto gradientInto = [&](std::vector<double>& out) {
+    const auto gradientAt = [&](const std::vector<double>& at, std::vector<double>& out) {
         const bool real = gradientCalls++ < realGradientCalls;
         for (std::size_t i = 0; i < n; i++) {
-            out[i] = real ? (x[i] + x[i]) + std::sin(18.0 * x[i]) * 18.0 : 0.0;
+            out[i] = real ? (at[i] + at[i]) + std::sin(18.0 * at[i]) * 18.0 : 0.0;
         }
     };
-    for (int iter = 1;; iter++) {
-        gradientInto(g);
-        method.step(iter, g, x);
+    const auto gradientInto = [&](std::vector<double>& out) { gradientAt(x, out); };
+    const auto value = [](const std::vector<double>& at) {
         double f = 0.0;
-        for (std::size_t i = 0; i < n; i++) {
-            f = f + ((x[i] * x[i]) - std::cos(18.0 * x[i]));
+        for (const double ai : at) {
+            f = f + ((ai * ai) - std::cos(18.0 * ai));
         }
+        return f;
+    };
+    for (int iter = 1;; iter++) {
+        gradientAt(gradientPointOf(method, x), g);
+        if constexpr (std::is_same_v<Step, later::LBFGS>) {
+            method.step(g, x, value, gradientAt);
+        } else {
+            method.step(iter, g, x);
+        }
+        const double f = value(x);
         if (print) {
             std::printf("ADAM. ITER=%4d VALUE=%20.10lg\n", iter, f);
         }
@@ -378,5 +413,15 @@ BENCHMARK_TEMPLATE(silentSolve, adamopt::RpropMethod)->Arg(1000)->Unit(benchmark
 BENCHMARK_TEMPLATE(silentPlainLoop, later::Rprop)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(silentSolve, adamopt::ASGDMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(silentPlainLoop, later::ASGD)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::LionMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::Lion)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::ADOPTMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::ADOPT)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::AdamWScheduleFreeMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::ScheduleFree<true>)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::SGDScheduleFreeMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::ScheduleFree<false>)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentSolve, adamopt::LBFGSMethod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(silentPlainLoop, later::LBFGS)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -180,6 +180,223 @@ struct ASGD {
     }
 };
 
+// Lion, lion-pytorch's defaults.
+struct Lion {
+    const double alpha = 0.0001, beta1 = 0.9, beta2 = 0.99, lambda = 0.0;
+    std::vector<double> m;
+    void reset(std::size_t n) { m.assign(n, 0.0); }
+    void step(int /*iter*/, const std::vector<double>& g, std::vector<double>& x)
+    {
+        const double factor = 1.0 - (alpha * lambda);
+        for (std::size_t i = 0; i < x.size(); i++) {
+            const double c = (beta1 * m[i]) + ((1.0 - beta1) * g[i]);
+            const double sign = c > 0.0 ? 1.0 : c < 0.0 ? -1.0 : 0.0;
+            m[i] = (beta2 * m[i]) + ((1.0 - beta2) * g[i]);
+            x[i] = (x[i] * factor) - (alpha * sign);
+        }
+    }
+};
+
+// ADOPT, the reference's defaults and clipping.
+struct ADOPT {
+    const double alpha = 0.001, beta1 = 0.9, beta2 = 0.9999, epsilon = 1e-6;
+    std::vector<double> m, v;
+    void reset(std::size_t n)
+    {
+        m.assign(n, 0.0);
+        v.assign(n, 0.0);
+    }
+    void step(int iter, const std::vector<double>& g, std::vector<double>& x)
+    {
+        if (iter == 1) {
+            for (std::size_t i = 0; i < x.size(); i++) {
+                v[i] = v[i] + (g[i] * g[i]);
+            }
+            return;
+        }
+        const double clip = std::pow(static_cast<double>(iter - 1), 0.25);
+        for (std::size_t i = 0; i < x.size(); i++) {
+            const double root = std::sqrt(v[i]);
+            const double denom = std::isnan(root) ? root : std::max(root, epsilon);
+            double n = g[i] / denom;
+            n = n < -clip ? -clip : n > clip ? clip : n;
+            m[i] = m[i] + ((1.0 - beta1) * (n - m[i]));
+            v[i] = (beta2 * v[i]) + (((1.0 - beta2) * g[i]) * g[i]);
+            x[i] = x[i] - (alpha * m[i]);
+        }
+    }
+};
+
+// Schedule-Free AdamW (sgd false: Schedule-Free SGD), the reference's
+// defaults: its gradient is taken at y (gradientPoint), the point is x.
+template <bool adamw>
+struct ScheduleFree {
+    const double alpha = adamw ? 0.0025 : 1.0, beta = 0.9, beta2 = 0.999, epsilon = 1e-8;
+    std::vector<double> z, y, v;
+    double lrMax = -1.0, weightSum = 0.0;
+    bool started = false;
+    void reset(std::size_t n)
+    {
+        v.assign(n, 0.0);
+        lrMax = -1.0;
+        weightSum = 0.0;
+        started = false;
+    }
+    const std::vector<double>& gradientPoint(const std::vector<double>& x) const { return started ? y : x; }
+    void step(int iter, const std::vector<double>& g, std::vector<double>& x)
+    {
+        if (!started) {
+            z = x;
+            y = x;
+            started = true;
+        }
+        const auto t = static_cast<double>(iter);
+        const double lr = alpha * 1.0;
+        lrMax = lrMax > lr ? lrMax : lr;
+        const double weight = std::pow(t, 0.0) * std::pow(lrMax, 2.0);
+        weightSum = weightSum + weight;
+        const double c = weight / weightSum;
+        const double correction = 1.0 - std::pow(beta2, t);
+        for (std::size_t i = 0; i < x.size(); i++) {
+            if (adamw) {
+                v[i] = (v[i] * beta2) + (((1.0 - beta2) * g[i]) * g[i]);
+                z[i] = z[i] - (-(((-lr) * g[i]) / (std::sqrt(v[i] / correction) + epsilon)));
+            } else {
+                z[i] = z[i] - (lr * g[i]);
+            }
+            x[i] = (x[i] * (1.0 - c)) + (c * z[i]);
+            y[i] = (x[i] * beta) + ((1.0 - beta) * z[i]);
+        }
+    }
+};
+
+// torch's L-BFGS at its defaults (lr 1, max_iter 20, max_eval 25,
+// tolerance_grad 1e-7, tolerance_change 1e-9, history_size 100), without a
+// line search: step(g, x, value, gradient) from the gradient g at x, value
+// and gradient the problem's.
+struct LBFGS {
+    std::vector<double> d, previous;
+    std::vector<std::vector<double>> ys, ss;
+    std::vector<double> ro, al;
+    double t = 0.0, h = 1.0;
+    int total = 0;
+    void reset(std::size_t n)
+    {
+        d.assign(n, 0.0);
+        ys.clear();
+        ss.clear();
+        ro.clear();
+        total = 0;
+        h = 1.0;
+    }
+    static double dot(const std::vector<double>& a, const std::vector<double>& b)
+    {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < a.size(); i++) {
+            sum = sum + (a[i] * b[i]);
+        }
+        return sum;
+    }
+    static double largest(const std::vector<double>& a)
+    {
+        double l = 0.0;
+        for (const double ai : a) {
+            l = std::max(l, std::fabs(ai));
+        }
+        return l;
+    }
+    void direction(const std::vector<double>& g)
+    {
+        const std::size_t n = g.size();
+        if (total == 1) {
+            for (std::size_t i = 0; i < n; i++) {
+                d[i] = -g[i];
+            }
+            return;
+        }
+        std::vector<double> y(n), s(n);
+        for (std::size_t i = 0; i < n; i++) {
+            y[i] = g[i] - previous[i];
+            s[i] = d[i] * t;
+        }
+        const double ys1 = dot(y, s);
+        if (ys1 > 1e-10) {
+            if (ys.size() == 100) {
+                ys.erase(ys.begin());
+                ss.erase(ss.begin());
+                ro.erase(ro.begin());
+            }
+            ys.push_back(y);
+            ss.push_back(s);
+            ro.push_back(1.0 / ys1);
+            h = ys1 / dot(y, y);
+        }
+        al.resize(ys.size());
+        for (std::size_t i = 0; i < n; i++) {
+            d[i] = -g[i];
+        }
+        for (std::size_t k = ys.size(); k-- > 0;) {
+            al[k] = dot(ss[k], d) * ro[k];
+            for (std::size_t i = 0; i < n; i++) {
+                d[i] = d[i] + ((-al[k]) * ys[k][i]);
+            }
+        }
+        for (std::size_t i = 0; i < n; i++) {
+            d[i] = d[i] * h;
+        }
+        for (std::size_t k = 0; k < ys.size(); k++) {
+            const double b = dot(ys[k], d) * ro[k];
+            for (std::size_t i = 0; i < n; i++) {
+                d[i] = d[i] + ((al[k] - b) * ss[k][i]);
+            }
+        }
+    }
+    template <class Value, class Gradient>
+    void step(const std::vector<double>& g0, std::vector<double>& x, Value value, Gradient gradient)
+    {
+        double loss = value(x);
+        std::vector<double> g = g0;
+        if (largest(g) <= 1e-7) {
+            return;
+        }
+        int evaluations = 1;
+        for (int inner = 1; inner <= 20; inner++) {
+            total++;
+            direction(g);
+            previous = g;
+            const double before = loss;
+            if (total == 1) {
+                double sum = 0.0;
+                for (const double gi : g) {
+                    sum = sum + std::fabs(gi);
+                }
+                t = std::min(1.0, 1.0 / sum) * 1.0;
+            } else {
+                t = 1.0;
+            }
+            if (dot(g, d) > -1e-9) {
+                break;
+            }
+            for (std::size_t i = 0; i < x.size(); i++) {
+                x[i] = x[i] + (t * d[i]);
+            }
+            if (inner == 20) {
+                break;
+            }
+            loss = value(x);
+            gradient(x, g);
+            evaluations++;
+            double moved = 0.0;
+            for (const double di : d) {
+                moved = std::max(moved, std::fabs(di * t));
+            }
+            if (evaluations >= 25 || largest(g) <= 1e-7 || moved <= 1e-9 || std::fabs(loss - before) < 1e-9) {
+                break;
+            }
+        }
+    }
+};
+
 } // namespace later
 
 #endif

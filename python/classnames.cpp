@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace adamopt::python {
@@ -89,8 +90,20 @@ std::string classDoc(const app::MethodRow& row)
 {
     std::string doc = std::string(row.label) + ", as explore --method " + row.name + " runs it";
     if (row.torch.optimiser[0] != '\0') {
-        doc += row.torch.step[0] == '\0' ? std::string("; PyTorch's counterpart: ") + row.torch.optimiser
-                                         : std::string("; PyTorch has no class for it");
+        // A step of its own that derives its class from one of torch.optim's
+        // optimisers (L-BFGS's) still has that one for its counterpart.
+        const std::string step = row.torch.step;
+        const std::string derived = "(torch.optim.";
+        const std::size_t at = step.find(derived);
+        const std::string base =
+            at == std::string::npos ? "" : step.substr(at + 1, step.find(')', at) - (at + 1));
+        if (step.empty()) {
+            doc += std::string("; PyTorch's counterpart: ") + row.torch.optimiser;
+        } else if (!base.empty() && base != "torch.optim.Optimizer") {
+            doc += "; PyTorch's counterpart: " + base;
+        } else {
+            doc += "; PyTorch has no class for it";
+        }
     }
     return doc + ".";
 }

@@ -9,7 +9,14 @@
 //   step(point, gradient, value=None) -> the new point: point is where the
 //       caller's array is now (taken as the run's point if the caller moved
 //       it), both 1-D float64 arrays of the group's size; value the
-//       objective there, which a plateau schedule steps on
+//       objective there, which a plateau schedule steps on. The array holds
+//       the point where the method takes its gradient
+//       (Method::gradientPoint(): the point, or Schedule-Free's y, as
+//       torch's parameter holds y in train mode), so that the caller's
+//       gradient is taken there; a method whose gradient point is its own
+//       cannot have it moved from outside (ValueError). A method that
+//       evaluates the objective itself (L-BFGS, its row's evaluates) is
+//       refused when the stepper is made (ValueError).
 //   iteration, step_size, point, needs_value (the next step reads value)
 //   state() -> {name: float or int or array}; load(state)
 #include "optimizer.h"
@@ -37,19 +44,18 @@ using adamopt::Method;
 using Vector = std::vector<double>;
 using Flat = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
+// What Unasked throws: a method that asked the problem itself.
+struct Asked : std::logic_error {
+    using std::logic_error::logic_error;
+};
+
 // A problem of the group's dimension for the method to be built on; the
 // stepping never asks it for anything.
 class Unasked final : public adamopt::Problem {
 public:
     explicit Unasked(int n) : Problem(n) {}
-    double funmin(Vector& /*x*/) override
-    {
-        throw std::logic_error("an optimizer's problem has no objective");
-    }
-    Vector gradient(Vector& /*x*/) override
-    {
-        throw std::logic_error("an optimizer's problem has no gradient");
-    }
+    double funmin(Vector& /*x*/) override { throw Asked("an optimizer's problem has no objective"); }
+    Vector gradient(Vector& /*x*/) override { throw Asked("an optimizer's problem has no gradient"); }
 };
 
 Vector vectorOf(const Flat& values)
@@ -87,6 +93,13 @@ public:
         const adamopt::app::Options options = adamopt::python::parsed("adamopt.optimizer", arguments);
         solver = adamopt::python::built(options, arguments,
                                         std::make_shared<Unasked>(static_cast<int>(from.size())));
+        if (solver.row != nullptr && solver.row->evaluates) {
+            throw py::value_error(
+                std::string(solver.row->name) +
+                " evaluates the objective itself (its inner "
+                "iterations and line search), which an optimizer stepped with gradients alone "
+                "cannot give it: run it with adamopt.run on a problem");
+        }
         solver.method->setObserver(nullptr);
         try {
             solver.method->begin(from);
@@ -104,7 +117,14 @@ public:
             throw py::value_error("the gradient has " + std::to_string(g.size()) + " numbers, the point " +
                                   std::to_string(m.point().size()));
         }
-        if (!at.empty() && std::memcmp(at.data(), m.point().data(), at.size() * sizeof(double)) != 0) {
+        const bool own = &m.gradientPoint() != &m.point();
+        if (!at.empty() &&
+            std::memcmp(at.data(), m.gradientPoint().data(), at.size() * sizeof(double)) != 0) {
+            if (own) {
+                throw py::value_error(
+                    "the point was moved between steps: this method takes its gradient at a "
+                    "point of its own, which cannot be moved from outside");
+            }
             // The caller moved the point (a projection, say): the run goes on
             // from there, the rest of its state as it was.
             std::vector<Method::StateEntry> state = m.getState();
@@ -115,12 +135,17 @@ public:
             }
             m.setState(state);
         }
-        if (value.is_none()) {
-            m.iterate(g);
-        } else {
-            m.iterate(g, value.cast<double>());
+        try {
+            if (value.is_none()) {
+                m.iterate(g);
+            } else {
+                m.iterate(g, value.cast<double>());
+            }
+        } catch (const Asked&) {
+            throw py::value_error("this method asked the problem, which an optimizer's has not: run it with "
+                                  "adamopt.run on a problem");
         }
-        return arrayOf(m.point());
+        return arrayOf(m.gradientPoint());
     }
 
     int iteration() const { return solver.method->getIterations(); }
@@ -130,7 +155,7 @@ public:
         return solver.method->getIterations() >= 1 && solver.method->getSchedule().readsValue();
     }
     double stepSize() const { return solver.method->getStepSize(); }
-    py::array_t<double> point() const { return arrayOf(solver.method->point()); }
+    py::array_t<double> point() const { return arrayOf(solver.method->gradientPoint()); }
 
     py::dict state() const
     {

@@ -92,9 +92,22 @@ std::unique_ptr<Method> made(const MethodRow& row, adamopt::Problem& problem, do
     return method;
 }
 
+// Whether the row's method takes a step size per group: those that cannot
+// (ASGD, whose step size also sets the next iteration's eta; Schedule-Free,
+// whose average's weights are the whole point's; L-BFGS) refuse one with
+// std::logic_error.
 bool takesGroups(const MethodRow& row)
 {
-    return std::string(row.name) != "asgd";
+    Separable grouped(twoGroups);
+    const std::unique_ptr<Method> method = row.make(&grouped, Maths::System);
+    try {
+        method->setGroupStepSize("a", 0.5);
+    } catch (const std::invalid_argument&) {
+        throw; // a logic_error too, but not a refusal of groups
+    } catch (const std::logic_error&) {
+        return false;
+    }
+    return true;
 }
 
 TEST(MethodGroups, AGroupsOwnStepSizeStepsItAsThatAlphaWould)

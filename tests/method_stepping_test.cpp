@@ -123,7 +123,7 @@ TEST(MethodStepping, IteratingWithSolvesGradientsIsSolvesIterations)
             stepped->begin(start);
             ASSERT_EQ(stepped->getIterations(), 0);
             for (std::size_t k = 0; k < points.size(); k++) {
-                Vector x = stepped->point();
+                Vector x = stepped->gradientPoint();
                 stepped->iterate(problem->gradient(x));
                 ASSERT_TRUE(sameBits(stepped->point(), points[k])) << "iteration " << k + 1;
                 ASSERT_TRUE(sameBits(Vector{stepped->getStepSize()}, Vector{sizes[k]}))
@@ -149,7 +149,7 @@ TEST(MethodStepping, ASavedRunLoadedIntoANewMethodGoesOnAsTheUninterruptedOne)
             SCOPED_TRACE(std::string(row.name) + ", " + setting.name);
             const auto steps = [&problem](Method& method, int n) {
                 for (int k = 0; k < n; k++) {
-                    Vector x = method.point();
+                    Vector x = method.gradientPoint();
                     method.iterate(problem->gradient(x));
                 }
             };
@@ -183,8 +183,10 @@ TEST(MethodStepping, IteratingAfterASolveGoesOnFromWhereItStopped)
         const std::unique_ptr<Method> shorter = made(row, *problem, settings[1]);
         shorter->setIterationLimit(10);
         shorter->Solve(start);
-        for (int k = 0; k < 5; k++) {
-            Vector x = shorter->point();
+        // As many as the longer took beyond it: a method that converges
+        // within 15 (L-BFGS) stops the longer run early.
+        for (int k = shorter->getIterations(); k < longer->getIterations(); k++) {
+            Vector x = shorter->gradientPoint();
             shorter->iterate(problem->gradient(x));
         }
         EXPECT_TRUE(sameBits(shorter->getState(), longer->getState()));

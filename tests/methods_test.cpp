@@ -11,12 +11,15 @@
 #include <adamopt/adamwmethod.h>
 #include <adamopt/asgdmethod.h>
 #include <adamopt/gradientdescentmethod.h>
+#include <adamopt/lbfgsmethod.h>
+#include <adamopt/lionmethod.h>
 #include <adamopt/momentummethod.h>
 #include <adamopt/nadammethod.h>
 #include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rpropmethod.h>
+#include <adamopt/schedulefreemethod.h>
 #include <adamopt/torchadammethod.h>
 #include <app/catalogue.h>
 
@@ -42,12 +45,15 @@ using adamopt::AdamMethod;
 using adamopt::AdamWMethod;
 using adamopt::ASGDMethod;
 using adamopt::GradientDescentMethod;
+using adamopt::LBFGSMethod;
+using adamopt::LionMethod;
 using adamopt::Method;
 using adamopt::MomentumMethod;
 using adamopt::NAdamMethod;
 using adamopt::RAdamMethod;
 using adamopt::RMSPropMethod;
 using adamopt::RpropMethod;
+using adamopt::ScheduleFreeMethod;
 using adamopt::TorchAdamMethod;
 using Vector = std::vector<double>;
 
@@ -161,6 +167,23 @@ const ParameterCase parameterCases[] = {
     {"adadelta", "--epsilon", 1e-6},
     {"rprop", "--alpha", 0.01},
     {"asgd", "--alpha", 0.01},
+    // lion-pytorch's Lion: lr=1e-4, betas=(0.9, 0.99); the Schedule-Free
+    // references': AdamW's lr=0.0025, betas=(0.9, 0.999), eps=1e-8, SGD's
+    // lr=1.0; ADOPT's lr=1e-3, betas=(0.9, 0.9999), eps=1e-6; torch's LBFGS
+    // lr=1.
+    {"lion", "--alpha", 0.0001},
+    {"lion", "--beta1", 0.9},
+    {"lion", "--beta2", 0.99},
+    {"adamw-schedulefree", "--alpha", 0.0025},
+    {"adamw-schedulefree", "--beta1", 0.9},
+    {"adamw-schedulefree", "--beta2", 0.999},
+    {"adamw-schedulefree", "--epsilon", 1e-8},
+    {"sgd-schedulefree", "--alpha", 1.0},
+    {"adopt", "--alpha", 0.001},
+    {"adopt", "--beta1", 0.9},
+    {"adopt", "--beta2", 0.9999},
+    {"adopt", "--epsilon", 1e-6},
+    {"lbfgs", "--alpha", 1.0},
 #ifdef ADAMOPT_TEST_ROW
     // The test build's own row (tests/testrow/probe.cpp): gradient descent's.
     {"probe", "--alpha", 0.0001},
@@ -209,6 +232,27 @@ const RuleCase ruleCases[] = {
     {"adagrad", "--lr-decay", 0.0, 0.5, {-1.0, nan}},
     {"adagrad", "--initial-accumulator", 0.0, 0.5, {-1.0, nan}},
     {"adagrad", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    // Lion's weight_decay=0; the Schedule-Free references' weight_decay=0,
+    // warmup_steps=0, r=0, weight_lr_power=2 and SGD's momentum=0.9 (which
+    // it requires between 0 and 1); ADOPT's weight_decay=0; torch's LBFGS
+    // max_iter=20, max_eval=None (0 here), tolerance_grad=1e-7,
+    // tolerance_change=1e-9, history_size=100.
+    {"lion", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    {"adamw-schedulefree", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    {"adamw-schedulefree", "--warmup-steps", 0.0, 2147483647.0, {-1.0, 0.5, 2147483648.0, nan}},
+    {"adamw-schedulefree", "--r", 0.0, 0.5, {-1e-300, nan}},
+    {"adamw-schedulefree", "--weight-lr-power", 2.0, 0.0, {-1.0, nan}},
+    {"sgd-schedulefree", "--momentum", 0.9, 0.999, {0.0, 1.0, -0.5, nan}},
+    {"sgd-schedulefree", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    {"sgd-schedulefree", "--warmup-steps", 0.0, 3.0, {-2.0, 1.5, nan}},
+    {"sgd-schedulefree", "--r", 0.0, 1.0, {-1.0, nan}},
+    {"sgd-schedulefree", "--weight-lr-power", 2.0, 0.0, {-1.0, nan}},
+    {"adopt", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
+    {"lbfgs", "--max-iter", 20.0, 1.0, {0.0, -1.0, 2.5, 2147483648.0, nan}},
+    {"lbfgs", "--max-eval", 0.0, 7.0, {-1.0, 0.5, nan}},
+    {"lbfgs", "--tolerance-grad", 1e-7, 0.0, {-1e-300, nan}},
+    {"lbfgs", "--tolerance-change", 1e-9, 0.0, {-1.0, nan}},
+    {"lbfgs", "--history-size", 100.0, 10000.0, {0.0, 1.5, 10001.0, nan}},
 #ifdef ADAMOPT_TEST_ROW
     {"probe", "--weight-decay", 0.0, 0.5, {-1.0, nan}},
 #endif
@@ -287,9 +331,10 @@ TEST(Methods, ParametersStartAtTheirDefaultsAndTakeOnlyPositiveValues)
 
 // The point a method's step starts from, the point before as the headers
 // say the method changes it before the step: AdamW's decoupled decay scales
-// it by 1 - alpha*lambda, ASGD's by 1 - (lambda*eta), NAdam moves it by
-// ((-alpha * (1 - mu)) / (1 - prod)) * g / denom; the others (torch's Adam,
-// whose decay goes into the gradient, among them) leave it.
+// it by 1 - alpha*lambda, Lion's too, ASGD's by 1 - (lambda*eta), NAdam
+// moves it by ((-alpha * (1 - mu)) / (1 - prod)) * g / denom; the others
+// (torch's Adam, whose decay goes into the gradient, among them) leave it.
+// ADOPT's decoupled decay is off by default.
 Vector startOfStep(const Method& method, const Vector& x, const Vector& g)
 {
     Vector start = x;
@@ -299,6 +344,8 @@ Vector startOfStep(const Method& method, const Vector& x, const Vector& g)
         }
         if (const auto* adamw = dynamic_cast<const AdamWMethod*>(&method)) {
             start[i] = x[i] * (1.0 - (adamw->getAlpha() * adamw->getWeightDecay()));
+        } else if (const auto* lion = dynamic_cast<const LionMethod*>(&method)) {
+            start[i] = x[i] * (1.0 - (lion->getAlpha() * lion->getWeightDecay()));
         } else if (const auto* asgd = dynamic_cast<const ASGDMethod*>(&method)) {
             start[i] = x[i] * (1.0 - (asgd->getLambda() * asgd->getEta()[i]));
         } else if (const auto* nadam = dynamic_cast<const NAdamMethod*>(&method)) {
@@ -312,22 +359,40 @@ Vector startOfStep(const Method& method, const Vector& x, const Vector& g)
 
 // On the Rastrigin problem, every iteration of every method: the point
 // the step starts from less getStep() is the point after, bit for bit, and
-// getGradient() is the gradient at the point before.
+// getGradient() is the gradient at the gradient point before (the point
+// itself but for Schedule-Free's y). Schedule-Free's step is what z takes
+// (z after = z before - step, without a decay), and its point the average
+// the header gives; L-BFGS's is its last move's, from getMoveStart().
 TEST(Methods, StepAndGradientDescribeEveryIteration)
 {
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
         adamopt::RastriginProblem problem;
         const auto method = k.make(&problem, adamopt::Maths::System);
+        const auto* free = dynamic_cast<const ScheduleFreeMethod*>(method.get());
+        const auto* lbfgs = dynamic_cast<const LBFGSMethod*>(method.get());
         Vector before{0.3, -0.7};
+        Vector gradientAt = before;
+        Vector z = before;
         int checked = 0;
         method->setObserver([&](int, double, const Vector& after) {
             const Vector step = method->getStep();
             const Vector g = method->getGradient();
-            EXPECT_EQ(g, problem.gradient(before));
-            const Vector start = startOfStep(*method, before, g);
-            EXPECT_EQ(after, (Vector{start[0] - step[0], start[1] - step[1]}));
+            EXPECT_EQ(g, problem.gradient(gradientAt));
+            if (free != nullptr) {
+                const Vector& c = free->getAverageWeight();
+                for (std::size_t i = 0; i < 2; i++) {
+                    EXPECT_EQ(free->getZ()[i], z[i] - step[i]);
+                    EXPECT_EQ(after[i], (before[i] * (1.0 - c[i])) + (c[i] * free->getZ()[i]));
+                }
+                z = free->getZ();
+            } else {
+                const Vector start =
+                    lbfgs != nullptr ? lbfgs->getMoveStart() : startOfStep(*method, before, g);
+                EXPECT_EQ(after, (Vector{start[0] - step[0], start[1] - step[1]}));
+            }
             before = after;
+            gradientAt = method->gradientPoint();
             checked++;
             return true;
         });

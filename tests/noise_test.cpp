@@ -98,8 +98,10 @@ TEST(Noise, EveryMethodTakesNoiseAndRefusesABadSigma)
         method->setSeed(99);
         method->Solve({3.0, -2.0});
         EXPECT_EQ(method->getBest(), plain);
-        // A noisy run differs, and repeats itself exactly.
-        method->setNoise(0.5);
+        // A noisy run differs, and repeats itself exactly (noise larger than
+        // the gradient, so that a method that takes only its sign, Lion, is
+        // moved by it too).
+        method->setNoise(20.0);
         method->Solve({3.0, -2.0});
         const Vector noisy = method->getBest();
         EXPECT_NE(noisy, plain);

@@ -11,6 +11,8 @@ export function readCatalogue(json) {
   for (const m of json.methods) {
     methods[m.name] = { label: m.label, colour: m.colour, line: m.line, mathsLibrary: m.mathsLibrary, update: m.update,
                         torch: m.torch,
+                        // Where it takes its gradient: a state column ("y", Schedule-Free's), "" the point.
+                        gradientAt: m.gradientAt, evaluates: m.evaluates,
                         parameters: m.parameters.map((p) => p.name), state: m.state.map((c) => c.name),
                         flags: m.parameters.filter((p) => p.flag).map((p) => p.name),
                         // Its own defaults: methods differ (one takes PyTorch's α = 0.001).

@@ -123,7 +123,8 @@ export const splitCompared = (text) => (text.match(/[^,(]+(\([^)]*\))?[^,]*/g) ?
 // other settings, which its overrides say); a run of another method takes
 // its method's own defaults (flags off) for every parameter, never a field
 // of the form's method, which the two may share but mean for another
-// method: AdamW beside momentum takes its own λ = 0.01, not momentum's 0.
+// method: a decoupled decay beside momentum takes its own λ = 0.01, not
+// momentum's 0.
 // Its own parameters (overrides) are put in last.
 export function comparedValues(catalogue, values, method, overrides) {
   const own = method === values.method ? {} : Object.fromEntries(catalogue.methods[method].parameters

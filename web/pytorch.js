@@ -241,7 +241,7 @@ while True:
     optimiser.step()${scheduler ? `
     ${scheduler.step}` : ""}
     iteration += 1
-    x = p.tolist()
+    x = ${row.gradientAt ? "optimiser.reported()  # the run's point, where p holds the gradient's" : "p.tolist()"}
     value = f(*x)
     print("${name}. ITER=%4d VALUE=%s" % (iteration, shown(value)))
     r = rms(gradient(*x))

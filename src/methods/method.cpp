@@ -189,7 +189,7 @@ void Method::run()
 
     int iter = 0;
     for (;;) {
-        g = problem->gradient(bestx);
+        g = problem->gradient(gradientPoint());
         if (g.size() < size || bestx.size() < size) {
             throw std::out_of_range("Method::Solve: the gradient or point is shorter than the dimension");
         }
@@ -279,16 +279,38 @@ void Method::advance(int iter, const Scheduled& scheduled, double value)
         // g + (lambda * x): an L2 decay, only where there is one (0 * x could
         // turn a -0 gradient into +0, or an infinite x into NaN).
         decayed.resize(size);
+        const std::vector<double>& at = gradientPoint();
         for (std::size_t i = 0; i < size; i++) {
-            decayed[i] = g[i] + (l2 * bestx[i]);
+            decayed[i] = g[i] + (l2 * at[i]);
         }
     }
     stepGroups(iter, l2 != 0.0 ? decayed : g);
     const double* used = stepSize();
     stepSizeUsed = used != nullptr ? *used : std::numeric_limits<double>::quiet_NaN();
-    for (std::size_t i = 0; i < size; i++) {
-        bestx[i] = bestx[i] - stepTaken[i];
+    movePoint(bestx, stepTaken);
+}
+
+void Method::movePoint(std::vector<double>& x, const std::vector<double>& step)
+{
+    for (std::size_t i = 0; i < step.size(); i++) {
+        x[i] = x[i] - step[i];
     }
+}
+
+const std::vector<double>* Method::ownGradientPoint() const
+{
+    return nullptr;
+}
+
+const std::vector<double>& Method::gradientPoint() const
+{
+    const std::vector<double>* own = ownGradientPoint();
+    return own != nullptr ? *own : bestx;
+}
+
+Problem& Method::borrowedProblem() const
+{
+    return *problem;
 }
 
 bool Method::stops(int iter)

@@ -145,7 +145,7 @@ public:
     // with its own gradients, as one drives a torch optimiser): begin(start)
     // starts as Solve(start) does, the state zeroed and the iteration count
     // 0, with the same refusals, and computes nothing; each iterate(gradient)
-    // is then one iteration of Solve's loop from that gradient at point(),
+    // is then one iteration of Solve's loop from that gradient at gradientPoint(),
     // the same code: the noise, the L2 decay, the method's step, the point's
     // own scaling, the move and the schedule's step size, so that iterating
     // with the gradients Solve would ask the problem for gives Solve's
@@ -176,6 +176,13 @@ public:
     // The current point: inside step() the point the step starts from; after
     // begin, an iteration or Solve, the point reached (getBest() is a copy).
     const std::vector<double>& point() const;
+
+    // Where the next iteration's gradient is taken: point() for most methods;
+    // a method that evaluates its gradient elsewhere says where (Schedule-Free
+    // at its y, while it reports its x). Solve asks the problem for the
+    // gradient there, the L2 decay adds lambda times this point, and a loop of
+    // the caller's own (begin, iterate) takes its gradients here too.
+    const std::vector<double>& gradientPoint() const;
 
     // A stepped run's whole state, to save and to resume bit for bit: by
     // name, "iteration" (the count), "point", "step_size" (getStepSize(),
@@ -221,8 +228,9 @@ public:
 
     // The gradient that the latest step used, and what that step subtracted
     // from each coordinate (x after = x before - step; with a decoupled
-    // weight decay, x after = (x before, scaled) - step). Valid inside an
-    // observer call and after Solve; zeros before the first iteration.
+    // weight decay, x after = (x before, scaled) - step; a method whose point
+    // moves otherwise says in its header what its step holds). Valid inside
+    // an observer call and after Solve; zeros before the first iteration.
     const std::vector<double>& getGradient() const;
     const std::vector<double>& getStep() const;
 
@@ -251,8 +259,10 @@ protected:
     static void storeIfNotNegative(double& parameter, double value, const char* who);
 
     // An L2 weight decay lambda, 0 (none) by default: the gradient each step
-    // gets is g + (lambda * x), x the point before the step, where lambda is
-    // not 0 (as PyTorch adds it; getGradient() stays g). A method that offers
+    // gets is g + (lambda * x), x the point the gradient was taken at
+    // (gradientPoint(): the point before the step but for Schedule-Free's
+    // y), where lambda is not 0 (as PyTorch adds it to its parameter's
+    // gradient; getGradient() stays g). A method that offers
     // it sets it through setL2Decay, which throws std::invalid_argument
     // naming who for a negative or NaN lambda and keeps the old one.
     void setL2Decay(double lambda, const char* who);
@@ -272,7 +282,8 @@ protected:
     std::size_t builtDimension() const;
 
     // Called at the start of every run with the problem's dimension: zero the
-    // method's state and size it to n.
+    // method's state and size it to n. point() is the run's start by then
+    // (empty while the method is built).
     virtual void restart(std::size_t n) = 0;
 
     // The coordinates from first to end (not included): a coordinate group,
@@ -325,6 +336,20 @@ protected:
     // Whether the method can give coordinate groups step sizes of their own;
     // true by default (for a method with a step size).
     virtual bool takesGroupStepSizes() const;
+
+    // How the point moves, after step and scalePoint over every range: by
+    // default x[i] = x[i] - step[i]. A method whose point moves otherwise (an
+    // average of two sequences, a line search) moves x here itself and says
+    // in its header what its step holds.
+    virtual void movePoint(std::vector<double>& x, const std::vector<double>& step);
+
+    // The method's own gradient point (gradientPoint()); nullptr, the
+    // default, for the current point.
+    virtual const std::vector<double>* ownGradientPoint() const;
+
+    // The problem the method was built on, for a method whose step evaluates
+    // it on its own (a line search).
+    Problem& borrowedProblem() const;
 
 private:
     struct Scheduled; // a schedule's hold on alpha during a run or an iteration

@@ -47,9 +47,14 @@ def landscape(name):
     return {"rastrigin": adamopt.RastriginProblem, "elliptic": adamopt.EllipticProblem}[name]()
 
 
+# The catalogue's rows: where each method takes its gradient (the state
+# column gradientAt, Schedule-Free's y; "" for the point) and whether it
+# evaluates the objective itself (L-BFGS), which gradients alone cannot step.
+ROWS = {m["name"]: m for m in adamopt.methods()}
+
 # Each method with its defaults and with every option that changes its
 # iteration: the L2 or decoupled decay, flags, a schedule and noise.
-SETTINGS = [(m["name"], {}) for m in adamopt.methods()] + [
+SETTINGS = [(m["name"], {}) for m in adamopt.methods() if not m["evaluates"]] + [
     ("adam", dict(amsgrad=True, weight_decay=0.05, schedule="cosine:7,0.0001", noise=0.1, seed=3)),
     ("adamw", dict(lr=0.01, amsgrad=True, weight_decay=0.1, schedule="step:3,0.5")),
     ("momentum", dict(alpha=0.01, nesterov=True, weight_decay=0.01, noise=0.25)),
@@ -74,10 +79,28 @@ def test_stepping_with_a_landscapes_gradients_is_runs_trace(method, options):
     run = adamopt.run(method, "rastrigin", start=START, limit=40, **run_keywords(options))
     x = np.array(START)
     opt = adamopt.optimizer(method, x, **options)
+    # The array holds where the method takes its next gradient: the point,
+    # or the trace's column of it.
+    at = ROWS[method]["gradientAt"] or "x"
     for k in range(run.iterations):
         opt.step(np.array(problem.gradient(list(x))))
-        assert bits(x) == bits([run.trace["x0"][k], run.trace["x1"][k]]), k + 1
+        assert bits(x) == bits([run.trace[at + "0"][k], run.trace[at + "1"][k]]), k + 1
     assert opt.iteration == run.iterations
+
+
+@pytest.mark.parametrize("method", [m["name"] for m in adamopt.methods() if m["evaluates"]])
+def test_a_method_that_evaluates_the_objective_itself_is_refused(method):
+    with pytest.raises(ValueError, match=method + " evaluates the objective itself"):
+        adamopt.optimizer(method, np.array(START))
+
+
+def test_a_schedule_free_point_moved_between_steps_is_refused():
+    x = np.array(START)
+    opt = adamopt.optimizer("sgd-schedulefree", x, alpha=0.01)
+    opt.step(np.array([1.0, 1.0]))
+    x[0] = 0.5
+    with pytest.raises(ValueError, match="takes its gradient at a point of its own"):
+        opt.step(np.array([1.0, 1.0]))
 
 
 @pytest.mark.parametrize("method, options", SETTINGS, ids=["%s %s" % s for s in SETTINGS])
@@ -101,7 +124,9 @@ def test_a_saved_state_resumes_to_the_uninterrupted_runs_bits(method, options):
     resumed.load_state_dict(saved)
     assert same_state(saved, kept)  # loading leaves the dict as it was
     assert resumed.iteration == 7 and resumed.param_groups == saved["param_groups"]
-    assert bits(x) == bits(saved["state"][0]["point"])
+    # The array holds where the method takes its gradient: the point, or the
+    # state's entry of it (Schedule-Free's y).
+    assert bits(x) == bits(saved["state"][0][ROWS[method]["gradientAt"] or "point"])
     steps(resumed, 13)
     assert resumed.iteration == 20
     assert bits(x) == bits(whole.point)
@@ -291,7 +316,7 @@ MADE_WRONG = [
     (("nadam", np.zeros(0)), {}, ValueError, "the point: the problem has no coordinates (dimension 0)"),
     (("adam", {"params": X}), {}, TypeError, "not one dict"),
     (("adam", [{"params": X}, X]), {}, TypeError, "not a mixture"),
-    (("lbfgs", X), {}, ValueError, "unknown method 'lbfgs'"),
+    (("adahessian", X), {}, ValueError, "unknown method 'adahessian'"),
     (("adam", X), dict(gamma=1.0), TypeError, "optimizer() got an unexpected keyword argument 'gamma'"),
     (("adam", X), dict(tolerance=0.1), TypeError, "unexpected keyword argument 'tolerance'"),
     (("gd", X), dict(beta1=0.5), TypeError, "--beta1 is not a parameter of gd"),

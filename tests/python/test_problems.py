@@ -144,7 +144,10 @@ def test_every_state_column_has_a_column_per_coordinate():
         expected = ["iteration", "value"] + ["%s%d" % (name, i) for name in ["x", "gradient", "step"] + state
                                              for i in range(N)]
         assert list(run.trace) == expected, method["name"]
-        assert all(len(v) == 3 for v in run.trace.values())
+        # Three iterations, or fewer to convergence (L-BFGS's first reaches
+        # the bowl's minimum).
+        assert run.iterations == 3 or run.stop_reason == "converged", method["name"]
+        assert all(len(v) == run.iterations for v in run.trace.values())
 
 
 def test_schedules_and_noise_reach_a_python_problem():

@@ -274,7 +274,7 @@ def test_methods_name_each_parameter_as_its_keyword():
     for row in adamopt.methods():
         for p in row["parameters"]:
             assert p["name"] == p["option"][2:].replace("-", "_")
-            value = True if p["flag"] else (p["default"] if p["default"] > 0 else 0.5)
+            value = True if p["flag"] else (p["default"] if p["default"] > 0 else 1.0)
             adamopt.run(row["name"], limit=2, **{p["name"]: value})
 
 

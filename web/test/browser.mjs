@@ -8,7 +8,7 @@
 // the page's benchmark (bench.mjs), measured on repeated runs.
 import { after, before } from "node:test";
 import { chromium } from "playwright-core";
-import { CHROMIUM, CHROMIUM_ARGS, drawn, longestTask, recordLongTasks, serve } from "./setup.mjs";
+import { CATALOGUE, CHROMIUM, CHROMIUM_ARGS, drawn, longestTask, recordLongTasks, serve } from "./setup.mjs";
 
 // The browser and the page's server, shared by every test of a file.
 export const shared = {};
@@ -123,11 +123,14 @@ export async function view(page) {
 
 // explore's options for a page's query (a typed function's problem=function
 // is explore's --function and --box alone).
+// The catalogue's flags, which explore takes without a value.
+const FLAGS = new Set(CATALOGUE.methods.flatMap((m) => m.parameters.filter((p) => p.flag).map((p) => p.name)));
+
 export const explored = (query) => {
   const options = [];
   for (const [key, value] of new URLSearchParams(query)) {
     if (!["run", "iteration", "compare", "starts"].includes(key) && !(key === "problem" && value === "function")) {
-      options.push(`--${key}`, ...(["nesterov", "amsgrad", "centered"].includes(key) ? [] : [value]));
+      options.push(`--${key}`, ...(FLAGS.has(key) ? [] : [value]));
     }
   }
   return options;

@@ -78,12 +78,15 @@ describe("each method's update written out is the code's", () => {
     test(`${method} ${flags.join(" ")}`, () => {
       assert.equal(session.configure(["--method", method, "--problem", "elliptic", "--start", "0.5,-0.25", "--alpha", "0.05",
                                       ...flags]), null);
-      // Eight iterations: RAdam's rectification switches on at the sixth.
+      // Eight iterations: RAdam's rectification switches on at the sixth
+      // (fewer where the run converges first, as L-BFGS's does).
       session.solve({ first: 0, last: 8 });
       const { columns, rows } = session.state();
       const held = session.settings();
       const cell = (k, name, i) => Number(rows[k][2 * columns.indexOf(name) + i]);
-      for (let k = 1; k <= 8; k++) {
+      const last = Math.min(8, rows.length - 1);
+      assert.ok(last >= 1, "an iteration to write out");
+      for (let k = 1; k <= last; k++) {
         // A column's value is the iteration's own; a parameter without one is held.
         const heldOnly = (name) => name in held && !columns.includes(name);
         const lines = linesAt(catalogue.methods[method], k, (name) => (heldOnly(name) ? held[name] : cell(k, name, 0)) !== 0);
@@ -116,8 +119,12 @@ describe("the catalogue as the page reads it", () => {
                                            tolerance: "0.001", noise: "0", seed: "0", schedule: "constant", limit: "100000",
                                            "momentum-decay": "0.004", "eta-minus": "0.5", "eta-plus": "1.2",
                                            "step-min": "0.000001", "step-max": "50", lambd: "0.0001", power: "0.75",
-                                           t0: "1000000", dampening: "0", "lr-decay": "0", "initial-accumulator": "0" });
-    assert.deepEqual(catalogue.flags, ["amsgrad", "nesterov", "centered"]);
+                                           t0: "1000000", dampening: "0", "lr-decay": "0", "initial-accumulator": "0",
+                                           // Schedule-Free's warm-up and weights, L-BFGS's torch.optim.LBFGS defaults.
+                                           "warmup-steps": "0", r: "0", "weight-lr-power": "2", "max-iter": "20",
+                                           "max-eval": "0", "tolerance-grad": "1e-7", "tolerance-change": "1e-9",
+                                           "history-size": "100" });
+    assert.deepEqual(catalogue.flags, ["amsgrad", "nesterov", "centered", "decay-at-z", "decouple", "strong-wolfe"]);
     // A method's own defaults: AdamW's are torch.optim.AdamW's signature's
     // (lr=1e-3, betas=(0.9, 0.999), eps=1e-8, weight_decay=1e-2).
     assert.deepEqual(catalogue.methods.adamw.defaults, { alpha: "0.001", beta1: "0.9", beta2: "0.999", epsilon: "1e-8",
