@@ -1,5 +1,6 @@
 #include "atlas.h"
 
+#include "atlaswatch.h"
 #include "threads.h"
 
 #include <adamopt/portablemaths.h>
@@ -50,82 +51,6 @@ double held(const Solver& run, const std::string& name, double given)
     }
     return value;
 }
-
-// The trainability criterion's sums over a run's normalised losses
-// (app/atlas.h), added iteration by iteration.
-class Criterion {
-public:
-    // f at the start and f*, the loss's floor.
-    struct Loss {
-        double start;
-        double floor;
-    };
-
-    Criterion(Loss loss, int limit)
-        : floor(loss.floor),
-          loss0(loss.start - loss.floor),
-          defined(loss0 > 0.0 && std::isfinite(loss0)),
-          limit(limit)
-    {
-    }
-
-    // f after the next iteration; none beyond the limit.
-    void add(double value)
-    {
-        if (defined && count < limit) {
-            const double r = (value - floor) / loss0;
-            put(r <= clip ? r : clip);
-        }
-    }
-
-    // After the run's last iteration: how it ended, into the record.
-    void finish(bool diverged, AtlasPixel& record)
-    {
-        if (!defined) {
-            record.trainable = Trainable::Undefined;
-            record.measure = std::numeric_limits<double>::quiet_NaN();
-            return;
-        }
-        const long remaining = limit - count;
-        const double fill = diverged ? clip : count > 0 ? slot(count - 1) : 1.0;
-        if (remaining > 0) {
-            sum += static_cast<double>(remaining) * fill;
-            inverse += static_cast<double>(remaining) * (1.0 / fill);
-            for (long k = 0; k < std::min<long>(remaining, window); k++) {
-                slot(count++) = fill;
-            }
-        }
-        const long kept = std::min<long>(count, window);
-        double mean = 0.0;
-        for (long k = count - kept; k < count; k++) {
-            mean += slot(k);
-        }
-        mean = mean / static_cast<double>(kept);
-        record.trainable = mean < 1.0 ? Trainable::Trainable : Trainable::Divergent;
-        record.measure = record.trainable == Trainable::Trainable ? -sum : inverse;
-    }
-
-private:
-    double& slot(long k) { return last[static_cast<std::size_t>(k % window)]; }
-
-    void put(double r)
-    {
-        slot(count++) = r;
-        sum += r;
-        inverse += 1.0 / r;
-    }
-
-    static constexpr double clip = 1e6;
-    static constexpr long window = 20;
-    double floor;
-    double loss0;
-    bool defined;
-    long limit;
-    long count = 0;
-    double sum = 0.0;
-    double inverse = 0.0;
-    std::array<double, window> last{};
-};
 
 } // namespace
 
@@ -331,51 +256,19 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem, c
     const Solver solver = options.build(false, problem);
     std::vector<double> from = startFor(record.px, record.py);
     std::vector<double> at = from;
-    const double startValue = solver.problem->funmin(at);
-    const double bound = 1e6 * std::max(1.0, std::fabs(startValue));
-    bool diverged = false;
-    Criterion criterion({startValue, floor}, solver.method->getIterationLimit());
-    // The runs cut at each smaller limit: their criteria, and where they
-    // stood at their last iteration.
-    std::vector<Criterion> cut;
-    for (const int limit : below) {
-        cut.emplace_back(Criterion::Loss{startValue, floor}, limit);
-    }
-    std::vector<AtlasPixel> stood(atBelow != nullptr ? below.size() : 0, record);
+    PixelWatch watch(record, {solver.problem->funmin(at), floor}, solver.method->getIterationLimit(), below,
+                     atBelow != nullptr);
     // Method::Observer's parameters, in its order.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     solver.method->setObserver([&](int iteration, double value, const std::vector<double>& point) {
-        diverged = !(std::fabs(value) <= bound);
-        criterion.add(value);
-        for (std::size_t e = 0; e < cut.size(); e++) {
-            cut[e].add(value);
-            if (e < stood.size() && iteration == below[e]) {
-                stood[e].iterations = iteration;
-                stood[e].x0 = point[0];
-                stood[e].x1 = point[1];
-                stood[e].value = value;
-            }
-        }
-        return !diverged && (stop == nullptr || stop->load() == 0);
+        return watch.observe(iteration, value, point.data(), point.size()) &&
+               (stop == nullptr || stop->load() == 0);
     });
     solver.method->Solve(from);
     const std::vector<double> last = solver.method->getBest();
-    record.outcome = diverged                                                          ? Outcome::Diverged
-                     : solver.method->getStopReason() == Method::StopReason::Converged ? Outcome::Converged
-                                                                                       : Outcome::Limit;
-    record.iterations = solver.method->getIterations();
-    record.x0 = last[0];
-    record.x1 = last.size() > 1 ? last[1] : std::nan("");
-    record.value = solver.method->getBestValue();
-    criterion.finish(diverged, record);
-    // A run that ended by a smaller limit is that limit's run; one that went
-    // on was at that limit there.
-    for (std::size_t e = 0; e < stood.size(); e++) {
-        const bool ended = record.iterations <= below[e];
-        atBelow[e] = ended ? record : stood[e];
-        cut[e].finish(ended && diverged, atBelow[e]);
-    }
-    return record;
+    return watch.finish(solver.method->getStopReason() == Method::StopReason::Converged,
+                        solver.method->getIterations(), last.data(), last.size(),
+                        solver.method->getBestValue(), atBelow);
 }
 
 std::vector<Tile> tilesOf(MapSize size, int wide, int high)

@@ -52,6 +52,12 @@ struct AdamWKernel {
         const T denom = (squareRoot(second) / correctionRoot) + epsilon;
         return (stepSize * m) / denom;
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.beta1, k.beta2, k.epsilon, k.stepSize, k.correctionRoot, k.amsgrad);
+    }
 };
 
 class AdamWMethod : public Method {

@@ -55,6 +55,12 @@ struct ASGDKernel {
         ax = select(averaging != T(1.0), ax + ((moved - ax) * averaging), moved);
         return step;
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.used, k.averaging, k.factor);
+    }
 };
 
 class ASGDMethod : public Method {

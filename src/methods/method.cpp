@@ -282,21 +282,28 @@ bool Method::stops(int iter)
     // test rather than letting it loop for ever. A NaN value ends it too,
     // whatever the gradient: a point whose objective is not a number is no
     // minimum.
-    const double rms = problem->grms(bestx);
-    const bool valueIsNaN = std::isnan(besty);
+    const StopReason reason = stoppingTest(iter, besty, problem->grms(bestx), tolerance, iterationLimit);
+    if (reason == StopReason::NotRun) {
+        return false;
+    }
+    stopReason = reason;
+    return true;
+}
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+Method::StopReason Method::stoppingTest(int iter, double value, double rms, double tolerance, int limit)
+{
+    const bool valueIsNaN = std::isnan(value);
     if (rms < tolerance && !valueIsNaN) {
-        stopReason = StopReason::Converged;
-        return true;
+        return StopReason::Converged;
     }
     if (std::isnan(rms) || valueIsNaN) {
-        stopReason = StopReason::NotANumber;
-        return true;
+        return StopReason::NotANumber;
     }
-    if (iter == iterationLimit) {
-        stopReason = StopReason::IterationLimit;
-        return true;
+    if (iter == limit) {
+        return StopReason::IterationLimit;
     }
-    return false;
+    return StopReason::NotRun;
 }
 
 namespace {

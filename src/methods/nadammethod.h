@@ -64,6 +64,13 @@ struct NAdamKernel {
     {
         return x + ((firstFactor * gradient) / denom);
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.beta1, k.beta2, k.epsilon, k.secondCorrection, k.now, k.next, k.prod, k.prodNext,
+                        k.firstFactor, k.secondFactor);
+    }
 };
 
 class NAdamMethod : public Method {

@@ -1,0 +1,56 @@
+#include "atlaswatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace adamopt::app {
+
+PixelWatch::PixelWatch(const AtlasPixel& r, Criterion::Loss loss, int limit, const std::vector<int>& limits,
+                       bool keepBelow)
+    : record(r),
+      bound(1e6 * std::max(1.0, std::fabs(loss.start))),
+      criterion(loss, limit),
+      below(limits),
+      stood(keepBelow ? limits.size() : 0, r)
+{
+    for (const int l : below) {
+        cut.emplace_back(loss, l);
+    }
+}
+
+bool PixelWatch::observe(int iteration, double value, const double* point, std::size_t n)
+{
+    diverged = !(std::fabs(value) <= bound);
+    criterion.add(value);
+    for (std::size_t e = 0; e < cut.size(); e++) {
+        cut[e].add(value);
+        if (e < stood.size() && iteration == below[e]) {
+            stood[e].iterations = iteration;
+            stood[e].x0 = point[0];
+            stood[e].x1 = n > 1 ? point[1] : std::nan("");
+            stood[e].value = value;
+        }
+    }
+    return !diverged;
+}
+
+AtlasPixel PixelWatch::finish(bool converged, int iterations, const double* last, std::size_t n, double value,
+                              AtlasPixel* atBelow)
+{
+    record.outcome = diverged ? Outcome::Diverged : converged ? Outcome::Converged : Outcome::Limit;
+    record.iterations = iterations;
+    record.x0 = last[0];
+    record.x1 = n > 1 ? last[1] : std::nan("");
+    record.value = value;
+    criterion.finish(diverged, record);
+    // A run that ended by a smaller limit is that limit's run; one that went
+    // on was at that limit there.
+    for (std::size_t e = 0; e < stood.size(); e++) {
+        const bool ended = record.iterations <= below[e];
+        atBelow[e] = ended ? record : stood[e];
+        cut[e].finish(ended && diverged, atBelow[e]);
+    }
+    return record;
+}
+
+} // namespace adamopt::app
