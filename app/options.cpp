@@ -407,6 +407,7 @@ Solver Options::build(bool report, std::shared_ptr<Problem> on) const
                                                          std::vector<double>{b[1], b[3]});
     }
     solver.method = solver.row->make(solver.problem.get(), maths);
+    solver.maths = maths;
     solver.print = solver.row->printingTo(stdout);
     Method& m = *solver.method;
     m.setIterationLimit(static_cast<int>(limit));

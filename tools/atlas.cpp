@@ -5,7 +5,7 @@
 //         --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log] [--size WxH]
 //         [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]
 //         [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress]
-//         [--limits L1,L2,...,L]
+//         [--limits L1,L2,...,L] [--lanes auto|off|2|4|8]
 //   atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]
 //   atlas zoom ... (tools/atlaszoom.h)
 // NAME is a numeric parameter of the method (alpha, beta1, momentum,
@@ -22,7 +22,10 @@
 // (app/atlasdimension.h); --measure prints those of a map saved with --npy,
 // without computing a pixel; --limits L1,...,L runs to L and writes beside
 // FILE the maps of the same runs cut at each smaller limit (FILE-limitL1...,
-// app/atlas.h). What it writes does not depend on the number of threads.
+// app/atlas.h). What it writes does not depend on the number of threads,
+// nor on --lanes, the width of the vector lanes that run pixels side by side
+// (app/atlaslanes.h; auto, the widest the machine runs, by default; off,
+// each pixel alone), which says so when the map's runs cannot use lanes.
 //
 // Every output's folder is checked before the first pixel. The map is made
 // in tiles (app/atlas.h); with --npy or --png each finished tile is kept
@@ -67,6 +70,7 @@ const char* const usageText =
     "usage: atlas [options] [--start X,Y] --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log]\n"
     "             [--size WxH] [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin]]\n"
     "             [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress] [--limits L1,...,L]\n"
+    "             [--lanes auto|off|2|4|8]\n"
     "       atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]\n"
     "       atlas zoom [options as above] --npy FILE [--levels N] [--factor F] [--about X,Y | --recentre]\n"
     "  NAME: a numeric parameter of the method, tolerance, noise, or x or y (the start's);\n"
@@ -100,6 +104,8 @@ struct Settings {
     const char* measure = nullptr;
     bool mapOptions = false; // any option of a map, which --measure does not take
     std::vector<int> limits; // --limits, ascending
+    int lanes = 0;           // --lanes: 0 auto, 1 off, or a width
+    bool lanesGiven = false;
 };
 
 // A whole number from 1 to limit, or 0.
@@ -179,6 +185,18 @@ std::string takeOwn(const std::string& option, const char* value, Settings& sett
         }
     } else if (option == "--limits") {
         return readLimits(value, settings);
+    } else if (option == "--lanes") {
+        const std::string name = value;
+        settings.lanes = name == "auto" ? 0 : name == "off" ? 1 : whole(name, 8);
+        if (!(name == "auto" || name == "off" || settings.lanes == 2 || settings.lanes == 4 ||
+              settings.lanes == 8)) {
+            return "--lanes takes auto, off, 2, 4 or 8";
+        }
+        if (settings.lanes > 1 && !adamopt::app::lanes::runs(settings.lanes)) {
+            return "--lanes " + name + ": this machine's vector unit runs at most " +
+                   std::to_string(adamopt::app::lanes::widest()) + " lanes";
+        }
+        settings.lanesGiven = true;
     } else if (option == "--npy") {
         settings.npy = value;
     } else if (option == "--png") {
@@ -266,10 +284,25 @@ bool drawPicture(const Settings& settings, const Atlas& atlas,
 }
 
 // The limits of --limits below the runs' own, for the atlas's records.
+// The settings that the Atlas takes besides its options: the smaller
+// limits and the lanes.
 void limitsBelow(Atlas& atlas, const Settings& settings)
 {
     if (!settings.limits.empty()) {
         atlas.setLimitsBelow({settings.limits.begin(), settings.limits.end() - 1});
+    }
+    atlas.setLanes(settings.lanes);
+}
+
+// A word on standard error where lanes were asked for and the map's runs
+// cannot use them. After check().
+void sayWhyAlone(const Atlas& atlas, const Settings& settings)
+{
+    if (settings.lanesGiven && settings.lanes > 1) {
+        const std::string why = atlas.whyAlone();
+        if (!why.empty()) {
+            std::fprintf(stderr, "atlas: --lanes: each pixel runs alone: %s\n", why.c_str());
+        }
     }
 }
 
@@ -453,6 +486,7 @@ int main(int argc, char** argv)
     if (!why.empty()) {
         return usage(why);
     }
+    sayWhyAlone(atlas, settings);
     try {
         std::vector<adamopt::app::AtlasPixel> pixels;
         return makeMap(settings, atlas, pixels);

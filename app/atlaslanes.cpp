@@ -1,0 +1,369 @@
+// The atlas's pixels in lanes (atlaslanes.h): the lanes' bookkeeping, one
+// pixel a lane, each lane's kernel constants from its own method, and the
+// iteration of all of them at once from the unit of that width.
+#include "atlaslanes.h"
+#include "atlas.h"
+#include "atlaswatch.h"
+
+#include <adamopt/adadeltamethod.h>
+#include <adamopt/adagradmethod.h>
+#include <adamopt/adamaxmethod.h>
+#include <adamopt/adammethod.h>
+#include <adamopt/bealeproblem.h>
+#include <adamopt/ellipticproblem.h>
+#include <adamopt/gradientdescentmethod.h>
+#include <adamopt/himmelblauproblem.h>
+#include <adamopt/momentummethod.h>
+#include <adamopt/radammethod.h>
+#include <adamopt/rmspropmethod.h>
+#include <adamopt/rosenbrockproblem.h>
+#include <adamopt/rpropmethod.h>
+#include <src/detail/floatingpointenvironment.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace adamopt::app {
+
+namespace lanes {
+
+int widest()
+{
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) {
+        return 8;
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        return 4;
+    }
+    return 2;
+#elif defined(__aarch64__) || defined(__powerpc64__) || defined(__s390x__)
+    return 2;
+#else
+    return 1;
+#endif
+}
+
+bool runs(int width)
+{
+    if (width != 2 && width != 4 && width != 8) {
+        return false;
+    }
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+    return width <= widest();
+#else
+    return true;
+#endif
+}
+
+} // namespace lanes
+
+namespace {
+
+using lanes::Step;
+using lanes::Surface;
+
+// Each method that lanes serve, with its step and the number of its state
+// vectors (its kernel's state arguments, listState's vectors).
+template <typename M>
+struct Served;
+template <>
+struct Served<GradientDescentMethod> {
+    static constexpr Step step = Step::GradientDescent;
+    static constexpr std::size_t states = 0;
+};
+template <>
+struct Served<MomentumMethod> {
+    static constexpr Step step = Step::Momentum;
+    static constexpr std::size_t states = 1;
+};
+template <>
+struct Served<RMSPropMethod> {
+    static constexpr Step step = Step::RMSProp;
+    static constexpr std::size_t states = 3;
+};
+template <>
+struct Served<AdaGradMethod> {
+    static constexpr Step step = Step::AdaGrad;
+    static constexpr std::size_t states = 1;
+};
+template <>
+struct Served<AdamMethod> {
+    static constexpr Step step = Step::Adam;
+    static constexpr std::size_t states = 5;
+};
+template <>
+struct Served<AdamaxMethod> {
+    static constexpr Step step = Step::Adamax;
+    static constexpr std::size_t states = 2;
+};
+template <>
+struct Served<RAdamMethod> {
+    static constexpr Step step = Step::RAdam;
+    static constexpr std::size_t states = 4;
+};
+template <>
+struct Served<AdadeltaMethod> {
+    static constexpr Step step = Step::Adadelta;
+    static constexpr std::size_t states = 3;
+};
+template <>
+struct Served<RpropMethod> {
+    static constexpr Step step = Step::Rprop;
+    static constexpr std::size_t states = 3;
+};
+
+// A method's kernel of iteration t, whether it depends on t or not.
+template <typename M>
+auto kernelAt(const M& method, int t) -> decltype(method.kernel(t))
+{
+    return method.kernel(t);
+}
+template <typename M>
+auto kernelAt(const M& method, int /*t*/) -> decltype(method.kernel())
+{
+    return method.kernel();
+}
+
+// The L2 decay of a method that has one, 0 for one that has none.
+template <typename M>
+auto decayOf(const M& method, int /*preferred*/) -> decltype(method.getWeightDecay())
+{
+    return method.getWeightDecay();
+}
+template <typename M>
+double decayOf(const M& /*method*/, long /*otherwise*/)
+{
+    return 0.0;
+}
+
+// Lane k of the kernel rows (a row of width a field) from that lane's
+// kernel: a number as it is, a mask or a flag as 1 or 0.
+template <typename Fields, std::size_t... I>
+void putFields(Fields fields, double* rows, std::size_t width, std::size_t k,
+               std::index_sequence<I...> /*fields*/)
+{
+    ((rows[(I * width) + k] = static_cast<double>(std::get<I>(fields))), ...);
+}
+
+lanes::Iterate iterateFor(int width, Step step, Surface surface)
+{
+    switch (width) {
+    case 2:
+        return lanes::iterateFor<2>(step, surface);
+    case 4:
+        return lanes::iterateFor<4>(step, surface);
+    case 8:
+        return lanes::iterateFor<8>(step, surface);
+    default:
+        return nullptr;
+    }
+}
+
+// The landscape a problem is (of its class, as the catalogue makes it).
+bool surfaceOf(const Problem& problem, Surface& surface)
+{
+    const std::pair<bool, Surface> known[] = {
+        {dynamic_cast<const EllipticProblem*>(&problem) != nullptr, Surface::Elliptic},
+        {dynamic_cast<const RosenbrockProblem*>(&problem) != nullptr, Surface::Rosenbrock},
+        {dynamic_cast<const HimmelblauProblem*>(&problem) != nullptr, Surface::Himmelblau},
+        {dynamic_cast<const BealeProblem*>(&problem) != nullptr, Surface::Beale}};
+    for (const auto& [is, s] : known) {
+        if (is) {
+            surface = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether method is one of Ms (its very class).
+template <typename... Ms>
+bool served(const Method& method)
+{
+    return ((typeid(method) == typeid(Ms)) || ...);
+}
+
+} // namespace
+
+// The lanes of method M: each busy lane holds a pixel's run.
+template <typename M>
+void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, const LaneSink& put,
+                     const std::shared_ptr<Problem>& problem, const std::atomic<int>* stop) const
+{
+    using Kernel = decltype(kernelAt(std::declval<const M&>(), 1));
+    constexpr std::size_t fields = std::tuple_size_v<decltype(Kernel::fields(std::declval<Kernel&>()))>;
+    constexpr std::size_t states = Served<M>::states;
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<double> points(2 * w), slopes(2 * w), state(states * 2 * w), steps(2 * w), values(w), rmss(w);
+    std::vector<double> kernels(fields * w);
+    const lanes::Rows block{points.data(), slopes.data(), state.data(),
+                            steps.data(),  values.data(), rmss.data()};
+    struct Lane {
+        long id = -1; // -1: idle
+        Solver solver;
+        const M* method = nullptr;
+        std::unique_ptr<PixelWatch> watch;
+        int t = 0;
+    };
+    std::vector<Lane> lane(w);
+    std::vector<AtlasPixel> cut(below.size());
+    const auto stopped = [stop] { return stop != nullptr && stop->load() != 0; };
+    // Lane k given the next pixel that lanes serve; any other runs alone.
+    const auto refill = [&](std::size_t k) {
+        Lane& l = lane[k];
+        l.id = -1;
+        long id = 0;
+        int i = 0;
+        int j = 0;
+        while (!stopped() && take(id, i, j)) {
+            AtlasPixel record;
+            record.px = x.value(i, columns);
+            record.py = y.value(j, rows);
+            Solver solver = optionsFor(record.px, record.py).build(false, problem);
+            const auto* method = dynamic_cast<const M*>(solver.method.get());
+            if (method == nullptr || solver.scheduled || solver.method->getNoise() != 0.0 ||
+                decayOf(*method, 0) != 0.0) {
+                put(id, pixel(i, j, problem, stop, cut.data()), cut);
+                continue;
+            }
+            const std::vector<double> from = startFor(record.px, record.py);
+            std::vector<double> at = from;
+            l.watch = std::make_unique<PixelWatch>(record, Criterion::Loss{problem->funmin(at), floor},
+                                                   method->getIterationLimit(), below, true);
+            solver.method->begin(from);
+            // The method's own state as its run starts, its vectors last.
+            const std::vector<Method::StateEntry> saved = solver.method->getState();
+            for (std::size_t s = 0; s < states; s++) {
+                const std::vector<double>& entry = saved[saved.size() - states + s].values;
+                for (std::size_t c = 0; c < 2; c++) {
+                    state[(((s * 2) + c) * w) + k] = entry.at(c);
+                }
+            }
+            at = from;
+            const std::vector<double> slope = problem->gradient(at);
+            for (std::size_t c = 0; c < 2; c++) {
+                points[(c * w) + k] = from[c];
+                slopes[(c * w) + k] = slope.at(c);
+            }
+            l.solver = std::move(solver);
+            l.method = method;
+            l.t = 0;
+            l.id = id;
+            return;
+        }
+    };
+    for (std::size_t k = 0; k < w; k++) {
+        refill(k);
+    }
+    for (;;) {
+        std::size_t first = w;
+        for (std::size_t k = 0; k < w; k++) {
+            if (lane[k].id >= 0) {
+                first = first < w ? first : k;
+                const Kernel kernel = kernelAt(*lane[k].method, lane[k].t + 1);
+                putFields(Kernel::fields(kernel), kernels.data(), w, k, std::make_index_sequence<fields>());
+            }
+        }
+        if (first == w || stopped()) {
+            return;
+        }
+        // An idle lane computes with the first busy one's kernel on what it
+        // holds, and nothing of it is read.
+        for (std::size_t k = 0; k < w; k++) {
+            if (lane[k].id < 0) {
+                for (std::size_t f = 0; f < fields; f++) {
+                    kernels[(f * w) + k] = kernels[(f * w) + first];
+                }
+            }
+        }
+        iterate(kernels.data(), block);
+        for (std::size_t k = 0; k < w; k++) {
+            Lane& l = lane[k];
+            if (l.id < 0) {
+                continue;
+            }
+            l.t = l.t + 1;
+            const std::array<double, 2> point{points[k], points[w + k]};
+            // Solve's observer, then its stopping tests.
+            const Method::StopReason reason =
+                l.watch->observe(l.t, values[k], point.data(), 2) && !stopped()
+                    ? Method::stoppingTest(l.t, values[k], rmss[k], l.method->getTolerance(),
+                                           l.method->getIterationLimit())
+                    : Method::StopReason::Observer;
+            if (reason != Method::StopReason::NotRun) {
+                put(l.id,
+                    l.watch->finish(reason == Method::StopReason::Converged, l.t, point.data(), 2, values[k],
+                                    cut.data()),
+                    cut);
+                refill(k);
+            }
+        }
+    }
+}
+
+template <typename M, typename... Others>
+bool Atlas::laneRunsOf(const Method& probe, int width, Surface surface, const LaneSource& take,
+                       const LaneSink& put, const std::shared_ptr<Problem>& problem,
+                       const std::atomic<int>* stop) const
+{
+    if (typeid(probe) == typeid(M)) {
+        const lanes::Iterate iterate = iterateFor(width, Served<M>::step, surface);
+        if (iterate == nullptr) {
+            return false;
+        }
+        laneRuns<M>(width, iterate, take, put, problem, stop);
+        return true;
+    }
+    if constexpr (sizeof...(Others) > 0) {
+        return laneRunsOf<Others...>(probe, width, surface, take, put, problem, stop);
+    } else {
+        return false;
+    }
+}
+
+std::string Atlas::whyAlone() const
+{
+    const std::shared_ptr<Problem> mine = problem();
+    Surface surface{};
+    if (!surfaceOf(*mine, surface)) {
+        return "lanes serve the elliptic, Rosenbrock, Himmelblau and Beale landscapes";
+    }
+    const Solver probe = optionsFor(x.value(0, columns), y.value(0, rows)).build(false, mine);
+    if (probe.maths != Maths::Portable) {
+        return "--maths system computes alone (the system library's vector functions are not its scalar "
+               "ones): lanes need --maths portable";
+    }
+    if (!served<GradientDescentMethod, MomentumMethod, RMSPropMethod, AdaGradMethod, AdamMethod, AdamaxMethod,
+                RAdamMethod, AdadeltaMethod, RpropMethod>(*probe.method)) {
+        return std::string("lanes do not serve ") + probe.row->name;
+    }
+    return {};
+}
+
+bool Atlas::inLanes(int width, const LaneSource& take, const LaneSink& put,
+                    const std::shared_ptr<Problem>& problem, const std::atomic<int>* stop) const
+{
+    Surface surface{};
+    if (width < 2 || !surfaceOf(*problem, surface)) {
+        return false;
+    }
+    const Solver probe = optionsFor(x.value(0, columns), y.value(0, rows)).build(false, problem);
+    if (probe.maths != Maths::Portable) {
+        return false;
+    }
+    const DefaultFloatingPointEnvironment environment;
+    return laneRunsOf<GradientDescentMethod, MomentumMethod, RMSPropMethod, AdaGradMethod, AdamMethod,
+                      AdamaxMethod, RAdamMethod, AdadeltaMethod, RpropMethod>(*probe.method, width, surface,
+                                                                              take, put, problem, stop);
+}
+
+} // namespace adamopt::app

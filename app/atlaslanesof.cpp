@@ -1,0 +1,160 @@
+// One iteration of the atlas's lanes at one width, ADAMOPT_LANES (2, 4 or
+// 8): this file is built once a width, on x86-64 with that width's
+// instruction set (SSE2, AVX2, AVX-512F), and names nothing of its own
+// outside iterateFor<ADAMOPT_LANES>, so that no code for a wider unit is
+// shared with the rest of the program.
+#include "atlaslanes.h"
+#include "lanes.h"
+
+#include <adamopt/adadeltamethod.h>
+#include <adamopt/adagradmethod.h>
+#include <adamopt/adamaxmethod.h>
+#include <adamopt/adammethod.h>
+#include <adamopt/bealeproblem.h>
+#include <adamopt/ellipticproblem.h>
+#include <adamopt/gradientdescentmethod.h>
+#include <adamopt/himmelblauproblem.h>
+#include <adamopt/momentummethod.h>
+#include <adamopt/radammethod.h>
+#include <adamopt/rmspropmethod.h>
+#include <adamopt/rosenbrockproblem.h>
+#include <adamopt/rpropmethod.h>
+
+#include <array>
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
+#ifndef ADAMOPT_LANES
+#error "ADAMOPT_LANES names the width this unit is built for"
+#endif
+
+namespace adamopt::app::lanes {
+
+namespace {
+
+constexpr int width = ADAMOPT_LANES;
+using L = Lanes<width>;
+
+// A kernel's field from its row of the lanes' kernels (lane k's at k): a
+// number, a mask (a comparison's outcome, 1 where true) or a flag, which
+// every lane of a map shares (lane 0's).
+void load(L& to, const double* row)
+{
+    to = L::load(row);
+}
+void load(Mask<width>& to, const double* row)
+{
+    for (int k = 0; k < width; k++) {
+        to.m[k] = row[k] != 0.0 ? -1 : 0;
+    }
+}
+void load(bool& to, const double* row)
+{
+    to = row[0] != 0.0;
+}
+
+template <typename Fields, std::size_t... I>
+void loadFields(Fields fields, const double* rows, std::index_sequence<I...> /*fields*/)
+{
+    (load(std::get<I>(fields), rows + (I * width)), ...);
+}
+
+// The kernel of lanes from its rows, field after field.
+template <template <typename> class Kernel>
+Kernel<L> gathered(const double* rows)
+{
+    Kernel<L> all{};
+    constexpr std::size_t count = std::tuple_size_v<decltype(Kernel<L>::fields(all))>;
+    loadFields(Kernel<L>::fields(all), rows, std::make_index_sequence<count>());
+    return all;
+}
+
+// The kernel on coordinate c's gradient and state (row s * 2 + c of the
+// state).
+template <typename Kernel, std::size_t... S>
+L stepOf(const Kernel& kernel, L g, std::array<L, sizeof...(S) * 2>& state, std::size_t c,
+         std::index_sequence<S...> /*states*/)
+{
+    return kernel(g, state[(S * 2) + c]...);
+}
+
+L root(L x)
+{
+    return squareRoot(x);
+}
+
+// Iteration of the method whose kernel is Kernel (with states state
+// vectors) on Surface, in every lane: Method's step and move, the value at
+// the moved point and the RMS gradient there.
+template <template <typename> class Kernel, std::size_t states, typename Surface>
+void iterate(const double* kernels, const Rows& rows)
+{
+    const Kernel<L> kernel = gathered<Kernel>(kernels);
+    std::array<L, 2> x{L::load(rows.x), L::load(rows.x + width)};
+    std::array<L, 2> g{L::load(rows.g), L::load(rows.g + width)};
+    std::array<L, states * 2> state;
+    for (std::size_t r = 0; r < state.size(); r++) {
+        state[r] = L::load(rows.state + (r * width));
+    }
+    for (std::size_t c = 0; c < 2; c++) {
+        const L step = stepOf(kernel, g[c], state, c, std::make_index_sequence<states>());
+        step.store(rows.step + (c * width));
+        x[c] = x[c] - step;
+        x[c].store(rows.x + (c * width));
+    }
+    for (std::size_t r = 0; r < state.size(); r++) {
+        state[r].store(rows.state + (r * width));
+    }
+    Surface::value(x[0], x[1]).store(rows.value);
+    Surface::slope(x[0], x[1], g[0], g[1]);
+    g[0].store(rows.g);
+    g[1].store(rows.g + width);
+    rootMeanSquare<L>(g.data(), 2, root).store(rows.rms);
+}
+
+template <typename Surface>
+Iterate on(Step step)
+{
+    switch (step) {
+    case Step::GradientDescent:
+        return iterate<GradientDescentKernel, 0, Surface>;
+    case Step::Momentum:
+        return iterate<MomentumKernel, 1, Surface>;
+    case Step::RMSProp:
+        return iterate<RMSPropKernel, 3, Surface>;
+    case Step::AdaGrad:
+        return iterate<AdaGradKernel, 1, Surface>;
+    case Step::Adam:
+        return iterate<AdamKernel, 5, Surface>;
+    case Step::Adamax:
+        return iterate<AdamaxKernel, 2, Surface>;
+    case Step::RAdam:
+        return iterate<RAdamKernel, 4, Surface>;
+    case Step::Adadelta:
+        return iterate<AdadeltaKernel, 3, Surface>;
+    case Step::Rprop:
+        return iterate<RpropKernel, 3, Surface>;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+template <>
+Iterate iterateFor<width>(Step step, Surface surface)
+{
+    switch (surface) {
+    case Surface::Elliptic:
+        return on<EllipticProblem>(step);
+    case Surface::Rosenbrock:
+        return on<RosenbrockProblem>(step);
+    case Surface::Himmelblau:
+        return on<HimmelblauProblem>(step);
+    case Surface::Beale:
+        return on<BealeProblem>(step);
+    }
+    return nullptr;
+}
+
+} // namespace adamopt::app::lanes

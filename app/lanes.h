@@ -1,0 +1,149 @@
+// Lanes<W>: W doubles side by side in a vector register, the number type
+// that the methods' kernels, the landscapes' formulas and the RMS gradient
+// take in the atlas's lanes. Each operation is the scalar one in every
+// lane: + − × ÷ and the square root are IEEE operations, correctly rounded
+// lane by lane as they are alone; negation and |x| change the sign bit
+// only, as they do alone; a comparison gives a mask, and select keeps one
+// side's bits lane by lane. Nothing here fuses a multiply with an add (the
+// build's -ffp-contract=off holds for vector code too, and no fused
+// instruction is named).
+//
+// Only the units of the atlas's lanes include this header, each built for
+// one width (and, on x86-64, for that width's instruction set): everything
+// here is internal to the unit that includes it, so that no code built for
+// a wider unit is shared with another.
+#ifndef ADAMOPT_APP_LANES_H
+#define ADAMOPT_APP_LANES_H
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace adamopt::app {
+namespace { // one unit a width
+
+// The same bits as another type of the same size.
+template <typename To, typename From>
+To sameBits(From from)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
+// The compiler's vector types of W doubles and of W 64-bit masks.
+template <int W>
+struct Vectors;
+template <>
+struct Vectors<2> {
+    typedef double Numbers __attribute__((vector_size(16)));    // NOLINT(modernize-use-using)
+    typedef std::int64_t Bits __attribute__((vector_size(16))); // NOLINT(modernize-use-using)
+};
+template <>
+struct Vectors<4> {
+    typedef double Numbers __attribute__((vector_size(32)));    // NOLINT(modernize-use-using)
+    typedef std::int64_t Bits __attribute__((vector_size(32))); // NOLINT(modernize-use-using)
+};
+template <>
+struct Vectors<8> {
+    typedef double Numbers __attribute__((vector_size(64)));    // NOLINT(modernize-use-using)
+    typedef std::int64_t Bits __attribute__((vector_size(64))); // NOLINT(modernize-use-using)
+};
+
+template <int W>
+struct Mask {
+    using Vector = typename Vectors<W>::Bits;
+    Vector m; // all ones where true, zeros where false
+
+    friend Mask operator||(Mask a, Mask b) { return {a.m | b.m}; }
+    friend Mask operator!(Mask a) { return {~a.m}; }
+};
+
+template <int W>
+struct Lanes {
+    using Vector = typename Vectors<W>::Numbers;
+    using Bits = typename Mask<W>::Vector;
+    Vector v;
+
+    Lanes() : v{} {}
+    explicit Lanes(double x) : v{}
+    {
+        for (int k = 0; k < W; k++) {
+            v[k] = x;
+        }
+    }
+    explicit Lanes(Vector x) : v(x) {}
+
+    static Lanes load(const double* p)
+    {
+        Lanes r;
+        std::memcpy(&r.v, p, sizeof r.v);
+        return r;
+    }
+    void store(double* p) const { std::memcpy(p, &v, sizeof v); }
+
+    friend Lanes operator+(Lanes a, Lanes b) { return Lanes(a.v + b.v); }
+    friend Lanes operator-(Lanes a, Lanes b) { return Lanes(a.v - b.v); }
+    friend Lanes operator*(Lanes a, Lanes b) { return Lanes(a.v * b.v); }
+    friend Lanes operator/(Lanes a, Lanes b) { return Lanes(a.v / b.v); }
+    friend Lanes operator-(Lanes a) { return Lanes(-a.v); }
+
+    friend Mask<W> operator<(Lanes a, Lanes b) { return {a.v < b.v}; }
+    friend Mask<W> operator>(Lanes a, Lanes b) { return {a.v > b.v}; }
+    friend Mask<W> operator!=(Lanes a, Lanes b) { return {a.v != b.v}; }
+
+    // The kernels' operations (kernelstages.h), lane by lane.
+    friend Lanes select(Mask<W> c, Lanes yes, Lanes no)
+    {
+        const Bits kept = (c.m & sameBits<Bits>(yes.v)) | (~c.m & sameBits<Bits>(no.v));
+        return Lanes(sameBits<Vector>(kept));
+    }
+    friend Mask<W> isNaN(Lanes a) { return {a.v != a.v}; }
+    // The sign bit cleared, as std::fabs does.
+    friend Lanes magnitude(Lanes a)
+    {
+        Bits sign{};
+        for (int k = 0; k < W; k++) {
+            sign[k] = std::numeric_limits<std::int64_t>::min();
+        }
+        return Lanes(sameBits<Vector>(sameBits<Bits>(a.v) & ~sign));
+    }
+    friend Lanes squareRoot(Lanes a) { return root(a); }
+
+private:
+    static Lanes root(Lanes a)
+    {
+#if defined(__AVX512F__)
+        if constexpr (W == 8) {
+            // Every lane kept (the unmasked form trips a false warning of g++'s).
+            return Lanes(sameBits<Vector>(_mm512_maskz_sqrt_pd(0xFF, sameBits<__m512d>(a.v))));
+        }
+#endif
+#if defined(__AVX__)
+        if constexpr (W == 4) {
+            return Lanes(sameBits<Vector>(_mm256_sqrt_pd(sameBits<__m256d>(a.v))));
+        }
+#endif
+#if defined(__SSE2__)
+        if constexpr (W == 2) {
+            return Lanes(sameBits<Vector>(_mm_sqrt_pd(sameBits<__m128d>(a.v))));
+        }
+#endif
+        Lanes r;
+        for (int k = 0; k < W; k++) {
+            r.v[k] = std::sqrt(a.v[k]);
+        }
+        return r;
+    }
+};
+
+} // namespace
+} // namespace adamopt::app
+
+#endif
