@@ -1,0 +1,221 @@
+// The atlas's lanes (app/atlaslanes.h): a map made in lanes of 2, 4 and 8
+// (those this machine runs) is the same bytes as the map whose every pixel
+// runs alone (--lanes off, Solve's own run, whose bits the methods' tables,
+// PyTorch's runs and explore's replay check elsewhere), records of the
+// smaller limits included, for every method and landscape that lanes serve,
+// with their flags, over axes of parameters, of the tolerance and of the
+// start, on one thread and on three.
+#include <app/atlas.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using adamopt::app::Atlas;
+using adamopt::app::AtlasAxis;
+using adamopt::app::AtlasPixel;
+using adamopt::app::MapSize;
+
+struct Map {
+    std::vector<std::string> options;
+    AtlasAxis x, y;
+    MapSize size;
+};
+
+// Every record of the map, each tile's with its smaller limits' after it,
+// as the .npy file holds them.
+std::string recordsOf(const Map& map, int lanes, int threads, std::string* whyAlone = nullptr)
+{
+    Atlas atlas(map.options, map.x, map.y, map.size);
+    atlas.setLimitsBelow({17, 60});
+    atlas.setLanes(lanes);
+    const std::string refused = atlas.check();
+    EXPECT_EQ(refused, "");
+    if (whyAlone != nullptr) {
+        *whyAlone = atlas.whyAlone();
+    }
+    const auto tiles = adamopt::app::tilesOf(map.size, 5, 4);
+    std::vector<std::string> bytes(tiles.size());
+    adamopt::app::MapControl control;
+    control.finished = [&bytes](std::size_t t, const std::vector<AtlasPixel>& records) {
+        bytes[t] = adamopt::app::npyRecords(records);
+    };
+    EXPECT_TRUE(atlas.compute(tiles, threads, control));
+    std::string all;
+    for (const std::string& b : bytes) {
+        all += b;
+    }
+    return all;
+}
+
+std::vector<int> widths()
+{
+    std::vector<int> runs;
+    for (const int w : {2, 4, 8}) {
+        if (adamopt::app::lanes::runs(w)) {
+            runs.push_back(w);
+        }
+    }
+    return runs;
+}
+
+void expectSameAtEveryWidth(const Map& map)
+{
+    std::string why;
+    const std::string alone = recordsOf(map, 1, 1);
+    ASSERT_FALSE(alone.empty());
+    for (const int w : widths()) {
+        for (const int threads : {1, 3}) {
+            EXPECT_EQ(recordsOf(map, w, threads, &why), alone) << w << " lanes, " << threads << " threads";
+            EXPECT_EQ(why, "");
+        }
+    }
+}
+
+const char* const methods[] = {"gd",     "momentum", "rmsprop",  "adagrad", "adam",
+                               "adamax", "radam",    "adadelta", "rprop"};
+const char* const landscapes[] = {"elliptic", "rosenbrock", "himmelblau", "beale"};
+
+TEST(AtlasLanes, EveryServedMethodAndLandscapeGivesTheBytesOfItsRunsAlone)
+{
+    for (const char* method : methods) {
+        for (const char* landscape : landscapes) {
+            SCOPED_TRACE(std::string(method) + " on " + landscape);
+            // Step sizes from small to diverging, starts across the box.
+            expectSameAtEveryWidth(
+                {{"--method", method, "--problem", landscape, "--maths", "portable", "--limit", "150"},
+                 {"alpha", 1e-4, 0.3, true},
+                 {"x", -2.0, 2.0, false},
+                 {11, 9}});
+        }
+    }
+}
+
+TEST(AtlasLanes, FlagsAxesAndSmallMapsGiveTheBytesOfTheirRunsAlone)
+{
+    const std::vector<std::string> portable{"--maths", "portable", "--limit", "200"};
+    const auto with = [&portable](std::vector<std::string> options) {
+        options.insert(options.end(), portable.begin(), portable.end());
+        return options;
+    };
+    const Map maps[] = {
+        {with({"--method", "adam", "--amsgrad", "--problem", "rosenbrock"}),
+         {"beta1", 0.5, 0.99, false},
+         {"beta2", 0.9, 0.999, false},
+         {9, 8}},
+        {with({"--method", "momentum", "--nesterov", "--problem", "beale"}),
+         {"momentum", 0.1, 0.99, false},
+         {"y", -1.0, 1.0, false},
+         {8, 7}},
+        {with({"--method", "rmsprop", "--centered", "--momentum", "0.5", "--problem", "himmelblau"}),
+         {"decay", 0.5, 0.999, false},
+         {"alpha", 1e-3, 0.1, true},
+         {7, 9}},
+        {with({"--method", "rprop", "--problem", "himmelblau"}),
+         {"x", -5.0, 5.0, false},
+         {"y", -5.0, 5.0, false},
+         {12, 10}},
+        {with({"--method", "adagrad", "--lr-decay", "0.01", "--initial-accumulator", "0.1", "--problem",
+               "elliptic"}),
+         {"alpha", 0.01, 3.0, true},
+         {"tolerance", 1e-8, 0.1, true},
+         {9, 9}},
+        {with({"--method", "radam", "--problem", "rosenbrock"}),
+         {"alpha", 1e-3, 0.1, true},
+         {"epsilon", 1e-8, 1.0, true},
+         {10, 6}},
+        {with({"--method", "momentum", "--dampening", "0.1", "--problem", "rosenbrock"}),
+         {"alpha", 1e-4, 3e-3, true},
+         {"x", -1.0, 1.0, false},
+         {7, 6}},
+        // Fewer pixels than lanes.
+        {with({"--method", "adam", "--problem", "beale"}),
+         {"alpha", 0.01, 0.1, false},
+         {"x", -1.0, 1.0, false},
+         {1, 3}},
+    };
+    for (const Map& map : maps) {
+        SCOPED_TRACE(map.options[1] + " on " + map.options[map.options.size() - 5]);
+        expectSameAtEveryWidth(map);
+    }
+}
+
+TEST(AtlasLanes, RunsThatLanesDoNotServeRunAloneAndSaySo)
+{
+    struct Case {
+        Map map;
+        const char* why; // a part of whyAlone's answer, or "" for none
+    };
+    const Case cases[] = {
+        {{{"--method", "adam", "--problem", "rosenbrock", "--maths", "system", "--limit", "100"},
+          {"alpha", 1e-3, 0.1, true},
+          {"x", -1.0, 1.0, false},
+          {6, 5}},
+         "--maths system"},
+        {{{"--method", "adamw", "--problem", "rosenbrock", "--maths", "portable", "--limit", "100"},
+          {"alpha", 1e-3, 0.1, true},
+          {"x", -1.0, 1.0, false},
+          {6, 5}},
+         "adamw"},
+        {{{"--method", "adam", "--problem", "rastrigin", "--maths", "portable", "--limit", "100"},
+          {"alpha", 1e-3, 0.1, true},
+          {"x", -1.0, 1.0, false},
+          {6, 5}},
+         "landscapes"},
+        // Served, but each pixel with noise, a schedule or an L2 decay runs
+        // alone: the map is the same bytes all the same.
+        {{{"--method", "adam", "--problem", "elliptic", "--maths", "portable", "--limit", "100"},
+          {"noise", 0.0, 0.3, false},
+          {"x", -1.0, 1.0, false},
+          {6, 5}},
+         ""},
+        {{{"--method", "gd", "--problem", "elliptic", "--maths", "portable", "--limit", "100", "--schedule",
+           "cosine:50"},
+          {"alpha", 1e-3, 0.1, true},
+          {"x", -1.0, 1.0, false},
+          {6, 5}},
+         ""},
+        {{{"--method", "momentum", "--problem", "beale", "--maths", "portable", "--limit", "100"},
+          {"weight-decay", 0.0, 0.5, false},
+          {"x", -1.0, 1.0, false},
+          {6, 5}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map.options[1] + " on " + c.map.options[3]);
+        const std::string alone = recordsOf(c.map, 1, 1);
+        for (const int w : widths()) {
+            std::string why;
+            EXPECT_EQ(recordsOf(c.map, w, 2, &why), alone) << w << " lanes";
+            EXPECT_EQ(why.find(c.why) != std::string::npos, true) << why;
+            EXPECT_EQ(why.empty(), std::string(c.why).empty()) << why;
+        }
+    }
+}
+
+TEST(AtlasLanes, AWidthTheMachineCannotRunIsRefused)
+{
+    Atlas atlas({"--method", "adam"}, {"alpha", 1e-3, 0.1, true}, {"x", -1.0, 1.0, false}, {2, 2});
+    for (const int bad : {-1, 3, 5, 16}) {
+        EXPECT_THROW(atlas.setLanes(bad), std::invalid_argument) << bad;
+    }
+    atlas.setLanes(1);
+    EXPECT_EQ(atlas.lanes(), 1);
+    atlas.setLanes(0);
+    EXPECT_EQ(atlas.lanes(), adamopt::app::lanes::widest());
+    for (const int w : {2, 4, 8}) {
+        if (adamopt::app::lanes::runs(w)) {
+            atlas.setLanes(w);
+            EXPECT_EQ(atlas.lanes(), w);
+        } else {
+            EXPECT_THROW(atlas.setLanes(w), std::invalid_argument) << w;
+        }
+    }
+}
+
+} // namespace
