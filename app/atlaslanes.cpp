@@ -20,8 +20,11 @@
 #include <adamopt/rpropmethod.h>
 #include <src/detail/floatingpointenvironment.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -207,10 +210,40 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
     std::vector<double> kernels(fields * w);
     const lanes::Rows block{points.data(), slopes.data(), state.data(),
                             steps.data(),  values.data(), rmss.data()};
+    // A method's kernels by iteration, kept for the next pixel whose
+    // method has the same parameters: kernel(t) depends on them and on t
+    // alone, and the pow of its bias corrections costs more than a lane's
+    // iteration.
+    struct Kernels {
+        std::vector<std::uint64_t> parameters; // their bits
+        std::vector<Kernel> at;                // at[t - 1]: kernel(t)
+    };
+    std::vector<std::shared_ptr<Kernels>> kept; // the latest used last
+    const auto kernelsFor = [&kept](const Solver& solver) {
+        std::vector<std::uint64_t> parameters;
+        for (const auto& setting : solver.settings) {
+            parameters.push_back(0);
+            std::memcpy(&parameters.back(), &setting.second, sizeof(double));
+        }
+        for (std::size_t e = kept.size(); e-- > 0;) {
+            if (kept[e]->parameters == parameters) {
+                std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(e),
+                            kept.begin() + static_cast<std::ptrdiff_t>(e) + 1, kept.end());
+                return kept.back();
+            }
+        }
+        constexpr std::size_t most = 64;
+        if (kept.size() == most) {
+            kept.erase(kept.begin());
+        }
+        kept.push_back(std::make_shared<Kernels>(Kernels{parameters, {}}));
+        return kept.back();
+    };
     struct Lane {
         long id = -1; // -1: idle
         Solver solver;
         const M* method = nullptr;
+        std::shared_ptr<Kernels> kernels;
         std::unique_ptr<PixelWatch> watch;
         int t = 0;
     };
@@ -254,6 +287,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
                 points[(c * w) + k] = from[c];
                 slopes[(c * w) + k] = slope.at(c);
             }
+            l.kernels = kernelsFor(solver);
             l.solver = std::move(solver);
             l.method = method;
             l.t = 0;
@@ -269,8 +303,13 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
         for (std::size_t k = 0; k < w; k++) {
             if (lane[k].id >= 0) {
                 first = first < w ? first : k;
-                const Kernel kernel = kernelAt(*lane[k].method, lane[k].t + 1);
-                putFields(Kernel::fields(kernel), kernels.data(), w, k, std::make_index_sequence<fields>());
+                Lane& l = lane[k];
+                std::vector<Kernel>& at = l.kernels->at;
+                if (at.size() <= static_cast<std::size_t>(l.t)) {
+                    at.push_back(kernelAt(*l.method, l.t + 1));
+                }
+                putFields(Kernel::fields(at[static_cast<std::size_t>(l.t)]), kernels.data(), w, k,
+                          std::make_index_sequence<fields>());
             }
         }
         if (first == w || stopped()) {
