@@ -1,9 +1,11 @@
 #include "detail/exactness.h"
 #include "maths/detail/pairarithmetic.h"
 #include "maths/detail/portableconstants.h"
+#include "maths/detail/trigkernel.h"
 #include "portablemaths.h"
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +15,9 @@
 // formulas (portablemaths.h; the error bounds in docs/reproducibility.md).
 namespace adamopt::portable {
 
-namespace {
-
 using namespace detail;
+
+namespace {
 
 // x = n pi/32 + r.
 struct Reduced {
@@ -123,74 +125,50 @@ Reduced reduce(double x)
     return result;
 }
 
-struct SineCosine {
-    Pair sine;
-    Pair cosine;
-};
+} // namespace
 
-// sin x and cos x for finite |x| >= 2^-27: x = n pi/32 + r, and with
-// theta = j pi/32 + r (j = n mod 16) and S, C the sine and cosine of j pi/32,
-//     sin theta = S cos r + C sin r,  cos theta = C cos r - S sin r;
-// the quadrant (n div 16 mod 4) turns theta's into x's.
-SineCosine sineCosine(double x)
+TrigArgument detail::trigArgument(double x)
 {
+    const double a = std::fabs(x);
+    if (!(a >= 0x1p-27 && a <= DBL_MAX)) {
+        return {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0U};
+    }
     const Reduced reduced = reduce(x);
-    const double rh = reduced.r.hi;
-    const double rl = reduced.r.lo;
     const auto bits = static_cast<unsigned long long>(reduced.n);
     const auto j = static_cast<long long>(bits & 15U);
-    const double z = rh * rh;
-    const double sp = rl + (rh * z) * polynomial(z, SIN_POLY); // sin r - rh
-    const double cp = z * polynomial(z, COS_POLY) - rh * rl;   // cos r - 1
     const Pair sinJ = pairAt(TRIG_TABLE, j + j);
     const Pair cosJ = pairAt(TRIG_TABLE, j + j + 1);
-    const double sh = sinJ.hi;
-    const double sl = sinJ.lo;
-    const double ch = cosJ.hi;
-    const double cl = cosJ.lo;
-    const Pair a = twoProduct(ch, rh);
-    const Pair s = twoSum(sh, a.hi);
-    const Pair sine = fastTwoSum(s.hi, (((s.lo + a.lo) + sl) + (sh * cp + ch * sp)) + cl * rh);
-    const Pair b = twoProduct(sh, rh);
-    const Pair c = twoSum(ch, -b.hi);
-    const Pair cosine = fastTwoSum(c.hi, (((c.lo - b.lo) + cl) + (ch * cp - sh * sp)) - sl * rh);
-    switch ((bits >> 4) & 3U) {
-    case 0:
-        return {sine, cosine};
-    case 1:
-        return {cosine, negated(sine)};
-    case 2:
-        return {negated(sine), negated(cosine)};
-    default:
-        return {negated(cosine), sine};
-    }
+    return {reduced.r.hi,
+            reduced.r.lo,
+            sinJ.hi,
+            sinJ.lo,
+            cosJ.hi,
+            cosJ.lo,
+            static_cast<unsigned>((bits >> 4) & 3U)};
+}
+
+namespace {
+
+// sin x and cos x, from the reduced argument.
+SineCosineOf<double> sineCosine(double x)
+{
+    const TrigArgument t = trigArgument(x);
+    const Turn turn = turnOf(t.quadrant);
+    return sineCosineOf(t.rh, t.rl, t.sh, t.sl, t.ch, t.cl, turn.odd, turn.sineNegative, turn.cosineNegative);
 }
 
 } // namespace
 
 double sin(double x)
 {
-    if (std::isnan(x) || std::fabs(x) < 0x1p-27) {
-        return x;
-    }
-    if (std::isinf(x)) {
-        return notANumber;
-    }
-    return sineCosine(x).sine.hi;
+    const double a = std::fabs(x);
+    return sineOf(x, sineCosine(x), std::isnan(x), a<0x1p-27, a> DBL_MAX);
 }
 
 double cos(double x)
 {
-    if (std::isnan(x)) {
-        return x;
-    }
-    if (std::fabs(x) < 0x1p-27) {
-        return 1.0;
-    }
-    if (std::isinf(x)) {
-        return notANumber;
-    }
-    return sineCosine(x).cosine.hi;
+    const double a = std::fabs(x);
+    return cosineOf(x, sineCosine(x), std::isnan(x), a<0x1p-27, a> DBL_MAX);
 }
 
 double tan(double x)
@@ -201,7 +179,7 @@ double tan(double x)
     if (std::isinf(x)) {
         return notANumber;
     }
-    const SineCosine v = sineCosine(x);
+    const SineCosineOf<double> v = sineCosine(x);
     return divide(v.sine.hi, v.sine.lo, v.cosine.hi, v.cosine.lo);
 }
 

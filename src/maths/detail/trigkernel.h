@@ -1,0 +1,91 @@
+// The portable sine and cosine (portabletrig.cpp) in two parts: the
+// argument's reduction, x = n pi/32 + r with the table's sine and cosine of
+// (n mod 16) pi/32, done one number at a time (trigArgument); and what
+// follows it, the addition formulas, the quadrant and the special values,
+// templates over the number type T (double, or a vector of lanes whose
+// operations are the same IEEE ones lane by lane, and whose comparisons give
+// the masks M that select takes), so that a lane's sine is the bits of the
+// scalar one from the same source.
+#ifndef ADAMOPT_DETAIL_TRIGKERNEL_H
+#define ADAMOPT_DETAIL_TRIGKERNEL_H
+
+#include "maths/detail/pairarithmetic.h"
+#include "maths/detail/portableconstants.h"
+
+#include <cfloat>
+
+namespace adamopt::portable::detail {
+
+// x reduced: r = rh + rl with x = n pi/32 + r, |r| <= pi/64; the sine and
+// cosine of j pi/32 (j = n mod 16) as pairs; the quadrant, n div 16 mod 4.
+// For a finite |x| of 2^-27 or more; any other x gives 0's (which the
+// special values then replace).
+struct TrigArgument {
+    double rh, rl;
+    double sh, sl, ch, cl;
+    unsigned quadrant;
+};
+TrigArgument trigArgument(double x);
+
+template <typename T>
+struct SineCosineOf {
+    PairOf<T> sine;
+    PairOf<T> cosine;
+};
+
+inline double select(bool condition, double yes, double no)
+{
+    return condition ? yes : no;
+}
+
+// sin theta and cos theta, theta = j pi/32 + r, for the reduced x:
+//     sin theta = S cos r + C sin r,  cos theta = C cos r - S sin r,
+// S and C the sine and cosine of j pi/32; then the quadrant turns theta's
+// into x's: (sin, cos), (cos, -sin), (-sin, -cos), (-cos, sin).
+template <typename T, typename M>
+SineCosineOf<T> sineCosineOf(T rh, T rl, T sh, T sl, T ch, T cl, M odd, M sineNegative, M cosineNegative)
+{
+    const T z = rh * rh;
+    const T sp = rl + (rh * z) * polynomial(z, SIN_POLY); // sin r - rh
+    const T cp = z * polynomial(z, COS_POLY) - rh * rl;   // cos r - 1
+    const PairOf<T> a = twoProduct(ch, rh);
+    const PairOf<T> s = twoSum(sh, a.hi);
+    const PairOf<T> sine = fastTwoSum(s.hi, (((s.lo + a.lo) + sl) + (sh * cp + ch * sp)) + cl * rh);
+    const PairOf<T> b = twoProduct(sh, rh);
+    const PairOf<T> c = twoSum(ch, -b.hi);
+    const PairOf<T> cosine = fastTwoSum(c.hi, (((c.lo - b.lo) + cl) + (ch * cp - sh * sp)) - sl * rh);
+    const PairOf<T> first{select(odd, cosine.hi, sine.hi), select(odd, cosine.lo, sine.lo)};
+    const PairOf<T> second{select(odd, sine.hi, cosine.hi), select(odd, sine.lo, cosine.lo)};
+    const PairOf<T> minusFirst = negated(first);
+    const PairOf<T> minusSecond = negated(second);
+    return {{select(sineNegative, minusFirst.hi, first.hi), select(sineNegative, minusFirst.lo, first.lo)},
+            {select(cosineNegative, minusSecond.hi, second.hi),
+             select(cosineNegative, minusSecond.lo, second.lo)}};
+}
+
+// The quadrant's three selections.
+struct Turn {
+    bool odd, sineNegative, cosineNegative;
+};
+inline Turn turnOf(unsigned quadrant)
+{
+    return {(quadrant & 1U) != 0U, (quadrant & 2U) != 0U, ((quadrant + 1U) & 2U) != 0U};
+}
+
+// sin x: x itself where x is NaN or |x| < 2^-27, NaN where x is infinite.
+template <typename T, typename M>
+T sineOf(T x, const SineCosineOf<T>& v, M nan, M tiny, M infinite)
+{
+    return select(nan || tiny, x, select(infinite, T(notANumber), v.sine.hi));
+}
+
+// cos x: x where x is NaN, 1 where |x| < 2^-27, NaN where x is infinite.
+template <typename T, typename M>
+T cosineOf(T x, const SineCosineOf<T>& v, M nan, M tiny, M infinite)
+{
+    return select(nan, x, select(tiny, T(1.0), select(infinite, T(notANumber), v.cosine.hi)));
+}
+
+} // namespace adamopt::portable::detail
+
+#endif
