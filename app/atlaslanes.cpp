@@ -15,6 +15,7 @@
 #include <adamopt/himmelblauproblem.h>
 #include <adamopt/momentummethod.h>
 #include <adamopt/radammethod.h>
+#include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
 #include <adamopt/rpropmethod.h>
@@ -29,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -148,6 +150,17 @@ double decayOf(const M& /*method*/, long /*otherwise*/)
     return 0.0;
 }
 
+// Whether a kernel holds the step size alpha as a field of its own, on which
+// nothing else of it depends (Adam's, RAdam's, ...: alpha is not folded into
+// what depends on t), so that a kernel of another alpha is that one with its
+// alpha replaced.
+template <typename Kernel, typename = void>
+struct HoldsAlpha : std::false_type {
+};
+template <typename Kernel>
+struct HoldsAlpha<Kernel, std::void_t<decltype(Kernel::alpha)>> : std::true_type {
+};
+
 // Lane k of the kernel rows (a row of width a field) from that lane's
 // kernel: a number as it is, a mask or a flag as 1 or 0.
 template <typename Fields, std::size_t... I>
@@ -174,11 +187,13 @@ lanes::Iterate iterateFor(int width, Step step, Surface surface)
 // The landscape a problem is (of its class, as the catalogue makes it).
 bool surfaceOf(const Problem& problem, Surface& surface)
 {
+    const auto* rastrigin = dynamic_cast<const RastriginProblem*>(&problem);
     const std::pair<bool, Surface> known[] = {
         {dynamic_cast<const EllipticProblem*>(&problem) != nullptr, Surface::Elliptic},
         {dynamic_cast<const RosenbrockProblem*>(&problem) != nullptr, Surface::Rosenbrock},
         {dynamic_cast<const HimmelblauProblem*>(&problem) != nullptr, Surface::Himmelblau},
-        {dynamic_cast<const BealeProblem*>(&problem) != nullptr, Surface::Beale}};
+        {dynamic_cast<const BealeProblem*>(&problem) != nullptr, Surface::Beale},
+        {rastrigin != nullptr && rastrigin->getMaths() == Maths::Portable, Surface::Rastrigin}};
     for (const auto& [is, s] : known) {
         if (is) {
             surface = s;
@@ -211,9 +226,9 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
     const lanes::Rows block{points.data(), slopes.data(), state.data(),
                             steps.data(),  values.data(), rmss.data()};
     // A method's kernels by iteration, kept for the next pixel whose
-    // method has the same parameters: kernel(t) depends on them and on t
-    // alone, and the pow of its bias corrections costs more than a lane's
-    // iteration.
+    // method has the same parameters (but for alpha, where the kernel holds
+    // it apart): kernel(t) depends on them and on t alone, and the pow of its
+    // bias corrections costs more than a lane's iteration.
     struct Kernels {
         std::vector<std::uint64_t> parameters; // their bits
         std::vector<Kernel> at;                // at[t - 1]: kernel(t)
@@ -222,6 +237,9 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
     const auto kernelsFor = [&kept](const Solver& solver) {
         std::vector<std::uint64_t> parameters;
         for (const auto& setting : solver.settings) {
+            if (HoldsAlpha<Kernel>::value && setting.first == "--alpha") {
+                continue;
+            }
             parameters.push_back(0);
             std::memcpy(&parameters.back(), &setting.second, sizeof(double));
         }
@@ -308,8 +326,11 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
                 if (at.size() <= static_cast<std::size_t>(l.t)) {
                     at.push_back(kernelAt(*l.method, l.t + 1));
                 }
-                putFields(Kernel::fields(at[static_cast<std::size_t>(l.t)]), kernels.data(), w, k,
-                          std::make_index_sequence<fields>());
+                Kernel kernel = at[static_cast<std::size_t>(l.t)];
+                if constexpr (HoldsAlpha<Kernel>::value) {
+                    kernel.alpha = l.method->getAlpha();
+                }
+                putFields(Kernel::fields(kernel), kernels.data(), w, k, std::make_index_sequence<fields>());
             }
         }
         if (first == w || stopped()) {
@@ -374,7 +395,9 @@ std::string Atlas::whyAlone() const
     const std::shared_ptr<Problem> mine = problem();
     Surface surface{};
     if (!surfaceOf(*mine, surface)) {
-        return "lanes serve the elliptic, Rosenbrock, Himmelblau and Beale landscapes";
+        return "lanes serve the elliptic, Rosenbrock, Himmelblau, Beale and Rastrigin landscapes "
+               "(Rastrigin's "
+               "with --maths portable)";
     }
     const Solver probe = optionsFor(x.value(0, columns), y.value(0, rows)).build(false, mine);
     if (probe.maths != Maths::Portable) {

@@ -12,8 +12,10 @@
 // Lanes serve the methods whose update is a kernel of the coordinate alone
 // (gradient descent, momentum, RMSProp, AdaGrad, Adam, Adamax, RAdam,
 // Adadelta, Rprop) on the 2-D polynomial landscapes (elliptic, Rosenbrock,
-// Himmelblau, Beale), with --maths portable, without a schedule, noise or an
-// L2 decay; any other pixel runs alone, as before.
+// Himmelblau, Beale) and on Rastrigin (its portable sine and cosine in lanes
+// after each lane's argument is reduced alone), with --maths portable,
+// without a schedule, noise or an L2 decay; any other pixel runs alone, as
+// before.
 #ifndef ADAMOPT_APP_ATLASLANES_H
 #define ADAMOPT_APP_ATLASLANES_H
 
@@ -32,7 +34,7 @@ enum class Step : std::uint8_t {
     Adadelta,
     Rprop
 };
-enum class Surface : std::uint8_t { Elliptic, Rosenbrock, Himmelblau, Beale };
+enum class Surface : std::uint8_t { Elliptic, Rosenbrock, Himmelblau, Beale, Rastrigin };
 
 // One iteration's numbers for W lanes: each row W doubles, lane k's at k.
 struct Rows {

@@ -16,9 +16,13 @@
 #include <adamopt/himmelblauproblem.h>
 #include <adamopt/momentummethod.h>
 #include <adamopt/radammethod.h>
+#include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
 #include <adamopt/rpropmethod.h>
+#include <src/maths/detail/trigkernel.h>
+
+#include <cfloat>
 
 #include <array>
 #include <cstddef>
@@ -83,6 +87,53 @@ L root(L x)
 {
     return squareRoot(x);
 }
+
+// The portable sine (or cosine) of each lane: each lane's argument reduced
+// alone (the one reduction of the scalar functions), then the addition
+// formulas, the quadrant and the special values in lanes, from the scalar
+// functions' templates.
+template <bool sine>
+L portableTrig(L x)
+{
+    namespace maths = portable::detail;
+    L rh;
+    L rl;
+    L sh;
+    L sl;
+    L ch;
+    L cl;
+    Mask<width> odd{};
+    Mask<width> sineNegative{};
+    Mask<width> cosineNegative{};
+    for (int k = 0; k < width; k++) {
+        const maths::TrigArgument t = maths::trigArgument(x.v[k]);
+        rh.v[k] = t.rh;
+        rl.v[k] = t.rl;
+        sh.v[k] = t.sh;
+        sl.v[k] = t.sl;
+        ch.v[k] = t.ch;
+        cl.v[k] = t.cl;
+        odd.m[k] = t.turn.odd ? -1 : 0;
+        sineNegative.m[k] = t.turn.sineNegative ? -1 : 0;
+        cosineNegative.m[k] = t.turn.cosineNegative ? -1 : 0;
+    }
+    const maths::SineCosineOf<L> v =
+        maths::sineCosineOf(rh, rl, sh, sl, ch, cl, odd, sineNegative, cosineNegative);
+    const L a = magnitude(x);
+    const Mask<width> tiny = a < L(0x1p-27);
+    const Mask<width> infinite = a > L(DBL_MAX);
+    if constexpr (sine) {
+        return maths::sineOf(x, v, isNaN(x), tiny, infinite);
+    } else {
+        return maths::cosineOf(x, v, isNaN(x), tiny, infinite);
+    }
+}
+
+// Rastrigin's formulas with the portable sine and cosine in lanes.
+struct RastriginLanes {
+    static L value(L a, L b) { return RastriginProblem::value(a, b, portableTrig<false>); }
+    static void slope(L a, L b, L& da, L& db) { RastriginProblem::slope(a, b, da, db, portableTrig<true>); }
+};
 
 // Iteration of the method whose kernel is Kernel (with states state
 // vectors) on Surface, in every lane: Method's step and move, the value at
@@ -153,6 +204,8 @@ Iterate iterateFor<width>(Step step, Surface surface)
         return on<HimmelblauProblem>(step);
     case Surface::Beale:
         return on<BealeProblem>(step);
+    case Surface::Rastrigin:
+        return on<RastriginLanes>(step);
     }
     return nullptr;
 }

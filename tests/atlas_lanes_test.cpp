@@ -79,7 +79,7 @@ void expectSameAtEveryWidth(const Map& map)
 
 const char* const methods[] = {"gd",     "momentum", "rmsprop",  "adagrad", "adam",
                                "adamax", "radam",    "adadelta", "rprop"};
-const char* const landscapes[] = {"elliptic", "rosenbrock", "himmelblau", "beale"};
+const char* const landscapes[] = {"elliptic", "rosenbrock", "himmelblau", "beale", "rastrigin"};
 
 TEST(AtlasLanes, EveryServedMethodAndLandscapeGivesTheBytesOfItsRunsAlone)
 {
@@ -133,6 +133,16 @@ TEST(AtlasLanes, FlagsAxesAndSmallMapsGiveTheBytesOfTheirRunsAlone)
          {"alpha", 1e-4, 3e-3, true},
          {"x", -1.0, 1.0, false},
          {7, 6}},
+        // The sine and cosine of far arguments (Payne and Hanek's reduction
+        // beyond 1024), from starts far out.
+        {with({"--method", "gd", "--problem", "rastrigin", "--alpha", "1e-3"}),
+         {"x", -3000.0, 3000.0, false},
+         {"y", -1e5, 1e5, false},
+         {8, 8}},
+        {with({"--method", "adam", "--problem", "rastrigin"}),
+         {"beta1", 0.5, 0.99, false},
+         {"beta2", 0.9, 0.999, false},
+         {9, 7}},
         // Fewer pixels than lanes.
         {with({"--method", "adam", "--problem", "beale"}),
          {"alpha", 0.01, 0.1, false},
@@ -162,7 +172,7 @@ TEST(AtlasLanes, RunsThatLanesDoNotServeRunAloneAndSaySo)
           {"x", -1.0, 1.0, false},
           {6, 5}},
          "adamw"},
-        {{{"--method", "adam", "--problem", "rastrigin", "--maths", "portable", "--limit", "100"},
+        {{{"--method", "adam", "--function", "x^2+y^2", "--maths", "portable", "--limit", "100"},
           {"alpha", 1e-3, 0.1, true},
           {"x", -1.0, 1.0, false},
           {6, 5}},

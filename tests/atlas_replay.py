@@ -61,6 +61,7 @@ MAPS = [
     (["--method", "adam", "--problem", "beale", "--maths", "portable"], "alpha:1e-3:0.3:log", "beta1:0.5:0.99",
      (14, 10), 300),
     (["--method", "rprop", "--problem", "himmelblau", "--maths", "portable"], "x:-5:5", "y:-5:5", (10, 10), 300),
+    (["--problem", "rastrigin", "--maths", "portable"], "alpha:0.001:0.3:log", "beta1:0.5:0.99", (16, 12), 300),
 ]
 RECORD = struct.Struct("<ddBidddBd")
 FIELDS = ("px", "py", "outcome", "iterations", "x0", "x1", "value", "trainable", "measure")

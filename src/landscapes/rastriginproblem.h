@@ -30,7 +30,27 @@ public:
     // Throws std::out_of_range if x has fewer than two coordinates.
     std::vector<double> gradient(std::vector<double>& x) override;
 
+    // The maths library of its sin and cos.
+    Maths getMaths() const { return maths; }
+
+    // f and its gradient at (a, b) in the number type T (double here, a
+    // vector of lanes in the atlas) with that cosine and sine: the formulas
+    // above, each once.
+    template <typename T, typename Cosine>
+    static T value(T a, T b, Cosine cosine)
+    {
+        return ((a * a + b * b) - cosine(T(18.0) * a)) - cosine(T(18.0) * b);
+    }
+    template <typename T, typename Sine>
+    static void slope(T a, T b, T& da, T& db, Sine sine)
+    {
+        // d/da (a^2 - cos(18a)) = 2a + 18 sin(18a)
+        da = (a + a) + sine(T(18.0) * a) * T(18.0);
+        db = (b + b) + sine(T(18.0) * b) * T(18.0);
+    }
+
 private:
+    Maths maths;
     double (*sine)(double);
     double (*cosine)(double);
 };

@@ -131,7 +131,7 @@ TrigArgument detail::trigArgument(double x)
 {
     const double a = std::fabs(x);
     if (!(a >= 0x1p-27 && a <= DBL_MAX)) {
-        return {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0U};
+        return {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, turnOf(0U)};
     }
     const Reduced reduced = reduce(x);
     const auto bits = static_cast<unsigned long long>(reduced.n);
@@ -144,7 +144,7 @@ TrigArgument detail::trigArgument(double x)
             sinJ.lo,
             cosJ.hi,
             cosJ.lo,
-            static_cast<unsigned>((bits >> 4) & 3U)};
+            turnOf(static_cast<unsigned>((bits >> 4) & 3U))};
 }
 
 namespace {
@@ -153,8 +153,8 @@ namespace {
 SineCosineOf<double> sineCosine(double x)
 {
     const TrigArgument t = trigArgument(x);
-    const Turn turn = turnOf(t.quadrant);
-    return sineCosineOf(t.rh, t.rl, t.sh, t.sl, t.ch, t.cl, turn.odd, turn.sineNegative, turn.cosineNegative);
+    return sineCosineOf(t.rh, t.rl, t.sh, t.sl, t.ch, t.cl, t.turn.odd, t.turn.sineNegative,
+                        t.turn.cosineNegative);
 }
 
 } // namespace

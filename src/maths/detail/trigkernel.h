@@ -16,14 +16,24 @@
 
 namespace adamopt::portable::detail {
 
+// The quadrant's three selections.
+struct Turn {
+    bool odd, sineNegative, cosineNegative;
+};
+inline Turn turnOf(unsigned quadrant)
+{
+    return {(quadrant & 1U) != 0U, (quadrant & 2U) != 0U, ((quadrant + 1U) & 2U) != 0U};
+}
+
 // x reduced: r = rh + rl with x = n pi/32 + r, |r| <= pi/64; the sine and
-// cosine of j pi/32 (j = n mod 16) as pairs; the quadrant, n div 16 mod 4.
+// cosine of j pi/32 (j = n mod 16) as pairs; the quadrant's turn (of n div
+// 16 mod 4).
 // For a finite |x| of 2^-27 or more; any other x gives 0's (which the
 // special values then replace).
 struct TrigArgument {
     double rh, rl;
     double sh, sl, ch, cl;
-    unsigned quadrant;
+    Turn turn;
 };
 TrigArgument trigArgument(double x);
 
@@ -61,15 +71,6 @@ SineCosineOf<T> sineCosineOf(T rh, T rl, T sh, T sl, T ch, T cl, M odd, M sineNe
     return {{select(sineNegative, minusFirst.hi, first.hi), select(sineNegative, minusFirst.lo, first.lo)},
             {select(cosineNegative, minusSecond.hi, second.hi),
              select(cosineNegative, minusSecond.lo, second.lo)}};
-}
-
-// The quadrant's three selections.
-struct Turn {
-    bool odd, sineNegative, cosineNegative;
-};
-inline Turn turnOf(unsigned quadrant)
-{
-    return {(quadrant & 1U) != 0U, (quadrant & 2U) != 0U, ((quadrant + 1U) & 2U) != 0U};
 }
 
 // sin x: x itself where x is NaN or |x| < 2^-27, NaN where x is infinite.
