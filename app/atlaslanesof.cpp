@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -88,14 +89,21 @@ L root(L x)
     return squareRoot(x);
 }
 
-// The portable sine (or cosine) of each lane: each lane's argument reduced
-// alone (the one reduction of the scalar functions), then the addition
-// formulas, the quadrant and the special values in lanes, from the scalar
-// functions' templates.
-template <bool sine>
-L portableTrig(L x)
+// The portable sine and cosine of each lane, from the scalar functions'
+// templates: Cody and Waite's reduction in lanes where |x| is below 1024
+// (and not below 2^-27), the table's entries and the quadrant's turn lane by
+// lane, each other lane's argument reduced alone by the scalar reduction;
+// then the addition formulas, the quadrant and the special values in lanes.
+struct SineCosine {
+    L sine;
+    L cosine;
+};
+SineCosine portableSineCosine(L x)
 {
     namespace maths = portable::detail;
+    const L a = magnitude(x);
+    const L nf = floorOf(a * L(maths::TRIG_SPLIT[0]) + L(0.5));
+    const maths::PairOf<L> reduced = maths::codyWaite(a, nf);
     L rh;
     L rl;
     L sh;
@@ -106,7 +114,18 @@ L portableTrig(L x)
     Mask<width> sineNegative{};
     Mask<width> cosineNegative{};
     for (int k = 0; k < width; k++) {
-        const maths::TrigArgument t = maths::trigArgument(x.v[k]);
+        maths::TrigArgument t{};
+        if (a.v[k] >= 0x1p-27 && a.v[k] < 1024.0) {
+            // x = n pi/32 + r; for a negative x, -n and -r, as the scalar
+            // reduction gives them.
+            const auto n = static_cast<long long>(nf.v[k]);
+            const bool negative = x.v[k] < 0.0;
+            t = maths::trigArgumentOf(negative ? -n : n, negative
+                                                             ? maths::Pair{-reduced.hi.v[k], -reduced.lo.v[k]}
+                                                             : maths::Pair{reduced.hi.v[k], reduced.lo.v[k]});
+        } else {
+            t = maths::trigArgument(x.v[k]);
+        }
         rh.v[k] = t.rh;
         rl.v[k] = t.rl;
         sh.v[k] = t.sh;
@@ -119,20 +138,49 @@ L portableTrig(L x)
     }
     const maths::SineCosineOf<L> v =
         maths::sineCosineOf(rh, rl, sh, sl, ch, cl, odd, sineNegative, cosineNegative);
-    const L a = magnitude(x);
     const Mask<width> tiny = a < L(0x1p-27);
     const Mask<width> infinite = a > L(DBL_MAX);
-    if constexpr (sine) {
-        return maths::sineOf(x, v, isNaN(x), tiny, infinite);
-    } else {
-        return maths::cosineOf(x, v, isNaN(x), tiny, infinite);
-    }
+    return {maths::sineOf(x, v, isNaN(x), tiny, infinite), maths::cosineOf(x, v, isNaN(x), tiny, infinite)};
 }
 
-// Rastrigin's formulas with the portable sine and cosine in lanes.
-struct RastriginLanes {
-    static L value(L a, L b) { return RastriginProblem::value(a, b, portableTrig<false>); }
-    static void slope(L a, L b, L& da, L& db) { RastriginProblem::slope(a, b, da, db, portableTrig<true>); }
+// A landscape's formulas in lanes, for an iteration.
+template <typename P>
+struct Formulas {
+    L value(L a, L b) const { return P::value(a, b); }
+    void slope(L a, L b, L& da, L& db) const { P::slope(a, b, da, db); }
+};
+
+// Rastrigin's formulas in lanes with the portable sine and cosine, each
+// argument's both computed once in an iteration (the value takes cos 18a
+// and cos 18b, the gradient sin 18a and sin 18b: the same arguments, bit
+// for bit).
+struct RastriginFormulas {
+    struct Kept {
+        L u;
+        SineCosine of;
+    };
+    std::array<Kept, 2> kept{};
+    std::size_t count = 0;
+
+    const SineCosine& at(L u)
+    {
+        for (std::size_t e = 0; e < count; e++) {
+            if (std::memcmp(&kept[e].u, &u, sizeof u) == 0) {
+                return kept[e].of;
+            }
+        }
+        const std::size_t e = count < kept.size() ? count++ : 0;
+        kept[e] = {u, portableSineCosine(u)};
+        return kept[e].of;
+    }
+    L value(L a, L b)
+    {
+        return RastriginProblem::value(a, b, [this](L u) { return at(u).cosine; });
+    }
+    void slope(L a, L b, L& da, L& db)
+    {
+        RastriginProblem::slope(a, b, da, db, [this](L u) { return at(u).sine; });
+    }
 };
 
 // Iteration of the method whose kernel is Kernel (with states state
@@ -157,8 +205,9 @@ void iterate(const double* kernels, const Rows& rows)
     for (std::size_t r = 0; r < state.size(); r++) {
         state[r].store(rows.state + (r * width));
     }
-    Surface::value(x[0], x[1]).store(rows.value);
-    Surface::slope(x[0], x[1], g[0], g[1]);
+    Surface surface;
+    surface.value(x[0], x[1]).store(rows.value);
+    surface.slope(x[0], x[1], g[0], g[1]);
     g[0].store(rows.g);
     g[1].store(rows.g + width);
     rootMeanSquare<L>(g.data(), 2, root).store(rows.rms);
@@ -197,15 +246,15 @@ Iterate iterateFor<width>(Step step, Surface surface)
 {
     switch (surface) {
     case Surface::Elliptic:
-        return on<EllipticProblem>(step);
+        return on<Formulas<EllipticProblem>>(step);
     case Surface::Rosenbrock:
-        return on<RosenbrockProblem>(step);
+        return on<Formulas<RosenbrockProblem>>(step);
     case Surface::Himmelblau:
-        return on<HimmelblauProblem>(step);
+        return on<Formulas<HimmelblauProblem>>(step);
     case Surface::Beale:
-        return on<BealeProblem>(step);
+        return on<Formulas<BealeProblem>>(step);
     case Surface::Rastrigin:
-        return on<RastriginLanes>(step);
+        return on<RastriginFormulas>(step);
     }
     return nullptr;
 }

@@ -115,6 +115,26 @@ struct Lanes {
         return Lanes(sameBits<Vector>(sameBits<Bits>(a.v) & ~sign));
     }
     friend Lanes squareRoot(Lanes a) { return root(a); }
+    // The largest whole number not above each lane, exactly (std::floor's).
+    friend Lanes floorOf(Lanes a)
+    {
+#if defined(__AVX512F__)
+        if constexpr (W == 8) {
+            return Lanes(sameBits<Vector>(_mm512_maskz_roundscale_pd(
+                0xFF, sameBits<__m512d>(a.v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)));
+        }
+#endif
+#if defined(__AVX__)
+        if constexpr (W == 4) {
+            return Lanes(sameBits<Vector>(_mm256_floor_pd(sameBits<__m256d>(a.v))));
+        }
+#endif
+        Lanes r;
+        for (int k = 0; k < W; k++) {
+            r.v[k] = std::floor(a.v[k]);
+        }
+        return r;
+    }
 
 private:
     static Lanes root(Lanes a)

@@ -103,19 +103,15 @@ Reduced payneHanek(double a)
     return {n, negative ? negated(r) : r};
 }
 
-// Cody and Waite's reduction below 1024, with pi/32 in three parts (the
-// first two of 39 bits, so that n times each is exact for n < 2^14).
+// Cody and Waite's reduction below 1024 (codyWaite), Payne and Hanek's
+// beyond.
 Reduced reduce(double x)
 {
     const double a = std::fabs(x);
     Reduced result{};
     if (a < 1024.0) {
         const auto n = static_cast<long long>(std::floor(a * TRIG_SPLIT[0] + 0.5));
-        const auto nf = static_cast<double>(n);
-        const double t1 = a - nf * TRIG_SPLIT[1];
-        const Pair h = twoSum(t1, -(nf * TRIG_SPLIT[2]));
-        const Pair h2 = twoSum(h.hi, -(nf * TRIG_SPLIT[3]));
-        result = {n, fastTwoSum(h2.hi, h.lo + h2.lo)};
+        result = {n, codyWaite(a, static_cast<double>(n))};
     } else {
         result = payneHanek(a);
     }
@@ -134,17 +130,16 @@ TrigArgument detail::trigArgument(double x)
         return {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, turnOf(0U)};
     }
     const Reduced reduced = reduce(x);
-    const auto bits = static_cast<unsigned long long>(reduced.n);
+    return trigArgumentOf(reduced.n, reduced.r);
+}
+
+TrigArgument detail::trigArgumentOf(long long n, Pair r)
+{
+    const auto bits = static_cast<unsigned long long>(n);
     const auto j = static_cast<long long>(bits & 15U);
     const Pair sinJ = pairAt(TRIG_TABLE, j + j);
     const Pair cosJ = pairAt(TRIG_TABLE, j + j + 1);
-    return {reduced.r.hi,
-            reduced.r.lo,
-            sinJ.hi,
-            sinJ.lo,
-            cosJ.hi,
-            cosJ.lo,
-            turnOf(static_cast<unsigned>((bits >> 4) & 3U))};
+    return {r.hi, r.lo, sinJ.hi, sinJ.lo, cosJ.hi, cosJ.lo, turnOf(static_cast<unsigned>((bits >> 4) & 3U))};
 }
 
 namespace {

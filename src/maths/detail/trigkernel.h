@@ -36,6 +36,20 @@ struct TrigArgument {
     Turn turn;
 };
 TrigArgument trigArgument(double x);
+// The same from x's reduction, x = n pi/32 + r.
+TrigArgument trigArgumentOf(long long n, PairOf<double> r);
+
+// Cody and Waite's reduction below 1024, with pi/32 in three parts (the
+// first two of 39 bits, so that n times each is exact for n < 2^14): r from
+// a = |x| and nf = floor(a 32/pi + 1/2).
+template <typename T>
+PairOf<T> codyWaite(T a, T nf)
+{
+    const T t1 = a - nf * T(TRIG_SPLIT[1]);
+    const PairOf<T> h = twoSum(t1, -(nf * T(TRIG_SPLIT[2])));
+    const PairOf<T> h2 = twoSum(h.hi, -(nf * T(TRIG_SPLIT[3])));
+    return fastTwoSum(h2.hi, h.lo + h2.lo);
+}
 
 template <typename T>
 struct SineCosineOf {
