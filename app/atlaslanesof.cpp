@@ -101,43 +101,40 @@ struct SineCosine {
 SineCosine portableSineCosine(L x)
 {
     namespace maths = portable::detail;
+    using N = Whole<width>;
     const L a = magnitude(x);
-    const L nf = floorOf(a * L(maths::TRIG_SPLIT[0]) + L(0.5));
-    const maths::PairOf<L> reduced = maths::codyWaite(a, nf);
-    L rh;
-    L rl;
-    L sh;
-    L sl;
-    L ch;
-    L cl;
-    Mask<width> odd{};
-    Mask<width> sineNegative{};
-    Mask<width> cosineNegative{};
+    const Mask<width> near = !(a < L(0x1p-27)) && a < L(1024.0);
+    const L nf = select(near, floorOf(a * L(maths::TRIG_SPLIT[0]) + L(0.5)), L(0.0));
+    maths::PairOf<L> r = maths::codyWaite(a, nf);
+    N n = N::of(nf);
+    maths::withSign(x < L(0.0), n, r);
+    const double* const table = maths::trigTable();
+    const maths::TableEntries<L, Mask<width>> t =
+        maths::tableEntries<L>(n, [table](N k) { return k.gather(table); });
+    L rh = r.hi;
+    L rl = r.lo;
+    L sh = t.sh;
+    L sl = t.sl;
+    L ch = t.ch;
+    L cl = t.cl;
+    maths::TurnOf<Mask<width>> turn = t.turn;
+    // A lane far out (or tiny, or not finite) is reduced alone.
     for (int k = 0; k < width; k++) {
-        maths::TrigArgument t{};
-        if (a.v[k] >= 0x1p-27 && a.v[k] < 1024.0) {
-            // x = n pi/32 + r; for a negative x, -n and -r, as the scalar
-            // reduction gives them.
-            const auto n = static_cast<long long>(nf.v[k]);
-            const bool negative = x.v[k] < 0.0;
-            t = maths::trigArgumentOf(negative ? -n : n, negative
-                                                             ? maths::Pair{-reduced.hi.v[k], -reduced.lo.v[k]}
-                                                             : maths::Pair{reduced.hi.v[k], reduced.lo.v[k]});
-        } else {
-            t = maths::trigArgument(x.v[k]);
+        if (near.m[k] == 0) {
+            const maths::TrigArgument alone = maths::trigArgument(x.v[k]);
+            rh.v[k] = alone.rh;
+            rl.v[k] = alone.rl;
+            sh.v[k] = alone.sh;
+            sl.v[k] = alone.sl;
+            ch.v[k] = alone.ch;
+            cl.v[k] = alone.cl;
+            turn.odd.m[k] = alone.turn.odd ? -1 : 0;
+            turn.sineNegative.m[k] = alone.turn.sineNegative ? -1 : 0;
+            turn.cosineNegative.m[k] = alone.turn.cosineNegative ? -1 : 0;
         }
-        rh.v[k] = t.rh;
-        rl.v[k] = t.rl;
-        sh.v[k] = t.sh;
-        sl.v[k] = t.sl;
-        ch.v[k] = t.ch;
-        cl.v[k] = t.cl;
-        odd.m[k] = t.turn.odd ? -1 : 0;
-        sineNegative.m[k] = t.turn.sineNegative ? -1 : 0;
-        cosineNegative.m[k] = t.turn.cosineNegative ? -1 : 0;
     }
     const maths::SineCosineOf<L> v =
-        maths::sineCosineOf(rh, rl, sh, sl, ch, cl, odd, sineNegative, cosineNegative);
+        maths::sineCosineOf(rh, rl, sh, sl, ch, cl, turn.odd, turn.sineNegative, turn.cosineNegative);
     const Mask<width> tiny = a < L(0x1p-27);
     const Mask<width> infinite = a > L(DBL_MAX);
     return {maths::sineOf(x, v, isNaN(x), tiny, infinite), maths::cosineOf(x, v, isNaN(x), tiny, infinite)};

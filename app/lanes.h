@@ -62,6 +62,7 @@ struct Mask {
     Vector m; // all ones where true, zeros where false
 
     friend Mask operator||(Mask a, Mask b) { return {a.m | b.m}; }
+    friend Mask operator&&(Mask a, Mask b) { return {a.m & b.m}; }
     friend Mask operator!(Mask a) { return {~a.m}; }
 };
 
@@ -158,6 +159,63 @@ private:
         Lanes r;
         for (int k = 0; k < W; k++) {
             r.v[k] = std::sqrt(a.v[k]);
+        }
+        return r;
+    }
+};
+
+// W 64-bit whole numbers side by side, for the indices and the quadrants of
+// the portable sine's table: & + * >> and negation lane by lane.
+template <int W>
+struct Whole {
+    using Vector = typename Vectors<W>::Bits;
+    Vector v;
+
+    Whole() : v{} {}
+    explicit Whole(long long x) : v{}
+    {
+        for (int k = 0; k < W; k++) {
+            v[k] = x;
+        }
+    }
+    explicit Whole(Vector x) : v(x) {}
+    // Each lane's whole number x holds (|x| below 2^53), as a cast gives it.
+    static Whole of(Lanes<W> x)
+    {
+        Whole r;
+        for (int k = 0; k < W; k++) {
+            r.v[k] = static_cast<std::int64_t>(x.v[k]);
+        }
+        return r;
+    }
+
+    friend Whole operator&(Whole a, Whole b) { return Whole(a.v & b.v); }
+    friend Whole operator+(Whole a, Whole b) { return Whole(a.v + b.v); }
+    friend Whole operator*(Whole a, Whole b) { return Whole(a.v * b.v); }
+    friend Whole operator>>(Whole a, Whole b) { return Whole(a.v >> b.v); }
+    friend Whole operator-(Whole a) { return Whole(-a.v); }
+    friend Mask<W> operator!=(Whole a, Whole b) { return {a.v != b.v}; }
+    friend Whole select(Mask<W> c, Whole yes, Whole no) { return Whole((c.m & yes.v) | (~c.m & no.v)); }
+
+    // Entry v[k] of table in lane k.
+    Lanes<W> gather(const double* table) const
+    {
+#if defined(__AVX512F__)
+        if constexpr (W == 8) {
+            // Every lane loaded (the unmasked form trips a false warning of g++'s).
+            return Lanes<W>(sameBits<typename Lanes<W>::Vector>(
+                _mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, sameBits<__m512i>(v), table, 8)));
+        }
+#endif
+#if defined(__AVX2__)
+        if constexpr (W == 4) {
+            return Lanes<W>(
+                sameBits<typename Lanes<W>::Vector>(_mm256_i64gather_pd(table, sameBits<__m256i>(v), 8)));
+        }
+#endif
+        Lanes<W> r;
+        for (int k = 0; k < W; k++) {
+            r.v[k] = table[v[k]];
         }
         return r;
     }

@@ -115,9 +115,7 @@ Reduced reduce(double x)
     } else {
         result = payneHanek(a);
     }
-    if (x < 0.0) {
-        return {-result.n, negated(result.r)};
-    }
+    withSign(x < 0.0, result.n, result.r);
     return result;
 }
 
@@ -127,7 +125,7 @@ TrigArgument detail::trigArgument(double x)
 {
     const double a = std::fabs(x);
     if (!(a >= 0x1p-27 && a <= DBL_MAX)) {
-        return {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, turnOf(0U)};
+        return {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, {false, false, false}};
     }
     const Reduced reduced = reduce(x);
     return trigArgumentOf(reduced.n, reduced.r);
@@ -135,11 +133,14 @@ TrigArgument detail::trigArgument(double x)
 
 TrigArgument detail::trigArgumentOf(long long n, Pair r)
 {
-    const auto bits = static_cast<unsigned long long>(n);
-    const auto j = static_cast<long long>(bits & 15U);
-    const Pair sinJ = pairAt(TRIG_TABLE, j + j);
-    const Pair cosJ = pairAt(TRIG_TABLE, j + j + 1);
-    return {r.hi, r.lo, sinJ.hi, sinJ.lo, cosJ.hi, cosJ.lo, turnOf(static_cast<unsigned>((bits >> 4) & 3U))};
+    const TableEntries<double, bool> t =
+        tableEntries<double>(n, [](long long k) { return TRIG_TABLE[static_cast<std::size_t>(k)]; });
+    return {r.hi, r.lo, t.sh, t.sl, t.ch, t.cl, t.turn};
+}
+
+const double* detail::trigTable()
+{
+    return TRIG_TABLE.data();
 }
 
 namespace {

@@ -16,20 +16,61 @@
 
 namespace adamopt::portable::detail {
 
-// The quadrant's three selections.
-struct Turn {
-    bool odd, sineNegative, cosineNegative;
-};
-inline Turn turnOf(unsigned quadrant)
+inline double select(bool condition, double yes, double no)
 {
-    return {(quadrant & 1U) != 0U, (quadrant & 2U) != 0U, ((quadrant + 1U) & 2U) != 0U};
+    return condition ? yes : no;
+}
+inline long long select(bool condition, long long yes, long long no)
+{
+    return condition ? yes : no;
 }
 
+// The quadrant's turn, the three selections of sineCosineOf, as masks M.
+template <typename M>
+struct TurnOf {
+    M odd, sineNegative, cosineNegative;
+};
+using Turn = TurnOf<bool>;
+
+// What the addition formulas need of x = n pi/32 + r besides r: the sine
+// and cosine of j pi/32 (j = n mod 16, n & 15) as pairs, entries 4j to 4j + 3
+// of the table (table(k) gives entry k), and the quadrant's turn (of
+// n div 16 mod 4, (n >> 4) & 3), for n of an integer type I (long long, or a
+// vector of lanes' integers, whose comparisons give masks).
+template <typename T, typename M>
+struct TableEntries {
+    T sh, sl, ch, cl;
+    TurnOf<M> turn;
+};
+template <typename T, typename I, typename Table>
+auto tableEntries(I n, Table table) -> TableEntries<T, decltype(n != n)>
+{
+    const I k = (n & I(15)) * I(4);
+    const I q = (n >> I(4)) & I(3);
+    return {table(k),
+            table(k + I(1)),
+            table(k + I(2)),
+            table(k + I(3)),
+            {(q & I(1)) != I(0), (q & I(2)) != I(0), ((q + I(1)) & I(2)) != I(0)}};
+}
+
+// The reduction of a negative x: -n and -r, where negative holds.
+template <typename T, typename I, typename M>
+void withSign(M negative, I& n, PairOf<T>& r)
+{
+    const PairOf<T> minus = negated(r);
+    n = select(negative, -n, n);
+    r = {select(negative, minus.hi, r.hi), select(negative, minus.lo, r.lo)};
+}
+
+// The table of sine and cosine pairs of j pi/32 (portableconstants.h's),
+// for a caller of tableEntries.
+const double* trigTable();
+
 // x reduced: r = rh + rl with x = n pi/32 + r, |r| <= pi/64; the sine and
-// cosine of j pi/32 (j = n mod 16) as pairs; the quadrant's turn (of n div
-// 16 mod 4).
-// For a finite |x| of 2^-27 or more; any other x gives 0's (which the
-// special values then replace).
+// cosine of j pi/32 and the quadrant's turn (tableEntries). For a finite
+// |x| of 2^-27 or more; any other x gives 0's (which the special values
+// then replace).
 struct TrigArgument {
     double rh, rl;
     double sh, sl, ch, cl;
@@ -56,11 +97,6 @@ struct SineCosineOf {
     PairOf<T> sine;
     PairOf<T> cosine;
 };
-
-inline double select(bool condition, double yes, double no)
-{
-    return condition ? yes : no;
-}
 
 // sin theta and cos theta, theta = j pi/32 + r, for the reduced x:
 //     sin theta = S cos r + C sin r,  cos theta = C cos r - S sin r,
