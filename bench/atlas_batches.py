@@ -2,11 +2,13 @@
 """The atlas beside the same map as a numpy batch and as a torch batch.
 
     atlas_batches.py ATLAS [--size WxH] [--limit N] [--landscape NAME]
+    atlas_batches.py ATLAS --every [--size WxH] [--limit N]
 
 One map, in one run of this script on one core: Adam (the program's
 defaults: beta1 0.9, beta2 0.99, epsilon 0.01) over alpha from 1e-4 to 0.1
-(logarithmic) and the start's x from -2 to 2 (y at the atlas's start), on
-Rosenbrock or elliptic, every pixel to its limit (a tolerance never met).
+(logarithmic) and the start's x from -1 to 1 (y at the atlas's start), on
+Rastrigin (the default), Rosenbrock or elliptic, every pixel to its limit (a
+tolerance never met).
 The atlas runs it with --maths portable at each lane width the machine runs
 and with lanes off, and with --maths system; numpy and torch (float64,
 their own vector maths, ATEN_CPU_CAPABILITY=default as everywhere here, one
@@ -15,6 +17,10 @@ gradient and the divergence test at every step as the atlas does. Each
 reports pixel-iterations a second and its ratio to the numpy batch. The
 batches' numbers are theirs, not the atlas's bits: they show the speed of
 the same work, not its result.
+
+With --every: the atlas alone, each method and landscape that lanes serve
+and a typed function, with lanes off and at each width the machine runs,
+pixel-iterations a second on one core.
 """
 import argparse
 import json
@@ -33,14 +39,26 @@ def axes(width, height):
     import numpy as np
     i = (np.arange(width) + 0.5) / width
     alpha = np.exp(np.log(1e-4) + (np.log(0.1) - np.log(1e-4)) * i)
-    x = -2.0 + 4.0 * (np.arange(height) + 0.5) / height
+    x = -1.0 + 2.0 * (np.arange(height) + 0.5) / height
     a, s = np.meshgrid(alpha, x)
     return a.ravel(), s.ravel()
 
 
 def surface(name, lib):
     """f and its gradient, as the landscape's header writes them."""
-    if name == "rosenbrock":
+    if lib == "torch":
+        import torch
+        sin, cos = torch.sin, torch.cos
+    else:
+        import numpy as np
+        sin, cos = np.sin, np.cos
+    if name == "rastrigin":
+        def value(a, b):
+            return ((a * a + b * b) - cos(18.0 * a)) - cos(18.0 * b)
+
+        def slope(a, b):
+            return (a + a) + sin(18.0 * a) * 18.0, (b + b) + sin(18.0 * b) * 18.0
+    elif name == "rosenbrock":
         def value(a, b):
             p = 1.0 - a
             q = b - a * a
@@ -112,21 +130,46 @@ def atlas_run(atlas, options, work):
     return seconds, iterations
 
 
+def every(atlas, size, limit):
+    methods = ("gd", "momentum", "rmsprop", "adagrad", "adam", "adamax", "radam", "adadelta", "rprop")
+    problems = [["--problem", name] for name in ("rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale")]
+    problems.append(["--function", "x^2+y^2-cos(18*x)-cos(18*y)"])
+    widths = ("off", "2", "4", "8")
+    print("pixel-iterations a second (M), one core, %s pixels x %d iterations, --maths portable" % (size, limit))
+    print("%-10s %-14s" % ("method", "landscape") + "".join("%10s" % ("lanes " + w) for w in widths))
+    with tempfile.TemporaryDirectory() as work:
+        for method in methods:
+            for problem in problems:
+                cells = []
+                for lanes in widths:
+                    options = ["--method", method] + problem + ["--maths", "portable", "--x", "alpha:1e-4:0.1:log",
+                                                                "--y", "x:-1:1", "--size", size, "--limit",
+                                                                str(limit), "--tolerance", "1e-300", "--lanes", lanes]
+                    seconds, done = atlas_run(atlas, options, work)
+                    cells.append("%10s" % ("-" if seconds is None else "%.1f" % (done / seconds / 1e6)))
+                name = problem[1] if problem[0] == "--problem" else "typed"
+                print("%-10s %-14s" % (method, name) + "".join(cells))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("atlas")
     parser.add_argument("--size", default="256x256")
     parser.add_argument("--limit", type=int, default=1000)
-    parser.add_argument("--landscape", default="rosenbrock", choices=("rosenbrock", "elliptic"))
+    parser.add_argument("--landscape", default="rastrigin", choices=("rastrigin", "rosenbrock", "elliptic"))
+    parser.add_argument("--every", action="store_true")
     args = parser.parse_args()
+    if args.every:
+        return every(args.atlas, args.size, args.limit)
     width, height = (int(v) for v in args.size.split("x"))
     pixels = width * height
-    common = ["--method", "adam", "--problem", args.landscape, "--x", "alpha:1e-4:0.1:log", "--y", "x:-2:2",
+    common = ["--method", "adam", "--problem", args.landscape, "--x", "alpha:1e-4:0.1:log", "--y", "x:-1:1",
               "--size", args.size, "--limit", str(args.limit), "--tolerance", "1e-300"]
     rows = []
     with tempfile.TemporaryDirectory() as work:
         # The start's y, as the atlas's provenance gives it.
-        subprocess.run([args.atlas] + common[:4] + ["--x", "alpha:1e-4:0.1:log", "--y", "x:-2:2", "--size", "1x1",
+        subprocess.run([args.atlas] + common[:4] + ["--x", "alpha:1e-4:0.1:log", "--y", "x:-1:1", "--size", "1x1",
                                                      "--limit", "1", "--npy", os.path.join(work, "start.npy")],
                        check=True, capture_output=True)
         with open(os.path.join(work, "start.npy.json"), encoding="utf-8") as f:
