@@ -313,6 +313,7 @@ bool Atlas::compute(const std::vector<Tile>& tiles, int threads, const MapContro
     const auto tileOf = [&](long k) {
         return static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), k) - first.begin() - 1);
     };
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     const LaneSource take = [&](long& k, int& i, int& j) {
         k = next++;
         if (k >= total || stopped()) {

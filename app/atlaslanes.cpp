@@ -188,12 +188,12 @@ lanes::Iterate iterateFor(int width, Step step, Surface surface)
 bool surfaceOf(const Problem& problem, Surface& surface)
 {
     const auto* rastrigin = dynamic_cast<const RastriginProblem*>(&problem);
-    const std::pair<bool, Surface> known[] = {
-        {dynamic_cast<const EllipticProblem*>(&problem) != nullptr, Surface::Elliptic},
-        {dynamic_cast<const RosenbrockProblem*>(&problem) != nullptr, Surface::Rosenbrock},
-        {dynamic_cast<const HimmelblauProblem*>(&problem) != nullptr, Surface::Himmelblau},
-        {dynamic_cast<const BealeProblem*>(&problem) != nullptr, Surface::Beale},
-        {rastrigin != nullptr && rastrigin->getMaths() == Maths::Portable, Surface::Rastrigin}};
+    const std::array<std::pair<bool, Surface>, 5> known{
+        {{dynamic_cast<const EllipticProblem*>(&problem) != nullptr, Surface::Elliptic},
+         {dynamic_cast<const RosenbrockProblem*>(&problem) != nullptr, Surface::Rosenbrock},
+         {dynamic_cast<const HimmelblauProblem*>(&problem) != nullptr, Surface::Himmelblau},
+         {dynamic_cast<const BealeProblem*>(&problem) != nullptr, Surface::Beale},
+         {rastrigin != nullptr && rastrigin->getMaths() == Maths::Portable, Surface::Rastrigin}}};
     for (const auto& [is, s] : known) {
         if (is) {
             surface = s;
@@ -212,8 +212,10 @@ bool served(const Method& method)
 
 } // namespace
 
-// The lanes of method M: each busy lane holds a pixel's run.
+// The lanes of method M: each busy lane holds a pixel's run. (Its steps,
+// refill and iteration, read best together.)
 template <typename M>
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, const LaneSink& put,
                      const std::shared_ptr<Problem>& problem, const std::atomic<int>* stop) const
 {
@@ -221,7 +223,12 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
     constexpr std::size_t fields = std::tuple_size_v<decltype(Kernel::fields(std::declval<Kernel&>()))>;
     constexpr std::size_t states = Served<M>::states;
     const auto w = static_cast<std::size_t>(width);
-    std::vector<double> points(2 * w), slopes(2 * w), state(states * 2 * w), steps(2 * w), values(w), rmss(w);
+    std::vector<double> points(2 * w);
+    std::vector<double> slopes(2 * w);
+    std::vector<double> state(states * 2 * w);
+    std::vector<double> steps(2 * w);
+    std::vector<double> values(w);
+    std::vector<double> rmss(w);
     std::vector<double> kernels(fields * w);
     const lanes::Rows block{points.data(), slopes.data(), state.data(),
                             steps.data(),  values.data(), rmss.data()};
@@ -393,16 +400,14 @@ bool Atlas::laneRunsOf(const Method& probe, int width, Surface surface, const La
 std::string Atlas::whyAlone() const
 {
     const std::shared_ptr<Problem> mine = problem();
-    Surface surface{};
-    if (!surfaceOf(*mine, surface)) {
-        return "lanes serve the elliptic, Rosenbrock, Himmelblau, Beale and Rastrigin landscapes "
-               "(Rastrigin's "
-               "with --maths portable)";
-    }
     const Solver probe = optionsFor(x.value(0, columns), y.value(0, rows)).build(false, mine);
     if (probe.maths != Maths::Portable) {
         return "--maths system computes alone (the system library's vector functions are not its scalar "
                "ones): lanes need --maths portable";
+    }
+    Surface surface{};
+    if (!surfaceOf(*mine, surface)) {
+        return "lanes serve the elliptic, Rosenbrock, Himmelblau, Beale and Rastrigin landscapes";
     }
     if (!served<GradientDescentMethod, MomentumMethod, RMSPropMethod, AdaGradMethod, AdamMethod, AdamaxMethod,
                 RAdamMethod, AdadeltaMethod, RpropMethod>(*probe.method)) {

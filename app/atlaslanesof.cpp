@@ -162,7 +162,7 @@ struct RastriginFormulas {
     const SineCosine& at(L u)
     {
         for (std::size_t e = 0; e < count; e++) {
-            if (std::memcmp(&kept[e].u, &u, sizeof u) == 0) {
+            if (identical(kept[e].u, u)) {
                 return kept[e].of;
             }
         }

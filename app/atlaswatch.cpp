@@ -5,19 +5,20 @@
 
 namespace adamopt::app {
 
-PixelWatch::PixelWatch(const AtlasPixel& r, Criterion::Loss loss, int limit, const std::vector<int>& limits,
-                       bool keepBelow)
-    : record(r),
+PixelWatch::PixelWatch(const AtlasPixel& start, Criterion::Loss loss, int limit,
+                       const std::vector<int>& limits, bool keepBelow)
+    : record(start),
       bound(1e6 * std::max(1.0, std::fabs(loss.start))),
       criterion(loss, limit),
       below(limits),
-      stood(keepBelow ? limits.size() : 0, r)
+      stood(keepBelow ? limits.size() : 0, start)
 {
     for (const int l : below) {
         cut.emplace_back(loss, l);
     }
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 bool PixelWatch::observe(int iteration, double value, const double* point, std::size_t n)
 {
     diverged = !(std::fabs(value) <= bound);
@@ -34,6 +35,7 @@ bool PixelWatch::observe(int iteration, double value, const double* point, std::
     return !diverged;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 AtlasPixel PixelWatch::finish(bool converged, int iterations, const double* last, std::size_t n, double value,
                               AtlasPixel* atBelow)
 {

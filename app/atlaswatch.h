@@ -98,16 +98,18 @@ public:
     // record: the pixel's axis values; loss: f at the start and f*; limit:
     // the run's iteration limit; below: the smaller limits (atlas
     // --limits), whose records are kept when keepBelow.
-    PixelWatch(const AtlasPixel& record, Criterion::Loss loss, int limit, const std::vector<int>& below,
+    PixelWatch(const AtlasPixel& start, Criterion::Loss loss, int limit, const std::vector<int>& limits,
                bool keepBelow);
 
     // After iteration with value at point (n coordinates): false once the
-    // run diverged, which ends it.
+    // run diverged, which ends it. (Solve's observer's first two, in order.)
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     bool observe(int iteration, double value, const double* point, std::size_t n);
 
     // The record of the run that ended after iterations at last (n
     // coordinates) with value there, converged or not; with atBelow, the
     // records of the runs cut at each smaller limit go there.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     AtlasPixel finish(bool converged, int iterations, const double* last, std::size_t n, double value,
                       AtlasPixel* atBelow);
 

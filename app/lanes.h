@@ -106,6 +106,19 @@ struct Lanes {
         return Lanes(sameBits<Vector>(kept));
     }
     friend Mask<W> isNaN(Lanes a) { return {a.v != a.v}; }
+    // Whether a and b hold the same bits in every lane.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    friend bool identical(Lanes a, Lanes b)
+    {
+        const Bits x = sameBits<Bits>(a.v);
+        const Bits y = sameBits<Bits>(b.v);
+        for (int k = 0; k < W; k++) {
+            if (x[k] != y[k]) {
+                return false;
+            }
+        }
+        return true;
+    }
     // The sign bit cleared, as std::fabs does.
     friend Lanes magnitude(Lanes a)
     {

@@ -414,6 +414,8 @@ MISUSES = [
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--border", "basins"], "--border takes"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "500,200"], "--limits takes"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "0,200"], "--limits takes"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--lanes", "3"], "--lanes takes auto, off, 2, 4 or 8"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--lanes", "all"], "--lanes takes auto, off, 2, 4 or 8"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "100,200", "--limit", "300"],
      "give --limits or --limit"),
     (["--measure", "/dev/null", "--border", "basin"], "the basin border needs the provenance"),

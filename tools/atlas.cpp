@@ -145,6 +145,22 @@ std::string readLimits(const std::string& text, Settings& settings)
 
 // Takes --border, --boxes or --measure with its value (taken set); empty,
 // or why not.
+// --lanes auto|off|2|4|8: the width, or why not.
+std::string readLanes(const std::string& name, Settings& settings)
+{
+    settings.lanes = name == "auto" ? 0 : name == "off" ? 1 : whole(name, 8);
+    if (!(name == "auto" || name == "off" || settings.lanes == 2 || settings.lanes == 4 ||
+          settings.lanes == 8)) {
+        return "--lanes takes auto, off, 2, 4 or 8";
+    }
+    if (settings.lanes > 1 && !adamopt::app::lanes::runs(settings.lanes)) {
+        return "--lanes " + name + ": this machine's vector unit runs at most " +
+               std::to_string(adamopt::app::lanes::widest()) + " lanes";
+    }
+    settings.lanesGiven = true;
+    return {};
+}
+
 std::string takeMeasuring(const std::string& option, const char* value, Settings& settings, bool& taken)
 {
     std::string why;
@@ -185,18 +201,6 @@ std::string takeOwn(const std::string& option, const char* value, Settings& sett
         }
     } else if (option == "--limits") {
         return readLimits(value, settings);
-    } else if (option == "--lanes") {
-        const std::string name = value;
-        settings.lanes = name == "auto" ? 0 : name == "off" ? 1 : whole(name, 8);
-        if (!(name == "auto" || name == "off" || settings.lanes == 2 || settings.lanes == 4 ||
-              settings.lanes == 8)) {
-            return "--lanes takes auto, off, 2, 4 or 8";
-        }
-        if (settings.lanes > 1 && !adamopt::app::lanes::runs(settings.lanes)) {
-            return "--lanes " + name + ": this machine's vector unit runs at most " +
-                   std::to_string(adamopt::app::lanes::widest()) + " lanes";
-        }
-        settings.lanesGiven = true;
     } else if (option == "--npy") {
         settings.npy = value;
     } else if (option == "--png") {
@@ -240,7 +244,8 @@ std::string parse(int argc, char** argv, Settings& settings)
         } else if (i + 1 == argc) {
             why = "unknown option, or one that needs a value: " + option;
         } else {
-            why = takeOwn(option, argv[++i], settings);
+            const char* const value = argv[++i];
+            why = option == "--lanes" ? readLanes(value, settings) : takeOwn(option, value, settings);
         }
         if (!why.empty()) {
             return why;

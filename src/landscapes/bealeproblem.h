@@ -41,6 +41,7 @@ public:
         return ((t.u1 * t.u1) + (t.u2 * t.u2)) + (t.u3 * t.u3);
     }
     template <typename T>
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     static void slope(T a, T b, T& da, T& db)
     {
         const Terms<T> t = terms(a, b);

@@ -36,6 +36,7 @@ public:
         return (T(0.1) * (a * a)) + (T(2.0) * (b * b));
     }
     template <typename T>
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     static void slope(T a, T b, T& da, T& db)
     {
         da = T(0.2) * a;

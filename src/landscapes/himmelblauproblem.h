@@ -40,6 +40,7 @@ public:
         return (p * p) + (q * q);
     }
     template <typename T>
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     static void slope(T a, T b, T& da, T& db)
     {
         const T p = ((a * a) + b) - T(11.0);

@@ -16,7 +16,7 @@ class RastriginProblem : public Problem {
 public:
     // Dimension 2, bounds {-1, -1} and {1, 1}; sin and cos from the system's
     // maths library (the program's) or from adamopt::portable.
-    explicit RastriginProblem(Maths maths = Maths::System);
+    explicit RastriginProblem(Maths library = Maths::System);
 
     // funmin and gradient at a const point or a temporary (Problem's).
     using Problem::funmin;
@@ -42,6 +42,7 @@ public:
         return ((a * a + b * b) - cosine(T(18.0) * a)) - cosine(T(18.0) * b);
     }
     template <typename T, typename Sine>
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     static void slope(T a, T b, T& da, T& db, Sine sine)
     {
         // d/da (a^2 - cos(18a)) = 2a + 18 sin(18a)

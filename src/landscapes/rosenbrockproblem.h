@@ -39,6 +39,7 @@ public:
         return (p * p) + (T(100.0) * (q * q));
     }
     template <typename T>
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     static void slope(T a, T b, T& da, T& db)
     {
         const T p = T(1.0) - a;

@@ -102,7 +102,9 @@ struct SineCosineOf {
 //     sin theta = S cos r + C sin r,  cos theta = C cos r - S sin r,
 // S and C the sine and cosine of j pi/32; then the quadrant turns theta's
 // into x's: (sin, cos), (cos, -sin), (-sin, -cos), (-cos, sin).
+// (The pieces in the formulas' order.)
 template <typename T, typename M>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 SineCosineOf<T> sineCosineOf(T rh, T rl, T sh, T sl, T ch, T cl, M odd, M sineNegative, M cosineNegative)
 {
     const T z = rh * rh;
