@@ -50,7 +50,7 @@ int widest()
         return 4;
     }
     return 2;
-#elif defined(__aarch64__) || defined(__powerpc64__) || defined(__s390x__)
+#elif defined(__aarch64__) || defined(__powerpc64__) || defined(__s390x__) || defined(ADAMOPT_WASM_SIMD)
     return 2;
 #else
     return 1;

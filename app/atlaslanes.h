@@ -58,7 +58,8 @@ Iterate iterateFor(Step step, Surface surface);
 
 // The widest lanes the machine's vector unit runs: 8 with AVX-512, 4 with
 // AVX2, 2 with SSE2 (x86-64); 2 on aarch64, POWER and s390x, whose vector
-// units hold two doubles; 1 (none) elsewhere.
+// units hold two doubles, and in WebAssembly (its 128-bit SIMD); 1 (none)
+// elsewhere.
 int widest();
 
 // Whether width (2, 4 or 8) runs here: on x86-64 up to widest(), elsewhere

@@ -299,18 +299,6 @@ void limitsBelow(Atlas& atlas, const Settings& settings)
     atlas.setLanes(settings.lanes);
 }
 
-// A word on standard error where lanes were asked for and the map's runs
-// cannot use them. After check().
-void sayWhyAlone(const Atlas& atlas, const Settings& settings)
-{
-    if (settings.lanesGiven && settings.lanes > 1) {
-        const std::string why = atlas.whyAlone();
-        if (!why.empty()) {
-            std::fprintf(stderr, "atlas: --lanes: each pixel runs alone: %s\n", why.c_str());
-        }
-    }
-}
-
 // Why an output cannot be written, or empty: checked before the first pixel.
 std::string unwritableOutput(const Settings& settings)
 {
@@ -491,7 +479,11 @@ int main(int argc, char** argv)
     if (!why.empty()) {
         return usage(why);
     }
-    sayWhyAlone(atlas, settings);
+    // A word where lanes were asked for and the map's runs cannot use them.
+    const std::string alone = settings.lanesGiven && settings.lanes > 1 ? atlas.whyAlone() : std::string();
+    if (!alone.empty()) {
+        std::fprintf(stderr, "atlas: --lanes: each pixel runs alone: %s\n", alone.c_str());
+    }
     try {
         std::vector<adamopt::app::AtlasPixel> pixels;
         return makeMap(settings, atlas, pixels);
