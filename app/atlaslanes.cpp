@@ -9,6 +9,7 @@
 #include <adamopt/adagradmethod.h>
 #include <adamopt/adamaxmethod.h>
 #include <adamopt/adammethod.h>
+#include <adamopt/adamwmethod.h>
 #include <adamopt/bealeproblem.h>
 #include <adamopt/ellipticproblem.h>
 #include <adamopt/gradientdescentmethod.h>
@@ -19,6 +20,7 @@
 #include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
 #include <adamopt/rpropmethod.h>
+#include <adamopt/torchadammethod.h>
 #include <src/detail/floatingpointenvironment.h>
 
 #include <algorithm>
@@ -106,6 +108,16 @@ struct Served<AdamMethod> {
     static constexpr std::size_t states = 5;
 };
 template <>
+struct Served<AdamWMethod> {
+    static constexpr Step step = Step::AdamW;
+    static constexpr std::size_t states = 3;
+};
+template <>
+struct Served<TorchAdamMethod> {
+    static constexpr Step step = Step::AdamW;
+    static constexpr std::size_t states = 3;
+};
+template <>
 struct Served<AdamaxMethod> {
     static constexpr Step step = Step::Adamax;
     static constexpr std::size_t states = 2;
@@ -138,7 +150,8 @@ auto kernelAt(const M& method, int /*t*/) -> decltype(method.kernel())
     return method.kernel();
 }
 
-// The L2 decay of a method that has one, 0 for one that has none.
+// The L2 decay of a method that has one, 0 for one that has none (AdamW's
+// decay is its point's factor, not an L2 decay).
 template <typename M>
 auto decayOf(const M& method, int /*preferred*/) -> decltype(method.getWeightDecay())
 {
@@ -148,6 +161,24 @@ template <typename M>
 double decayOf(const M& /*method*/, long /*otherwise*/)
 {
     return 0.0;
+}
+double decayOf(const AdamWMethod& /*method*/, int /*preferred*/)
+{
+    return 0.0;
+}
+
+// What a method multiplies its point by before the step: AdamW's (and
+// torch's Adam's, 1) decoupled decay; 1 for the others, whose rows the
+// iteration does not read.
+template <typename M>
+auto factorOf(const M& method, int /*preferred*/) -> decltype(method.pointFactor())
+{
+    return method.pointFactor();
+}
+template <typename M>
+double factorOf(const M& /*method*/, long /*otherwise*/)
+{
+    return 1.0;
 }
 
 // Whether a kernel holds the step size alpha as a field of its own, on which
@@ -203,11 +234,21 @@ bool surfaceOf(const Problem& problem, Surface& surface)
     return false;
 }
 
-// Whether method is one of Ms (its very class).
-template <typename... Ms>
+// The methods that lanes serve, each of them its Served.
+template <typename M>
+struct Tag {
+    using type = M;
+};
+using ServedMethods = std::tuple<Tag<GradientDescentMethod>, Tag<MomentumMethod>, Tag<RMSPropMethod>,
+                                 Tag<AdaGradMethod>, Tag<AdamMethod>, Tag<AdamWMethod>, Tag<TorchAdamMethod>,
+                                 Tag<AdamaxMethod>, Tag<RAdamMethod>, Tag<AdadeltaMethod>, Tag<RpropMethod>>;
+
+// Whether method is one of them (its very class).
 bool served(const Method& method)
 {
-    return ((typeid(method) == typeid(Ms)) || ...);
+    return std::apply(
+        [&method](auto... m) { return ((typeid(method) == typeid(typename decltype(m)::type)) || ...); },
+        ServedMethods{});
 }
 
 } // namespace
@@ -229,9 +270,10 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
     std::vector<double> steps(2 * w);
     std::vector<double> values(w);
     std::vector<double> rmss(w);
+    std::vector<double> scales(w, 1.0);
     std::vector<double> kernels(fields * w);
-    const lanes::Rows block{points.data(), slopes.data(), state.data(),
-                            steps.data(),  values.data(), rmss.data()};
+    const lanes::Rows block{points.data(), slopes.data(), state.data(), steps.data(),
+                            values.data(), rmss.data(),   scales.data()};
     // A method's kernels by iteration, kept for the next pixel whose
     // method has the same parameters (but for alpha, where the kernel holds
     // it apart): kernel(t) depends on them and on t alone, and the pow of its
@@ -312,6 +354,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
                 points[(c * w) + k] = from[c];
                 slopes[(c * w) + k] = slope.at(c);
             }
+            scales[k] = factorOf(*method, 0);
             l.kernels = kernelsFor(solver);
             l.solver = std::move(solver);
             l.method = method;
@@ -409,8 +452,7 @@ std::string Atlas::whyAlone() const
     if (!surfaceOf(*mine, surface)) {
         return "lanes serve the elliptic, Rosenbrock, Himmelblau, Beale and Rastrigin landscapes";
     }
-    if (!served<GradientDescentMethod, MomentumMethod, RMSPropMethod, AdaGradMethod, AdamMethod, AdamaxMethod,
-                RAdamMethod, AdadeltaMethod, RpropMethod>(*probe.method)) {
+    if (!served(*probe.method)) {
         return std::string("lanes do not serve ") + probe.row->name;
     }
     return {};
@@ -428,9 +470,12 @@ bool Atlas::inLanes(int width, const LaneSource& take, const LaneSink& put,
         return false;
     }
     const DefaultFloatingPointEnvironment environment;
-    return laneRunsOf<GradientDescentMethod, MomentumMethod, RMSPropMethod, AdaGradMethod, AdamMethod,
-                      AdamaxMethod, RAdamMethod, AdadeltaMethod, RpropMethod>(*probe.method, width, surface,
-                                                                              take, put, problem, stop);
+    return std::apply(
+        [&](auto... m) {
+            return laneRunsOf<typename decltype(m)::type...>(*probe.method, width, surface, take, put,
+                                                             problem, stop);
+        },
+        ServedMethods{});
 }
 
 } // namespace adamopt::app

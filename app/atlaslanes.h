@@ -10,8 +10,9 @@
 // byte, at every width.
 //
 // Lanes serve the methods whose update is a kernel of the coordinate alone
-// (gradient descent, momentum, RMSProp, AdaGrad, Adam, Adamax, RAdam,
-// Adadelta, Rprop) on the 2-D polynomial landscapes (elliptic, Rosenbrock,
+// (gradient descent, momentum, RMSProp, AdaGrad, Adam, AdamW and torch's
+// Adam, whose point is first multiplied by a factor of the run's, Adamax,
+// RAdam, Adadelta, Rprop) on the 2-D polynomial landscapes (elliptic, Rosenbrock,
 // Himmelblau, Beale) and on Rastrigin (its portable sine and cosine in lanes
 // after each lane's argument is reduced alone), with --maths portable,
 // without a schedule, noise or an L2 decay; any other pixel runs alone, as
@@ -29,6 +30,7 @@ enum class Step : std::uint8_t {
     RMSProp,
     AdaGrad,
     Adam,
+    AdamW, // AdamW's and torch's Adam's: its kernel, and the point scaled first
     Adamax,
     RAdam,
     Adadelta,
@@ -44,6 +46,7 @@ struct Rows {
     double* step;  // 2 rows: what the step subtracted
     double* value; // 1 row: f at the moved point
     double* rms;   // 1 row: the RMS gradient there
+    double* scale; // 1 row: what the point is multiplied by before the step (AdamW's decay)
 };
 
 // One iteration of W lanes from the lanes' kernels (each lane's method's

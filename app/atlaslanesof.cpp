@@ -10,6 +10,7 @@
 #include <adamopt/adagradmethod.h>
 #include <adamopt/adamaxmethod.h>
 #include <adamopt/adammethod.h>
+#include <adamopt/adamwmethod.h>
 #include <adamopt/bealeproblem.h>
 #include <adamopt/ellipticproblem.h>
 #include <adamopt/gradientdescentmethod.h>
@@ -183,7 +184,7 @@ struct RastriginFormulas {
 // Iteration of the method whose kernel is Kernel (with states state
 // vectors) on Surface, in every lane: Method's step and move, the value at
 // the moved point and the RMS gradient there.
-template <template <typename> class Kernel, std::size_t states, typename Surface>
+template <template <typename> class Kernel, std::size_t states, typename Surface, bool scales = false>
 void iterate(const double* kernels, const Rows& rows)
 {
     const Kernel<L> kernel = gathered<Kernel>(kernels);
@@ -196,6 +197,10 @@ void iterate(const double* kernels, const Rows& rows)
     for (std::size_t c = 0; c < 2; c++) {
         const L step = stepOf(kernel, g[c], state, c, std::make_index_sequence<states>());
         step.store(rows.step + (c * width));
+        if constexpr (scales) {
+            // Method's scalePoint, then the move.
+            x[c] = x[c] * L::load(rows.scale);
+        }
         x[c] = x[c] - step;
         x[c].store(rows.x + (c * width));
     }
@@ -224,6 +229,8 @@ Iterate on(Step step)
         return iterate<AdaGradKernel, 1, Surface>;
     case Step::Adam:
         return iterate<AdamKernel, 5, Surface>;
+    case Step::AdamW:
+        return iterate<AdamWKernel, 3, Surface, true>;
     case Step::Adamax:
         return iterate<AdamaxKernel, 2, Surface>;
     case Step::RAdam:

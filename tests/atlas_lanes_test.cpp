@@ -77,8 +77,8 @@ void expectSameAtEveryWidth(const Map& map)
     }
 }
 
-const char* const methods[] = {"gd",     "momentum", "rmsprop",  "adagrad", "adam",
-                               "adamax", "radam",    "adadelta", "rprop"};
+const char* const methods[] = {"gd",         "momentum", "rmsprop", "adagrad",  "adam", "adamw",
+                               "torch-adam", "adamax",   "radam",   "adadelta", "rprop"};
 const char* const landscapes[] = {"elliptic", "rosenbrock", "himmelblau", "beale", "rastrigin"};
 
 TEST(AtlasLanes, EveryServedMethodAndLandscapeGivesTheBytesOfItsRunsAlone)
@@ -143,6 +143,15 @@ TEST(AtlasLanes, FlagsAxesAndSmallMapsGiveTheBytesOfTheirRunsAlone)
          {"beta1", 0.5, 0.99, false},
          {"beta2", 0.9, 0.999, false},
          {9, 7}},
+        // AdamW's decoupled decay over an axis, torch's Adam's AMSGrad.
+        {with({"--method", "adamw", "--problem", "beale"}),
+         {"weight-decay", 0.0, 2.0, false},
+         {"alpha", 1e-3, 0.1, true},
+         {8, 6}},
+        {with({"--method", "torch-adam", "--amsgrad", "--problem", "himmelblau"}),
+         {"x", -5.0, 5.0, false},
+         {"y", -5.0, 5.0, false},
+         {7, 7}},
         // Fewer pixels than lanes.
         {with({"--method", "adam", "--problem", "beale"}),
          {"alpha", 0.01, 0.1, false},
@@ -167,11 +176,11 @@ TEST(AtlasLanes, RunsThatLanesDoNotServeRunAloneAndSaySo)
           {"x", -1.0, 1.0, false},
           {6, 5}},
          "--maths system"},
-        {{{"--method", "adamw", "--problem", "rosenbrock", "--maths", "portable", "--limit", "100"},
+        {{{"--method", "nadam", "--problem", "rosenbrock", "--maths", "portable", "--limit", "100"},
           {"alpha", 1e-3, 0.1, true},
           {"x", -1.0, 1.0, false},
           {6, 5}},
-         "adamw"},
+         "nadam"},
         {{{"--method", "adam", "--function", "x^2+y^2", "--maths", "portable", "--limit", "100"},
           {"alpha", 1e-3, 0.1, true},
           {"x", -1.0, 1.0, false},
@@ -190,7 +199,7 @@ TEST(AtlasLanes, RunsThatLanesDoNotServeRunAloneAndSaySo)
           {"x", -1.0, 1.0, false},
           {6, 5}},
          ""},
-        {{{"--method", "momentum", "--problem", "beale", "--maths", "portable", "--limit", "100"},
+        {{{"--method", "torch-adam", "--problem", "beale", "--maths", "portable", "--limit", "100"},
           {"weight-decay", 0.0, 0.5, false},
           {"x", -1.0, 1.0, false},
           {6, 5}},

@@ -98,6 +98,9 @@ public:
 
     // The kernel of iteration t, its constants computed once.
     AdamWKernel<double> kernel(int t) const;
+    // The factor 1 - (alpha * lambda) of the decoupled decay, by which the
+    // point is multiplied before the step (1 where the decay is off).
+    double pointFactor() const { return decoupledFactor(alpha, weightDecay); }
 
 protected:
     // For a method that keeps this kernel but takes its weight decay as an
