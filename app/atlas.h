@@ -153,6 +153,12 @@ public:
     AtlasPixel pixel(int i, int j, const std::shared_ptr<Problem>& problem,
                      const std::atomic<int>* stop = nullptr, AtlasPixel* atBelow = nullptr) const;
 
+    // The records of the pixels at cells (column, row), in that order, on
+    // this thread (the page's): pixel(i, j, problem)'s each, in lanes where
+    // they serve.
+    std::vector<AtlasPixel> pixels(const std::vector<std::array<int, 2>>& cells,
+                                   const std::shared_ptr<Problem>& problem) const;
+
     // Limits below the runs' own, each map's records at each from the same
     // runs (atlas --limits): before check(), which refuses them unless they
     // are whole numbers from 1, ascending, below the runs' limit.

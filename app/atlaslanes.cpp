@@ -458,6 +458,34 @@ std::string Atlas::whyAlone() const
     return {};
 }
 
+std::vector<AtlasPixel> Atlas::pixels(const std::vector<std::array<int, 2>>& cells,
+                                      const std::shared_ptr<Problem>& problem) const
+{
+    std::vector<AtlasPixel> records(cells.size());
+    std::size_t next = 0;
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    const LaneSource take = [&](long& id, int& i, int& j) {
+        if (next == cells.size()) {
+            return false;
+        }
+        id = static_cast<long>(next);
+        i = cells[next][0];
+        j = cells[next][1];
+        next++;
+        return true;
+    };
+    const LaneSink put = [&records](long id, const AtlasPixel& record,
+                                    const std::vector<AtlasPixel>& /*cut*/) {
+        records[static_cast<std::size_t>(id)] = record;
+    };
+    if (!inLanes(lanes(), take, put, problem, nullptr)) {
+        for (std::size_t k = 0; k < cells.size(); k++) {
+            records[k] = pixel(cells[k][0], cells[k][1], problem);
+        }
+    }
+    return records;
+}
+
 bool Atlas::inLanes(int width, const LaneSource& take, const LaneSink& put,
                     const std::shared_ptr<Problem>& problem, const std::atomic<int>* stop) const
 {

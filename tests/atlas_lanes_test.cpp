@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -213,6 +214,30 @@ TEST(AtlasLanes, RunsThatLanesDoNotServeRunAloneAndSaySo)
             EXPECT_EQ(recordsOf(c.map, w, 2, &why), alone) << w << " lanes";
             EXPECT_EQ(why.find(c.why) != std::string::npos, true) << why;
             EXPECT_EQ(why.empty(), std::string(c.why).empty()) << why;
+        }
+    }
+}
+
+// The page's cells, in any order and repeated, coarse to fine: each the
+// pixel's own record.
+TEST(AtlasLanes, CellsInLanesAreEachPixelsOwnRecord)
+{
+    const auto same = [](const AtlasPixel& a, const AtlasPixel& b) {
+        return adamopt::app::npyRecords({a}) == adamopt::app::npyRecords({b});
+    };
+    Atlas atlas({"--method", "adam", "--problem", "rastrigin", "--maths", "portable", "--limit", "300"},
+                {"alpha", 1e-3, 0.3, true}, {"beta1", 0.5, 0.99, false}, {16, 12});
+    ASSERT_EQ(atlas.check(), "");
+    const auto problem = atlas.problem();
+    const std::vector<std::array<int, 2>> cells{{0, 0},  {15, 11}, {8, 6}, {8, 6}, {3, 9}, {12, 1},
+                                                {0, 11}, {15, 0},  {7, 7}, {2, 2}, {9, 4}, {14, 10}};
+    for (const int w : widths()) {
+        atlas.setLanes(w);
+        const std::vector<AtlasPixel> records = atlas.pixels(cells, problem);
+        ASSERT_EQ(records.size(), cells.size());
+        for (std::size_t k = 0; k < cells.size(); k++) {
+            EXPECT_TRUE(same(records[k], atlas.pixel(cells[k][0], cells[k][1], problem)))
+                << w << " lanes, cell " << k;
         }
     }
 }
