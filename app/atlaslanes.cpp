@@ -15,6 +15,7 @@
 #include <adamopt/gradientdescentmethod.h>
 #include <adamopt/himmelblauproblem.h>
 #include <adamopt/momentummethod.h>
+#include <adamopt/noise.h>
 #include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rmspropmethod.h>
@@ -271,9 +272,12 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
     std::vector<double> values(w);
     std::vector<double> rmss(w);
     std::vector<double> scales(w, 1.0);
+    std::vector<double> sigmas(w, 0.0);
+    std::vector<double> normals(2 * w, 0.0);
+    std::vector<double> lambdas(w, 0.0);
     std::vector<double> kernels(fields * w);
-    const lanes::Rows block{points.data(), slopes.data(), state.data(), steps.data(),
-                            values.data(), rmss.data(),   scales.data()};
+    const lanes::Rows block{points.data(), slopes.data(), state.data(),  steps.data(),   values.data(),
+                            rmss.data(),   scales.data(), sigmas.data(), normals.data(), lambdas.data()};
     // A method's kernels by iteration, kept for the next pixel whose
     // method has the same parameters (but for alpha, where the kernel holds
     // it apart): kernel(t) depends on them and on t alone, and the pow of its
@@ -330,8 +334,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
             record.py = y.value(j, rows);
             Solver solver = optionsFor(record.px, record.py).build(false, problem);
             const auto* method = dynamic_cast<const M*>(solver.method.get());
-            if (method == nullptr || solver.scheduled || solver.method->getNoise() != 0.0 ||
-                decayOf(*method, 0) != 0.0) {
+            if (method == nullptr || solver.scheduled) {
                 put(id, pixel(i, j, problem, stop, cut.data()), cut);
                 continue;
             }
@@ -355,6 +358,8 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
                 slopes[(c * w) + k] = slope.at(c);
             }
             scales[k] = factorOf(*method, 0);
+            sigmas[k] = method->getNoise();
+            lambdas[k] = decayOf(*method, 0);
             l.kernels = kernelsFor(solver);
             l.solver = std::move(solver);
             l.method = method;
@@ -375,6 +380,13 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
                 std::vector<Kernel>& at = l.kernels->at;
                 if (at.size() <= static_cast<std::size_t>(l.t)) {
                     at.push_back(kernelAt(*l.method, l.t + 1));
+                }
+                // The iteration's noise, as Method's loop draws it.
+                for (std::size_t c = 0; c < 2; c++) {
+                    normals[(c * w) + k] =
+                        sigmas[k] > 0.0
+                            ? noise::normal(l.method->getSeed(), static_cast<std::uint64_t>(l.t) + 1, c)
+                            : 0.0;
                 }
                 Kernel kernel = at[static_cast<std::size_t>(l.t)];
                 if constexpr (HoldsAlpha<Kernel>::value) {

@@ -13,10 +13,9 @@
 // (gradient descent, momentum, RMSProp, AdaGrad, Adam, AdamW and torch's
 // Adam, whose point is first multiplied by a factor of the run's, Adamax,
 // RAdam, Adadelta, Rprop) on the 2-D polynomial landscapes (elliptic, Rosenbrock,
-// Himmelblau, Beale) and on Rastrigin (its portable sine and cosine in lanes
-// after each lane's argument is reduced alone), with --maths portable,
-// without a schedule, noise or an L2 decay; any other pixel runs alone, as
-// before.
+// Himmelblau, Beale) and on Rastrigin (its portable sine and cosine in lanes),
+// with --maths portable, noise and an L2 decay as Method's loop adds them,
+// without a schedule; any other pixel runs alone, as before.
 #ifndef ADAMOPT_APP_ATLASLANES_H
 #define ADAMOPT_APP_ATLASLANES_H
 
@@ -47,6 +46,9 @@ struct Rows {
     double* value; // 1 row: f at the moved point
     double* rms;   // 1 row: the RMS gradient there
     double* scale; // 1 row: what the point is multiplied by before the step (AdamW's decay)
+    double* sigma; // 1 row: the noise's sigma, 0 for none
+    double* z;     // 2 rows: the iteration's standard normal numbers (noise.h) where sigma is not 0
+    double* l2;    // 1 row: the L2 decay's lambda, 0 for none
 };
 
 // One iteration of W lanes from the lanes' kernels (each lane's method's

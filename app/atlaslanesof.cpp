@@ -194,8 +194,14 @@ void iterate(const double* kernels, const Rows& rows)
     for (std::size_t r = 0; r < state.size(); r++) {
         state[r] = L::load(rows.state + (r * width));
     }
+    const L sigma = L::load(rows.sigma);
+    const L lambda = L::load(rows.l2);
     for (std::size_t c = 0; c < 2; c++) {
-        const L step = stepOf(kernel, g[c], state, c, std::make_index_sequence<states>());
+        // Method's loop: the noise where sigma is above 0, then the L2 decay
+        // where lambda is not 0, on the point before the step.
+        const L noisyG = select(sigma > L(0.0), noisy(g[c], sigma, L::load(rows.z + (c * width))), g[c]);
+        const L decayed = select(lambda != L(0.0), l2Decayed(noisyG, lambda, x[c]), noisyG);
+        const L step = stepOf(kernel, decayed, state, c, std::make_index_sequence<states>());
         step.store(rows.step + (c * width));
         if constexpr (scales) {
             // Method's scalePoint, then the move.

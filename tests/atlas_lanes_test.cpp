@@ -153,6 +153,15 @@ TEST(AtlasLanes, FlagsAxesAndSmallMapsGiveTheBytesOfTheirRunsAlone)
          {"x", -5.0, 5.0, false},
          {"y", -5.0, 5.0, false},
          {7, 7}},
+        // Noise over an axis, an L2 decay over one.
+        {with({"--method", "rmsprop", "--problem", "elliptic", "--seed", "7"}),
+         {"noise", 0.0, 0.5, false},
+         {"alpha", 0.01, 0.5, true},
+         {8, 6}},
+        {with({"--method", "torch-adam", "--problem", "rastrigin", "--noise", "0.05"}),
+         {"weight-decay", 0.0, 0.5, false},
+         {"x", -1.0, 1.0, false},
+         {8, 6}},
         // Fewer pixels than lanes.
         {with({"--method", "adam", "--problem", "beale"}),
          {"alpha", 0.01, 0.1, false},
@@ -187,8 +196,8 @@ TEST(AtlasLanes, RunsThatLanesDoNotServeRunAloneAndSaySo)
           {"x", -1.0, 1.0, false},
           {6, 5}},
          "landscapes"},
-        // Served, but each pixel with noise, a schedule or an L2 decay runs
-        // alone: the map is the same bytes all the same.
+        // Served, but each pixel with a schedule runs alone; noise and an L2
+        // decay in lanes: the map is the same bytes all the same.
         {{{"--method", "adam", "--problem", "elliptic", "--maths", "portable", "--limit", "100"},
           {"noise", 0.0, 0.3, false},
           {"x", -1.0, 1.0, false},

@@ -68,6 +68,13 @@ T maximum(T a, T b)
     return select(isNaN(a) || isNaN(b), nan, select(b > a, b, a));
 }
 
+// A noisy gradient, z a standard normal number (noise.h):  g + (sigma * z)
+template <typename T>
+T noisy(T g, T sigma, T z)
+{
+    return g + (sigma * z);
+}
+
 // An L2 weight decay, the gradient a step gets:  g + (lambda * x)
 template <typename T>
 T l2Decayed(T g, T lambda, T x)

@@ -1,6 +1,7 @@
 #include "method.h"
 #include "detail/exactness.h"
 #include "detail/floatingpointenvironment.h"
+#include "kernelstages.h"
 #include "noise.h"
 
 #include <cmath>
@@ -253,7 +254,7 @@ void Method::advance(int iter, const Scheduled& scheduled)
         // g = g + (sigma * z), the step's gradient; the stopping test asks
         // the problem for the true one.
         for (std::size_t i = 0; i < size; i++) {
-            g[i] = g[i] + (noise * noise::normal(seed, static_cast<std::uint64_t>(iter), i));
+            g[i] = noisy(g[i], noise, noise::normal(seed, static_cast<std::uint64_t>(iter), i));
         }
     }
     if (l2 != 0.0) {
@@ -261,7 +262,7 @@ void Method::advance(int iter, const Scheduled& scheduled)
         // turn a -0 gradient into +0, or an infinite x into NaN).
         decayed.resize(size);
         for (std::size_t i = 0; i < size; i++) {
-            decayed[i] = g[i] + (l2 * bestx[i]);
+            decayed[i] = l2Decayed(g[i], l2, bestx[i]);
         }
     }
     stepGroups(iter, l2 != 0.0 ? decayed : g);
