@@ -251,11 +251,11 @@ private:
     // serve the map's runs (their method, landscape or maths).
     bool inLanes(int width, const LaneSource& take, const LaneSink& put,
                  const std::shared_ptr<Problem>& problem, const std::atomic<int>* stop) const;
-    template <typename M, typename... Others>
-    bool laneRunsOf(const Method& probe, int width, lanes::Surface surface, const LaneSource& take,
-                    const LaneSink& put, const std::shared_ptr<Problem>& problem,
+    template <typename Entry, typename... Others>
+    bool laneRunsOf(std::size_t index, const Method& probe, int width, lanes::Surface surface,
+                    const LaneSource& take, const LaneSink& put, const std::shared_ptr<Problem>& problem,
                     const std::atomic<int>* stop) const;
-    template <typename M>
+    template <typename Entry>
     void laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, const LaneSink& put,
                   const std::shared_ptr<Problem>& problem, const std::atomic<int>* stop) const;
 };

@@ -3,25 +3,15 @@
 // iteration of all of them at once from the unit of that width.
 #include "atlaslanes.h"
 #include "atlas.h"
+#include "atlasserved.h"
 #include "atlaswatch.h"
 
-#include <adamopt/adadeltamethod.h>
-#include <adamopt/adagradmethod.h>
-#include <adamopt/adamaxmethod.h>
-#include <adamopt/adammethod.h>
-#include <adamopt/adamwmethod.h>
 #include <adamopt/bealeproblem.h>
 #include <adamopt/ellipticproblem.h>
-#include <adamopt/gradientdescentmethod.h>
 #include <adamopt/himmelblauproblem.h>
-#include <adamopt/momentummethod.h>
 #include <adamopt/noise.h>
-#include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
-#include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
-#include <adamopt/rpropmethod.h>
-#include <adamopt/torchadammethod.h>
 #include <src/detail/floatingpointenvironment.h>
 
 #include <algorithm>
@@ -76,68 +66,7 @@ bool runs(int width)
 
 namespace {
 
-using lanes::Step;
 using lanes::Surface;
-
-// Each method that lanes serve, with its step and the number of its state
-// vectors (its kernel's state arguments, listState's vectors).
-template <typename M>
-struct Served;
-template <>
-struct Served<GradientDescentMethod> {
-    static constexpr Step step = Step::GradientDescent;
-    static constexpr std::size_t states = 0;
-};
-template <>
-struct Served<MomentumMethod> {
-    static constexpr Step step = Step::Momentum;
-    static constexpr std::size_t states = 1;
-};
-template <>
-struct Served<RMSPropMethod> {
-    static constexpr Step step = Step::RMSProp;
-    static constexpr std::size_t states = 3;
-};
-template <>
-struct Served<AdaGradMethod> {
-    static constexpr Step step = Step::AdaGrad;
-    static constexpr std::size_t states = 1;
-};
-template <>
-struct Served<AdamMethod> {
-    static constexpr Step step = Step::Adam;
-    static constexpr std::size_t states = 5;
-};
-template <>
-struct Served<AdamWMethod> {
-    static constexpr Step step = Step::AdamW;
-    static constexpr std::size_t states = 3;
-};
-template <>
-struct Served<TorchAdamMethod> {
-    static constexpr Step step = Step::AdamW;
-    static constexpr std::size_t states = 3;
-};
-template <>
-struct Served<AdamaxMethod> {
-    static constexpr Step step = Step::Adamax;
-    static constexpr std::size_t states = 2;
-};
-template <>
-struct Served<RAdamMethod> {
-    static constexpr Step step = Step::RAdam;
-    static constexpr std::size_t states = 4;
-};
-template <>
-struct Served<AdadeltaMethod> {
-    static constexpr Step step = Step::Adadelta;
-    static constexpr std::size_t states = 3;
-};
-template <>
-struct Served<RpropMethod> {
-    static constexpr Step step = Step::Rprop;
-    static constexpr std::size_t states = 3;
-};
 
 // A method's kernel of iteration t, whether it depends on t or not.
 template <typename M>
@@ -202,15 +131,15 @@ void putFields(Fields fields, double* rows, std::size_t width, std::size_t k,
     ((rows[(I * width) + k] = static_cast<double>(std::get<I>(fields))), ...);
 }
 
-lanes::Iterate iterateFor(int width, Step step, Surface surface)
+lanes::Iterate iterateFor(int width, std::size_t method, Surface surface)
 {
     switch (width) {
     case 2:
-        return lanes::iterateFor<2>(step, surface);
+        return lanes::iterateFor<2>(method, surface);
     case 4:
-        return lanes::iterateFor<4>(step, surface);
+        return lanes::iterateFor<4>(method, surface);
     case 8:
-        return lanes::iterateFor<8>(step, surface);
+        return lanes::iterateFor<8>(method, surface);
     default:
         return nullptr;
     }
@@ -235,35 +164,29 @@ bool surfaceOf(const Problem& problem, Surface& surface)
     return false;
 }
 
-// The methods that lanes serve, each of them its Served.
-template <typename M>
-struct Tag {
-    using type = M;
-};
-using ServedMethods = std::tuple<Tag<GradientDescentMethod>, Tag<MomentumMethod>, Tag<RMSPropMethod>,
-                                 Tag<AdaGradMethod>, Tag<AdamMethod>, Tag<AdamWMethod>, Tag<TorchAdamMethod>,
-                                 Tag<AdamaxMethod>, Tag<RAdamMethod>, Tag<AdadeltaMethod>, Tag<RpropMethod>>;
-
-// Whether method is one of them (its very class).
+// Whether method is one of those that lanes serve (its very class).
 bool served(const Method& method)
 {
     return std::apply(
-        [&method](auto... m) { return ((typeid(method) == typeid(typename decltype(m)::type)) || ...); },
-        ServedMethods{});
+        [&method](auto... entry) {
+            return ((typeid(method) == typeid(typename decltype(entry)::Method)) || ...);
+        },
+        lanes::ServedMethods{});
 }
 
 } // namespace
 
 // The lanes of method M: each busy lane holds a pixel's run. (Its steps,
 // refill and iteration, read best together.)
-template <typename M>
+template <typename Entry>
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, const LaneSink& put,
                      const std::shared_ptr<Problem>& problem, const std::atomic<int>* stop) const
 {
+    using M = typename Entry::Method;
     using Kernel = decltype(kernelAt(std::declval<const M&>(), 1));
     constexpr std::size_t fields = std::tuple_size_v<decltype(Kernel::fields(std::declval<Kernel&>()))>;
-    constexpr std::size_t states = Served<M>::states;
+    constexpr std::size_t states = Entry::states;
     const auto w = static_cast<std::size_t>(width);
     std::vector<double> points(2 * w);
     std::vector<double> slopes(2 * w);
@@ -432,21 +355,21 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
     }
 }
 
-template <typename M, typename... Others>
-bool Atlas::laneRunsOf(const Method& probe, int width, Surface surface, const LaneSource& take,
-                       const LaneSink& put, const std::shared_ptr<Problem>& problem,
+template <typename Entry, typename... Others>
+bool Atlas::laneRunsOf(std::size_t index, const Method& probe, int width, Surface surface,
+                       const LaneSource& take, const LaneSink& put, const std::shared_ptr<Problem>& problem,
                        const std::atomic<int>* stop) const
 {
-    if (typeid(probe) == typeid(M)) {
-        const lanes::Iterate iterate = iterateFor(width, Served<M>::step, surface);
+    if (typeid(probe) == typeid(typename Entry::Method)) {
+        const lanes::Iterate iterate = iterateFor(width, index, surface);
         if (iterate == nullptr) {
             return false;
         }
-        laneRuns<M>(width, iterate, take, put, problem, stop);
+        laneRuns<Entry>(width, iterate, take, put, problem, stop);
         return true;
     }
     if constexpr (sizeof...(Others) > 0) {
-        return laneRunsOf<Others...>(probe, width, surface, take, put, problem, stop);
+        return laneRunsOf<Others...>(index + 1, probe, width, surface, take, put, problem, stop);
     } else {
         return false;
     }
@@ -511,11 +434,10 @@ bool Atlas::inLanes(int width, const LaneSource& take, const LaneSink& put,
     }
     const DefaultFloatingPointEnvironment environment;
     return std::apply(
-        [&](auto... m) {
-            return laneRunsOf<typename decltype(m)::type...>(*probe.method, width, surface, take, put,
-                                                             problem, stop);
+        [&](auto... entry) {
+            return laneRunsOf<decltype(entry)...>(0, *probe.method, width, surface, take, put, problem, stop);
         },
-        ServedMethods{});
+        lanes::ServedMethods{});
 }
 
 } // namespace adamopt::app

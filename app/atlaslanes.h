@@ -19,22 +19,11 @@
 #ifndef ADAMOPT_APP_ATLASLANES_H
 #define ADAMOPT_APP_ATLASLANES_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace adamopt::app::lanes {
 
-enum class Step : std::uint8_t {
-    GradientDescent,
-    Momentum,
-    RMSProp,
-    AdaGrad,
-    Adam,
-    AdamW, // AdamW's and torch's Adam's: its kernel, and the point scaled first
-    Adamax,
-    RAdam,
-    Adadelta,
-    Rprop
-};
 enum class Surface : std::uint8_t { Elliptic, Rosenbrock, Himmelblau, Beale, Rastrigin };
 
 // One iteration's numbers for W lanes: each row W doubles, lane k's at k.
@@ -56,10 +45,11 @@ struct Rows {
 // fields (Kernel::fields), lane k's at k, a mask or a flag as 1 or 0.
 using Iterate = void (*)(const double* kernels, const Rows& rows);
 
-// The iteration of that step on that surface in W lanes (2, 4 or 8; each
-// width's unit defines its own).
+// The iteration of the method at that place in ServedMethods
+// (atlasserved.h) on that surface in W lanes (2, 4 or 8; each width's unit
+// defines its own).
 template <int W>
-Iterate iterateFor(Step step, Surface surface);
+Iterate iterateFor(std::size_t method, Surface surface);
 
 // The widest lanes the machine's vector unit runs: 8 with AVX-512, 4 with
 // AVX2, 2 with SSE2 (x86-64); 2 on aarch64, POWER and s390x, whose vector

@@ -4,23 +4,15 @@
 // outside iterateFor<ADAMOPT_LANES>, so that no code for a wider unit is
 // shared with the rest of the program.
 #include "atlaslanes.h"
+#include "atlasserved.h"
 #include "lanes.h"
 
-#include <adamopt/adadeltamethod.h>
-#include <adamopt/adagradmethod.h>
-#include <adamopt/adamaxmethod.h>
-#include <adamopt/adammethod.h>
-#include <adamopt/adamwmethod.h>
 #include <adamopt/bealeproblem.h>
 #include <adamopt/ellipticproblem.h>
-#include <adamopt/gradientdescentmethod.h>
 #include <adamopt/himmelblauproblem.h>
-#include <adamopt/momentummethod.h>
-#include <adamopt/radammethod.h>
 #include <adamopt/rastriginproblem.h>
-#include <adamopt/rmspropmethod.h>
 #include <adamopt/rosenbrockproblem.h>
-#include <adamopt/rpropmethod.h>
+
 #include <src/maths/detail/trigkernel.h>
 
 #include <cfloat>
@@ -184,10 +176,12 @@ struct RastriginFormulas {
 // Iteration of the method whose kernel is Kernel (with states state
 // vectors) on Surface, in every lane: Method's step and move, the value at
 // the moved point and the RMS gradient there.
-template <template <typename> class Kernel, std::size_t states, typename Surface, bool scales = false>
+template <typename Entry, typename Surface>
 void iterate(const double* kernels, const Rows& rows)
 {
-    const Kernel<L> kernel = gathered<Kernel>(kernels);
+    constexpr std::size_t states = Entry::states;
+    constexpr bool scales = Entry::scales;
+    const auto kernel = gathered<Entry::template Kernel>(kernels);
     std::array<L, 2> x{L::load(rows.x), L::load(rows.x + width)};
     std::array<L, 2> g{L::load(rows.g), L::load(rows.g + width)};
     std::array<L, states * 2> state;
@@ -221,50 +215,36 @@ void iterate(const double* kernels, const Rows& rows)
     rootMeanSquare<L>(g.data(), 2, root).store(rows.rms);
 }
 
-template <typename Surface>
-Iterate on(Step step)
+// The iteration of each served method on Surface, in ServedMethods' order.
+template <typename Surface, std::size_t... I>
+Iterate on(std::size_t method, std::index_sequence<I...> /*methods*/)
 {
-    switch (step) {
-    case Step::GradientDescent:
-        return iterate<GradientDescentKernel, 0, Surface>;
-    case Step::Momentum:
-        return iterate<MomentumKernel, 1, Surface>;
-    case Step::RMSProp:
-        return iterate<RMSPropKernel, 3, Surface>;
-    case Step::AdaGrad:
-        return iterate<AdaGradKernel, 1, Surface>;
-    case Step::Adam:
-        return iterate<AdamKernel, 5, Surface>;
-    case Step::AdamW:
-        return iterate<AdamWKernel, 3, Surface, true>;
-    case Step::Adamax:
-        return iterate<AdamaxKernel, 2, Surface>;
-    case Step::RAdam:
-        return iterate<RAdamKernel, 4, Surface>;
-    case Step::Adadelta:
-        return iterate<AdadeltaKernel, 3, Surface>;
-    case Step::Rprop:
-        return iterate<RpropKernel, 3, Surface>;
-    }
-    return nullptr;
+    const std::array<Iterate, sizeof...(I)> each{iterate<std::tuple_element_t<I, ServedMethods>, Surface>...};
+    return method < each.size() ? each[method] : nullptr;
+}
+
+template <typename Surface>
+Iterate on(std::size_t method)
+{
+    return on<Surface>(method, std::make_index_sequence<std::tuple_size_v<ServedMethods>>());
 }
 
 } // namespace
 
 template <>
-Iterate iterateFor<width>(Step step, Surface surface)
+Iterate iterateFor<width>(std::size_t method, Surface surface)
 {
     switch (surface) {
     case Surface::Elliptic:
-        return on<Formulas<EllipticProblem>>(step);
+        return on<Formulas<EllipticProblem>>(method);
     case Surface::Rosenbrock:
-        return on<Formulas<RosenbrockProblem>>(step);
+        return on<Formulas<RosenbrockProblem>>(method);
     case Surface::Himmelblau:
-        return on<Formulas<HimmelblauProblem>>(step);
+        return on<Formulas<HimmelblauProblem>>(method);
     case Surface::Beale:
-        return on<Formulas<BealeProblem>>(step);
+        return on<Formulas<BealeProblem>>(method);
     case Surface::Rastrigin:
-        return on<RastriginFormulas>(step);
+        return on<RastriginFormulas>(method);
     }
     return nullptr;
 }
