@@ -131,6 +131,8 @@ void putFields(Fields fields, double* rows, std::size_t width, std::size_t k,
     ((rows[(I * width) + k] = static_cast<double>(std::get<I>(fields))), ...);
 }
 
+// The width, the method's place in ServedMethods, the surface.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 lanes::Iterate iterateFor(int width, std::size_t method, Surface surface)
 {
     switch (width) {
