@@ -6,9 +6,11 @@
 #include "atlasserved.h"
 #include "atlaswatch.h"
 
+#include <adamopt/asgdmethod.h>
 #include <adamopt/bealeproblem.h>
 #include <adamopt/ellipticproblem.h>
 #include <adamopt/himmelblauproblem.h>
+#include <adamopt/nadammethod.h>
 #include <adamopt/noise.h>
 #include <adamopt/rastriginproblem.h>
 #include <adamopt/rosenbrockproblem.h>
@@ -68,17 +70,36 @@ namespace {
 
 using lanes::Surface;
 
-// A method's kernel of iteration t, whether it depends on t or not.
+// A method's kernel of iteration t, whether it depends on t or not, and for
+// NAdam on the product of its mu so far (its state's "product").
 template <typename M>
-auto kernelAt(const M& method, int t) -> decltype(method.kernel(t))
+auto kernelAt(const M& method, int t, double /*product*/) -> decltype(method.kernel(t))
 {
     return method.kernel(t);
 }
 template <typename M>
-auto kernelAt(const M& method, int /*t*/) -> decltype(method.kernel())
+auto kernelAt(const M& method, int /*t*/, double /*product*/) -> decltype(method.kernel())
 {
     return method.kernel();
 }
+NAdamKernel<double> kernelAt(const NAdamMethod& method, int t, double product)
+{
+    return method.kernel(t, product);
+}
+// ASGD's of a run (its eta and mu from the iteration before), the lane's
+// method object not stepping.
+ASGDKernel<double> kernelAt(const ASGDMethod& method, int t, double /*product*/)
+{
+    return method.kernelOfRun(t);
+}
+
+// A kernel that scales the point by a factor of its own (ASGD's).
+template <typename Kernel, typename = void>
+struct ScalesByKernel : std::false_type {
+};
+template <typename Kernel>
+struct ScalesByKernel<Kernel, std::void_t<decltype(Kernel::factor)>> : std::true_type {
+};
 
 // The L2 decay of a method that has one, 0 for one that has none (AdamW's
 // decay is its point's factor, not an L2 decay).
@@ -186,7 +207,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
                      const std::shared_ptr<Problem>& problem, const std::atomic<int>* stop) const
 {
     using M = typename Entry::Method;
-    using Kernel = decltype(kernelAt(std::declval<const M&>(), 1));
+    using Kernel = decltype(kernelAt(std::declval<const M&>(), 1, 1.0));
     constexpr std::size_t fields = std::tuple_size_v<decltype(Kernel::fields(std::declval<Kernel&>()))>;
     constexpr std::size_t states = Entry::states;
     const auto w = static_cast<std::size_t>(width);
@@ -242,6 +263,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
         std::shared_ptr<Kernels> kernels;
         std::unique_ptr<PixelWatch> watch;
         int t = 0;
+        std::size_t product = 0; // the state's "product" row's, where there is one
     };
     std::vector<Lane> lane(w);
     std::vector<AtlasPixel> cut(below.size());
@@ -268,13 +290,18 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
             l.watch = std::make_unique<PixelWatch>(record, Criterion::Loss{problem->funmin(at), floor},
                                                    method->getIterationLimit(), below, true);
             solver.method->begin(from);
-            // The method's own state as its run starts, its vectors last.
-            const std::vector<Method::StateEntry> saved = solver.method->getState();
-            for (std::size_t s = 0; s < states; s++) {
-                const std::vector<double>& entry = saved[saved.size() - states + s].values;
-                for (std::size_t c = 0; c < 2; c++) {
-                    state[(((s * 2) + c) * w) + k] = entry.at(c);
+            // The method's own state vectors as its run starts, in their
+            // order (the state's vectors but for Method's point).
+            std::size_t s = 0;
+            for (const Method::StateEntry& named : solver.method->getState()) {
+                if (named.scalar || named.name == "point" || s == states) {
+                    continue;
                 }
+                l.product = named.name == "product" ? (((s * 2) + 0) * w) + k : l.product;
+                for (std::size_t c = 0; c < 2; c++) {
+                    state[(((s * 2) + c) * w) + k] = named.values.at(c);
+                }
+                s++;
             }
             at = from;
             const std::vector<double> slope = problem->gradient(at);
@@ -304,7 +331,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
                 Lane& l = lane[k];
                 std::vector<Kernel>& at = l.kernels->at;
                 if (at.size() <= static_cast<std::size_t>(l.t)) {
-                    at.push_back(kernelAt(*l.method, l.t + 1));
+                    at.push_back(kernelAt(*l.method, l.t + 1, states > 0 ? state[l.product] : 1.0));
                 }
                 // The iteration's noise, as Method's loop draws it.
                 for (std::size_t c = 0; c < 2; c++) {
@@ -314,6 +341,9 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
                             : 0.0;
                 }
                 Kernel kernel = at[static_cast<std::size_t>(l.t)];
+                if constexpr (ScalesByKernel<Kernel>::value) {
+                    scales[k] = kernel.factor;
+                }
                 if constexpr (HoldsAlpha<Kernel>::value) {
                     kernel.alpha = l.method->getAlpha();
                 }

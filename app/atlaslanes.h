@@ -9,13 +9,11 @@
 // Method's stopping tests. So a lane's record is the scalar run's, byte for
 // byte, at every width.
 //
-// Lanes serve the methods whose update is a kernel of the coordinate alone
-// (gradient descent, momentum, RMSProp, AdaGrad, Adam, AdamW and torch's
-// Adam, whose point is first multiplied by a factor of the run's, Adamax,
-// RAdam, Adadelta, Rprop) on the 2-D polynomial landscapes (elliptic, Rosenbrock,
-// Himmelblau, Beale) and on Rastrigin (its portable sine and cosine in lanes),
-// with --maths portable, noise and an L2 decay as Method's loop adds them,
-// without a schedule; any other pixel runs alone, as before.
+// Lanes serve the methods of atlasserved.h (every method of the catalogue)
+// on the 2-D polynomial landscapes (elliptic, Rosenbrock, Himmelblau, Beale)
+// and on Rastrigin (its portable sine and cosine in lanes), with --maths
+// portable, noise and an L2 decay as Method's loop adds them, without a
+// schedule; any other pixel runs alone, as before.
 #ifndef ADAMOPT_APP_ATLASLANES_H
 #define ADAMOPT_APP_ATLASLANES_H
 

@@ -69,12 +69,24 @@ Kernel<L> gathered(const double* rows)
 }
 
 // The kernel on coordinate c's gradient and state (row s * 2 + c of the
-// state).
-template <typename Kernel, std::size_t... S>
-L stepOf(const Kernel& kernel, L g, std::array<L, sizeof...(S) * 2>& state, std::size_t c,
+// state), and the point where the kernel reads it.
+template <bool readsPoint, typename Kernel, std::size_t... S>
+L stepOf(const Kernel& kernel, L g, std::array<L, sizeof...(S) * 2>& state, std::size_t c, L x,
          std::index_sequence<S...> /*states*/)
 {
-    return kernel(g, state[(S * 2) + c]...);
+    if constexpr (readsPoint) {
+        return kernel(g, state[(S * 2) + c]..., x);
+    } else {
+        return kernel(g, state[(S * 2) + c]...);
+    }
+}
+
+// The kernel's own move of coordinate c of the point, from the state.
+template <typename Kernel, std::size_t... S>
+L movedOf(const Kernel& kernel, L x, std::array<L, sizeof...(S) * 2>& state, std::size_t c,
+          std::index_sequence<S...> /*states*/)
+{
+    return kernel.moved(x, state[(S * 2) + c]...);
 }
 
 L root(L x)
@@ -195,11 +207,15 @@ void iterate(const double* kernels, const Rows& rows)
         // where lambda is not 0, on the point before the step.
         const L noisyG = select(sigma > L(0.0), noisy(g[c], sigma, L::load(rows.z + (c * width))), g[c]);
         const L decayed = select(lambda != L(0.0), l2Decayed(noisyG, lambda, x[c]), noisyG);
-        const L step = stepOf(kernel, decayed, state, c, std::make_index_sequence<states>());
+        const L step =
+            stepOf<Entry::readsPoint>(kernel, decayed, state, c, x[c], std::make_index_sequence<states>());
         step.store(rows.step + (c * width));
         if constexpr (scales) {
             // Method's scalePoint, then the move.
             x[c] = x[c] * L::load(rows.scale);
+        }
+        if constexpr (Entry::moves) {
+            x[c] = movedOf(kernel, x[c], state, c, std::make_index_sequence<states>());
         }
         x[c] = x[c] - step;
         x[c].store(rows.x + (c * width));

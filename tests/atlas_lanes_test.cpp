@@ -78,8 +78,8 @@ void expectSameAtEveryWidth(const Map& map)
     }
 }
 
-const char* const methods[] = {"gd",         "momentum", "rmsprop", "adagrad",  "adam", "adamw",
-                               "torch-adam", "adamax",   "radam",   "adadelta", "rprop"};
+const char* const methods[] = {"gd",     "momentum", "rmsprop", "adagrad",  "adam",  "adamw", "torch-adam",
+                               "adamax", "radam",    "nadam",   "adadelta", "rprop", "asgd"};
 const char* const landscapes[] = {"elliptic", "rosenbrock", "himmelblau", "beale", "rastrigin"};
 
 TEST(AtlasLanes, EveryServedMethodAndLandscapeGivesTheBytesOfItsRunsAlone)
@@ -162,6 +162,16 @@ TEST(AtlasLanes, FlagsAxesAndSmallMapsGiveTheBytesOfTheirRunsAlone)
          {"weight-decay", 0.0, 0.5, false},
          {"x", -1.0, 1.0, false},
          {8, 6}},
+        // ASGD averaging from its fifth iteration, with an L2 decay.
+        {with({"--method", "asgd", "--t0", "4", "--weight-decay", "0.1", "--problem", "beale"}),
+         {"alpha", 1e-3, 0.1, true},
+         {"lambd", 0.0, 0.1, false},
+         {8, 6}},
+        // NAdam over its momentum decay.
+        {with({"--method", "nadam", "--problem", "rastrigin"}),
+         {"momentum-decay", 0.0, 0.01, false},
+         {"alpha", 1e-3, 0.1, true},
+         {8, 6}},
         // Fewer pixels than lanes.
         {with({"--method", "adam", "--problem", "beale"}),
          {"alpha", 0.01, 0.1, false},
@@ -186,11 +196,6 @@ TEST(AtlasLanes, RunsThatLanesDoNotServeRunAloneAndSaySo)
           {"x", -1.0, 1.0, false},
           {6, 5}},
          "--maths system"},
-        {{{"--method", "nadam", "--problem", "rosenbrock", "--maths", "portable", "--limit", "100"},
-          {"alpha", 1e-3, 0.1, true},
-          {"x", -1.0, 1.0, false},
-          {6, 5}},
-         "nadam"},
         {{{"--method", "adam", "--function", "x^2+y^2", "--maths", "portable", "--limit", "100"},
           {"alpha", 1e-3, 0.1, true},
           {"x", -1.0, 1.0, false},

@@ -109,6 +109,12 @@ public:
 
     // The kernel of iteration t.
     ASGDKernel<double> kernel(int t) const;
+    // The eta and mu that iteration t leaves for the next (at alpha, as it
+    // is now), and the kernel of iteration t of a run whose every iteration
+    // had this alpha: kernel(t) with those of iteration t - 1.
+    double etaAfter(int t) const;
+    double muAfter(int t) const;
+    ASGDKernel<double> kernelOfRun(int t) const;
 
 protected:
     void restart(std::size_t n) override;
@@ -121,6 +127,9 @@ protected:
     bool takesGroupStepSizes() const override { return false; }
 
 private:
+    // kernel(t) after an iteration that left etaBefore and muBefore.
+    ASGDKernel<double> kernelFrom(int t, double etaBefore, double muBefore) const;
+
     std::vector<double> eta;
     std::vector<double> mu;
     std::vector<double> ax;
