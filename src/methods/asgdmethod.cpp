@@ -29,6 +29,7 @@ void ASGDMethod::listState(StateList& list)
     list("eta_next", etaNext);
     list("mu_next", muNext);
 }
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 ASGDKernel<double> ASGDMethod::kernelFrom(int t, double etaBefore, double muBefore) const
 {
     const double used = t == 1 ? single(alpha) : etaBefore;
