@@ -18,8 +18,8 @@ reports pixel-iterations a second and its ratio to the numpy batch. The
 batches' numbers are theirs, not the atlas's bits: they show the speed of
 the same work, not its result.
 
-With --every: the atlas alone, each method and landscape that lanes serve
-and a typed function, with lanes off and at each width the machine runs,
+With --every: the atlas alone, each method on each landscape and a typed
+function, with lanes off and at each width the machine runs,
 pixel-iterations a second on one core.
 """
 import argparse
@@ -131,7 +131,8 @@ def atlas_run(atlas, options, work):
 
 
 def every(atlas, size, limit):
-    methods = ("gd", "momentum", "rmsprop", "adagrad", "adam", "adamax", "radam", "adadelta", "rprop")
+    methods = ("gd", "momentum", "rmsprop", "adagrad", "adam", "adamw", "torch-adam", "adamax", "radam", "nadam",
+               "adadelta", "rprop", "asgd")
     problems = [["--problem", name] for name in ("rastrigin", "elliptic", "rosenbrock", "himmelblau", "beale")]
     problems.append(["--function", "x^2+y^2-cos(18*x)-cos(18*y)"])
     widths = ("off", "2", "4", "8")
