@@ -60,11 +60,14 @@ T squareAverage(T beta, T s, T x)
     return (beta * s) + (((T(1.0) - beta) * x) * x);
 }
 
+// The quiet NaN that a stage gives where its result is not a number.
+inline constexpr double stageNaN = std::numeric_limits<double>::quiet_NaN();
+
 // The larger of a and b, NaN if either is (std::fmax would drop a NaN).
 template <typename T>
 T maximum(T a, T b)
 {
-    const T nan(std::numeric_limits<double>::quiet_NaN());
+    const T nan(stageNaN);
     return select(isNaN(a) || isNaN(b), nan, select(b > a, b, a));
 }
 
