@@ -37,14 +37,12 @@ namespace lanes {
 int widest()
 {
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) {
-        return 8;
-    }
-    if (__builtin_cpu_supports("avx2")) {
-        return 4;
-    }
-    return 2;
+    // Asked once, whichever thread asks first.
+    static const int width = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
+    }();
+    return width;
 #elif defined(__aarch64__) || defined(__powerpc64__) || defined(__s390x__) || defined(ADAMOPT_WASM_SIMD)
     return 2;
 #else
