@@ -261,6 +261,8 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
         std::shared_ptr<Kernels> kernels;
         std::unique_ptr<PixelWatch> watch;
         int t = 0;
+        double tolerance = 0.0;  // the method's, read once
+        int limit = 0;           // its iteration limit
         std::size_t product = 0; // the state's "product" row's, where there is one
     };
     std::vector<Lane> lane(w);
@@ -311,6 +313,8 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
             sigmas[k] = method->getNoise();
             lambdas[k] = decayOf(*method, 0);
             l.kernels = kernelsFor(solver);
+            l.tolerance = method->getTolerance();
+            l.limit = method->getIterationLimit();
             l.solver = std::move(solver);
             l.method = method;
             l.t = 0;
@@ -371,8 +375,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
             // Solve's observer, then its stopping tests.
             const Method::StopReason reason =
                 l.watch->observe(l.t, values[k], point.data(), 2) && !stopped()
-                    ? Method::stoppingTest(l.t, values[k], rmss[k], l.method->getTolerance(),
-                                           l.method->getIterationLimit())
+                    ? Method::stoppingTest(l.t, values[k], rmss[k], l.tolerance, l.limit)
                     : Method::StopReason::Observer;
             if (reason != Method::StopReason::NotRun) {
                 put(l.id,
