@@ -2,8 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace adamopt::app {
+
+namespace {
+
+// A number of a record: a NaN as the one quiet NaN. Which NaN an invalid
+// operation leaves (its sign, its payload) is the machine's (x86-64's is
+// negative, aarch64's positive) and the compiler's, which may turn -(a / b)
+// into (-a) / b, differently in a lane and alone: what a NaN is matters, its
+// bits do not, and a record's bytes are the same everywhere.
+double recorded(double x)
+{
+    return std::isnan(x) ? std::numeric_limits<double>::quiet_NaN() : x;
+}
+
+} // namespace
 
 PixelWatch::PixelWatch(const AtlasPixel& start, Criterion::Loss loss, int limit,
                        const std::vector<int>& limits, bool keepBelow)
@@ -27,9 +42,9 @@ bool PixelWatch::observe(int iteration, double value, const double* point, std::
         cut[e].add(value);
         if (e < stood.size() && iteration == below[e]) {
             stood[e].iterations = iteration;
-            stood[e].x0 = point[0];
-            stood[e].x1 = n > 1 ? point[1] : std::nan("");
-            stood[e].value = value;
+            stood[e].x0 = recorded(point[0]);
+            stood[e].x1 = recorded(n > 1 ? point[1] : std::nan(""));
+            stood[e].value = recorded(value);
         }
     }
     return !diverged;
@@ -41,9 +56,9 @@ AtlasPixel PixelWatch::finish(bool converged, int iterations, const double* last
 {
     record.outcome = diverged ? Outcome::Diverged : converged ? Outcome::Converged : Outcome::Limit;
     record.iterations = iterations;
-    record.x0 = last[0];
-    record.x1 = n > 1 ? last[1] : std::nan("");
-    record.value = value;
+    record.x0 = recorded(last[0]);
+    record.x1 = recorded(n > 1 ? last[1] : std::nan(""));
+    record.value = recorded(value);
     criterion.finish(diverged, record);
     // A run that ended by a smaller limit is that limit's run; one that went
     // on was at that limit there.

@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -228,6 +232,41 @@ TEST(AtlasLanes, RunsThatLanesDoNotServeRunAloneAndSaySo)
             EXPECT_EQ(recordsOf(c.map, w, 2, &why), alone) << w << " lanes";
             EXPECT_EQ(why.find(c.why) != std::string::npos, true) << why;
             EXPECT_EQ(why.empty(), std::string(c.why).empty()) << why;
+        }
+    }
+}
+
+// Runs that overflow, divide infinities and end in NaN (steps up to 1e300,
+// starts up to 1e300 and down to subnormals): the same bytes in lanes as
+// alone, every NaN of a record the one quiet NaN whichever NaN the run left
+// (its sign is the machine's and the compiler's: x86-64's invalid operations
+// give a negative one, and g++ may fold -(a / b) into (-a) / b in a lane and
+// not alone).
+TEST(AtlasLanes, HostileRunsGiveTheSameBytesAndTheOneQuietNaN)
+{
+    const std::vector<std::pair<AtlasAxis, AtlasAxis>> axes{
+        {{"alpha", 1e-3, 1e300, true}, {"x", -1e300, 1e300, false}},
+        {{"x", -1e200, 1e200, false}, {"y", -1e-320, 1e-320, false}},
+    };
+    const double quiet = std::numeric_limits<double>::quiet_NaN();
+    for (const char* method : methods) {
+        for (const char* landscape : {"rastrigin", "beale"}) {
+            for (const auto& [x, y] : axes) {
+                SCOPED_TRACE(std::string(method) + " on " + landscape + " over " + x.name + ", " + y.name);
+                const Map map{
+                    {"--method", method, "--problem", landscape, "--maths", "portable", "--limit", "80"},
+                    x,
+                    y,
+                    {6, 5}};
+                expectSameAtEveryWidth(map);
+                Atlas atlas(map.options, map.x, map.y, map.size);
+                ASSERT_EQ(atlas.check(), "");
+                for (const AtlasPixel& p : atlas.map(1)) {
+                    for (const double v : {p.x0, p.x1, p.value}) {
+                        EXPECT_TRUE(!std::isnan(v) || std::memcmp(&v, &quiet, sizeof v) == 0);
+                    }
+                }
+            }
         }
     }
 }
