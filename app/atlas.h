@@ -98,7 +98,10 @@ constexpr int tileSide = 64;
 // map's size alone, never on the number of threads.
 std::vector<Tile> tilesOf(MapSize size, int wide = tileSide, int high = tileSide);
 
-// A pixel's record, the fields of the .npy file's structured array.
+// A pixel's record, the fields of the .npy file's structured array; a NaN
+// of x0, x1, value or measure is always the one quiet NaN
+// (numeric_limits<double>::quiet_NaN(): its sign and payload are the
+// machine's and the compiler's, not the run's).
 struct AtlasPixel {
     double px = 0.0; // the x axis's value
     double py = 0.0; // the y axis's value
