@@ -370,6 +370,7 @@ Solver Options::build(bool report, std::shared_ptr<Problem> on) const
     }
     giveConstants(*solver.problem);
     solver.method = solver.row->make(solver.problem.get(), maths);
+    solver.maths = maths;
     solver.print = solver.row->printingTo(stdout);
     Method& m = *solver.method;
     m.setIterationLimit(static_cast<int>(limit));

@@ -43,6 +43,7 @@ struct Solver {
     const LandscapeRow* landscape = nullptr; // none for a typed function
     Method::Observer print;                  // the method's progress line on standard output
     bool scheduled = false;                  // a --schedule other than constant
+    Maths maths = Maths::System;             // --maths
     // Each parameter of the method, --tolerance and --limit, with the value
     // the method holds after the options were applied: a value that was not
     // positive is not what was given.

@@ -40,6 +40,12 @@ struct AdadeltaKernel {
         a = squareAverage(rho, a, delta);
         return alpha * delta;
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.alpha, k.rho, k.epsilon);
+    }
 };
 
 class AdadeltaMethod : public Method {

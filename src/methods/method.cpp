@@ -1,6 +1,7 @@
 #include "method.h"
 #include "detail/exactness.h"
 #include "detail/floatingpointenvironment.h"
+#include "kernelstages.h"
 #include "noise.h"
 
 #include <cmath>
@@ -272,7 +273,7 @@ void Method::advance(int iter, const Scheduled& scheduled, double value)
         // g = g + (sigma * z), the step's gradient; the stopping test asks
         // the problem for the true one.
         for (std::size_t i = 0; i < size; i++) {
-            g[i] = g[i] + (noise * noise::normal(seed, static_cast<std::uint64_t>(iter), i));
+            g[i] = noisy(g[i], noise, noise::normal(seed, static_cast<std::uint64_t>(iter), i));
         }
     }
     if (l2 != 0.0) {
@@ -281,7 +282,7 @@ void Method::advance(int iter, const Scheduled& scheduled, double value)
         decayed.resize(size);
         const std::vector<double>& at = gradientPoint();
         for (std::size_t i = 0; i < size; i++) {
-            decayed[i] = g[i] + (l2 * at[i]);
+            decayed[i] = l2Decayed(g[i], l2, at[i]);
         }
     }
     stepGroups(iter, l2 != 0.0 ? decayed : g);
@@ -323,21 +324,28 @@ bool Method::stops(int iter)
     // test rather than letting it loop for ever. A NaN value ends it too,
     // whatever the gradient: a point whose objective is not a number is no
     // minimum.
-    const double rms = problem->grms(bestx);
-    const bool valueIsNaN = std::isnan(besty);
+    const StopReason reason = stoppingTest(iter, besty, problem->grms(bestx), tolerance, iterationLimit);
+    if (reason == StopReason::NotRun) {
+        return false;
+    }
+    stopReason = reason;
+    return true;
+}
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+Method::StopReason Method::stoppingTest(int iter, double value, double rms, double tolerance, int limit)
+{
+    const bool valueIsNaN = std::isnan(value);
     if (rms < tolerance && !valueIsNaN) {
-        stopReason = StopReason::Converged;
-        return true;
+        return StopReason::Converged;
     }
     if (std::isnan(rms) || valueIsNaN) {
-        stopReason = StopReason::NotANumber;
-        return true;
+        return StopReason::NotANumber;
     }
-    if (iter == iterationLimit) {
-        stopReason = StopReason::IterationLimit;
-        return true;
+    if (iter == limit) {
+        return StopReason::IterationLimit;
     }
-    return false;
+    return StopReason::NotRun;
 }
 
 namespace {

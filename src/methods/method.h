@@ -226,6 +226,13 @@ public:
     // Why the latest Solve returned; NotRun before the first.
     StopReason getStopReason() const;
 
+    // Solve's stopping tests after iteration iter, once the observer has let
+    // the run go on, for the value and the RMS gradient at the new point:
+    // Converged, NotANumber or IterationLimit (limit 0: none), in that
+    // order, or NotRun where the run goes on. For a loop of lanes that runs
+    // Solve's iterations side by side.
+    static StopReason stoppingTest(int iter, double value, double rms, double tolerance, int limit);
+
     // The gradient that the latest step used, and what that step subtracted
     // from each coordinate (x after = x before - step; with a decoupled
     // weight decay, x after = (x before, scaled) - step; a method whose point
