@@ -27,11 +27,11 @@ public:
         double floor;
     };
 
-    Criterion(Loss loss, int limit)
+    Criterion(Loss loss, int iterationLimit)
         : floor(loss.floor),
           loss0(loss.start - loss.floor),
           defined(loss0 > 0.0 && std::isfinite(loss0)),
-          limit(limit)
+          limit(iterationLimit)
     {
     }
 

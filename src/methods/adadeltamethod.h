@@ -57,7 +57,7 @@ public:
 
     // As Adam's setters: each stores a value greater than zero and silently
     // ignores any other (zero, negative, NaN).
-    void setAlpha(double a) { storeIfPositive(alpha, a); } // step size (PyTorch's lr), default 1
+    void setAlpha(double r) { storeIfPositive(alpha, r); } // step size (PyTorch's lr), default 1
     void setDecay(double r) { storeIfPositive(rho, r); }   // the averages' decay (PyTorch's rho), default 0.9
     void setEpsilon(double e) { storeIfPositive(epsilon, e); } // offset under both roots, default 1e-6
     // The L2 decay lambda, default 0 (none); a negative or NaN one throws
