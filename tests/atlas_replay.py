@@ -540,8 +540,8 @@ MISUSES = [
      "is refused: a group's step size is above 0"),
     (["--network", "paper", "--method", "gd", "--alpha", "layer1=0", "--x", "alpha:0.1:1", "--y", "x:0:1"],
      "--alpha layer1=0 is refused: a group's step size is above 0"),
-    (["--network", "paper", "--method", "asgd", "--x", "alpha.layer0:0.1:1", "--y", "alpha.layer1:0.1:1"],
-     "no step size per coordinate group"),
+    (["--network", "paper", "--method", "lbfgs", "--x", "alpha.layer0:0.1:1", "--y", "alpha.layer1:0.1:1"],
+     "doesn't support per-parameter options (parameter groups)"),
 ]
 
 

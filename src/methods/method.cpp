@@ -418,9 +418,9 @@ std::uint64_t Method::getSeed() const
 
 void Method::scalePoint(std::vector<double>& /*x*/, Range /*range*/) {}
 
-bool Method::takesGroupStepSizes() const
+const char* Method::groupStepSizeRefusal() const
 {
-    return true;
+    return nullptr;
 }
 
 std::vector<double> Method::getBest() const

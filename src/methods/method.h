@@ -114,9 +114,12 @@ public:
     // not one of the problem's groups, and setGroupStepSize also for a step
     // size of 0 or less, each before anything changes. A problem without
     // groups, or groups without step sizes of their own, step as one group,
-    // bit for bit as before. ASGD, whose step size also sets the next
-    // iteration's eta (state kept for the whole point), takes none: it
-    // throws std::logic_error. The groups' latest step sizes are in the
+    // bit for bit as before. A method whose state hangs on the step size
+    // keeps that state per group (ASGD's eta, Schedule-Free's lr_max and
+    // weight sum), as torch keeps it per parameter or per group. L-BFGS,
+    // whose direction and line search are the whole point's, takes none,
+    // as torch's LBFGS takes no parameter groups: it throws
+    // std::logic_error saying so. The groups' latest step sizes are in the
     // state (getState), one "step_size:NAME" for each group.
     void setGroupStepSize(const std::string& name, double alpha);
     double getGroupStepSize(const std::string& name) const;
@@ -340,9 +343,10 @@ protected:
     // starts from the scaled point. By default the point is left as it is.
     virtual void scalePoint(std::vector<double>& x, Range range);
 
-    // Whether the method can give coordinate groups step sizes of their own;
-    // true by default (for a method with a step size).
-    virtual bool takesGroupStepSizes() const;
+    // Why the method gives coordinate groups no step sizes of their own,
+    // in words for setGroupStepSize's std::logic_error; nullptr, the
+    // default, for a method that gives them (one with a step size).
+    virtual const char* groupStepSizeRefusal() const;
 
     // How the point moves, after step and scalePoint over every range: by
     // default x[i] = x[i] - step[i]. A method whose point moves otherwise (an
