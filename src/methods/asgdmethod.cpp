@@ -66,8 +66,8 @@ void ASGDMethod::step(int t, const std::vector<double>& g, std::vector<double>& 
     }
     // The group's eta and mu, left by the iteration before at its own step
     // size, as torch keeps them per parameter.
-    applyKernel(kernelFrom(t, etaNext[range.first], muNext[range.first]), range.first, range.end, g, step, eta,
-                mu, ax, point());
+    applyKernel(kernelFrom(t, etaNext[range.first], muNext[range.first]), range.first, range.end, g, step,
+                eta, mu, ax, point());
     const auto first = static_cast<std::ptrdiff_t>(range.first);
     const auto end = static_cast<std::ptrdiff_t>(range.end);
     std::fill(etaNext.begin() + first, etaNext.begin() + end, etaAfter(t));

@@ -104,7 +104,8 @@ public:
     static Observer printingTo(std::FILE* stream);
 
     // The eta and mu the latest iteration used, repeated in every
-    // coordinate, and the average ax it left (zeros before the first).
+    // coordinate of a group, and the average ax it left (zeros before the
+    // first).
     const std::vector<double>& getEta() const { return eta; }
     const std::vector<double>& getMu() const { return mu; }
     const std::vector<double>& getAverage() const { return ax; }
