@@ -338,9 +338,11 @@ protected:
     virtual double* stepSize();
 
     // After step over range, before the point moves: a method whose rule
-    // also scales the point itself (a decoupled weight decay) does so here
-    // for the coordinates of range, so that the loop's x[i] = x[i] - step[i]
-    // starts from the scaled point. By default the point is left as it is.
+    // also moves the point itself before the step (a decoupled weight
+    // decay's scaling, ASGD's; NAdam's first move) does so here for the
+    // coordinates of range, with that range's step size, so that the loop's
+    // x[i] = x[i] - step[i] starts from the point so moved. By default the
+    // point is left as it is.
     virtual void scalePoint(std::vector<double>& x, Range range);
 
     // Why the method gives coordinate groups no step sizes of their own,
