@@ -205,8 +205,8 @@ Options::Parsed Options::takeMaths(const std::string& name)
         return Parsed::Bad;
     }
     run.maths = *maths;
-    if (!schedule.empty()) {
-        run.schedule = readSchedule(schedule, run.maths, error); // its cosines and powers from these
+    if (run.schedule) {
+        run.schedule = readSchedule(run.scheduleForm, run.maths, error); // its cosines and powers from these
     }
     return Parsed::Taken;
 }
@@ -218,7 +218,7 @@ Options::Parsed Options::takeSchedule(const std::string& text)
         return Parsed::Bad;
     }
     run.schedule = std::move(read);
-    schedule = text;
+    run.scheduleForm = text;
     return Parsed::Taken;
 }
 

@@ -122,7 +122,6 @@ private:
     bool acceptsStart;
     RunDescription run;
     std::vector<std::string> texts; // each of run.parameters as given on the command line
-    std::string schedule;           // --schedule, read again for a later --maths
     std::string error;              // why take() or check() failed
 };
 

@@ -1,4 +1,5 @@
 #include "rundescription.h"
+#include "options.h"
 #include "scheduleforms.h"
 
 #include <algorithm>
@@ -230,6 +231,68 @@ std::optional<Schedule> readSchedule(const std::string& text, Maths maths, std::
         why = "--schedule " + text + " is not one of " + scheduleForms;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> optionWords(const RunDescription& run)
+{
+    const auto numbers = [](const std::vector<double>& values) {
+        std::string text;
+        for (const double v : values) {
+            text += (text.empty() ? "" : ",") + hexFloat(v);
+        }
+        return text;
+    };
+    const auto grouped = [](const GroupValues& values) {
+        std::string text;
+        for (const auto& [name, v] : values) {
+            text += (text.empty() ? "" : ",") + name + "=" + hexFloat(v);
+        }
+        return text;
+    };
+    std::vector<std::string> words{"--method", run.method,
+                                   "--maths",  run.maths == Maths::Portable ? "portable" : "system",
+                                   "--limit",  std::to_string(run.limit),
+                                   "--noise",  hexFloat(run.noise),
+                                   "--seed",   std::to_string(run.seed)};
+    if (run.schedule) {
+        words.insert(words.end(), {"--schedule", run.scheduleForm});
+    }
+    if (run.landscape) {
+        words.insert(words.end(), {"--problem", *run.landscape});
+    }
+    if (!run.function.empty()) {
+        words.insert(words.end(), {"--function", run.function});
+    }
+    if (!run.constants.empty()) {
+        words.insert(words.end(), {"--let", grouped(run.constants)});
+    }
+    if (!run.box.empty()) {
+        words.insert(words.end(), {"--box", numbers(run.box)});
+    }
+    if (run.network) {
+        words.insert(words.end(), {"--network", networkText(*run.network)});
+    }
+    if (!run.start.empty()) {
+        words.insert(words.end(), {"--start", numbers(run.start)});
+    }
+    for (const GivenValue& given : run.parameters) {
+        const Parameter* p = nullptr;
+        for (const MethodRow& row : methodRows()) {
+            p = p != nullptr ? p : findParameter(row, given.option);
+        }
+        if (p == nullptr || !p->flag) {
+            words.insert(words.end(), {given.option, hexFloat(given.value)});
+        } else if (given.value != 0.0) {
+            words.push_back(given.option);
+        }
+    }
+    if (!run.steps.empty()) {
+        words.insert(words.end(), {"--alpha", grouped(run.steps)});
+    }
+    if (!run.offsets.empty()) {
+        words.insert(words.end(), {"--offset", grouped(run.offsets)});
+    }
+    return words;
 }
 
 std::optional<Maths> readMaths(const std::string& name, std::string& why)

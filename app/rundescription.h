@@ -52,6 +52,7 @@ struct RunDescription {
     std::vector<double> start;           // two coordinates, or empty: the problem's own
     Maths maths = Maths::System;
     std::optional<Schedule> schedule; // none: the method's own (constant)
+    std::string scheduleForm;         // the form it was read from (scheduleforms.h)
     double noise = 0.0;               // 0 or more
     std::uint64_t seed = 0;
 };
@@ -138,6 +139,12 @@ std::optional<Schedule> readSchedule(const std::string& text, Maths maths, std::
 // The maths library that name names ("system", "portable"), or why not in
 // the options' words.
 std::optional<Maths> readMaths(const std::string& name, std::string& why);
+
+// The description as the shared options' words, which the parser reads
+// back to the same description (every number a C hex float, exact): the
+// words of a run that another process makes (the atlas's tiles on Dask's
+// workers) and that a record names.
+std::vector<std::string> optionWords(const RunDescription& run);
 
 // The parts of refusal: why the typed function, or the network with its
 // groups' step sizes and offsets, are refused, in the options' words; empty

@@ -240,22 +240,17 @@ py::object atlas(const std::string& method, const py::object& problem, const py:
     adamopt::python::RunArguments arguments = adamopt::python::runArguments(
         "atlas()", method, adamopt::python::optionsProblem(problem, user), function, user ? py::none() : box,
         user ? py::none() : start, maths, tolerance, limit, schedule, noise, seed, parameters);
-    const std::vector<std::string> network = adamopt::python::networkOptions(user);
-    arguments.options.insert(arguments.options.end(), network.begin(), network.end());
-    adamopt::python::parsed("adamopt.atlas", arguments);
+    arguments.run.network = adamopt::python::networkOf(user);
+    const std::vector<std::string> options = adamopt::app::optionWords(adamopt::python::checked(arguments));
     const MapSize map{size.first, size.second};
     if (map.width < 1 || map.height < 1 || map.width > 65536 || map.height > 65536) {
         throw py::value_error("size takes (W, H), two whole numbers from 1 to 65536");
     }
     const std::string xText = axisText(x, "x", parameters);
     const std::string yText = axisText(y, "y", parameters);
-    const Atlas checked = [&] {
-        try {
-            return checkedAtlas(arguments.options, xText, yText, map, user ? &*user : nullptr);
-        } catch (const py::value_error& refused) {
-            throw py::value_error(adamopt::python::inPythonWords(refused.what(), arguments));
-        }
-    }();
+    // The run's own values are checked; what remains is the atlas's own, in
+    // its words: the axes, and the values at the corner pixels.
+    const Atlas checked = checkedAtlas(options, xText, yText, map, user ? &*user : nullptr);
     std::string data;
     if (client.is_none()) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -270,7 +265,7 @@ py::object atlas(const std::string& method, const py::object& problem, const py:
         const py::object task = py::module_::import("adamopt._adamopt").attr("_AtlasTile")();
         py::list futures;
         for (const adamopt::app::Tile& b : blocks) {
-            futures.append(client.attr("submit")(task, arguments.options, xText, yText, size,
+            futures.append(client.attr("submit")(task, options, xText, yText, size,
                                                  py::make_tuple(b.column, b.row, b.width, b.height), 1,
                                                  py::arg("pure") = false));
         }

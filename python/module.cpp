@@ -55,7 +55,6 @@
 #include <vector>
 
 namespace py = pybind11;
-using adamopt::app::Options;
 using adamopt::python::RunArguments;
 
 namespace {
@@ -189,12 +188,11 @@ Run run(const std::string& method, const py::object& problem, const py::object& 
     RunArguments arguments = adamopt::python::runArguments(
         "run()", method, adamopt::python::optionsProblem(problem, user), function, user ? py::none() : box,
         user ? py::none() : start, maths, tolerance, limit, schedule, noise, seed, parameters);
-    const std::vector<std::string> network = adamopt::python::networkOptions(user);
-    arguments.options.insert(arguments.options.end(), network.begin(), network.end());
-    const Options options = adamopt::python::parsed("adamopt.run", arguments);
-    adamopt::app::Solver solver = adamopt::python::built(options, arguments, user ? user->problem : nullptr);
+    arguments.run.network = adamopt::python::networkOf(user);
+    const adamopt::app::RunDescription& run = adamopt::python::checked(arguments);
+    adamopt::app::Solver solver = adamopt::python::built(arguments, user ? user->problem : nullptr);
     const std::vector<double> from =
-        user && !user->start.empty() ? user->start : options.start(*solver.problem);
+        user && !user->start.empty() ? user->start : adamopt::app::startOf(run, *solver.problem);
     const auto n = static_cast<std::size_t>(solver.problem->getDimension());
 
     Run out;
@@ -258,7 +256,7 @@ Run run(const std::string& method, const py::object& problem, const py::object& 
     } else if (solver.landscape != nullptr) {
         out.problem = py::str(solver.landscape->name);
     } else {
-        out.function = options.function();
+        out.function = run.function;
     }
     out.maths = maths;
     const std::vector<double> left = solver.problem->getLeftMargin();

@@ -322,13 +322,13 @@ bool namedByOptions(const UserProblem& user, const std::string& maths)
            (network->getMaths() == Maths::Portable) == (maths == "portable");
 }
 
-std::vector<std::string> networkOptions(const std::optional<UserProblem>& user)
+std::optional<NetworkShape> networkOf(const std::optional<UserProblem>& user)
 {
     const auto* network = user ? dynamic_cast<const NetworkProblem*>(user->problem.get()) : nullptr;
     if (network == nullptr) {
-        return {};
+        return std::nullopt;
     }
-    return {"--network", app::networkText(network->getShape())};
+    return network->getShape();
 }
 
 void bindUserProblems(py::module_& module)
