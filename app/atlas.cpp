@@ -123,27 +123,26 @@ std::vector<double> Atlas::startFor(double px, double py) const
     return from;
 }
 
-Options Atlas::optionsFor(double px, double py, std::string* why) const
+RunDescription Atlas::runFor(double px, double py, std::string* why) const
 {
-    Options options = base;
-    std::vector<std::string> args;
+    RunDescription run = base.description();
     for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
         const auto [option, group] = groupNumber(axis.name);
-        if (base.definesConstant(axis.name)) {
-            args.emplace_back("--let");
-            args.push_back(axis.name + "=" + hexFloat(value));
+        if (definesConstant(run, axis.name)) {
+            setConstant(run.constants, axis.name, value);
         } else if (!option.empty()) {
-            args.insert(args.end(), {option, group + "=" + hexFloat(value)});
+            (option == "--offset" ? run.offsets : run.steps).emplace_back(group, value);
+        } else if (axis.name == "noise") {
+            run.noise = value;
+            if (why != nullptr && why->empty() && !(value >= 0.0)) {
+                // The options' own refusal of that noise, in their words.
+                *why = Options("atlas", true).takeAll({"--noise", hexFloat(value)});
+            }
         } else if (!isStart(axis)) {
-            args.push_back("--" + axis.name);
-            args.push_back(hexFloat(value));
+            run.parameters.push_back({"--" + axis.name, value});
         }
     }
-    const std::string refused = options.takeAll(args);
-    if (why != nullptr) {
-        *why = refused;
-    }
-    return options;
+    return run;
 }
 
 std::string Atlas::check()
@@ -262,12 +261,21 @@ std::string Atlas::checkCorners() const
             const double px = x.value(i, columns);
             const double py = y.value(j, rows);
             std::string refused;
-            Options options = optionsFor(px, py, &refused);
-            if (!refused.empty() || !options.check()) {
-                return (refused.empty() ? options.reason() : refused) + " (at the pixel " + x.name + " = " +
-                       decimal(px) + ", " + y.name + " = " + decimal(py) + ")";
+            const RunDescription pixelRun = runFor(px, py, &refused);
+            // A value of the options said as given, an axis's as a C hex float.
+            const std::size_t given = base.description().parameters.size();
+            refused = refused.empty() ? refusalWords(pixelRun, refusal(pixelRun),
+                                                     [&](std::size_t k) {
+                                                         return k < given
+                                                                    ? base.givenText(k)
+                                                                    : hexFloat(pixelRun.parameters[k].value);
+                                                     })
+                                      : refused;
+            if (!refused.empty()) {
+                return refused + " (at the pixel " + x.name + " = " + decimal(px) + ", " + y.name + " = " +
+                       decimal(py) + ")";
             }
-            const Solver run = options.build(false);
+            const Solver run = build(pixelRun);
             for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
                 // A constant takes every finite value as it is.
                 if (!base.definesConstant(axis.name) && held(run, axis.name, value) != value) {
@@ -292,9 +300,9 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem, c
     AtlasPixel record;
     record.px = x.value(i, columns);
     record.py = y.value(j, rows);
-    const Options options = optionsFor(record.px, record.py);
-    const Solver solver = options.build(false, problem);
-    std::vector<double> from = options.offsetStart(startFor(record.px, record.py), *solver.problem);
+    const RunDescription run = runFor(record.px, record.py);
+    const Solver solver = build(run, problem);
+    std::vector<double> from = offsetStart(run, startFor(record.px, record.py), *solver.problem);
     std::vector<double> at = from;
     const double startValue = solver.problem->funmin(at);
     const double bound = 1e6 * std::max(1.0, std::fabs(startValue));

@@ -194,9 +194,10 @@ public:
     double lossFloor() const { return floor; }
 
 private:
-    // The options of a run with these two values; why one is refused, if
-    // it is and why is given.
-    Options optionsFor(double px, double py, std::string* why = nullptr) const;
+    // The run with these two values, each set in the options' description
+    // as the double it is; a noise the options refuse, in their words, in
+    // why (if it is given).
+    RunDescription runFor(double px, double py, std::string* why = nullptr) const;
     // Why the smaller limits (--limits) are not each above the one before,
     // all below the runs' limit, or empty.
     std::string checkLimits() const;

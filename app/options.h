@@ -60,8 +60,10 @@ public:
     // reason() says why, in the options' words, and false.
     bool check();
 
-    // The run the options describe, as far as they have been taken.
+    // The run the options describe, as far as they have been taken, and the
+    // text given for each of its parameters (a flag's is empty).
     const RunDescription& description() const { return run; }
+    const std::string& givenText(std::size_t given) const { return texts.at(given); }
 
     // A new problem and method with the options applied. With report, says
     // on standard error which values were ignored (not positive). With on,
