@@ -17,7 +17,8 @@
 // (exp and log the portable ones, so a map's values are the same bits on
 // every machine), from the start (--start, or the first getSample after
 // srand(100), as explore's), at most --limit iterations (1,000 by default).
-// Its run is explore's with those two values given as C hex floats (a
+// Its run is explore's with those two values set in its description
+// (app/rundescription.h) as they are, and replayed as C hex floats (a
 // constant's as a later --let NAME=VALUE), so
 // `explore` replays any pixel bit for bit; it ends in one of three outcomes:
 //   Converged  the stopping rule held (the RMS gradient below the tolerance);

@@ -233,48 +233,29 @@ std::optional<Schedule> readSchedule(const std::string& text, Maths maths, std::
     return std::nullopt;
 }
 
-std::vector<std::string> optionWords(const RunDescription& run)
+namespace {
+
+std::string numbersText(const std::vector<double>& values)
 {
-    const auto numbers = [](const std::vector<double>& values) {
-        std::string text;
-        for (const double v : values) {
-            text += (text.empty() ? "" : ",") + hexFloat(v);
-        }
-        return text;
-    };
-    const auto grouped = [](const GroupValues& values) {
-        std::string text;
-        for (const auto& [name, v] : values) {
-            text += (text.empty() ? "" : ",") + name + "=" + hexFloat(v);
-        }
-        return text;
-    };
-    std::vector<std::string> words{"--method", run.method,
-                                   "--maths",  run.maths == Maths::Portable ? "portable" : "system",
-                                   "--limit",  std::to_string(run.limit),
-                                   "--noise",  hexFloat(run.noise),
-                                   "--seed",   std::to_string(run.seed)};
-    if (run.schedule) {
-        words.insert(words.end(), {"--schedule", run.scheduleForm});
+    std::string text;
+    for (const double v : values) {
+        text += (text.empty() ? "" : ",") + hexFloat(v);
     }
-    if (run.landscape) {
-        words.insert(words.end(), {"--problem", *run.landscape});
+    return text;
+}
+
+std::string namedText(const std::vector<std::pair<std::string, double>>& values)
+{
+    std::string text;
+    for (const auto& [name, v] : values) {
+        text += (text.empty() ? "" : ",") + name + "=" + hexFloat(v);
     }
-    if (!run.function.empty()) {
-        words.insert(words.end(), {"--function", run.function});
-    }
-    if (!run.constants.empty()) {
-        words.insert(words.end(), {"--let", grouped(run.constants)});
-    }
-    if (!run.box.empty()) {
-        words.insert(words.end(), {"--box", numbers(run.box)});
-    }
-    if (run.network) {
-        words.insert(words.end(), {"--network", networkText(*run.network)});
-    }
-    if (!run.start.empty()) {
-        words.insert(words.end(), {"--start", numbers(run.start)});
-    }
+    return text;
+}
+
+// Each parameter given as its option and value, a flag given as its option.
+void addParameterWords(const RunDescription& run, std::vector<std::string>& words)
+{
     for (const GivenValue& given : run.parameters) {
         const Parameter* p = nullptr;
         for (const MethodRow& row : methodRows()) {
@@ -286,12 +267,32 @@ std::vector<std::string> optionWords(const RunDescription& run)
             words.push_back(given.option);
         }
     }
-    if (!run.steps.empty()) {
-        words.insert(words.end(), {"--alpha", grouped(run.steps)});
-    }
-    if (!run.offsets.empty()) {
-        words.insert(words.end(), {"--offset", grouped(run.offsets)});
-    }
+}
+
+} // namespace
+
+std::vector<std::string> optionWords(const RunDescription& run)
+{
+    std::vector<std::string> words{"--method", run.method,
+                                   "--maths",  run.maths == Maths::Portable ? "portable" : "system",
+                                   "--limit",  std::to_string(run.limit),
+                                   "--noise",  hexFloat(run.noise),
+                                   "--seed",   std::to_string(run.seed)};
+    const auto add = [&words](bool given, const char* option, const std::string& text) {
+        if (given) {
+            words.insert(words.end(), {option, text});
+        }
+    };
+    add(run.schedule.has_value(), "--schedule", run.scheduleForm);
+    add(run.landscape.has_value(), "--problem", run.landscape.value_or(""));
+    add(!run.function.empty(), "--function", run.function);
+    add(!run.constants.empty(), "--let", namedText(run.constants));
+    add(!run.box.empty(), "--box", numbersText(run.box));
+    add(run.network.has_value(), "--network", run.network ? networkText(*run.network) : "");
+    add(!run.start.empty(), "--start", numbersText(run.start));
+    addParameterWords(run, words);
+    add(!run.steps.empty(), "--alpha", namedText(run.steps));
+    add(!run.offsets.empty(), "--offset", namedText(run.offsets));
     return words;
 }
 

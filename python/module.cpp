@@ -12,19 +12,19 @@
 //   catalogue's rows, methodclasses.cpp)
 //   __version__: the project's version
 //
-// run() builds explore's own options from its arguments (every number as a
-// C hex float, so each reaches the method bit for bit) and runs them through
-// the same parser, catalogue and recorder as explore: Run.lines is explore's
-// standard output byte for byte, Run.trace holds explore --trace's columns
-// (Run.start the point before the first step). record chooses what is kept of each
-// iteration ("lines": the lines and the trace; "trace"; "none": nothing),
-// every thins the trace. Misuse raises rather than warns: an option explore
-// does not know, a parameter the method does not use or a value of the
-// wrong type raises TypeError; a value explore refuses or would ignore (one
-// that is not positive) raises ValueError, with explore's words. The run
-// holds no Python object, so it releases the GIL (two threads run two runs
-// on two cores), taking it back only for the poll (longrun.h): Ctrl-C and
-// the progress, ten times a second.
+// run() fills explore's run description (app/rundescription.h) from its
+// arguments (every number the double given, so each reaches the method bit
+// for bit) and runs it through the same checker, catalogue and recorder as
+// explore: Run.lines is explore's standard output byte for byte, Run.trace
+// holds explore --trace's columns (Run.start the point before the first
+// step). record chooses what is kept of each iteration ("lines": the lines
+// and the trace; "trace"; "none": nothing), every thins the trace. Misuse
+// raises rather than warns: an option explore does not know, a parameter
+// the method does not use or a value of the wrong type raises TypeError; a
+// value explore refuses or would ignore (one that is not positive) raises
+// ValueError, with explore's words. The run holds no Python object, so it
+// releases the GIL (two threads run two runs on two cores), taking it back
+// only for the poll (longrun.h): Ctrl-C and the progress, ten times a second.
 #include "arguments.h"
 #include "atlas.h"
 #include "classes.h"
