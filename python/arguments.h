@@ -20,6 +20,10 @@
 
 namespace adamopt::python {
 
+// What a value is, for a TypeError: its type ("numpy.ndarray"), an array's
+// shape ("a 2-D numpy.ndarray of shape (2, 2)"), a str's or bool's repr.
+std::string described(const pybind11::handle& value);
+
 // value as a real number: a Python int or float, or a numpy (or torch)
 // scalar or 0-d array of an integer or floating type; not a bool, a string
 // or None. Anything else raises TypeError: "SUBJECT VERB a real number, not
