@@ -210,10 +210,11 @@ TEST(Catalogue, AMethodMadeWithACompanionHoldsIt)
         const adamopt::app::Companion* held = companion.get();
         const auto made = row.make.accompanied(&problem, adamopt::Maths::System, std::move(companion));
         const auto plain = row.make(&problem, adamopt::Maths::System);
+        const adamopt::Method& plainMethod = *plain;
         EXPECT_EQ(adamopt::app::companionOf(*made), held);
         EXPECT_EQ(adamopt::app::companionOf(*plain), nullptr);
-        EXPECT_EQ(adamopt::app::madeAs(*made), typeid(*plain));
-        EXPECT_EQ(adamopt::app::madeAs(*plain), typeid(*plain));
+        EXPECT_EQ(adamopt::app::madeAs(*made), typeid(plainMethod));
+        EXPECT_EQ(adamopt::app::madeAs(*plain), typeid(plainMethod));
         EXPECT_TRUE(row.make.isOf(*made));
         EXPECT_TRUE(row.make.isOf(*plain));
         for (const auto& p : row.parameters) {

@@ -7,6 +7,7 @@
 // runs without groups, one with each alpha, coordinate for coordinate (the
 // other path's own bits, which the methods' tables and PyTorch's runs check
 // elsewhere).
+#include "row_values.h"
 #include <app/catalogue.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace {
+
+using row_values::alphaOf;
 
 using adamopt::CoordinateGroup;
 using adamopt::Maths;
@@ -62,16 +65,11 @@ private:
 
 // "a" holds coordinates 0 and 1, "b" 2 to 4.
 const std::vector<CoordinateGroup> twoGroups{{"a", 0, 2}, {"b", 2, 3}};
-const Vector start{0.3, -0.7, 1.1, 0.05, -2.0};
+const Vector groupedStart{0.3, -0.7, 1.1, 0.05, -2.0};
 
 bool sameBits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-double alphaOf(const MethodRow& row, const Method& method)
-{
-    return adamopt::app::findParameter(row, "--alpha")->get(method);
 }
 
 // The row's method on problem, silent, with a cosine schedule, an L2 or
@@ -127,10 +125,10 @@ TEST(MethodGroups, AGroupsOwnStepSizeStepsItAsThatAlphaWould)
         for (Method* method : {slow.get(), fast.get(), both.get()}) {
             method->setIterationLimit(count);
             method->setTolerance(1e-300);
-            method->Solve(start);
+            method->Solve(groupedStart);
             ASSERT_EQ(method->getIterations(), count);
         }
-        for (std::size_t i = 0; i < start.size(); i++) {
+        for (std::size_t i = 0; i < groupedStart.size(); i++) {
             const Method& expected = i < 2 ? *fast : *slow;
             EXPECT_TRUE(sameBits(both->getBest()[i], expected.getBest()[i]))
                 << "coordinate " << i << ": " << both->getBest()[i] << " " << expected.getBest()[i];
@@ -169,9 +167,9 @@ TEST(MethodGroups, GroupsWithoutStepSizesOfTheirOwnStepAsOne)
         }
         for (Method* method : {one.get(), two.get()}) {
             method->setIterationLimit(15);
-            method->Solve(start);
+            method->Solve(groupedStart);
         }
-        for (std::size_t i = 0; i < start.size(); i++) {
+        for (std::size_t i = 0; i < groupedStart.size(); i++) {
             EXPECT_TRUE(sameBits(one->getBest()[i], two->getBest()[i])) << "coordinate " << i;
         }
     }
@@ -191,8 +189,8 @@ TEST(MethodGroups, ASavedGroupedRunGoesOnAsTheUninterruptedOne)
         for (Method* method : {whole.get(), saved.get(), resumed.get()}) {
             method->setGroupStepSize("b", alphaOf(row, *method) / 4.0);
         }
-        whole->begin(start);
-        saved->begin(start);
+        whole->begin(groupedStart);
+        saved->begin(groupedStart);
         const auto iterate = [&grouped](Method& method, int n) {
             for (int k = 0; k < n; k++) {
                 method.iterate(grouped.gradient(method.point()));
@@ -202,7 +200,7 @@ TEST(MethodGroups, ASavedGroupedRunGoesOnAsTheUninterruptedOne)
         iterate(*saved, 5);
         resumed->setState(saved->getState());
         iterate(*resumed, 7);
-        for (std::size_t i = 0; i < start.size(); i++) {
+        for (std::size_t i = 0; i < groupedStart.size(); i++) {
             EXPECT_TRUE(sameBits(resumed->point()[i], whole->point()[i])) << "coordinate " << i;
         }
     }
@@ -253,9 +251,9 @@ TEST(MethodGroups, MisuseThrowsAndChangesNothing)
     Separable gappy({{"a", 0, 2}, {"b", 3, 2}});
     const std::unique_ptr<Method> gapped = made(adam, gappy, 1.0);
     gapped->setIterationLimit(3);
-    gapped->Solve(start); // no step size of a group's own: one group
+    gapped->Solve(groupedStart); // no step size of a group's own: one group
     gapped->setGroupStepSize("a", 0.5);
-    EXPECT_THROW(gapped->Solve(start), std::invalid_argument);
+    EXPECT_THROW(gapped->Solve(groupedStart), std::invalid_argument);
     EXPECT_EQ(gapped->getStopReason(), Method::StopReason::NotRun);
 }
 

@@ -6,6 +6,7 @@
 // other path's own: Solve's iterations (whose bits the expected file, the
 // reference transcription and PyTorch's runs hold elsewhere) and the run that
 // was not interrupted.
+#include "row_values.h"
 #include "stub_problem.h"
 #include <app/catalogue.h>
 
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace {
+
+using row_values::alphaOf;
 
 using adamopt::Maths;
 using adamopt::Method;
@@ -90,12 +93,6 @@ std::unique_ptr<Method> made(const MethodRow& row, Problem& problem, const Setti
     method->setNoise(setting.noise);
     method->setSeed(3);
     return method;
-}
-
-// The rows' alpha, through the row (every method here has one).
-double alphaOf(const MethodRow& row, const Method& method)
-{
-    return adamopt::app::findParameter(row, "--alpha")->get(method);
 }
 
 const Vector start{0.3, -0.7};

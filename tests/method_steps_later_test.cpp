@@ -33,6 +33,7 @@
 // to 0.5, an evaluation (2 in all), and the value's change 0 ends the
 // iteration; then s = -0.5, y = 0, ys = 0 keeps no history, d = -2, t = 1,
 // the move to -1.5 (4 evaluations). Its step is -(t * d), 0.5 then 2.
+#include "step_cases.h"
 #include "stub_problem.h"
 
 #include <adamopt/rastriginproblem.h>
@@ -53,6 +54,10 @@
 
 namespace {
 
+using step_cases::configured;
+using step_cases::joined;
+using step_cases::StepCase;
+
 using adamopt::AdamWScheduleFreeMethod;
 using adamopt::ADOPTMethod;
 using adamopt::LBFGSMethod;
@@ -60,39 +65,6 @@ using adamopt::LionMethod;
 using adamopt::Method;
 using adamopt::SGDScheduleFreeMethod;
 using Vector = std::vector<double>;
-
-Vector joined(std::initializer_list<const Vector*> parts)
-{
-    Vector all;
-    for (const Vector* part : parts) {
-        all.insert(all.end(), part->begin(), part->end());
-    }
-    return all;
-}
-
-struct StepCase {
-    const char* name;
-    int iterations;
-    std::function<std::unique_ptr<Method>(adamopt::Problem*, Vector& state)> make;
-    double x, step;
-    Vector state; // the method's state vectors, each coordinate's value in turn
-};
-
-template <class M, class Configure, class State>
-std::function<std::unique_ptr<Method>(adamopt::Problem*, Vector&)> configured(Configure configure,
-                                                                              State state)
-{
-    return [configure, state](adamopt::Problem* p, Vector& seen) {
-        auto method = std::make_unique<M>(p);
-        configure(*method);
-        M* raw = method.get();
-        method->setObserver([raw, state, &seen](int, double, const Vector&) {
-            seen = state(*raw);
-            return true;
-        });
-        return method;
-    };
-}
 
 Vector lionState(const LionMethod& m)
 {
@@ -136,7 +108,7 @@ void handWorkedAdamWFree(AdamWScheduleFreeMethod& m)
     m.setEpsilon(2.0);
 }
 
-const StepCase stepCases[] = {
+const StepCase laterStepCases[] = {
     {"lion",
      2,
      configured<LionMethod>(
@@ -233,7 +205,7 @@ const StepCase stepCases[] = {
 
 TEST(Methods, LaterMethodsFirstStepsFollowTheirFormulas)
 {
-    for (const StepCase& c : stepCases) {
+    for (const StepCase& c : laterStepCases) {
         SCOPED_TRACE(c.name);
         StubProblem problem(2);
         problem.slope = 2.0;

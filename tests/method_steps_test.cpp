@@ -1,6 +1,7 @@
 // Each method's first steps, worked by hand: the point, the step and the
 // state after one to three iterations of every method and of the five
 // methods' options, with parameters chosen so that the arithmetic is exact.
+#include "step_cases.h"
 #include "stub_problem.h"
 #include <adamopt/adadeltamethod.h>
 #include <adamopt/adagradmethod.h>
@@ -25,6 +26,10 @@
 #include <vector>
 
 namespace {
+
+using step_cases::configured;
+using step_cases::joined;
+using step_cases::StepCase;
 
 using adamopt::AdadeltaMethod;
 using adamopt::AdaGradMethod;
@@ -99,30 +104,6 @@ using Vector = std::vector<double>;
 // (0.5 * 2) / 8 = 0.125, x = 1 - 0.125 = 0.875 (AdamW's decoupled decay
 // would have scaled the point: it stays off); with AMSGrad vmax = 4 and the
 // same step.
-struct StepCase {
-    const char* name;
-    int iterations;
-    std::function<std::unique_ptr<Method>(adamopt::Problem*, Vector& state)> make;
-    double x, step;
-    Vector state; // the method's state vectors, each coordinate's value in turn
-};
-
-template <class M, class Configure, class State>
-std::function<std::unique_ptr<Method>(adamopt::Problem*, Vector&)> configured(Configure configure,
-                                                                              State state)
-{
-    return [configure, state](adamopt::Problem* p, Vector& seen) {
-        auto method = std::make_unique<M>(p);
-        configure(*method);
-        M* raw = method.get();
-        method->setObserver([raw, state, &seen](int, double, const Vector&) {
-            seen = state(*raw);
-            return true;
-        });
-        return method;
-    };
-}
-
 const auto noState = [](const auto&) { return Vector{}; };
 
 void handWorkedAdamW(AdamWMethod& m, bool amsgrad)
@@ -149,16 +130,6 @@ Vector adamwState(const AdamWMethod& m)
 {
     Vector all;
     for (const Vector* part : {&m.getFirstMoment(), &m.getSecondMoment(), &m.getMaxSecondMoment()}) {
-        all.insert(all.end(), part->begin(), part->end());
-    }
-    return all;
-}
-
-// The vectors one after the other.
-Vector joined(std::initializer_list<const Vector*> parts)
-{
-    Vector all;
-    for (const Vector* part : parts) {
         all.insert(all.end(), part->begin(), part->end());
     }
     return all;

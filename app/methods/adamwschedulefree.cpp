@@ -15,7 +15,7 @@ namespace {
 // The script's class: the sequences' with this method's z step, made when
 // the row is first built (rows are built during other units' static
 // initialisation, before this unit's own).
-const char* adamWScheduleFreeClass()
+const char* adamwScheduleFreeTorchClass()
 {
     static const std::string text = std::string(schedulefree::torchSequences) + R"(
 
@@ -90,7 +90,7 @@ MethodRow adamwschedulefreeRow()
                  {torchArgument("lr", "--alpha"), torchPair("betas", "--beta1", "--beta2"),
                   torchArgument("eps", "--epsilon"), torchArgument("weight_decay", "--weight-decay"),
                   torchArgument("decay_at_z", "--decay-at-z")},
-                 adamWScheduleFreeClass(),
+                 adamwScheduleFreeTorchClass(),
                  schedulefree::torchPowers};
     schedulefree::addSharedArguments(row.torch.arguments);
     return row;

@@ -10,7 +10,7 @@ namespace adamopt::app {
 namespace {
 
 // The script's class, the reference's ADOPT in torch's operations.
-constexpr const char* adoptClass = R"(class ADOPT(torch.optim.Optimizer):
+constexpr const char* adoptTorchClass = R"(class ADOPT(torch.optim.Optimizer):
     """ADOPT (iShohei220's adopt) with its clipping, (t - 1) ** 0.25: the
     gradient over the root of the second moment before it."""
 
@@ -40,7 +40,7 @@ constexpr const char* adoptClass = R"(class ADOPT(torch.optim.Optimizer):
                 state["step"] += 1)";
 
 // Its clip's power is Python's (the system's maths library).
-constexpr const char* adoptClip =
+constexpr const char* adoptTorchClip =
     ", and the script's {torch} rounds each operation as adamopt does, but takes its clip (t − 1)^¼ from "
     "Python's maths library where the page takes the portable maths': the lines are the page's wherever the "
     "two are the same double, and can differ in the last digits after.";
@@ -101,8 +101,8 @@ MethodRow adoptRow()
          {torchArgument("lr", "--alpha"), torchPair("betas", "--beta1", "--beta2"),
           torchArgument("eps", "--epsilon"), torchArgument("weight_decay", "--weight-decay"),
           torchArgument("decouple", "--decouple")},
-         adoptClass,
-         adoptClip},
+         adoptTorchClass,
+         adoptTorchClip},
         "ADOPTMethod"};
 }
 

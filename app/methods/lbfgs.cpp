@@ -23,7 +23,7 @@ bool wholeNumber(double v)
 
 // The script's class: torch.optim.LBFGS itself, with adamopt's parameters
 // and one call of its step(closure) an iteration.
-constexpr const char* lbfgsClass = R"(class LBFGS(torch.optim.LBFGS):
+constexpr const char* lbfgsTorchClass = R"(class LBFGS(torch.optim.LBFGS):
     """torch's L-BFGS with adamopt's parameters (max_eval 0 for torch's
     default, max_iter * 5 // 4; the strong-Wolfe line search a flag), one
     call of its step(closure) an iteration: the closure's first call keeps
@@ -93,7 +93,7 @@ MethodRow lbfgsRow()
          torchArgument("max_eval", "--max-eval"), torchArgument("tolerance_grad", "--tolerance-grad"),
          torchArgument("tolerance_change", "--tolerance-change"),
          torchArgument("history_size", "--history-size"), torchArgument("strong_wolfe", "--strong-wolfe")},
-        lbfgsClass};
+        lbfgsTorchClass};
     return row;
 }
 

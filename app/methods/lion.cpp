@@ -10,7 +10,7 @@ namespace adamopt::app {
 namespace {
 
 // The script's class, lion-pytorch's Lion in torch's operations.
-constexpr const char* lionClass = R"(class Lion(torch.optim.Optimizer):
+constexpr const char* lionTorchClass = R"(class Lion(torch.optim.Optimizer):
     """Lion (lucidrains's lion-pytorch): the sign of the interpolated momentum,
     the decay taken off the point."""
 
@@ -58,7 +58,7 @@ MethodRow lionRow()
             {"Lion",
              {torchArgument("lr", "--alpha"), torchPair("betas", "--beta1", "--beta2"),
               torchArgument("weight_decay", "--weight-decay")},
-             lionClass},
+             lionTorchClass},
             "LionMethod"};
 }
 

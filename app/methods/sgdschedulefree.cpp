@@ -15,7 +15,7 @@ namespace {
 // The script's class: the sequences' with this method's z step, made when
 // the row is first built (rows are built during other units' static
 // initialisation, before this unit's own).
-const char* sgdScheduleFreeClass()
+const char* sgdScheduleFreeTorchClass()
 {
     static const std::string text = std::string(schedulefree::torchSequences) + R"(
 
@@ -74,7 +74,7 @@ MethodRow sgdschedulefreeRow()
     row.torch = {"SGDScheduleFree",
                  {torchArgument("lr", "--alpha"), torchArgument("momentum", "--momentum"),
                   torchArgument("weight_decay", "--weight-decay")},
-                 sgdScheduleFreeClass(),
+                 sgdScheduleFreeTorchClass(),
                  schedulefree::torchPowers};
     schedulefree::addSharedArguments(row.torch.arguments);
     return row;
