@@ -39,11 +39,22 @@ std::string torchMeaning(const std::string& method, const std::string& option)
     return "";
 }
 
+// Values as the options' words write them (C hex floats), for a refusal in
+// the words of the options' reading.
 std::string joined(const std::vector<double>& values)
 {
     std::string text;
     for (const double v : values) {
         text += (text.empty() ? "" : ",") + app::hexFloat(v);
+    }
+    return text;
+}
+
+std::string joined(const std::vector<std::pair<std::string, double>>& values)
+{
+    std::string text;
+    for (const auto& [name, v] : values) {
+        text += (text.empty() ? "" : ",") + name + "=" + app::hexFloat(v);
     }
     return text;
 }
@@ -112,7 +123,6 @@ void keywordArgument(const char* caller, const std::string& name, const py::hand
         // A step size per coordinate group, as torch.optim's parameter
         // groups: {"layer0": 0.1, "layer1": 0.01}.
         app::GroupValues groups;
-        std::string words; // as --alpha would take them, for a refusal
         bool readable = true;
         for (const auto& [group, step] : value.cast<py::dict>()) {
             if (!py::isinstance<py::str>(group)) {
@@ -126,13 +136,12 @@ void keywordArgument(const char* caller, const std::string& name, const py::hand
             readable = readable && std::isfinite(number) && !text.empty() &&
                        text.find_first_of(",=") == std::string::npos;
             groups.emplace_back(text, number);
-            words += (words.empty() ? "" : ",") + text + "=" + app::hexFloat(number);
         }
         if (groups.empty()) {
             throw py::value_error(who + name + " takes a number or a dict of group names to numbers, not {}");
         }
         if (!readable) {
-            refuseAsRead(out, {"--alpha", words});
+            refuseAsRead(out, {"--alpha", joined(groups)});
         }
         out.run.steps.insert(out.run.steps.end(), groups.begin(), groups.end());
         return;
@@ -157,7 +166,6 @@ Constants constantsOf(const std::string& who, const py::handle& let, RunArgument
                              described(let));
     }
     Constants constants;
-    std::string words; // as --let would take them, for a refusal
     bool finite = true;
     for (const auto& [key, value] : let.cast<py::dict>()) {
         if (!py::isinstance<py::str>(key)) {
@@ -170,10 +178,9 @@ Constants constantsOf(const std::string& who, const py::handle& let, RunArgument
         }
         constants.emplace_back(name, realNumber(value, who + "let['" + name + "']"));
         finite = finite && std::isfinite(constants.back().second);
-        words += (words.empty() ? "" : ",") + name + "=" + app::hexFloat(constants.back().second);
     }
     if (!finite) {
-        refuseAsRead(out, {"--let", words});
+        refuseAsRead(out, {"--let", joined(constants)});
     }
     return constants;
 }
