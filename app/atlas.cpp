@@ -56,6 +56,13 @@ double held(const Solver& run, const std::string& name, double given)
     return value;
 }
 
+// The shared options' words taken into base, unless it holds its run
+// already (described): empty, or why one is refused.
+std::string takenOnce(Options& base, const std::vector<std::string>& shared, bool described)
+{
+    return described ? std::string() : base.takeAll(shared);
+}
+
 } // namespace
 
 double AtlasAxis::value(int i, int count) const
@@ -106,6 +113,17 @@ Atlas::Atlas(std::vector<std::string> sharedOptions, AtlasAxis xAxis, AtlasAxis 
 {
 }
 
+Atlas::Atlas(const RunDescription& run, AtlasAxis xAxis, AtlasAxis yAxis, MapSize size)
+    : shared(optionWords(run)),
+      described(true),
+      x(std::move(xAxis)),
+      y(std::move(yAxis)),
+      columns(size.width),
+      rows(size.height),
+      base("atlas", true, run)
+{
+}
+
 void Atlas::setProblem(std::function<std::shared_ptr<Problem>()> make, std::vector<double> from)
 {
     own = std::move(make);
@@ -150,7 +168,7 @@ std::string Atlas::check()
     if (columns < 1 || rows < 1) {
         return "the map needs at least one pixel each way";
     }
-    const std::string why = base.takeAll(shared);
+    const std::string why = takenOnce(base, shared, described);
     if (!why.empty() || !base.check()) {
         return why.empty() ? base.reason() : why;
     }

@@ -135,6 +135,9 @@ class Atlas {
 public:
     // shared: the shared options as given (without the program's name).
     Atlas(std::vector<std::string> shared, AtlasAxis x, AtlasAxis y, MapSize size);
+    // run: the run's description filled directly (Python's atlas()); the
+    // options as given are its words (optionWords).
+    Atlas(const RunDescription& run, AtlasAxis x, AtlasAxis y, MapSize size);
 
     // Every pixel runs on a problem that make gives (one a thread; make may
     // give the same one each time for a map on one thread) in place of the
@@ -215,6 +218,7 @@ private:
     std::vector<double> startFor(double px, double py) const;
 
     std::vector<std::string> shared;
+    bool described = false; // base holds the run already, not to be taken from shared
     AtlasAxis x, y;
     int columns, rows;
     Options base{"atlas", true};

@@ -87,6 +87,15 @@ std::string usageLine(const Parameter& p)
 
 Options::Options(const char* programName, bool start) : program(programName), acceptsStart(start) {}
 
+Options::Options(const char* programName, bool start, RunDescription described)
+    : program(programName), acceptsStart(start), run(std::move(described))
+{
+    for (const GivenValue& given : run.parameters) {
+        const Parameter* p = anyParameter(given.option);
+        texts.push_back(p != nullptr && p->flag ? "" : hexFloat(given.value));
+    }
+}
+
 std::string Options::sharedUsage()
 {
     std::string text = "  --method " + names(methodRows()) + " (default " + methodRows().front().name +

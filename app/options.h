@@ -45,6 +45,9 @@ public:
     // program names the messages; acceptsStart says whether --start is one
     // of its options.
     Options(const char* program, bool acceptsStart);
+    // Options that hold described as if taken, each number's text its C hex
+    // float (as optionWords writes it).
+    Options(const char* programName, bool start, RunDescription described);
 
     // Takes argv[i] (and its value, advancing i) if it is a shared option.
     // Bad: a bad value or a missing one; reason() says why.
