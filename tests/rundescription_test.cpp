@@ -5,6 +5,7 @@
 // words. Each expected refusal is a message explore and Python print today,
 // as tests/explore.cmake and tests/python pin them; each number is the one
 // its hex float or decimal text writes.
+#include <app/atlas.h>
 #include <app/options.h>
 #include <app/rundescription.h>
 
@@ -202,6 +203,45 @@ TEST(RunDescription, BuiltDirectlyAsFromWords)
         ignoredOne, nullptr, [&said](std::size_t given, double held) { said.emplace_back(given, held); });
     // The second is ignored, and the method keeps the first.
     EXPECT_EQ(said, (std::vector<std::pair<std::size_t, double>>{{1, 0.5}}));
+}
+
+// An atlas of a description filled directly is the atlas of its words:
+// the same records, bit for bit, over a constant and a parameter, and the
+// same refusal of a corner's noise (the options' words for it, its value the
+// C hex float of the first cell's centre, -1 + 0.25 = -0.75 = -0x1.8p-1).
+TEST(RunDescription, AnAtlasOfADescriptionIsTheAtlasOfItsWords)
+{
+    using adamopt::app::Atlas;
+    using adamopt::app::AtlasPixel;
+    const std::vector<std::string> words{"--method", "adam",    "--function", "d*x^2+y^2",   "--let",
+                                         "d=0.5",    "--limit", "100",        "--tolerance", "1e-6"};
+    RunDescription run = described("adam", {{"--tolerance", 1e-6}});
+    run.function = "d*x^2+y^2";
+    run.constants = {{"d", 0.5}};
+    run.limit = 100;
+    Atlas fromWords(words, {"d", 0.1, 2.0, false}, {"alpha", 0.01, 0.1, false}, {5, 4});
+    Atlas fromRun(run, {"d", 0.1, 2.0, false}, {"alpha", 0.01, 0.1, false}, {5, 4});
+    ASSERT_EQ(fromWords.check(), "");
+    ASSERT_EQ(fromRun.check(), "");
+    const std::vector<AtlasPixel> a = fromWords.map(1);
+    const std::vector<AtlasPixel> b = fromRun.map(1);
+    ASSERT_EQ(a.size(), 20U);
+    ASSERT_EQ(b.size(), 20U);
+    for (std::size_t k = 0; k < a.size(); k++) {
+        EXPECT_TRUE(sameBits(a[k].px, b[k].px) && sameBits(a[k].py, b[k].py) &&
+                    a[k].outcome == b[k].outcome && a[k].iterations == b[k].iterations &&
+                    sameBits(a[k].x0, b[k].x0) && sameBits(a[k].x1, b[k].x1) &&
+                    sameBits(a[k].value, b[k].value))
+            << k;
+    }
+    Atlas noisyWords(words, {"noise", -1.0, 1.0, false}, {"alpha", 0.01, 0.1, false}, {4, 4});
+    Atlas noisyRun(run, {"noise", -1.0, 1.0, false}, {"alpha", 0.01, 0.1, false}, {4, 4});
+    const std::string refused = noisyWords.check();
+    EXPECT_EQ(
+        refused.rfind("--noise takes a finite number, 0 or more, not '-0x1.8p-1' (at the pixel noise = ", 0),
+        0U)
+        << refused;
+    EXPECT_EQ(noisyRun.check(), refused);
 }
 
 } // namespace
