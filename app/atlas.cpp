@@ -1,6 +1,6 @@
 #include "atlas.h"
 
-#include "atlascriterion.h"
+#include "atlaswatch.h"
 #include "threads.h"
 
 #include <adamopt/portablemaths.h>
@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -113,15 +115,12 @@ Atlas::Atlas(std::vector<std::string> sharedOptions, AtlasAxis xAxis, AtlasAxis 
 {
 }
 
-Atlas::Atlas(const RunDescription& run, AtlasAxis xAxis, AtlasAxis yAxis, MapSize size)
-    : shared(optionWords(run)),
-      described(true),
-      x(std::move(xAxis)),
-      y(std::move(yAxis)),
-      columns(size.width),
-      rows(size.height),
-      base("atlas", true, run)
+Atlas Atlas::ofRun(const RunDescription& run, AtlasAxis xAxis, AtlasAxis yAxis, MapSize size)
 {
+    Atlas atlas(optionWords(run), std::move(xAxis), std::move(yAxis), size);
+    atlas.described = true;
+    atlas.base = Options("atlas", true, run);
+    return atlas;
 }
 
 void Atlas::setProblem(std::function<std::shared_ptr<Problem>()> make, std::vector<double> from)
@@ -322,51 +321,19 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem, c
     const Solver solver = build(run, problem);
     std::vector<double> from = offsetStart(run, startFor(record.px, record.py), *solver.problem);
     std::vector<double> at = from;
-    const double startValue = solver.problem->funmin(at);
-    const double bound = 1e6 * std::max(1.0, std::fabs(startValue));
-    bool diverged = false;
-    Criterion criterion({startValue, floor}, solver.method->getIterationLimit());
-    // The runs cut at each smaller limit: their criteria, and where they
-    // stood at their last iteration.
-    std::vector<Criterion> cut;
-    for (const int limit : below) {
-        cut.emplace_back(Criterion::Loss{startValue, floor}, limit);
-    }
-    std::vector<AtlasPixel> stood(atBelow != nullptr ? below.size() : 0, record);
+    PixelWatch watch(record, {solver.problem->funmin(at), floor}, solver.method->getIterationLimit(), below,
+                     atBelow != nullptr);
     // Method::Observer's parameters, in its order.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     solver.method->setObserver([&](int iteration, double value, const std::vector<double>& point) {
-        diverged = !(std::fabs(value) <= bound);
-        criterion.add(value);
-        for (std::size_t e = 0; e < cut.size(); e++) {
-            cut[e].add(value);
-            if (e < stood.size() && iteration == below[e]) {
-                stood[e].iterations = iteration;
-                stood[e].x0 = point[0];
-                stood[e].x1 = point[1];
-                stood[e].value = value;
-            }
-        }
-        return !diverged && (stop == nullptr || stop->load() == 0);
+        return watch.observe(iteration, value, point.data(), point.size()) &&
+               (stop == nullptr || stop->load() == 0);
     });
     solver.method->Solve(from);
     const std::vector<double> last = solver.method->getBest();
-    record.outcome = diverged                                                          ? Outcome::Diverged
-                     : solver.method->getStopReason() == Method::StopReason::Converged ? Outcome::Converged
-                                                                                       : Outcome::Limit;
-    record.iterations = solver.method->getIterations();
-    record.x0 = last[0];
-    record.x1 = last.size() > 1 ? last[1] : std::nan("");
-    record.value = solver.method->getBestValue();
-    criterion.finish(diverged, record);
-    // A run that ended by a smaller limit is that limit's run; one that went
-    // on was at that limit there.
-    for (std::size_t e = 0; e < stood.size(); e++) {
-        const bool ended = record.iterations <= below[e];
-        atBelow[e] = ended ? record : stood[e];
-        cut[e].finish(ended && diverged, atBelow[e]);
-    }
-    return record;
+    return watch.finish(solver.method->getStopReason() == Method::StopReason::Converged,
+                        solver.method->getIterations(), last.data(), last.size(),
+                        solver.method->getBestValue(), atBelow);
 }
 
 std::vector<Tile> tilesOf(MapSize size, int wide, int high)
@@ -405,35 +372,72 @@ bool Atlas::compute(const std::vector<Tile>& tiles, int threads, const MapContro
     std::atomic<long> next{0};
     std::mutex lock;
     long done = 0;
+    // Pixel k of the list: its tile and its place in the tile.
+    const auto tileOf = [&](long k) {
+        return static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), k) - first.begin() - 1);
+    };
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    const LaneSource take = [&](long& k, int& i, int& j) {
+        k = next++;
+        if (k >= total || stopped()) {
+            return false;
+        }
+        const Tile& tile = tiles[tileOf(k)];
+        const long in = k - first[tileOf(k)];
+        i = tile.column + static_cast<int>(in % tile.width);
+        j = tile.row + static_cast<int>(in / tile.width);
+        return true;
+    };
+    const LaneSink put = [&](long k, const AtlasPixel& record, const std::vector<AtlasPixel>& cut) {
+        const std::size_t t = tileOf(k);
+        const auto in = static_cast<std::size_t>(k - first[t]);
+        records[t][in] = record;
+        const std::size_t count = records[t].size() / parts;
+        for (std::size_t e = 0; e < cut.size(); e++) {
+            records[t][count * (1 + e) + in] = cut[e];
+        }
+        if (--left[t] == 0 && !stopped()) {
+            const std::lock_guard<std::mutex> held(lock);
+            done += static_cast<long>(records[t].size() / parts);
+            if (control.finished) {
+                control.finished(t, records[t]);
+            }
+            if (control.progress) {
+                control.progress(done);
+            }
+        }
+    };
+    const int width = lanes();
     onThreads(threads, [&] {
         const std::shared_ptr<Problem> mine = problem();
-        for (long k = next++; k < total && !stopped(); k = next++) {
-            const auto t =
-                static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), k) - first.begin() - 1);
-            const Tile& tile = tiles[t];
-            const long in = k - first[t];
-            const auto i = static_cast<int>(in % tile.width);
-            const auto j = static_cast<int>(in / tile.width);
+        if (inLanes(width, take, put, mine, control.stop)) {
+            return;
+        }
+        long k = 0;
+        int i = 0;
+        int j = 0;
+        while (take(k, i, j)) {
             std::vector<AtlasPixel> cut(below.size());
-            records[t][static_cast<std::size_t>(in)] =
-                pixel(tile.column + i, tile.row + j, mine, control.stop, cut.data());
-            const std::size_t count = records[t].size() / parts;
-            for (std::size_t e = 0; e < cut.size(); e++) {
-                records[t][count * (1 + e) + static_cast<std::size_t>(in)] = cut[e];
-            }
-            if (--left[t] == 0 && !stopped()) {
-                const std::lock_guard<std::mutex> held(lock);
-                done += static_cast<long>(records[t].size() / parts);
-                if (control.finished) {
-                    control.finished(t, records[t]);
-                }
-                if (control.progress) {
-                    control.progress(done);
-                }
-            }
+            const AtlasPixel record = pixel(i, j, mine, control.stop, cut.data());
+            put(k, record, cut);
         }
     });
     return !stopped();
+}
+
+void Atlas::setLanes(int width)
+{
+    if (width != 0 && width != 1 && !lanes::runs(width)) {
+        throw std::invalid_argument(
+            "Atlas::setLanes: " + std::to_string(width) + " lanes: the widths are 0 (the widest here, " +
+            std::to_string(lanes::widest()) + "), 1 (none), 2, 4 and 8, up to the widest");
+    }
+    laneWidth = width;
+}
+
+int Atlas::lanes() const
+{
+    return laneWidth == 0 ? lanes::widest() : laneWidth;
 }
 
 std::vector<AtlasPixel> Atlas::map(int threads, const std::function<void(long)>& progress) const

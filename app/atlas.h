@@ -49,6 +49,7 @@
 #ifndef ADAMOPT_APP_ATLAS_H
 #define ADAMOPT_APP_ATLAS_H
 
+#include "atlaslanes.h"
 #include "options.h"
 
 #include <array>
@@ -103,7 +104,10 @@ constexpr int tileSide = 64;
 // map's size alone, never on the number of threads.
 std::vector<Tile> tilesOf(MapSize size, int wide = tileSide, int high = tileSide);
 
-// A pixel's record, the fields of the .npy file's structured array.
+// A pixel's record, the fields of the .npy file's structured array; a NaN
+// of x0, x1, value or measure is always the one quiet NaN
+// (numeric_limits<double>::quiet_NaN(): its sign and payload are the
+// machine's and the compiler's, not the run's).
 struct AtlasPixel {
     double px = 0.0; // the x axis's value
     double py = 0.0; // the y axis's value
@@ -135,9 +139,9 @@ class Atlas {
 public:
     // shared: the shared options as given (without the program's name).
     Atlas(std::vector<std::string> shared, AtlasAxis x, AtlasAxis y, MapSize size);
-    // run: the run's description filled directly (Python's atlas()); the
-    // options as given are its words (optionWords).
-    Atlas(const RunDescription& run, AtlasAxis x, AtlasAxis y, MapSize size);
+    // The atlas of run, a description filled directly (Python's atlas()):
+    // the options as given are its words (optionWords).
+    static Atlas ofRun(const RunDescription& run, AtlasAxis x, AtlasAxis y, MapSize size);
 
     // Every pixel runs on a problem that make gives (one a thread; make may
     // give the same one each time for a map on one thread) in place of the
@@ -161,12 +165,32 @@ public:
     AtlasPixel pixel(int i, int j, const std::shared_ptr<Problem>& problem,
                      const std::atomic<int>* stop = nullptr, AtlasPixel* atBelow = nullptr) const;
 
+    // The records of the pixels at cells (column, row), in that order, on
+    // this thread (the page's): pixel(i, j, problem)'s each, in lanes where
+    // they serve.
+    std::vector<AtlasPixel> pixels(const std::vector<std::array<int, 2>>& cells,
+                                   const std::shared_ptr<Problem>& problem) const;
+
     // Limits below the runs' own, each map's records at each from the same
     // runs (atlas --limits): before check(), which refuses them unless they
     // are whole numbers from 1, ascending, below the runs' limit.
     void setLimitsBelow(std::vector<int> limits) { below = std::move(limits); }
     const std::vector<int>& limitsBelow() const { return below; }
     std::shared_ptr<Problem> problem() const;
+
+    // The pixels' runs in the lanes of the vector unit (atlaslanes.h): 0,
+    // the default, the widest the machine runs; 1 none; 2, 4 or 8 that
+    // width. Any other width, or one the machine cannot run, throws
+    // std::invalid_argument. A map is the same bytes at every width: lanes
+    // change its speed only. Runs that lanes do not serve (--maths system
+    // among them) run alone whatever the width.
+    void setLanes(int width);
+    // The width that a map of these runs uses: 1 where lanes do not serve
+    // them. After check().
+    int lanes() const;
+    // Why the map's runs go alone whatever the width (--maths system, or a
+    // method or landscape that lanes do not serve), or empty. After check().
+    std::string whyAlone() const;
 
     // The given tiles on the given number of threads; false if stopped
     // before every tile was done.
@@ -230,6 +254,26 @@ private:
     int iterationLimit = 0;
     double floor = 0.0;
     std::vector<int> below; // the smaller limits
+    int laneWidth = 0;      // setLanes's
+
+    // Gives the next pixel to run (an id for the sink, its column and row),
+    // or false once there is none.
+    using LaneSource = std::function<bool(long& id, int& i, int& j)>;
+    // Takes a pixel's record and those of its runs cut at the smaller limits.
+    using LaneSink =
+        std::function<void(long id, const AtlasPixel& record, const std::vector<AtlasPixel>& cut)>;
+    // The pixels that take gives, in lanes of width (atlaslanes.cpp), each
+    // record to put; false, before any pixel is taken, where lanes do not
+    // serve the map's runs (their method, landscape or maths).
+    bool inLanes(int width, const LaneSource& take, const LaneSink& put,
+                 const std::shared_ptr<Problem>& problem, const std::atomic<int>* stop) const;
+    template <typename Entry, typename... Others>
+    bool laneRunsOf(std::size_t index, const Method& probe, int width, lanes::Surface surface,
+                    const LaneSource& take, const LaneSink& put, const std::shared_ptr<Problem>& problem,
+                    const std::atomic<int>* stop) const;
+    template <typename Entry>
+    void laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, const LaneSink& put,
+                  const std::shared_ptr<Problem>& problem, const std::atomic<int>* stop) const;
 };
 
 // The records as a NumPy .npy file (format 1.0), a structured array of

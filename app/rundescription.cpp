@@ -148,6 +148,7 @@ Solver build(const RunDescription& run, std::shared_ptr<Problem> on,
         }
     }
     solver.method = solver.row->make(solver.problem.get(), run.maths);
+    solver.maths = run.maths;
     solver.print = solver.row->printingTo(stdout);
     Method& m = *solver.method;
     m.setIterationLimit(static_cast<int>(run.limit));

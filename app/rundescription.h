@@ -95,6 +95,7 @@ struct Solver {
     const LandscapeRow* landscape = nullptr; // none for a typed function
     Method::Observer print;                  // the method's progress line on standard output
     bool scheduled = false;                  // a schedule other than constant
+    Maths maths = Maths::System;             // the run's maths library
     // Each parameter of the method, --tolerance and --limit, with the value
     // the method holds after the description was applied: a value that was
     // not positive is not what was given.

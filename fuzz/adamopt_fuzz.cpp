@@ -90,7 +90,7 @@ struct GradientScript {
 // A problem whose gradient follows a script: Solve on it always ends.
 class ScriptedProblem : public Problem {
 public:
-    ScriptedProblem(int n, GradientScript script) : Problem(n), script(std::move(script)) {}
+    ScriptedProblem(int n, GradientScript given) : Problem(n), script(std::move(given)) {}
 
     std::size_t getGradientSize() const { return script.gradientSize; }
 

@@ -14,7 +14,7 @@
 
 class FuzzInput {
 public:
-    FuzzInput(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
+    FuzzInput(const std::uint8_t* bytes, std::size_t count) : data(bytes), size(count) {}
 
     // The next byte, or 0 when none is left.
     std::uint8_t byte() { return position < size ? data[position++] : 0; }

@@ -86,7 +86,7 @@ Atlas checkedAtlas(const adamopt::app::RunDescription& run, const std::string& x
     if (!adamopt::app::readAxis(x, xAxis, why) || !adamopt::app::readAxis(y, yAxis, why)) {
         throw py::value_error(why);
     }
-    Atlas atlas(run, xAxis, yAxis, size);
+    Atlas atlas = Atlas::ofRun(run, xAxis, yAxis, size);
     if (user != nullptr) {
         const std::shared_ptr<adamopt::Problem> one = user->problem;
         atlas.setProblem(

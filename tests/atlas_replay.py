@@ -71,6 +71,11 @@ MAPS = [
      "alpha.layer0:0.5:200:log", "alpha.layer1:0.05:20:log", (8, 6), 200, "every"),
     (["--method", "gd", "--network", "inputs=4,width=6,points=10,activation=relu"], "offset.layer0:-2:2",
      "alpha:0.05:20:log", (8, 6), 200, "every"),
+    # Maps whose pixels run in the machine's vector lanes (app/atlaslanes.h).
+    (["--method", "adam", "--problem", "beale", "--maths", "portable"], "alpha:1e-3:0.3:log", "beta1:0.5:0.99",
+     (14, 10), 300),
+    (["--method", "rprop", "--problem", "himmelblau", "--maths", "portable"], "x:-5:5", "y:-5:5", (10, 10), 300),
+    (["--problem", "rastrigin", "--maths", "portable"], "alpha:0.001:0.3:log", "beta1:0.5:0.99", (16, 12), 300),
 ]
 RECORD = struct.Struct("<ddBidddBd")
 FIELDS = ("px", "py", "outcome", "iterations", "x0", "x1", "value", "trainable", "measure")
@@ -213,6 +218,18 @@ def check_maps(atlas, explore, work):
             with open(name, "rb") as f:
                 files.append(f.read())
         assert files[0] == files[1], "%s: other bytes on two threads" % options
+        # The same bytes each pixel alone and in lanes of each width the
+        # machine runs (a width it cannot run is refused with status 2).
+        for lanes in ("off", "2", "4", "8"):
+            name = os.path.join(work, "map-lanes.npy")
+            ran = subprocess.run(atlas + options + ["--x", x_axis, "--y", y_axis, "--size", "%dx%d" % (width, height),
+                                                    "--limit", str(limit), "--threads", "2", "--lanes", lanes,
+                                                    "--npy", name], capture_output=True, text=True)
+            if ran.returncode == 2 and "this machine's vector unit runs at most" in ran.stderr:
+                continue
+            assert ran.returncode == 0, ran.stderr
+            with open(name, "rb") as f:
+                assert f.read() == files[0], "%s: other bytes with --lanes %s" % (options, lanes)
         with open(os.path.join(work, "map-1.npy.json"), encoding="utf-8") as f:
             floor = json.load(f)["loss_floor"]
         # A typed function's floor is 0; a landscape's its global minimum's value.
@@ -458,6 +475,8 @@ MISUSES = [
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--border", "basins"], "--border takes"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "500,200"], "--limits takes"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "0,200"], "--limits takes"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--lanes", "3"], "--lanes takes auto, off, 2, 4 or 8"),
+    (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--lanes", "all"], "--lanes takes auto, off, 2, 4 or 8"),
     (["--x", "alpha:0.1:1", "--y", "beta1:0.5:0.9", "--limits", "100,200", "--limit", "300"],
      "give --limits or --limit"),
     (["--measure", "/dev/null", "--border", "basin"], "the basin border needs the provenance"),

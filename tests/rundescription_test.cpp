@@ -220,7 +220,7 @@ TEST(RunDescription, AnAtlasOfADescriptionIsTheAtlasOfItsWords)
     run.constants = {{"d", 0.5}};
     run.limit = 100;
     Atlas fromWords(words, {"d", 0.1, 2.0, false}, {"alpha", 0.01, 0.1, false}, {5, 4});
-    Atlas fromRun(run, {"d", 0.1, 2.0, false}, {"alpha", 0.01, 0.1, false}, {5, 4});
+    Atlas fromRun = Atlas::ofRun(run, {"d", 0.1, 2.0, false}, {"alpha", 0.01, 0.1, false}, {5, 4});
     ASSERT_EQ(fromWords.check(), "");
     ASSERT_EQ(fromRun.check(), "");
     const std::vector<AtlasPixel> a = fromWords.map(1);
@@ -235,7 +235,7 @@ TEST(RunDescription, AnAtlasOfADescriptionIsTheAtlasOfItsWords)
             << k;
     }
     Atlas noisyWords(words, {"noise", -1.0, 1.0, false}, {"alpha", 0.01, 0.1, false}, {4, 4});
-    Atlas noisyRun(run, {"noise", -1.0, 1.0, false}, {"alpha", 0.01, 0.1, false}, {4, 4});
+    Atlas noisyRun = Atlas::ofRun(run, {"noise", -1.0, 1.0, false}, {"alpha", 0.01, 0.1, false}, {4, 4});
     const std::string refused = noisyWords.check();
     EXPECT_EQ(
         refused.rfind("--noise takes a finite number, 0 or more, not '-0x1.8p-1' (at the pixel noise = ", 0),

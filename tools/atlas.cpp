@@ -5,7 +5,7 @@
 //         --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log] [--size WxH]
 //         [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin|trainable]]
 //         [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress]
-//         [--limits L1,L2,...,L]
+//         [--limits L1,L2,...,L] [--lanes auto|off|2|4|8]
 //   atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]
 //   atlas zoom ... (tools/atlaszoom.h)
 // NAME is a numeric parameter of the method (alpha, beta1, momentum,
@@ -26,7 +26,10 @@
 // (app/atlasdimension.h); --measure prints those of a map saved with --npy,
 // without computing a pixel; --limits L1,...,L runs to L and writes beside
 // FILE the maps of the same runs cut at each smaller limit (FILE-limitL1...,
-// app/atlas.h). What it writes does not depend on the number of threads.
+// app/atlas.h). What it writes does not depend on the number of threads,
+// nor on --lanes, the width of the vector lanes that run pixels side by side
+// (app/atlaslanes.h; auto, the widest the machine runs, by default; off,
+// each pixel alone), which says so when the map's runs cannot use lanes.
 //
 // Every output's folder is checked before the first pixel. The map is made
 // in tiles (app/atlas.h); with --npy or --png each finished tile is kept
@@ -71,6 +74,7 @@ const char* const usageText =
     "usage: atlas [options] [--start X,Y] --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log]\n"
     "             [--size WxH] [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin|trainable]]\n"
     "             [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress] [--limits L1,...,L]\n"
+    "             [--lanes auto|off|2|4|8]\n"
     "       atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]\n"
     "       atlas zoom [options as above] --npy FILE [--levels N] [--factor F] [--about X,Y | --recentre]\n"
     "  NAME: a numeric parameter of the method, tolerance, noise, x or y (the start's), a\n"
@@ -106,6 +110,8 @@ struct Settings {
     const char* measure = nullptr;
     bool mapOptions = false; // any option of a map, which --measure does not take
     std::vector<int> limits; // --limits, ascending
+    int lanes = 0;           // --lanes: 0 auto, 1 off, or a width
+    bool lanesGiven = false;
 };
 
 // A whole number from 1 to limit, or 0.
@@ -145,6 +151,22 @@ std::string readLimits(const std::string& text, Settings& settings)
 
 // Takes --border, --boxes or --measure with its value (taken set); empty,
 // or why not.
+// --lanes auto|off|2|4|8: the width, or why not.
+std::string readLanes(const std::string& name, Settings& settings)
+{
+    settings.lanes = name == "auto" ? 0 : name == "off" ? 1 : whole(name, 8);
+    if (!(name == "auto" || name == "off" || settings.lanes == 2 || settings.lanes == 4 ||
+          settings.lanes == 8)) {
+        return "--lanes takes auto, off, 2, 4 or 8";
+    }
+    if (settings.lanes > 1 && !adamopt::app::lanes::runs(settings.lanes)) {
+        return "--lanes " + name + ": this machine's vector unit runs at most " +
+               std::to_string(adamopt::app::lanes::widest()) + " lanes";
+    }
+    settings.lanesGiven = true;
+    return {};
+}
+
 std::string takeMeasuring(const std::string& option, const char* value, Settings& settings, bool& taken)
 {
     std::string why;
@@ -235,7 +257,8 @@ std::string parse(int argc, char** argv, Settings& settings)
         } else if (i + 1 == argc) {
             why = "unknown option, or one that needs a value: " + option;
         } else {
-            why = takeOwn(option, argv[++i], settings);
+            const char* const value = argv[++i];
+            why = option == "--lanes" ? readLanes(value, settings) : takeOwn(option, value, settings);
         }
         if (!why.empty()) {
             return why;
@@ -279,11 +302,14 @@ bool drawPicture(const Settings& settings, const Atlas& atlas,
 }
 
 // The limits of --limits below the runs' own, for the atlas's records.
+// The settings that the Atlas takes besides its options: the smaller
+// limits and the lanes.
 void limitsBelow(Atlas& atlas, const Settings& settings)
 {
     if (!settings.limits.empty()) {
         atlas.setLimitsBelow({settings.limits.begin(), settings.limits.end() - 1});
     }
+    atlas.setLanes(settings.lanes);
 }
 
 // Why an output cannot be written, or empty: checked before the first pixel.
@@ -465,6 +491,11 @@ int main(int argc, char** argv)
     const std::string why = atlas.check();
     if (!why.empty()) {
         return usage(why);
+    }
+    // A word where lanes were asked for and the map's runs cannot use them.
+    const std::string alone = settings.lanesGiven && settings.lanes > 1 ? atlas.whyAlone() : std::string();
+    if (!alone.empty()) {
+        std::fprintf(stderr, "atlas: --lanes: each pixel runs alone: %s\n", alone.c_str());
     }
     try {
         std::vector<adamopt::app::AtlasPixel> pixels;

@@ -17,8 +17,8 @@ struct PixelCount {
 
 class Progress {
 public:
-    Progress(PixelCount count, bool lines)
-        : total(count.total), before(count.kept), terminal(isatty(STDERR_FILENO) != 0), lines(lines)
+    Progress(PixelCount count, bool asLines)
+        : total(count.total), before(count.kept), terminal(isatty(STDERR_FILENO) != 0), lines(asLines)
     {
     }
     void operator()(long done)

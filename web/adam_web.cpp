@@ -24,6 +24,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -430,9 +431,12 @@ EMSCRIPTEN_KEEPALIVE const double* adamAtlasPixels(const double* cells, int coun
         return atlasSession.records.data();
     }
     atlasSession.records.reserve(7 * static_cast<std::size_t>(count));
+    std::vector<std::array<int, 2>> at;
     for (int k = 0; k < count; k++) {
-        const adamopt::app::AtlasPixel p = atlasSession.atlas->pixel(
-            static_cast<int>(cells[2 * k]), static_cast<int>(cells[2 * k + 1]), atlasSession.problem);
+        at.push_back({static_cast<int>(cells[2 * k]), static_cast<int>(cells[2 * k + 1])});
+    }
+    // Side by side in the module's lanes where they serve (app/atlaslanes.h).
+    for (const adamopt::app::AtlasPixel& p : atlasSession.atlas->pixels(at, atlasSession.problem)) {
         atlasSession.records.insert(atlasSession.records.end(),
                                     {p.px, p.py, static_cast<double>(p.outcome),
                                      static_cast<double>(p.iterations), p.x0, p.x1, p.value});

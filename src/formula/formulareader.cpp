@@ -60,9 +60,9 @@ bool isDigit(char c)
 //   primary    := number | x | y | pi | e | constant | function '(' expression ')' | '(' expression ')'
 class Parser {
 public:
-    Parser(const std::string& text, const std::vector<std::string>& constants,
-           const std::function<int(Node)>& add)
-        : s(text), constants(constants), add(add)
+    Parser(const std::string& text, const std::vector<std::string>& names,
+           const std::function<int(Node)>& adding)
+        : s(text), constants(names), add(adding)
     {
     }
 

@@ -13,16 +13,14 @@ EllipticProblem::EllipticProblem() : Problem(2)
 
 double EllipticProblem::funmin(std::vector<double>& x)
 {
-    const double a = x.at(0);
-    const double b = x.at(1);
-    return (0.1 * (a * a)) + (2.0 * (b * b));
+    return value(x.at(0), x.at(1));
 }
 
 std::vector<double> EllipticProblem::gradient(std::vector<double>& x)
 {
-    const double a = x.at(0);
-    const double b = x.at(1);
-    return {0.2 * a, 4.0 * b};
+    std::vector<double> g(2);
+    slope(x.at(0), x.at(1), g[0], g[1]);
+    return g;
 }
 
 } // namespace adamopt

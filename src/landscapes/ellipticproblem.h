@@ -27,6 +27,21 @@ public:
     // {0.2 * a, 4.0 * b}.
     // Throws std::out_of_range if x has fewer than two coordinates.
     std::vector<double> gradient(std::vector<double>& x) override;
+
+    // f and its gradient at (a, b) in the number type T (double here, a
+    // vector of lanes in the atlas): the formulas above, each once.
+    template <typename T>
+    static T value(T a, T b)
+    {
+        return (T(0.1) * (a * a)) + (T(2.0) * (b * b));
+    }
+    template <typename T>
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    static void slope(T a, T b, T& da, T& db)
+    {
+        da = T(0.2) * a;
+        db = T(4.0) * b;
+    }
 };
 
 } // namespace adamopt

@@ -13,20 +13,14 @@ HimmelblauProblem::HimmelblauProblem() : Problem(2)
 
 double HimmelblauProblem::funmin(std::vector<double>& x)
 {
-    const double a = x.at(0);
-    const double b = x.at(1);
-    const double p = ((a * a) + b) - 11.0;
-    const double q = (a + (b * b)) - 7.0;
-    return (p * p) + (q * q);
+    return value(x.at(0), x.at(1));
 }
 
 std::vector<double> HimmelblauProblem::gradient(std::vector<double>& x)
 {
-    const double a = x.at(0);
-    const double b = x.at(1);
-    const double p = ((a * a) + b) - 11.0;
-    const double q = (a + (b * b)) - 7.0;
-    return {((4.0 * a) * p) + (2.0 * q), (2.0 * p) + ((4.0 * b) * q)};
+    std::vector<double> g(2);
+    slope(x.at(0), x.at(1), g[0], g[1]);
+    return g;
 }
 
 } // namespace adamopt

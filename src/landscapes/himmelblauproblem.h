@@ -29,6 +29,25 @@ public:
     // {((4 * a) * p) + (2 * q), (2 * p) + ((4 * b) * q)}.
     // Throws std::out_of_range if x has fewer than two coordinates.
     std::vector<double> gradient(std::vector<double>& x) override;
+
+    // f and its gradient at (a, b) in the number type T (double here, a
+    // vector of lanes in the atlas): the formulas above, each once.
+    template <typename T>
+    static T value(T a, T b)
+    {
+        const T p = ((a * a) + b) - T(11.0);
+        const T q = (a + (b * b)) - T(7.0);
+        return (p * p) + (q * q);
+    }
+    template <typename T>
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    static void slope(T a, T b, T& da, T& db)
+    {
+        const T p = ((a * a) + b) - T(11.0);
+        const T q = (a + (b * b)) - T(7.0);
+        da = ((T(4.0) * a) * p) + (T(2.0) * q);
+        db = (T(2.0) * p) + ((T(4.0) * b) * q);
+    }
 };
 
 } // namespace adamopt

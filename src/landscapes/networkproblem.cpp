@@ -66,8 +66,8 @@ std::vector<NetworkLayer> networkLayers(const NetworkShape& s)
 // back-signal g_l, accumulate adds h_l[a]·g_l[b] to the gradient.
 class NetworkPass {
 public:
-    NetworkPass(std::vector<NetworkLayer> shape, Activation activation, double (*squash)(double))
-        : layers(std::move(shape)), activation(activation), squash(squash), h(layers.size()), z(layers.size())
+    NetworkPass(std::vector<NetworkLayer> shape, Activation kind, double (*tanhOf)(double))
+        : layers(std::move(shape)), activation(kind), squash(tanhOf), h(layers.size()), z(layers.size())
     {
         for (std::size_t l = 0; l < layers.size(); l++) {
             h[l].resize(layers[l].rows);

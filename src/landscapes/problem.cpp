@@ -75,12 +75,7 @@ double Problem::grms(std::vector<double>& x)
     if (g.size() < k) {
         throw std::out_of_range("Problem::grms: the gradient has fewer components than the point");
     }
-    // rms = sqrt((g[0]^2 + ... + g[k-1]^2) / k), summed left to right
-    double sum = 0.0;
-    for (std::size_t i = 0; i < k; i++) {
-        sum = sum + g[i] * g[i];
-    }
-    return std::sqrt(sum / static_cast<double>(k));
+    return rootMeanSquare<double>(g.data(), k, [](double s) { return std::sqrt(s); });
 }
 
 double Problem::grms(const std::vector<double>& x)

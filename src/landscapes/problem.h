@@ -28,6 +28,19 @@ struct CoordinateGroup {
     std::size_t count; // how many coordinates it holds from there
 };
 
+// The root mean square of the k components of g in the number type T
+// (double, or a vector of lanes): sqrt((g[0]^2 + ... + g[k-1]^2) / k),
+// summed left to right from 0 (Problem::grms's).
+template <typename T>
+T rootMeanSquare(const T* g, std::size_t k, T (*root)(T))
+{
+    T sum(0.0);
+    for (std::size_t i = 0; i < k; i++) {
+        sum = sum + g[i] * g[i];
+    }
+    return root(sum / T(static_cast<double>(k)));
+}
+
 class Problem {
 public:
     // A box of n coordinates whose bounds are all 0.0 until they are set.

@@ -19,10 +19,11 @@ double systemCos(double x)
 
 } // namespace
 
-RastriginProblem::RastriginProblem(Maths maths)
+RastriginProblem::RastriginProblem(Maths library)
     : Problem(2),
-      sine(maths == Maths::Portable ? portable::sin : systemSin),
-      cosine(maths == Maths::Portable ? portable::cos : systemCos)
+      maths(library),
+      sine(library == Maths::Portable ? portable::sin : systemSin),
+      cosine(library == Maths::Portable ? portable::cos : systemCos)
 {
     std::vector<double> left{-1.0, -1.0};
     std::vector<double> right{1.0, 1.0};
@@ -32,17 +33,14 @@ RastriginProblem::RastriginProblem(Maths maths)
 
 double RastriginProblem::funmin(std::vector<double>& x)
 {
-    const double a = x.at(0);
-    const double b = x.at(1);
-    return ((a * a + b * b) - cosine(18.0 * a)) - cosine(18.0 * b);
+    return value(x.at(0), x.at(1), cosine);
 }
 
 std::vector<double> RastriginProblem::gradient(std::vector<double>& x)
 {
-    const double a = x.at(0);
-    const double b = x.at(1);
-    // d/da (a^2 - cos(18a)) = 2a + 18 sin(18a)
-    return {(a + a) + sine(18.0 * a) * 18.0, (b + b) + sine(18.0 * b) * 18.0};
+    std::vector<double> g(2);
+    slope(x.at(0), x.at(1), g[0], g[1], sine);
+    return g;
 }
 
 } // namespace adamopt

@@ -16,7 +16,7 @@ class RastriginProblem : public Problem {
 public:
     // Dimension 2, bounds {-1, -1} and {1, 1}; sin and cos from the system's
     // maths library (the program's) or from adamopt::portable.
-    explicit RastriginProblem(Maths maths = Maths::System);
+    explicit RastriginProblem(Maths library = Maths::System);
 
     // funmin and gradient at a const point or a temporary (Problem's).
     using Problem::funmin;
@@ -30,7 +30,28 @@ public:
     // Throws std::out_of_range if x has fewer than two coordinates.
     std::vector<double> gradient(std::vector<double>& x) override;
 
+    // The maths library of its sin and cos.
+    Maths getMaths() const { return maths; }
+
+    // f and its gradient at (a, b) in the number type T (double here, a
+    // vector of lanes in the atlas) with that cosine and sine: the formulas
+    // above, each once.
+    template <typename T, typename Cosine>
+    static T value(T a, T b, Cosine cosine)
+    {
+        return ((a * a + b * b) - cosine(T(18.0) * a)) - cosine(T(18.0) * b);
+    }
+    template <typename T, typename Sine>
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    static void slope(T a, T b, T& da, T& db, Sine sine)
+    {
+        // d/da (a^2 - cos(18a)) = 2a + 18 sin(18a)
+        da = (a + a) + sine(T(18.0) * a) * T(18.0);
+        db = (b + b) + sine(T(18.0) * b) * T(18.0);
+    }
+
 private:
+    Maths maths;
     double (*sine)(double);
     double (*cosine)(double);
 };

@@ -13,20 +13,14 @@ RosenbrockProblem::RosenbrockProblem() : Problem(2)
 
 double RosenbrockProblem::funmin(std::vector<double>& x)
 {
-    const double a = x.at(0);
-    const double b = x.at(1);
-    const double p = 1.0 - a;
-    const double q = b - (a * a);
-    return (p * p) + (100.0 * (q * q));
+    return value(x.at(0), x.at(1));
 }
 
 std::vector<double> RosenbrockProblem::gradient(std::vector<double>& x)
 {
-    const double a = x.at(0);
-    const double b = x.at(1);
-    const double p = 1.0 - a;
-    const double q = b - (a * a);
-    return {((-2.0) * p) - ((400.0 * a) * q), 200.0 * q};
+    std::vector<double> g(2);
+    slope(x.at(0), x.at(1), g[0], g[1]);
+    return g;
 }
 
 } // namespace adamopt

@@ -28,6 +28,25 @@ public:
     // {((-2) * p) - ((400 * a) * q), 200 * q}.
     // Throws std::out_of_range if x has fewer than two coordinates.
     std::vector<double> gradient(std::vector<double>& x) override;
+
+    // f and its gradient at (a, b) in the number type T (double here, a
+    // vector of lanes in the atlas): the formulas above, each once.
+    template <typename T>
+    static T value(T a, T b)
+    {
+        const T p = T(1.0) - a;
+        const T q = b - (a * a);
+        return (p * p) + (T(100.0) * (q * q));
+    }
+    template <typename T>
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    static void slope(T a, T b, T& da, T& db)
+    {
+        const T p = T(1.0) - a;
+        const T q = b - (a * a);
+        da = (T(-2.0) * p) - ((T(400.0) * a) * q);
+        db = T(200.0) * q;
+    }
 };
 
 } // namespace adamopt

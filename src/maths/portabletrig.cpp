@@ -1,9 +1,11 @@
 #include "detail/exactness.h"
 #include "maths/detail/pairarithmetic.h"
 #include "maths/detail/portableconstants.h"
+#include "maths/detail/trigkernel.h"
 #include "portablemaths.h"
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +15,9 @@
 // formulas (portablemaths.h; the error bounds in docs/reproducibility.md).
 namespace adamopt::portable {
 
-namespace {
-
 using namespace detail;
+
+namespace {
 
 // x = n pi/32 + r.
 struct Reduced {
@@ -101,96 +103,68 @@ Reduced payneHanek(double a)
     return {n, negative ? negated(r) : r};
 }
 
-// Cody and Waite's reduction below 1024, with pi/32 in three parts (the
-// first two of 39 bits, so that n times each is exact for n < 2^14).
+// Cody and Waite's reduction below 1024 (codyWaite), Payne and Hanek's
+// beyond.
 Reduced reduce(double x)
 {
     const double a = std::fabs(x);
     Reduced result{};
     if (a < 1024.0) {
         const auto n = static_cast<long long>(std::floor(a * TRIG_SPLIT[0] + 0.5));
-        const auto nf = static_cast<double>(n);
-        const double t1 = a - nf * TRIG_SPLIT[1];
-        const Pair h = twoSum(t1, -(nf * TRIG_SPLIT[2]));
-        const Pair h2 = twoSum(h.hi, -(nf * TRIG_SPLIT[3]));
-        result = {n, fastTwoSum(h2.hi, h.lo + h2.lo)};
+        result = {n, codyWaite(a, static_cast<double>(n))};
     } else {
         result = payneHanek(a);
     }
-    if (x < 0.0) {
-        return {-result.n, negated(result.r)};
-    }
+    withSign(x < 0.0, result.n, result.r);
     return result;
 }
 
-struct SineCosine {
-    Pair sine;
-    Pair cosine;
-};
+} // namespace
 
-// sin x and cos x for finite |x| >= 2^-27: x = n pi/32 + r, and with
-// theta = j pi/32 + r (j = n mod 16) and S, C the sine and cosine of j pi/32,
-//     sin theta = S cos r + C sin r,  cos theta = C cos r - S sin r;
-// the quadrant (n div 16 mod 4) turns theta's into x's.
-SineCosine sineCosine(double x)
+TrigArgument detail::trigArgument(double x)
 {
-    const Reduced reduced = reduce(x);
-    const double rh = reduced.r.hi;
-    const double rl = reduced.r.lo;
-    const auto bits = static_cast<unsigned long long>(reduced.n);
-    const auto j = static_cast<long long>(bits & 15U);
-    const double z = rh * rh;
-    const double sp = rl + (rh * z) * polynomial(z, SIN_POLY); // sin r - rh
-    const double cp = z * polynomial(z, COS_POLY) - rh * rl;   // cos r - 1
-    const Pair sinJ = pairAt(TRIG_TABLE, j + j);
-    const Pair cosJ = pairAt(TRIG_TABLE, j + j + 1);
-    const double sh = sinJ.hi;
-    const double sl = sinJ.lo;
-    const double ch = cosJ.hi;
-    const double cl = cosJ.lo;
-    const Pair a = twoProduct(ch, rh);
-    const Pair s = twoSum(sh, a.hi);
-    const Pair sine = fastTwoSum(s.hi, (((s.lo + a.lo) + sl) + (sh * cp + ch * sp)) + cl * rh);
-    const Pair b = twoProduct(sh, rh);
-    const Pair c = twoSum(ch, -b.hi);
-    const Pair cosine = fastTwoSum(c.hi, (((c.lo - b.lo) + cl) + (ch * cp - sh * sp)) - sl * rh);
-    switch ((bits >> 4) & 3U) {
-    case 0:
-        return {sine, cosine};
-    case 1:
-        return {cosine, negated(sine)};
-    case 2:
-        return {negated(sine), negated(cosine)};
-    default:
-        return {negated(cosine), sine};
+    const double a = std::fabs(x);
+    if (!(a >= 0x1p-27 && a <= DBL_MAX)) {
+        return {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, {false, false, false}};
     }
+    const Reduced reduced = reduce(x);
+    return trigArgumentOf(reduced.n, reduced.r);
+}
+
+TrigArgument detail::trigArgumentOf(long long n, Pair r)
+{
+    const TableEntries<double, bool> t =
+        tableEntries<double>(n, [](long long k) { return TRIG_TABLE[static_cast<std::size_t>(k)]; });
+    return {r.hi, r.lo, t.sh, t.sl, t.ch, t.cl, t.turn};
+}
+
+const double* detail::trigTable()
+{
+    return TRIG_TABLE.data();
+}
+
+namespace {
+
+// sin x and cos x, from the reduced argument.
+SineCosineOf<double> sineCosine(double x)
+{
+    const TrigArgument t = trigArgument(x);
+    return sineCosineOf(t.rh, t.rl, t.sh, t.sl, t.ch, t.cl, t.turn.odd, t.turn.sineNegative,
+                        t.turn.cosineNegative);
 }
 
 } // namespace
 
 double sin(double x)
 {
-    if (std::isnan(x) || std::fabs(x) < 0x1p-27) {
-        return x;
-    }
-    if (std::isinf(x)) {
-        return notANumber;
-    }
-    return sineCosine(x).sine.hi;
+    const double a = std::fabs(x);
+    return sineOf(x, sineCosine(x), std::isnan(x), a<0x1p-27, a> DBL_MAX);
 }
 
 double cos(double x)
 {
-    if (std::isnan(x)) {
-        return x;
-    }
-    if (std::fabs(x) < 0x1p-27) {
-        return 1.0;
-    }
-    if (std::isinf(x)) {
-        return notANumber;
-    }
-    return sineCosine(x).cosine.hi;
+    const double a = std::fabs(x);
+    return cosineOf(x, sineCosine(x), std::isnan(x), a<0x1p-27, a> DBL_MAX);
 }
 
 double tan(double x)
@@ -201,7 +175,7 @@ double tan(double x)
     if (std::isinf(x)) {
         return notANumber;
     }
-    const SineCosine v = sineCosine(x);
+    const SineCosineOf<double> v = sineCosine(x);
     return divide(v.sine.hi, v.sine.lo, v.cosine.hi, v.cosine.lo);
 }
 

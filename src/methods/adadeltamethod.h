@@ -40,6 +40,12 @@ struct AdadeltaKernel {
         a = squareAverage(rho, a, delta);
         return alpha * delta;
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.alpha, k.rho, k.epsilon);
+    }
 };
 
 class AdadeltaMethod : public Method {
@@ -51,7 +57,7 @@ public:
 
     // As Adam's setters: each stores a value greater than zero and silently
     // ignores any other (zero, negative, NaN).
-    void setAlpha(double a) { storeIfPositive(alpha, a); } // step size (PyTorch's lr), default 1
+    void setAlpha(double r) { storeIfPositive(alpha, r); } // step size (PyTorch's lr), default 1
     void setDecay(double r) { storeIfPositive(rho, r); }   // the averages' decay (PyTorch's rho), default 0.9
     void setEpsilon(double e) { storeIfPositive(epsilon, e); } // offset under both roots, default 1e-6
     // The L2 decay lambda, default 0 (none); a negative or NaN one throws

@@ -33,6 +33,12 @@ struct AdaGradKernel {
         const T d = ((-rate) * g) / (squareRoot(s) + epsilon);
         return -d;
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.rate, k.epsilon);
+    }
 };
 
 class AdaGradMethod : public Method {

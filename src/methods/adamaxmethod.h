@@ -37,6 +37,12 @@ struct AdamaxKernel {
         u = maximum(beta2 * u, magnitude(g) + epsilon);
         return (stepSize * m) / u;
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.beta1, k.beta2, k.epsilon, k.stepSize);
+    }
 };
 
 class AdamaxMethod : public Method {

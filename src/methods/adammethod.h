@@ -53,6 +53,13 @@ struct AdamKernel {
         vhat = secondCorrection * (amsgrad ? vmax : v);
         return (alpha * mhat) / (squareRoot(vhat) + epsilon);
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.alpha, k.beta1, k.beta2, k.epsilon, k.firstCorrection, k.secondCorrection,
+                        k.amsgrad);
+    }
 };
 
 class AdamMethod : public Method {

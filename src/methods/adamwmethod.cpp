@@ -66,7 +66,7 @@ void AdamWMethod::step(int t, const std::vector<double>& g, std::vector<double>&
 void AdamWMethod::scalePoint(std::vector<double>& x, Range range)
 {
     // x * (1 - alpha * lambda): the decoupled decay, before the step.
-    const double factor = decoupledFactor(alpha, weightDecay);
+    const double factor = pointFactor();
     for (std::size_t i = range.first; i < range.end; i++) {
         x[i] = x[i] * factor;
     }

@@ -52,6 +52,12 @@ struct AdamWKernel {
         const T denom = (squareRoot(second) / correctionRoot) + epsilon;
         return (stepSize * m) / denom;
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.beta1, k.beta2, k.epsilon, k.stepSize, k.correctionRoot, k.amsgrad);
+    }
 };
 
 class AdamWMethod : public Method {
@@ -92,6 +98,9 @@ public:
 
     // The kernel of iteration t, its constants computed once.
     AdamWKernel<double> kernel(int t) const;
+    // The factor 1 - (alpha * lambda) of the decoupled decay, by which the
+    // point is multiplied before the step (1 where the decay is off).
+    double pointFactor() const { return decoupledFactor(alpha, weightDecay); }
 
 protected:
     // For a method that keeps this kernel but takes its weight decay as an

@@ -29,18 +29,38 @@ void ASGDMethod::listState(StateList& list)
     list("eta_next", etaNext);
     list("mu_next", muNext);
 }
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+ASGDKernel<double> ASGDMethod::kernelFrom(int t, double etaBefore, double muBefore) const
+{
+    const double used = t == 1 ? single(alpha) : etaBefore;
+    return {used, t == 1 ? 1.0 : muBefore, decoupledFactor(used, lambda)};
+}
+
 ASGDKernel<double> ASGDMethod::kernel(int t) const
 {
-    const double used = t == 1 ? single(alpha) : etaNext;
-    return {used, t == 1 ? 1.0 : muNext, decoupledFactor(used, lambda)};
+    return kernelFrom(t, etaNext, muNext);
+}
+
+double ASGDMethod::etaAfter(int t) const
+{
+    return single(alpha / power(1.0 + ((lambda * alpha) * static_cast<double>(t)), etaPower));
+}
+
+double ASGDMethod::muAfter(int t) const
+{
+    return single(1.0 / std::max(1.0, static_cast<double>(t) - t0));
+}
+
+ASGDKernel<double> ASGDMethod::kernelOfRun(int t) const
+{
+    return t == 1 ? kernelFrom(t, 0.0, 0.0) : kernelFrom(t, etaAfter(t - 1), muAfter(t - 1));
 }
 
 void ASGDMethod::step(int t, const std::vector<double>& g, std::vector<double>& step, Range range)
 {
     applyKernel(kernel(t), range.first, range.end, g, step, eta, mu, ax, point());
-    const auto tt = static_cast<double>(t);
-    etaNext = single(alpha / power(1.0 + ((lambda * alpha) * tt), etaPower));
-    muNext = single(1.0 / std::max(1.0, tt - t0));
+    etaNext = etaAfter(t);
+    muNext = muAfter(t);
 }
 
 void ASGDMethod::scalePoint(std::vector<double>& x, Range range)

@@ -55,6 +55,12 @@ struct ASGDKernel {
         ax = select(averaging != T(1.0), ax + ((moved - ax) * averaging), moved);
         return step;
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.used, k.averaging, k.factor);
+    }
 };
 
 class ASGDMethod : public Method {
@@ -103,6 +109,12 @@ public:
 
     // The kernel of iteration t.
     ASGDKernel<double> kernel(int t) const;
+    // The eta and mu that iteration t leaves for the next (at alpha, as it
+    // is now), and the kernel of iteration t of a run whose every iteration
+    // had this alpha: kernel(t) with those of iteration t - 1.
+    double etaAfter(int t) const;
+    double muAfter(int t) const;
+    ASGDKernel<double> kernelOfRun(int t) const;
 
 protected:
     void restart(std::size_t n) override;
@@ -115,6 +127,9 @@ protected:
     bool takesGroupStepSizes() const override { return false; }
 
 private:
+    // kernel(t) after an iteration that left etaBefore and muBefore.
+    ASGDKernel<double> kernelFrom(int t, double etaBefore, double muBefore) const;
+
     std::vector<double> eta;
     std::vector<double> mu;
     std::vector<double> ax;

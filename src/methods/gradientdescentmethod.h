@@ -29,6 +29,12 @@ struct GradientDescentKernel {
         const T d = (-alpha) * g;
         return -d;
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.alpha);
+    }
 };
 
 class GradientDescentMethod : public Method {

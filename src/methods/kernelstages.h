@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -59,12 +60,22 @@ T squareAverage(T beta, T s, T x)
     return (beta * s) + (((T(1.0) - beta) * x) * x);
 }
 
+// The quiet NaN that a stage gives where its result is not a number.
+inline constexpr double stageNaN = std::numeric_limits<double>::quiet_NaN();
+
 // The larger of a and b, NaN if either is (std::fmax would drop a NaN).
 template <typename T>
 T maximum(T a, T b)
 {
-    const T nan(std::numeric_limits<double>::quiet_NaN());
+    const T nan(stageNaN);
     return select(isNaN(a) || isNaN(b), nan, select(b > a, b, a));
+}
+
+// A noisy gradient, z a standard normal number (noise.h):  g + (sigma * z)
+template <typename T>
+T noisy(T g, T sigma, T z)
+{
+    return g + (sigma * z);
 }
 
 // An L2 weight decay, the gradient a step gets:  g + (lambda * x)

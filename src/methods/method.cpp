@@ -1,6 +1,7 @@
 #include "method.h"
 #include "detail/exactness.h"
 #include "detail/floatingpointenvironment.h"
+#include "kernelstages.h"
 #include "noise.h"
 
 #include <cmath>
@@ -11,13 +12,13 @@
 
 namespace adamopt {
 
-Method::Method(Problem* p, Observer defaultObserver) : problem(p), observer(std::move(defaultObserver))
+Method::Method(Problem* p, Observer defaultObserver) : borrowed(p), observer(std::move(defaultObserver))
 {
-    if (problem == nullptr) {
+    if (borrowed == nullptr) {
         throw std::invalid_argument("Method: the problem pointer is null");
     }
-    const auto n = static_cast<std::size_t>(problem->getDimension());
-    g.resize(n, 0.0);
+    const auto n = static_cast<std::size_t>(borrowed->getDimension());
+    gradientUsed.resize(n, 0.0);
     stepTaken.resize(n, 0.0);
     syncGroups();
 }
@@ -44,27 +45,27 @@ double Method::single(double x)
 
 void Method::setL2Decay(double lambda, const char* who)
 {
-    storeIfNotNegative(l2, lambda, who);
+    storeIfNotNegative(l2Lambda, lambda, who);
 }
 
 double Method::getL2Decay() const
 {
-    return l2;
+    return l2Lambda;
 }
 
 std::size_t Method::builtDimension() const
 {
-    return g.size();
+    return gradientUsed.size();
 }
 
 void Method::setTolerance(double r)
 {
-    storeIfPositive(tolerance, r);
+    storeIfPositive(rmsTolerance, r);
 }
 
 double Method::getTolerance() const
 {
-    return tolerance;
+    return rmsTolerance;
 }
 
 void Method::setIterationLimit(int n)
@@ -105,7 +106,7 @@ Method::Observer Method::printingTo(std::FILE* stream, const char* name)
 
 void Method::refuseDimensionZero(const char* who) const
 {
-    if (problem->getDimension() == 0) {
+    if (borrowed->getDimension() == 0) {
         throw std::invalid_argument(std::string(who) + ": the problem has no coordinates (dimension 0)");
     }
 }
@@ -114,7 +115,7 @@ void Method::Solve()
 {
     refuseDimensionZero("Method::Solve");
     const DefaultFloatingPointEnvironment environment;
-    bestx = problem->getSample();
+    current = borrowed->getSample();
     run();
 }
 
@@ -122,14 +123,14 @@ void Method::Solve(const std::vector<double>& start)
 {
     checkStart(start, "Method::Solve");
     const DefaultFloatingPointEnvironment environment;
-    bestx = start;
+    current = start;
     run();
 }
 
 void Method::checkStart(const std::vector<double>& start, const char* who) const
 {
     refuseDimensionZero(who);
-    if (start.size() != static_cast<std::size_t>(problem->getDimension())) {
+    if (start.size() != static_cast<std::size_t>(borrowed->getDimension())) {
         throw std::invalid_argument(std::string(who) + ": the start's size is not the problem's dimension");
     }
     for (const double xi : start) {
@@ -165,7 +166,7 @@ void Method::reset(std::size_t size)
 {
     restart(size);
     stepTaken.assign(size, 0.0);
-    besty = std::numeric_limits<double>::quiet_NaN();
+    currentValue = std::numeric_limits<double>::quiet_NaN();
     iterations = 0;
     // Stays so if anything after it throws.
     stopReason = StopReason::NotRun;
@@ -180,7 +181,7 @@ void Method::reset(std::size_t size)
 
 void Method::run()
 {
-    const int n = problem->getDimension();
+    const int n = borrowed->getDimension();
     const auto size = static_cast<std::size_t>(n);
     // The state zeroed and sized to the problem as it is now (a problem may
     // have been assigned another dimension since this method was built).
@@ -189,11 +190,11 @@ void Method::run()
 
     int iter = 0;
     for (;;) {
-        g = problem->gradient(gradientPoint());
-        if (g.size() < size || bestx.size() < size) {
+        gradientUsed = borrowed->gradient(gradientPoint());
+        if (gradientUsed.size() < size || current.size() < size) {
             throw std::out_of_range("Method::Solve: the gradient or point is shorter than the dimension");
         }
-        if (g.size() > size) {
+        if (gradientUsed.size() > size) {
             throw std::out_of_range("Method::Solve: the gradient has more components than the dimension");
         }
         if (iter == std::numeric_limits<int>::max()) {
@@ -201,8 +202,8 @@ void Method::run()
         }
         iter = iter + 1;
         iterations = iter;
-        advance(iter, scheduled, besty);
-        besty = problem->funmin(bestx);
+        advance(iter, scheduled, currentValue);
+        currentValue = borrowed->funmin(current);
         if (stops(iter)) {
             return;
         }
@@ -213,7 +214,7 @@ void Method::begin(const std::vector<double>& start)
 {
     checkStart(start, "Method::begin");
     const DefaultFloatingPointEnvironment environment;
-    bestx = start;
+    current = start;
     reset(start.size());
 }
 
@@ -250,7 +251,7 @@ void Method::iterateFrom(const std::vector<double>& gradient, const double* valu
         // as it does between the iterations of a run.
         *scheduled.rate = stepSizeUsed;
     }
-    g = gradient;
+    gradientUsed = gradient;
     iterations = iterations + 1;
     advance(iterations, scheduled, value != nullptr ? *value : std::numeric_limits<double>::quiet_NaN());
 }
@@ -272,22 +273,23 @@ void Method::advance(int iter, const Scheduled& scheduled, double value)
         // g = g + (sigma * z), the step's gradient; the stopping test asks
         // the problem for the true one.
         for (std::size_t i = 0; i < size; i++) {
-            g[i] = g[i] + (noise * noise::normal(seed, static_cast<std::uint64_t>(iter), i));
+            gradientUsed[i] =
+                noisy(gradientUsed[i], noise, noise::normal(seed, static_cast<std::uint64_t>(iter), i));
         }
     }
-    if (l2 != 0.0) {
+    if (l2Lambda != 0.0) {
         // g + (lambda * x): an L2 decay, only where there is one (0 * x could
         // turn a -0 gradient into +0, or an infinite x into NaN).
         decayed.resize(size);
         const std::vector<double>& at = gradientPoint();
         for (std::size_t i = 0; i < size; i++) {
-            decayed[i] = g[i] + (l2 * at[i]);
+            decayed[i] = l2Decayed(gradientUsed[i], l2Lambda, at[i]);
         }
     }
-    stepGroups(iter, l2 != 0.0 ? decayed : g);
+    stepGroups(iter, l2Lambda != 0.0 ? decayed : gradientUsed);
     const double* used = stepSize();
     stepSizeUsed = used != nullptr ? *used : std::numeric_limits<double>::quiet_NaN();
-    movePoint(bestx, stepTaken);
+    movePoint(current, stepTaken);
 }
 
 void Method::movePoint(std::vector<double>& x, const std::vector<double>& step)
@@ -305,17 +307,17 @@ const std::vector<double>* Method::ownGradientPoint() const
 const std::vector<double>& Method::gradientPoint() const
 {
     const std::vector<double>* own = ownGradientPoint();
-    return own != nullptr ? *own : bestx;
+    return own != nullptr ? *own : current;
 }
 
 Problem& Method::borrowedProblem() const
 {
-    return *problem;
+    return *borrowed;
 }
 
 bool Method::stops(int iter)
 {
-    if (observer && !observer(iter, besty, bestx)) {
+    if (observer && !observer(iter, currentValue, current)) {
         stopReason = StopReason::Observer;
         return true;
     }
@@ -323,21 +325,29 @@ bool Method::stops(int iter)
     // test rather than letting it loop for ever. A NaN value ends it too,
     // whatever the gradient: a point whose objective is not a number is no
     // minimum.
-    const double rms = problem->grms(bestx);
-    const bool valueIsNaN = std::isnan(besty);
+    const StopReason reason =
+        stoppingTest(iter, currentValue, borrowed->grms(current), rmsTolerance, iterationLimit);
+    if (reason == StopReason::NotRun) {
+        return false;
+    }
+    stopReason = reason;
+    return true;
+}
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+Method::StopReason Method::stoppingTest(int iter, double value, double rms, double tolerance, int limit)
+{
+    const bool valueIsNaN = std::isnan(value);
     if (rms < tolerance && !valueIsNaN) {
-        stopReason = StopReason::Converged;
-        return true;
+        return StopReason::Converged;
     }
     if (std::isnan(rms) || valueIsNaN) {
-        stopReason = StopReason::NotANumber;
-        return true;
+        return StopReason::NotANumber;
     }
-    if (iter == iterationLimit) {
-        stopReason = StopReason::IterationLimit;
-        return true;
+    if (iter == limit) {
+        return StopReason::IterationLimit;
     }
-    return false;
+    return StopReason::NotRun;
 }
 
 namespace {
@@ -380,7 +390,7 @@ double* Method::stepSize()
 
 const std::vector<double>& Method::point() const
 {
-    return bestx;
+    return current;
 }
 
 void Method::setNoise(double sigma)
@@ -415,12 +425,12 @@ bool Method::takesGroupStepSizes() const
 
 std::vector<double> Method::getBest() const
 {
-    return bestx;
+    return current;
 }
 
 double Method::getBestValue() const
 {
-    return besty;
+    return currentValue;
 }
 
 int Method::getIterations() const
@@ -435,7 +445,7 @@ Method::StopReason Method::getStopReason() const
 
 const std::vector<double>& Method::getGradient() const
 {
-    return g;
+    return gradientUsed;
 }
 
 const std::vector<double>& Method::getStep() const

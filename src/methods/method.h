@@ -226,6 +226,13 @@ public:
     // Why the latest Solve returned; NotRun before the first.
     StopReason getStopReason() const;
 
+    // Solve's stopping tests after iteration iter, once the observer has let
+    // the run go on, for the value and the RMS gradient at the new point:
+    // Converged, NotANumber or IterationLimit (limit 0: none), in that
+    // order, or NotRun where the run goes on. For a loop of lanes that runs
+    // Solve's iterations side by side.
+    static StopReason stoppingTest(int iter, double value, double rms, double tolerance, int limit);
+
     // The gradient that the latest step used, and what that step subtracted
     // from each coordinate (x after = x before - step; with a decoupled
     // weight decay, x after = (x before, scaled) - step; a method whose point
@@ -377,25 +384,27 @@ private:
     // The whole state for getState and setState: Method's entries, count
     // standing for the iteration count, then listState's.
     void listAll(StateList& list, double& count);
-    void run(); // the iteration, from bestx
-    // Iteration iter from the gradient g at bestx: its step size, noise,
-    // decay, step, scaling and move.
-    // value: the objective at bestx, which a schedule may read.
+    void run(); // the iteration, from current
+    // Iteration iter from gradientUsed at the gradient's point: its step
+    // size, noise, decay, step, scaling and move.
+    // value: the objective at current, which a schedule may read.
     void advance(int iter, const Scheduled& scheduled, double value);
     void iterateFrom(const std::vector<double>& gradient, const double* value);
     bool stops(int iter); // the observer and the stopping tests; sets the reason
 
-    Problem* problem;
-    std::vector<double> g;         // gradient where the latest iteration began
-    std::vector<double> stepTaken; // what the latest step subtracted
-    std::vector<double> bestx;
-    double besty = std::numeric_limits<double>::quiet_NaN(); // funmin(bestx); NaN until computed
-    double tolerance = 0.001;
+    Problem* borrowed;
+    std::vector<double> gradientUsed; // the gradient the latest step began from (getGradient)
+    std::vector<double> stepTaken;    // what the latest step subtracted
+    // The current point (point(); getBest() copies it) and funmin there (getBestValue();
+    // NaN until computed): the public names keep "best", which is where a run stopped.
+    std::vector<double> current;
+    double currentValue = std::numeric_limits<double>::quiet_NaN();
+    double rmsTolerance = 0.001;
     Schedule schedule;
     Schedule::State scheduleState; // the schedule's own, shared by the run's step sizes
     double stepSizeUsed = std::numeric_limits<double>::quiet_NaN();
     double noise = 0.0;          // sigma; 0: none
-    double l2 = 0.0;             // lambda; 0: none
+    double l2Lambda = 0.0;       // lambda; 0: none
     std::vector<double> decayed; // g + (lambda * x), the step's gradient with a decay
     std::uint64_t seed = 0;
     // Step sizes of coordinate groups' own, by name.

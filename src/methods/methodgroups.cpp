@@ -34,7 +34,7 @@ const CoordinateGroup& named(const std::vector<CoordinateGroup>& groups, const s
 void Method::syncGroups()
 {
     std::vector<Group> now;
-    for (const CoordinateGroup& coordinates : problem->getGroups()) {
+    for (const CoordinateGroup& coordinates : borrowed->getGroups()) {
         Group group{coordinates, "step_size:" + coordinates.name, notANumber, notANumber};
         for (const Group& before : groups) {
             if (before.coordinates.name == coordinates.name) {
@@ -57,7 +57,7 @@ void Method::setGroupStepSize(const std::string& name, double alpha)
     if (stepSize() == nullptr || !takesGroupStepSizes()) {
         throw std::logic_error(std::string(who) + ": this method takes no step size per coordinate group");
     }
-    named(problem->getGroups(), name, who);
+    named(borrowed->getGroups(), name, who);
     if (!(alpha > 0.0) && !std::isnan(alpha)) {
         throw std::invalid_argument(std::string(who) +
                                     ": the step size must be above 0 (NaN: none of its own)");
@@ -79,7 +79,7 @@ double Method::getGroupStepSize(const std::string& name) const
     if (alpha == nullptr) {
         throw std::logic_error(std::string(who) + ": this method has no step size");
     }
-    named(problem->getGroups(), name, who);
+    named(borrowed->getGroups(), name, who);
     for (const auto& [group, own] : groupStepSizes) {
         if (group == name) {
             return own;
@@ -105,7 +105,7 @@ void Method::stepGroups(int iter, const std::vector<double>& gradient)
                      });
     if (!own) {
         step(iter, gradient, stepTaken, whole);
-        scalePoint(bestx, whole);
+        scalePoint(current, whole);
         for (Group& group : groups) {
             group.used = rate != nullptr ? *rate : notANumber;
         }
@@ -139,7 +139,7 @@ void Method::stepGroups(int iter, const std::vector<double>& gradient)
         *rate = group.used;
         const Range range{group.coordinates.first, group.coordinates.first + group.coordinates.count};
         step(iter, gradient, stepTaken, range);
-        scalePoint(bestx, range);
+        scalePoint(current, range);
     }
 }
 

@@ -43,7 +43,7 @@ const Method::StateEntry& entryNamed(const std::vector<Method::StateEntry>& stat
 void Method::listAll(StateList& list, double& count)
 {
     list("iteration", count);
-    list("point", bestx);
+    list("point", current);
     list("step_size", stepSizeUsed);
     for (Group& group : groups) {
         list(group.entry.c_str(), group.used);
@@ -75,7 +75,7 @@ std::vector<Method::StateEntry> Method::getState() const
 
 void Method::setState(const std::vector<StateEntry>& state)
 {
-    const auto size = static_cast<std::size_t>(problem->getDimension());
+    const auto size = static_cast<std::size_t>(borrowed->getDimension());
     // The names and kinds the method lists, each one's entry found and
     // checked before anything changes.
     struct Names final : StateList {

@@ -36,6 +36,12 @@ struct MomentumKernel {
         const T d = (-alpha) * direction;
         return -d;
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.alpha, k.momentum, k.dampening, k.first, k.nesterov);
+    }
 };
 
 class MomentumMethod : public Method {

@@ -64,6 +64,21 @@ struct NAdamKernel {
     {
         return x + ((firstFactor * gradient) / denom);
     }
+    // The same of the point x from the state the step left, in the step's
+    // form (scalePoint's move, for a loop of lanes).
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    T moved(T x, const T& /*m*/, const T& /*v*/, const T& denom, const T& gradient, const T& /*mu*/,
+            const T& /*muNext*/, const T& /*product*/, const T& /*productNext*/) const
+    {
+        return firstMove(x, firstFactor, gradient, denom);
+    }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.beta1, k.beta2, k.epsilon, k.secondCorrection, k.now, k.next, k.prod, k.prodNext,
+                        k.firstFactor, k.secondFactor);
+    }
 };
 
 class NAdamMethod : public Method {

@@ -55,6 +55,13 @@ struct RAdamKernel {
                           rectification,
                       mhat * alpha);
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.alpha, k.beta1, k.beta2, k.epsilon, k.firstCorrection, k.correctionRoot,
+                        k.rectification, k.rectified);
+    }
 };
 
 class RAdamMethod : public Method {

@@ -45,6 +45,12 @@ struct RMSPropKernel {
         b = select(withMomentum, (b * momentum) + (g / denominator), b);
         return select(withMomentum, -((-alpha) * b), -(((-alpha) * g) / denominator));
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.alpha, k.decay, k.epsilon, k.momentum, k.withMomentum, k.centered);
+    }
 };
 
 class RMSPropMethod : public Method {

@@ -49,6 +49,12 @@ struct RpropKernel {
         previous = select(product < T(0.0), T(0.0), g);
         return sign(previous) * delta;
     }
+    // Every field, in order: a kernel of lanes is gathered from one kernel a lane.
+    template <typename Self>
+    static auto fields(Self& k)
+    {
+        return std::tie(k.alpha, k.etaMinus, k.etaPlus, k.stepMin, k.stepMax, k.first);
+    }
 };
 
 class RpropMethod : public Method {

@@ -8,9 +8,9 @@
 
 namespace adamopt {
 
-ScheduleFreeMethod::ScheduleFreeMethod(Problem* p, Observer defaultObserver, double alpha, Maths maths,
-                                       double beta)
-    : Method(p, std::move(defaultObserver)), beta(beta), power(powerFrom(maths)), alpha(alpha)
+ScheduleFreeMethod::ScheduleFreeMethod(Problem* p, Observer defaultObserver, double defaultAlpha, Maths maths,
+                                       double defaultBeta)
+    : Method(p, std::move(defaultObserver)), beta(defaultBeta), power(powerFrom(maths)), alpha(defaultAlpha)
 {
     ScheduleFreeMethod::restart(builtDimension());
 }

@@ -24,12 +24,19 @@ inline constexpr double infinity = std::numeric_limits<double>::infinity();
 // The same quiet NaN on every machine, where a result is invalid.
 inline constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-struct Pair {
-    double hi;
-    double lo;
+// A pair in the number type T (double, or a vector of lanes, whose
+// operations are the same IEEE ones lane by lane): the steps below are
+// templates, so that the portable sine and cosine run in lanes from the same
+// source.
+template <typename T>
+struct PairOf {
+    T hi;
+    T lo;
 };
+using Pair = PairOf<double>;
 
-inline Pair negated(Pair p)
+template <typename T>
+PairOf<T> negated(PairOf<T> p)
 {
     return {-p.hi, -p.lo};
 }
@@ -40,44 +47,48 @@ inline double two(int k) // 2^k, exactly, for -1022 <= k <= 1023
 }
 
 // Veltkamp: a = hi + lo, each of at most 26 bits (|a| below 2^995).
-inline Pair split(double a)
+template <typename T>
+PairOf<T> split(T a)
 {
-    const double t = 134217729.0 * a; // 2^27 + 1
-    const double hi = t - (t - a);
+    const T t = T(134217729.0) * a; // 2^27 + 1
+    const T hi = t - (t - a);
     return {hi, a - hi};
 }
 
 // Dekker: hi + lo == a * b exactly, without a fused multiply-add.
-inline Pair twoProduct(double a, double b)
+template <typename T>
+PairOf<T> twoProduct(T a, T b)
 {
-    const double p = a * b;
-    const Pair x = split(a);
-    const Pair y = split(b);
+    const T p = a * b;
+    const PairOf<T> x = split(a);
+    const PairOf<T> y = split(b);
     return {p, (((x.hi * y.hi - p) + x.hi * y.lo) + x.lo * y.hi) + x.lo * y.lo};
 }
 
 // Knuth: hi + lo == a + b exactly.
-inline Pair twoSum(double a, double b)
+template <typename T>
+PairOf<T> twoSum(T a, T b)
 {
-    const double s = a + b;
-    const double bb = s - a;
+    const T s = a + b;
+    const T bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
 // hi + lo == a + b exactly when |a| >= |b| or a == 0.
-inline Pair fastTwoSum(double a, double b)
+template <typename T>
+PairOf<T> fastTwoSum(T a, T b)
 {
-    const double s = a + b;
+    const T s = a + b;
     return {s, b - (s - a)};
 }
 
 // Horner, the highest coefficient first.
-template <std::size_t n>
-inline double polynomial(double t, const std::array<double, n>& c)
+template <typename T, std::size_t n>
+T polynomial(T t, const std::array<double, n>& c)
 {
-    double value = c[n - 1];
+    T value(c[n - 1]);
     for (std::size_t i = n - 1; i-- > 0;) {
-        value = value * t + c[i];
+        value = value * t + T(c[i]);
     }
     return value;
 }

@@ -1,15 +1,19 @@
-// The trainability criterion's running sums (app/atlas.h says the rule),
-// for the atlas's pixels (atlas.cpp); private to the atlas.
-#ifndef ADAMOPT_APP_ATLASCRITERION_H
-#define ADAMOPT_APP_ATLASCRITERION_H
+// What the atlas watches in a pixel's run, iteration by iteration, whether
+// the run is alone (Atlas::pixel, through Solve's observer) or in a lane
+// beside others (atlaslanes.cpp): divergence, the trainability criterion
+// (app/atlas.h) and the records of the runs cut at the smaller limits; and
+// the pixel's record when the run ends. One bookkeeping for both, so that
+// their records are the same bytes.
+#ifndef ADAMOPT_APP_ATLASWATCH_H
+#define ADAMOPT_APP_ATLASWATCH_H
 
 #include "atlas.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 namespace adamopt::app {
 
@@ -23,11 +27,11 @@ public:
         double floor;
     };
 
-    Criterion(Loss loss, int limit)
+    Criterion(Loss loss, int iterationLimit)
         : floor(loss.floor),
           loss0(loss.start - loss.floor),
           defined(loss0 > 0.0 && std::isfinite(loss0)),
-          limit(limit)
+          limit(iterationLimit)
     {
     }
 
@@ -87,6 +91,38 @@ private:
     double sum = 0.0;
     double inverse = 0.0;
     std::array<double, window> last{};
+};
+
+class PixelWatch {
+public:
+    // record: the pixel's axis values; loss: f at the start and f*; limit:
+    // the run's iteration limit; below: the smaller limits (atlas
+    // --limits), whose records are kept when keepBelow.
+    PixelWatch(const AtlasPixel& start, Criterion::Loss loss, int limit, const std::vector<int>& limits,
+               bool keepBelow);
+
+    // After iteration with value at point (n coordinates): false once the
+    // run diverged, which ends it. (Solve's observer's first two, in order.)
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    bool observe(int iteration, double value, const double* point, std::size_t n);
+
+    // The record of the run that ended after iterations at last (n
+    // coordinates) with value there, converged or not; with atBelow, the
+    // records of the runs cut at each smaller limit go there.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    AtlasPixel finish(bool converged, int iterations, const double* last, std::size_t n, double value,
+                      AtlasPixel* atBelow);
+
+private:
+    AtlasPixel record;
+    double bound; // |f| above it: diverged
+    bool diverged = false;
+    Criterion criterion;
+    const std::vector<int>& below;
+    // The runs cut at each smaller limit: their criteria, and where they
+    // stood at their last iteration.
+    std::vector<Criterion> cut;
+    std::vector<AtlasPixel> stood;
 };
 
 } // namespace adamopt::app
