@@ -2,9 +2,9 @@
 // it as the numbers they write, its words read back to the same bits, its
 // checker's refusals with the option, the value and the rule, and a run
 // built from a description filled directly the same bits as one read from
-// words. Each expected refusal is a message explore and Python print today,
-// as tests/explore.cmake and tests/python pin them; each number is the one
-// its hex float or decimal text writes.
+// words. Each expected refusal is the message explore prints for the same
+// run given as words (tests/explore.cmake and tests/python pin most of
+// them); each number is the one its hex float or decimal text writes.
 #include <app/atlas.h>
 #include <app/options.h>
 #include <app/rundescription.h>
