@@ -52,8 +52,8 @@ double held(const Solver& run, const std::string& name, double given)
         return run.method->getGroupStepSize(group);
     }
     double value = name == "noise" ? run.method->getNoise() : given;
-    for (const auto& [option, setting] : run.settings) {
-        value = option == "--" + name ? setting : value;
+    for (const auto& [settingName, setting] : run.settings) {
+        value = settingName == "--" + name ? setting : value;
     }
     return value;
 }

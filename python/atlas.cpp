@@ -122,7 +122,7 @@ py::bytes atlasBlock(const std::vector<std::string>& options, const std::string&
 // Shows the pixels done: tqdm's bar, or a line on standard error.
 class Shown {
 public:
-    Shown(long total, const py::object& wanted) : total(total)
+    Shown(long pixels, const py::object& wanted) : total(pixels)
     {
         const py::module_ sys = py::module_::import("sys");
         const bool on =
