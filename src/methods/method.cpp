@@ -190,7 +190,10 @@ void Method::run()
 
     int iter = 0;
     for (;;) {
-        gradientUsed = borrowed->gradient(gradientPoint());
+        // The current point itself where the gradient is taken there (the
+        // problem's own signature, without a copy), else the method's point.
+        const std::vector<double>* own = ownGradientPoint();
+        gradientUsed = own != nullptr ? borrowed->gradient(*own) : borrowed->gradient(current);
         if (gradientUsed.size() < size || current.size() < size) {
             throw std::out_of_range("Method::Solve: the gradient or point is shorter than the dimension");
         }
