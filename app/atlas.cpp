@@ -23,14 +23,6 @@ namespace adamopt::app {
 
 namespace {
 
-// A finite double that is the whole of text.
-bool finiteNumber(const std::string& text, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && std::isfinite(value);
-}
-
 std::string decimal(double value)
 {
     std::array<char, 40> buffer{};
@@ -88,7 +80,7 @@ bool readAxis(const std::string& text, AtlasAxis& axis, std::string& why)
     parts.push_back(text.substr(begin));
     AtlasAxis read;
     const bool shaped = (parts.size() == 3 || (parts.size() == 4 && parts[3] == "log")) && !parts[0].empty();
-    if (!shaped || !finiteNumber(parts[1], read.from) || !finiteNumber(parts[2], read.to)) {
+    if (!shaped || !parseNumber(parts[1].c_str(), read.from) || !parseNumber(parts[2].c_str(), read.to)) {
         why = "an axis is NAME:FROM:TO or NAME:FROM:TO:log with finite FROM and TO, not '" + text + "'";
         return false;
     }
