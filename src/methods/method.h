@@ -115,8 +115,9 @@ public:
     // size of 0 or less, each before anything changes. A problem without
     // groups, or groups without step sizes of their own, step as one group,
     // bit for bit as before. A method whose state hangs on the step size
-    // keeps that state per group (ASGD's eta, Schedule-Free's lr_max and
-    // weight sum), as torch keeps it per parameter or per group. L-BFGS,
+    // keeps that state per group (an averaged method's eta, a schedule-free
+    // one's lr_max and weight sum), as torch keeps it per parameter or per
+    // group. L-BFGS,
     // whose direction and line search are the whole point's, takes none,
     // as torch's LBFGS takes no parameter groups: it throws
     // std::logic_error saying so. The groups' latest step sizes are in the
@@ -339,7 +340,8 @@ protected:
 
     // After step over range, before the point moves: a method whose rule
     // also moves the point itself before the step (a decoupled weight
-    // decay's scaling, ASGD's; NAdam's first move) does so here for the
+    // decay's scaling, an averaged method's decay, a move along the gradient
+    // with the momentum's schedule) does so here for the
     // coordinates of range, with that range's step size, so that the loop's
     // x[i] = x[i] - step[i] starts from the point so moved. By default the
     // point is left as it is.
