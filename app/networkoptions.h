@@ -1,6 +1,6 @@
 // The network's options, which the shared options (options.h) take:
-//   --network SPEC    the problem is a NetworkProblem (adamopt/networkproblem.h)
-//                     in place of --problem: SPEC is "paper" (the paper's
+//   --network SHAPE   the problem is a NetworkProblem (adamopt/networkproblem.h)
+//                     in place of --problem: SHAPE is "paper" (the paper's
 //                     network: 16 inputs, one hidden layer of 16 tanh units,
 //                     272 points, seed 0), an activation's name (tanh, relu,
 //                     identity: the paper's network with it), or KEY=VALUE
@@ -42,7 +42,7 @@ using GroupValues = std::vector<std::pair<std::string, double>>;
 // Whether option is --network or --offset.
 bool groupedOption(const std::string& option);
 
-// Reads --network's SPEC into shape; false, with why, if it is not one.
+// Reads --network's SHAPE into shape; false, with why, if it is not one.
 bool readNetwork(const std::string& text, NetworkShape& shape, std::string& why);
 
 // The shape as --network's KEY=VALUE pairs, every key, in the order above.

@@ -33,8 +33,8 @@ function='x^2 + y^2 + d*(2 - cos(2*pi*x/l) - cos(2*pi*y/l))'
 # Each method with its step sizes' window: the border of d = 0 (divergence
 # beyond alpha = 1 for gradient descent, 2(1 + mu)/2 = 1.9 for momentum; for
 # Adam the bound 1e6 on |f| passed in the first step) well inside it.
-for spec in "gd alpha:0.1:1.5:log" "momentum alpha:0.1:3:log" "adam alpha:0.1:1000:log"; do
-  read -r method axis <<< "$spec"
+for run in "gd alpha:0.1:1.5:log" "momentum alpha:0.1:3:log" "adam alpha:0.1:1000:log"; do
+  read -r method axis <<< "$run"
   for d in "${roughness[@]}"; do
     "$atlas" --method "$method" --function "$function" --let "d=$d,l=1" --x "$axis" --y x:-1:1 --size "$size" \
       --threads "${THREADS:-4}" --npy "$work/map.npy" > /dev/null

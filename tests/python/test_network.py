@@ -120,8 +120,8 @@ def test_write_data_is_the_generators_and_run_is_explores(tmp_path):
     if not os.path.exists(explore()):
         pytest.skip("no explore: set EXPLORE")
     data = str(tmp_path / "net.json")
-    spec = "width=8,points=20,activation=relu,seed=9"
-    done = subprocess.run([explore(), "--network", spec, "--method", "momentum", "--alpha", "0.02", "--limit",
+    shape = "width=8,points=20,activation=relu,seed=9"
+    done = subprocess.run([explore(), "--network", shape, "--method", "momentum", "--alpha", "0.02", "--limit",
                            "30", "--offset", "layer1=-0.25", "--write-data", data], capture_output=True, text=True,
                           check=True)
     reference.check(data, {"layer1": -0.25})

@@ -118,7 +118,7 @@ def check(path, offsets):
                                                                                    first))
 
 
-# --network's SPEC and the offsets given to explore.
+# --network's SHAPE and the offsets given to explore.
 WRITTEN = [
     ("paper", {}),
     ("inputs=3,width=5,depth=2,points=7,activation=relu,seed=11", {"layer0": 0.5, "layer2": -0.125}),
