@@ -188,8 +188,13 @@ struct RastriginFormulas {
 // Iteration of the method whose kernel is Kernel (with states state
 // vectors) on Surface, in every lane: Method's step and move, the value at
 // the moved point and the RMS gradient there.
+//
+// Everything it calls is inlined into it (flatten): the landscape's, the
+// sine's and the pair arithmetic's templates otherwise stay calls, whose
+// wide vectors pass through memory. Inlining changes no operation and no
+// rounding (-ffp-contract=off holds).
 template <typename Entry, typename Surface>
-void iterate(const double* kernels, const Rows& rows)
+__attribute__((flatten)) void iterate(const double* kernels, const Rows& rows)
 {
     constexpr std::size_t states = Entry::states;
     constexpr bool scales = Entry::scales;
