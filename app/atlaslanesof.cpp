@@ -4,6 +4,7 @@
 // outside iterateFor<ADAMOPT_LANES>, so that no code for a wider unit is
 // shared with the rest of the program.
 #include "atlaslanes.h"
+#include "atlasloss.h"
 #include "atlasserved.h"
 #include "lanes.h"
 
@@ -187,7 +188,7 @@ struct RastriginFormulas {
 
 // Iteration of the method whose kernel is Kernel (with states state
 // vectors) on Surface, in every lane: Method's step and move, the value at
-// the moved point and the RMS gradient there.
+// the moved point, its normalised loss and the RMS gradient there.
 //
 // Everything it calls is inlined into it (flatten): the landscape's, the
 // sine's and the pair arithmetic's templates otherwise stay calls, whose
@@ -229,7 +230,12 @@ __attribute__((flatten)) void iterate(const double* kernels, const Rows& rows)
         state[r].store(rows.state + (r * width));
     }
     Surface surface;
-    surface.value(x[0], x[1]).store(rows.value);
+    const L value = surface.value(x[0], x[1]);
+    value.store(rows.value);
+    // The trainability criterion's normalised loss there, and its inverse.
+    const L loss = normalisedLoss(value, L::load(rows.floor), L::load(rows.above));
+    loss.store(rows.loss);
+    (L(1.0) / loss).store(rows.inverse);
     surface.slope(x[0], x[1], g[0], g[1]);
     g[0].store(rows.g);
     g[1].store(rows.g + width);

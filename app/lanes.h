@@ -97,6 +97,7 @@ struct Lanes {
 
     friend Mask<W> operator<(Lanes a, Lanes b) { return {a.v < b.v}; }
     friend Mask<W> operator>(Lanes a, Lanes b) { return {a.v > b.v}; }
+    friend Mask<W> operator<=(Lanes a, Lanes b) { return {a.v <= b.v}; }
     friend Mask<W> operator!=(Lanes a, Lanes b) { return {a.v != b.v}; }
 
     // The kernels' operations (kernelstages.h), lane by lane.
