@@ -95,6 +95,35 @@ L root(L x)
     return squareRoot(x);
 }
 
+// Entry k of the portable sine's table (k = 4 j + f: field f of pair j,
+// the same f in every lane) in each lane. With AVX-512, field f's sixteen
+// entries held in two registers and each lane's picked by a permutation,
+// which costs less than a gather; else gathered. Either loads the table's
+// own bits.
+Lanes<width> tableEntry(Whole<width> k)
+{
+#if defined(__AVX512F__)
+    if constexpr (width == 8) {
+        // The table's fields apart: byField[f][j], entry 4 j + f.
+        static const std::array<std::array<double, 16>, 4> byField = [] {
+            const double* const table = portable::detail::trigTable();
+            std::array<std::array<double, 16>, 4> fields{};
+            for (std::size_t j = 0; j < 16; j++) {
+                for (std::size_t f = 0; f < 4; f++) {
+                    fields[f][j] = table[(4 * j) + f];
+                }
+            }
+            return fields;
+        }();
+        const auto& field = byField[static_cast<std::size_t>(k.v[0] & 3)];
+        const __m512i j = sameBits<__m512i>((k >> Whole<width>(2)).v);
+        return Lanes<width>(sameBits<Lanes<width>::Vector>(
+            _mm512_permutex2var_pd(_mm512_loadu_pd(field.data()), j, _mm512_loadu_pd(field.data() + 8))));
+    }
+#endif
+    return k.gather(portable::detail::trigTable());
+}
+
 // The portable sine and cosine of each lane, from the scalar functions'
 // templates: Cody and Waite's reduction in lanes where |x| is below 1024
 // (and not below 2^-27), the table's entries and the quadrant's turn lane by
@@ -114,9 +143,7 @@ SineCosine portableSineCosine(L x)
     maths::PairOf<L> r = maths::codyWaite(a, nf);
     N n = N::of(nf);
     maths::withSign(x < L(0.0), n, r);
-    const double* const table = maths::trigTable();
-    const maths::TableEntries<L, Mask<width>> t =
-        maths::tableEntries<L>(n, [table](N k) { return k.gather(table); });
+    const maths::TableEntries<L, Mask<width>> t = maths::tableEntries<L>(n, tableEntry);
     L rh = r.hi;
     L rl = r.lo;
     L sh = t.sh;
