@@ -116,7 +116,7 @@ Lanes<width> tableEntry(Whole<width> k)
             return fields;
         }();
         const auto& field = byField[static_cast<std::size_t>(k.v[0] & 3)];
-        const __m512i j = sameBits<__m512i>((k >> Whole<width>(2)).v);
+        const auto j = sameBits<__m512i>((k >> Whole<width>(2)).v);
         return Lanes<width>(sameBits<Lanes<width>::Vector>(
             _mm512_permutex2var_pd(_mm512_loadu_pd(field.data()), j, _mm512_loadu_pd(field.data() + 8))));
     }

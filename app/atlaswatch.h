@@ -78,6 +78,7 @@ public:
 private:
     double& slot(long k) { return last[static_cast<std::size_t>(k % window)]; }
 
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     void put(double r, double inverseOfR)
     {
         slot(count++) = r;
