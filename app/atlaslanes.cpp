@@ -266,7 +266,8 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
         std::shared_ptr<Kernels> kernels;
         std::unique_ptr<PixelWatch> watch;
         int t = 0;
-        double tolerance = 0.0;  // the method's, read once
+        double alpha = 0.0;      // the method's step size, read once
+        double tolerance = 0.0;  // its tolerance
         int limit = 0;           // its iteration limit
         std::size_t product = 0; // the state's "product" row's, where there is one
     };
@@ -320,6 +321,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
             sigmas[k] = method->getNoise();
             lambdas[k] = decayOf(*method, 0);
             l.kernels = kernelsFor(solver);
+            l.alpha = method->getAlpha();
             l.tolerance = method->getTolerance();
             l.limit = method->getIterationLimit();
             l.solver = std::move(solver);
@@ -354,7 +356,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
                     scales[k] = kernel.factor;
                 }
                 if constexpr (HoldsAlpha<Kernel>::value) {
-                    kernel.alpha = l.method->getAlpha();
+                    kernel.alpha = l.alpha;
                 }
                 putFields(Kernel::fields(kernel), kernels.data(), w, k, std::make_index_sequence<fields>());
             }
