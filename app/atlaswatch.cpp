@@ -41,11 +41,9 @@ bool PixelWatch::observe(int iteration, double value, const double* point, std::
 }
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-bool PixelWatch::observe(int iteration, double value, const double* point, std::size_t n, double r,
-                         double inverseOfR)
+void PixelWatch::observeBelow(int iteration, double value, const double* point, std::size_t n, double r,
+                              double inverseOfR)
 {
-    diverged = !(std::fabs(value) <= bound);
-    criterion.add(r, inverseOfR);
     for (std::size_t e = 0; e < cut.size(); e++) {
         cut[e].add(r, inverseOfR);
         if (e < stood.size() && iteration == below[e]) {
@@ -55,7 +53,6 @@ bool PixelWatch::observe(int iteration, double value, const double* point, std::
             stood[e].value = recorded(value);
         }
     }
-    return !diverged;
 }
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)

@@ -81,7 +81,10 @@ private:
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     void put(double r, double inverseOfR)
     {
-        slot(count++) = r;
+        // slot(count), the window's next, without a division.
+        last[next] = r;
+        next = next + 1 == window ? 0 : next + 1;
+        count++;
         sum += r;
         inverse += inverseOfR;
     }
@@ -93,6 +96,7 @@ private:
     bool defined;
     long limit;
     long count = 0;
+    std::size_t next = 0; // count % window while iterations are added
     double sum = 0.0;
     double inverse = 0.0;
     std::array<double, window> last{};
@@ -113,8 +117,15 @@ public:
     // The same with value's normalised loss (normalisedLoss) and its
     // inverse computed already, in lanes beside other runs'.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-    bool observe(int iteration, double value, const double* point, std::size_t n, double r,
-                 double inverseOfR);
+    bool observe(int iteration, double value, const double* point, std::size_t n, double r, double inverseOfR)
+    {
+        diverged = !(std::fabs(value) <= bound);
+        criterion.add(r, inverseOfR);
+        if (!cut.empty()) {
+            observeBelow(iteration, value, point, n, r, inverseOfR);
+        }
+        return !diverged;
+    }
 
     // The floor and f at the start less it, as the criterion normalises f.
     [[nodiscard]] double floorOfLoss() const { return criterion.floorOfLoss(); }
@@ -128,6 +139,11 @@ public:
                       AtlasPixel* atBelow);
 
 private:
+    // The runs cut at the smaller limits, after the iteration.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    void observeBelow(int iteration, double value, const double* point, std::size_t n, double r,
+                      double inverseOfR);
+
     AtlasPixel record;
     double bound; // |f| above it: diverged
     bool diverged = false;
