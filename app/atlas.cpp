@@ -23,14 +23,6 @@ namespace adamopt::app {
 
 namespace {
 
-// A finite double that is the whole of text.
-bool finiteNumber(const std::string& text, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && std::isfinite(value);
-}
-
 std::string decimal(double value)
 {
     std::array<char, 40> buffer{};
@@ -52,10 +44,17 @@ double held(const Solver& run, const std::string& name, double given)
         return run.method->getGroupStepSize(group);
     }
     double value = name == "noise" ? run.method->getNoise() : given;
-    for (const auto& [option, setting] : run.settings) {
-        value = option == "--" + name ? setting : value;
+    for (const auto& [settingName, setting] : run.settings) {
+        value = settingName == "--" + name ? setting : value;
     }
     return value;
+}
+
+// The shared options' words taken into base, unless it holds its run
+// already (described): empty, or why one is refused.
+std::string takenOnce(Options& base, const std::vector<std::string>& shared, bool described)
+{
+    return described ? std::string() : base.takeAll(shared);
 }
 
 } // namespace
@@ -81,7 +80,7 @@ bool readAxis(const std::string& text, AtlasAxis& axis, std::string& why)
     parts.push_back(text.substr(begin));
     AtlasAxis read;
     const bool shaped = (parts.size() == 3 || (parts.size() == 4 && parts[3] == "log")) && !parts[0].empty();
-    if (!shaped || !finiteNumber(parts[1], read.from) || !finiteNumber(parts[2], read.to)) {
+    if (!shaped || !parseNumber(parts[1].c_str(), read.from) || !parseNumber(parts[2].c_str(), read.to)) {
         why = "an axis is NAME:FROM:TO or NAME:FROM:TO:log with finite FROM and TO, not '" + text + "'";
         return false;
     }
@@ -108,6 +107,14 @@ Atlas::Atlas(std::vector<std::string> sharedOptions, AtlasAxis xAxis, AtlasAxis 
 {
 }
 
+Atlas Atlas::ofRun(const RunDescription& run, AtlasAxis xAxis, AtlasAxis yAxis, MapSize size)
+{
+    Atlas atlas(optionWords(run), std::move(xAxis), std::move(yAxis), size);
+    atlas.described = true;
+    atlas.base = Options("atlas", true, run);
+    return atlas;
+}
+
 void Atlas::setProblem(std::function<std::shared_ptr<Problem>()> make, std::vector<double> from)
 {
     own = std::move(make);
@@ -125,27 +132,26 @@ std::vector<double> Atlas::startFor(double px, double py) const
     return from;
 }
 
-Options Atlas::optionsFor(double px, double py, std::string* why) const
+RunDescription Atlas::runFor(double px, double py, std::string* why) const
 {
-    Options options = base;
-    std::vector<std::string> args;
+    RunDescription run = base.description();
     for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
         const auto [option, group] = groupNumber(axis.name);
-        if (base.definesConstant(axis.name)) {
-            args.emplace_back("--let");
-            args.push_back(axis.name + "=" + hexFloat(value));
+        if (definesConstant(run, axis.name)) {
+            setConstant(run.constants, axis.name, value);
         } else if (!option.empty()) {
-            args.insert(args.end(), {option, group + "=" + hexFloat(value)});
+            (option == "--offset" ? run.offsets : run.steps).emplace_back(group, value);
+        } else if (axis.name == "noise") {
+            run.noise = value;
+            if (why != nullptr && why->empty() && !(value >= 0.0)) {
+                // The options' own refusal of that noise, in their words.
+                *why = Options("atlas", true).takeAll({"--noise", hexFloat(value)});
+            }
         } else if (!isStart(axis)) {
-            args.push_back("--" + axis.name);
-            args.push_back(hexFloat(value));
+            run.parameters.push_back({"--" + axis.name, value});
         }
     }
-    const std::string refused = options.takeAll(args);
-    if (why != nullptr) {
-        *why = refused;
-    }
-    return options;
+    return run;
 }
 
 std::string Atlas::check()
@@ -153,7 +159,7 @@ std::string Atlas::check()
     if (columns < 1 || rows < 1) {
         return "the map needs at least one pixel each way";
     }
-    const std::string why = base.takeAll(shared);
+    const std::string why = takenOnce(base, shared, described);
     if (!why.empty() || !base.check()) {
         return why.empty() ? base.reason() : why;
     }
@@ -264,12 +270,21 @@ std::string Atlas::checkCorners() const
             const double px = x.value(i, columns);
             const double py = y.value(j, rows);
             std::string refused;
-            Options options = optionsFor(px, py, &refused);
-            if (!refused.empty() || !options.check()) {
-                return (refused.empty() ? options.reason() : refused) + " (at the pixel " + x.name + " = " +
-                       decimal(px) + ", " + y.name + " = " + decimal(py) + ")";
+            const RunDescription pixelRun = runFor(px, py, &refused);
+            // A value of the options said as given, an axis's as a C hex float.
+            const std::size_t given = base.description().parameters.size();
+            refused = refused.empty() ? refusalWords(pixelRun, refusal(pixelRun),
+                                                     [&](std::size_t k) {
+                                                         return k < given
+                                                                    ? base.givenText(k)
+                                                                    : hexFloat(pixelRun.parameters[k].value);
+                                                     })
+                                      : refused;
+            if (!refused.empty()) {
+                return refused + " (at the pixel " + x.name + " = " + decimal(px) + ", " + y.name + " = " +
+                       decimal(py) + ")";
             }
-            const Solver run = options.build(false);
+            const Solver run = build(pixelRun);
             for (const auto& [axis, value] : {std::pair<const AtlasAxis&, double>{x, px}, {y, py}}) {
                 // A constant takes every finite value as it is.
                 if (!base.definesConstant(axis.name) && held(run, axis.name, value) != value) {
@@ -294,9 +309,9 @@ AtlasPixel Atlas::pixel(int i, int j, const std::shared_ptr<Problem>& problem, c
     AtlasPixel record;
     record.px = x.value(i, columns);
     record.py = y.value(j, rows);
-    const Options options = optionsFor(record.px, record.py);
-    const Solver solver = options.build(false, problem);
-    std::vector<double> from = options.offsetStart(startFor(record.px, record.py), *solver.problem);
+    const RunDescription run = runFor(record.px, record.py);
+    const Solver solver = build(run, problem);
+    std::vector<double> from = offsetStart(run, startFor(record.px, record.py), *solver.problem);
     std::vector<double> at = from;
     PixelWatch watch(record, {solver.problem->funmin(at), floor}, solver.method->getIterationLimit(), below,
                      atBelow != nullptr);

@@ -17,7 +17,8 @@
 // (exp and log the portable ones, so a map's values are the same bits on
 // every machine), from the start (--start, or the first getSample after
 // srand(100), as explore's), at most --limit iterations (1,000 by default).
-// Its run is explore's with those two values given as C hex floats (a
+// Its run is explore's with those two values set in its description
+// (app/rundescription.h) as they are, and replayed as C hex floats (a
 // constant's as a later --let NAME=VALUE), so
 // `explore` replays any pixel bit for bit; it ends in one of three outcomes:
 //   Converged  the stopping rule held (the RMS gradient below the tolerance);
@@ -138,6 +139,9 @@ class Atlas {
 public:
     // shared: the shared options as given (without the program's name).
     Atlas(std::vector<std::string> shared, AtlasAxis x, AtlasAxis y, MapSize size);
+    // The atlas of run, a description filled directly (Python's atlas()):
+    // the options as given are its words (optionWords).
+    static Atlas ofRun(const RunDescription& run, AtlasAxis x, AtlasAxis y, MapSize size);
 
     // Every pixel runs on a problem that make gives (one a thread; make may
     // give the same one each time for a map on one thread) in place of the
@@ -218,9 +222,10 @@ public:
     double lossFloor() const { return floor; }
 
 private:
-    // The options of a run with these two values; why one is refused, if
-    // it is and why is given.
-    Options optionsFor(double px, double py, std::string* why = nullptr) const;
+    // The run with these two values, each set in the options' description
+    // as the double it is; a noise the options refuse, in their words, in
+    // why (if it is given).
+    RunDescription runFor(double px, double py, std::string* why = nullptr) const;
     // Why the smaller limits (--limits) are not each above the one before,
     // all below the runs' limit, or empty.
     std::string checkLimits() const;
@@ -237,6 +242,7 @@ private:
     std::vector<double> startFor(double px, double py) const;
 
     std::vector<std::string> shared;
+    bool described = false; // base holds the run already, not to be taken from shared
     AtlasAxis x, y;
     int columns, rows;
     Options base{"atlas", true};

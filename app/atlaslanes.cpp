@@ -285,7 +285,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
             AtlasPixel record;
             record.px = x.value(i, columns);
             record.py = y.value(j, rows);
-            Solver solver = optionsFor(record.px, record.py).build(false, problem);
+            Solver solver = build(runFor(record.px, record.py), problem);
             const auto* method = dynamic_cast<const M*>(solver.method.get());
             if (method == nullptr || solver.scheduled) {
                 put(id, pixel(i, j, problem, stop, cut.data()), cut);
@@ -420,7 +420,7 @@ bool Atlas::laneRunsOf(std::size_t index, const Method& probe, int width, Surfac
 std::string Atlas::whyAlone() const
 {
     const std::shared_ptr<Problem> mine = problem();
-    const Solver probe = optionsFor(x.value(0, columns), y.value(0, rows)).build(false, mine);
+    const Solver probe = build(runFor(x.value(0, columns), y.value(0, rows)), mine);
     if (probe.maths != Maths::Portable) {
         return "--maths system computes alone (the system library's vector functions are not its scalar "
                "ones): lanes need --maths portable";
@@ -470,7 +470,7 @@ bool Atlas::inLanes(int width, const LaneSource& take, const LaneSink& put,
     if (width < 2 || !surfaceOf(*problem, surface)) {
         return false;
     }
-    const Solver probe = optionsFor(x.value(0, columns), y.value(0, rows)).build(false, problem);
+    const Solver probe = build(runFor(x.value(0, columns), y.value(0, rows)), problem);
     if (probe.maths != Maths::Portable) {
         return false;
     }

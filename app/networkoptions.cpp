@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "options.h"
+#include "rundescription.h"
 
 #include <algorithm>
 #include <array>
@@ -141,57 +142,38 @@ Options::Parsed Options::takeGrouped(const std::string& option, const char* valu
         return Parsed::Bad;
     }
     if (option == "--network") {
-        networked = readNetwork(value, shape, error);
-        return networked ? Parsed::Taken : Parsed::Bad;
+        NetworkShape shape;
+        if (!readNetwork(value, shape, error)) {
+            return Parsed::Bad;
+        }
+        run.network = shape;
+        return Parsed::Taken;
     }
-    return readGroupValues(option, value, option == "--offset" ? offsets : steps, error) ? Parsed::Taken
-                                                                                         : Parsed::Bad;
+    return readGroupValues(option, value, option == "--offset" ? run.offsets : run.steps, error)
+               ? Parsed::Taken
+               : Parsed::Bad;
 }
 
-bool Options::checkNetwork()
+std::string refusedNetwork(const RunDescription& run)
 {
-    if (networked && (problemGiven || !typed.empty() || !box.empty())) {
-        error = "--network excludes --problem, --function and --box";
-        return false;
+    const bool networked = run.network.has_value();
+    if (networked && (run.landscape || !run.function.empty() || !run.box.empty())) {
+        return "--network excludes --problem, --function and --box";
     }
-    if (networked && !givenStart.empty()) {
-        error = "--start takes two coordinates, and a network has more: its start is its initial weights, "
-                "which --offset shifts";
-        return false;
+    if (networked && !run.start.empty()) {
+        return "--start takes two coordinates, and a network has more: its start is its initial weights, "
+               "which --offset shifts";
     }
-    if (!networked && !(steps.empty() && offsets.empty())) {
-        error = std::string(steps.empty() ? "--offset" : "--alpha GROUP=A") +
-                " names a group of coordinates, and only a network (--network) has groups";
-        return false;
+    if (!networked && !(run.steps.empty() && run.offsets.empty())) {
+        return std::string(run.steps.empty() ? "--offset" : "--alpha GROUP=A") +
+               " names a group of coordinates, and only a network (--network) has groups";
     }
-    if (networked) {
-        const std::shared_ptr<Problem> network = makeNetwork(shape, maths);
-        error = unknownGroup("--offset", offsets, network->getGroups());
-        error = error.empty() ? refusedSteps(*findMethod(method), network, steps, maths) : error;
+    if (!networked) {
+        return {};
     }
-    return error.empty();
-}
-
-std::vector<double> Options::plainStart(Problem& p) const
-{
-    if (!givenStart.empty()) {
-        return givenStart;
-    }
-    if (const auto* net = dynamic_cast<const NetworkProblem*>(&p)) {
-        return net->getInitialWeights();
-    }
-    std::srand(100);
-    return p.getSample();
-}
-
-std::vector<double> Options::offsetStart(std::vector<double> from, const Problem& p) const
-{
-    return offsets.empty() ? from : withOffsets(std::move(from), offsets, p.getGroups());
-}
-
-std::vector<double> Options::start(Problem& p) const
-{
-    return offsetStart(plainStart(p), p);
+    const std::shared_ptr<Problem> network = makeNetwork(*run.network, run.maths);
+    const std::string why = unknownGroup("--offset", run.offsets, network->getGroups());
+    return why.empty() ? refusedSteps(*findMethod(run.method), network, run.steps, run.maths) : why;
 }
 
 namespace {

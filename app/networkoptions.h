@@ -14,7 +14,7 @@
 //                     group's own holds over the plain --alpha A (every other
 //                     group's), whatever their order, and for a group given
 //                     twice the latest holds; each above 0, and refused by a
-//                     method without a step size or (ASGD) without group
+//                     method without a step size or (L-BFGS) without group
 //                     step sizes (Method::setGroupStepSize)
 //   --offset GROUP=V[,GROUP=V...]  V added to each coordinate of that group
 //                     of the start (x + V, one rounding): the paper's shift of

@@ -54,13 +54,6 @@ const Parameter* anyParameter(const std::string& option)
     return nullptr;
 }
 
-std::string formatNumber(double value)
-{
-    std::array<char, 32> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%g", value);
-    return buffer.data();
-}
-
 // "name|name|...", the names of the rows.
 template <class Row>
 std::string names(const std::vector<Row>& rows)
@@ -92,12 +85,15 @@ std::string usageLine(const Parameter& p)
 
 } // namespace
 
-Options::Options(const char* programName, bool start)
-    : program(programName),
-      acceptsStart(start),
-      method(methodRows().front().name),
-      problem(landscapeRows().front().name)
+Options::Options(const char* programName, bool start) : program(programName), acceptsStart(start) {}
+
+Options::Options(const char* programName, bool start, RunDescription described)
+    : program(programName), acceptsStart(start), run(std::move(described))
 {
+    for (const GivenValue& given : run.parameters) {
+        const Parameter* p = anyParameter(given.option);
+        texts.push_back(p != nullptr && p->flag ? "" : hexFloat(given.value));
+    }
 }
 
 std::string Options::sharedUsage()
@@ -148,7 +144,8 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     const std::string option = argv[i];
     const Parameter* parameter = anyParameter(option);
     if (parameter != nullptr && parameter->flag) {
-        numbers.push_back({option, "", 1.0});
+        run.parameters.push_back({option, 1.0});
+        texts.emplace_back();
         return Parsed::Taken;
     }
     // The shared options that take a value, beside the methods' parameters.
@@ -167,12 +164,11 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     }
     const char* value = argv[++i];
     if (option == "--method") {
-        method = value;
+        run.method = value;
     } else if (option == "--problem") {
-        problem = value;
-        problemGiven = true;
+        run.landscape = value;
     } else if (option == "--function") {
-        typed = value;
+        run.function = value;
     } else if (option == "--box") {
         return takeBox(value);
     } else if (option == "--let") {
@@ -188,12 +184,13 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
     } else if (option == "--schedule") {
         return takeSchedule(value);
     } else if (option == "--start") {
-        if (!parseNumbers(value, 2, givenStart)) {
+        if (!parseNumbers(value, 2, run.start)) {
             error = "--start takes X,Y, two finite numbers";
             return Parsed::Bad;
         }
     } else if (double number = 0.0; !groupedOption(option) && parseNumber(value, number)) {
-        numbers.push_back({option, value, number});
+        run.parameters.push_back({option, number});
+        texts.emplace_back(value);
     } else {
         return takeGrouped(option, value);
     }
@@ -202,6 +199,7 @@ Options::Parsed Options::take(int argc, char** argv, int& i)
 
 Options::Parsed Options::takeBox(const char* value)
 {
+    std::vector<double>& box = run.box;
     if (!parseNumbers(value, 4, box) || !(box[0] <= box[1] && box[2] <= box[3])) {
         error = "--box takes XMIN,XMAX,YMIN,YMAX, four finite numbers, each minimum at most its maximum";
         return Parsed::Bad;
@@ -211,29 +209,31 @@ Options::Parsed Options::takeBox(const char* value)
 
 Options::Parsed Options::takeMaths(const std::string& name)
 {
-    if (name != "system" && name != "portable") {
-        error = "--maths takes system or portable, not '" + name + "'";
+    const std::optional<Maths> maths = readMaths(name, error);
+    if (!maths) {
         return Parsed::Bad;
     }
-    maths = name == "portable" ? Maths::Portable : Maths::System;
+    run.maths = *maths;
+    if (run.schedule) {
+        run.schedule = readSchedule(run.scheduleForm, run.maths, error); // its cosines and powers from these
+    }
     return Parsed::Taken;
 }
 
 Options::Parsed Options::takeSchedule(const std::string& text)
 {
-    try {
-        scheduleFrom(text, Maths::System);
-    } catch (const std::invalid_argument&) {
-        error = "--schedule " + text + " is not one of " + scheduleForms;
+    std::optional<Schedule> read = readSchedule(text, run.maths, error);
+    if (!read) {
         return Parsed::Bad;
     }
-    schedule = text;
+    run.schedule = std::move(read);
+    run.scheduleForm = text;
     return Parsed::Taken;
 }
 
 Options::Parsed Options::takeNoise(const char* value)
 {
-    if (!parseNumber(value, noise) || !(noise >= 0.0)) {
+    if (!parseNumber(value, run.noise) || !(run.noise >= 0.0)) {
         error = std::string("--noise takes a finite number, 0 or more, not '") + value + "'";
         return Parsed::Bad;
     }
@@ -252,7 +252,7 @@ Options::Parsed Options::takeSeed(const char* value)
         error = "--seed takes a whole number from 0 to 18446744073709551615, not '" + digits + "'";
         return Parsed::Bad;
     }
-    seed = n;
+    run.seed = n;
     return Parsed::Taken;
 }
 
@@ -265,147 +265,44 @@ Options::Parsed Options::takeLimit(const char* value)
         return Parsed::Bad;
     }
     if (n > 0) {
-        limit = n;
+        run.limit = n;
     } else {
         std::fprintf(stderr, "%s: --limit %s is not positive and is ignored: it stays %ld\n", program, value,
-                     limit);
+                     run.limit);
     }
     return Parsed::Taken;
 }
 
 bool Options::check()
 {
-    const MethodRow* chosen = findMethod(method);
-    if (chosen == nullptr) {
-        error = "unknown method '" + method + "'";
-        return false;
-    }
-    if (!typed.empty() && problemGiven) {
-        error = "--function and --problem exclude each other";
-        return false;
-    }
-    if (!checkNetwork()) {
-        return false;
-    }
-    if (typed.empty() && (!box.empty() || !lets.empty())) {
-        error = box.empty() ? "--let goes with --function" : "--box goes with --function";
-        return false;
-    }
-    if (!typed.empty()) {
-        error = checkFunction();
-        if (!error.empty()) {
-            return false;
-        }
-    } else if (findLandscape(problem) == nullptr) {
-        error = "unknown problem '" + problem + "'";
-        return false;
-    }
-    const auto foreign = std::find_if(numbers.begin(), numbers.end(), [chosen](const Given& given) {
-        return given.option != "--tolerance" && findParameter(*chosen, given.option) == nullptr;
-    });
-    if (foreign != numbers.end()) {
-        error = foreign->option + " is not a parameter of " + method;
-        return false;
-    }
-    const auto refused = std::find_if(numbers.begin(), numbers.end(), [chosen](const Given& given) {
-        const Parameter* p = findParameter(*chosen, given.option);
-        return p != nullptr && p->accepts != nullptr && !p->accepts(given.value);
-    });
-    if (refused != numbers.end()) {
-        error = refused->option + " " + refused->text + " is refused: it takes " +
-                findParameter(*chosen, refused->option)->accepted;
-        return false;
-    }
-    return ordered(*chosen);
-}
-
-// The latest value given for option, or its default on method.
-double Options::valueOf(const MethodRow& method, const Parameter& p) const
-{
-    const auto given =
-        std::find_if(numbers.rbegin(), numbers.rend(), [&p](const Given& g) { return g.option == p.option; });
-    return given != numbers.rend() ? given->value : defaultValue(method, p);
-}
-
-bool Options::ordered(const MethodRow& method)
-{
-    const auto above = [this, &method](const Parameter& p) {
-        const Parameter* upper = p.notAbove != nullptr ? findParameter(method, p.notAbove) : nullptr;
-        return upper != nullptr && valueOf(method, p) > valueOf(method, *upper);
-    };
-    const auto beside = [this, &method](const Parameter& p) {
-        const Parameter* flag = p.excludes != nullptr ? findParameter(method, p.excludes) : nullptr;
-        return flag != nullptr && valueOf(method, p) != 0.0 && valueOf(method, *flag) != 0.0;
-    };
-    const auto excluded = std::find_if(method.parameters.begin(), method.parameters.end(), beside);
-    if (excluded != method.parameters.end()) {
-        error = std::string(excluded->option) + " " + formatNumber(valueOf(method, *excluded)) +
-                " is refused: it takes 0 with " + excluded->excludes;
-        return false;
-    }
-    const auto wrong = std::find_if(method.parameters.begin(), method.parameters.end(), above);
-    if (wrong != method.parameters.end()) {
-        const Parameter& upper = *findParameter(method, wrong->notAbove);
-        error = std::string(wrong->option) + " " + formatNumber(valueOf(method, *wrong)) +
-                " is refused: it takes at most " + upper.option + " (" +
-                formatNumber(valueOf(method, upper)) + ")";
-        return false;
-    }
-    return true;
+    error = refusalWords(run, refusal(run), [this](std::size_t given) { return texts.at(given); });
+    return error.empty();
 }
 
 Solver Options::build(bool report, std::shared_ptr<Problem> on) const
 {
-    Solver solver;
-    solver.row = findMethod(method);
-    solver.landscape = typed.empty() && !networked ? findLandscape(problem) : nullptr;
-    if (on != nullptr) {
-        solver.problem = std::move(on);
-    } else if (networked) {
-        solver.problem = makeNetwork(shape, maths);
-    } else if (typed.empty()) {
-        solver.problem = solver.landscape->make(maths);
-    } else {
-        solver.problem = typedFunction();
+    if (!report) {
+        return app::build(run, std::move(on));
     }
-    giveConstants(*solver.problem);
-    solver.method = solver.row->make(solver.problem.get(), maths);
-    solver.maths = maths;
-    solver.print = solver.row->printingTo(stdout);
-    Method& m = *solver.method;
-    m.setIterationLimit(static_cast<int>(limit));
-    if (!schedule.empty()) {
-        const Schedule s = scheduleFrom(schedule, maths);
-        m.setSchedule(s);
-        solver.scheduled = !s.isConstant();
-    }
-    m.setNoise(noise);
-    m.setSeed(seed);
-    for (const Given& given : numbers) {
-        const Parameter* p = findParameter(*solver.row, given.option);
-        double held = 0.0;
-        if (p != nullptr) {
-            p->set(m, given.value);
-            held = p->get(m);
-        } else {
-            m.setTolerance(given.value);
-            held = m.getTolerance();
-        }
-        if (report && held != given.value) {
-            std::fprintf(stderr, "%s: %s %s is not positive and is ignored: it stays %.17g\n", program,
-                         given.option.c_str(), given.text.c_str(), held);
-        }
-    }
-    for (const auto& [group, step] : steps) {
-        m.setGroupStepSize(group,
-                           step); // a group's own holds over the plain --alpha, as torch's param groups
-    }
-    for (const Parameter& p : solver.row->parameters) {
-        solver.settings.emplace_back(p.option, p.get(m));
-    }
-    solver.settings.emplace_back("--tolerance", m.getTolerance());
-    solver.settings.emplace_back("--limit", m.getIterationLimit());
-    return solver;
+    return app::build(run, std::move(on), [this](std::size_t given, double held) {
+        std::fprintf(stderr, "%s: %s %s is not positive and is ignored: it stays %.17g\n", program,
+                     run.parameters[given].option.c_str(), texts[given].c_str(), held);
+    });
+}
+
+std::vector<double> Options::start(Problem& problem) const
+{
+    return startOf(run, problem);
+}
+
+std::vector<double> Options::plainStart(Problem& problem) const
+{
+    return app::plainStart(run, problem);
+}
+
+std::vector<double> Options::offsetStart(std::vector<double> from, const Problem& problem) const
+{
+    return app::offsetStart(run, std::move(from), problem);
 }
 
 std::string Options::takeAll(const std::vector<std::string>& words)

@@ -1,7 +1,9 @@
 // The options that explore, multistart and the explorer page share: which
 // method, which landscape, the method's parameters, the tolerance and the
 // iteration limit, and (explore and the page) the start. One parser, so that
-// all of them accept and refuse the same things the same way:
+// all of them accept and refuse the same things the same way; it reads the
+// words into a run's description (rundescription.h), which its one checker
+// refuses or takes and from which a run is built:
 //   --method NAME --problem NAME, from the catalogue (catalogue.h)
 //   or --function F [--box XMIN,XMAX,YMIN,YMAX] [--let NAME=VALUE,...], a
 //   typed function (adamopt/expressionproblem.h) on its box, by default
@@ -22,6 +24,7 @@
 
 #include "catalogue.h"
 #include "networkoptions.h"
+#include "rundescription.h"
 
 #include <adamopt/expressionproblem.h>
 #include <adamopt/method.h>
@@ -35,21 +38,6 @@
 
 namespace adamopt::app {
 
-// A problem and a method of their own, built from the options.
-struct Solver {
-    std::shared_ptr<Problem> problem; // destroyed after the method
-    std::unique_ptr<Method> method;
-    const MethodRow* row = nullptr;
-    const LandscapeRow* landscape = nullptr; // none for a typed function
-    Method::Observer print;                  // the method's progress line on standard output
-    bool scheduled = false;                  // a --schedule other than constant
-    Maths maths = Maths::System;             // --maths
-    // Each parameter of the method, --tolerance and --limit, with the value
-    // the method holds after the options were applied: a value that was not
-    // positive is not what was given.
-    std::vector<std::pair<std::string, double>> settings;
-};
-
 class Options {
 public:
     enum class Parsed { Taken, NotMine, Bad };
@@ -57,6 +45,9 @@ public:
     // program names the messages; acceptsStart says whether --start is one
     // of its options.
     Options(const char* program, bool acceptsStart);
+    // Options that hold described as if taken, each number's text its C hex
+    // float (as optionWords writes it).
+    Options(const char* programName, bool start, RunDescription described);
 
     // Takes argv[i] (and its value, advancing i) if it is a shared option.
     // Bad: a bad value or a missing one; reason() says why.
@@ -68,8 +59,14 @@ public:
     std::string takeAll(const std::vector<std::string>& words);
 
     // After all options: the method and the problem are known, and every
-    // parameter given is the method's; otherwise reason() says why, and false.
+    // parameter given is the method's (refusal, rundescription.h); otherwise
+    // reason() says why, in the options' words, and false.
     bool check();
+
+    // The run the options describe, as far as they have been taken, and the
+    // text given for each of its parameters (a flag's is empty).
+    const RunDescription& description() const { return run; }
+    const std::string& givenText(std::size_t given) const { return texts.at(given); }
 
     // A new problem and method with the options applied. With report, says
     // on standard error which values were ignored (not positive). With on,
@@ -88,11 +85,11 @@ public:
     std::vector<double> offsetStart(std::vector<double> from, const Problem& problem) const;
 
     // The network given with --network, or nullptr.
-    const NetworkShape* network() const { return networked ? &shape : nullptr; }
+    const NetworkShape* network() const { return run.network ? &*run.network : nullptr; }
     // The step sizes given per group (--alpha GROUP=A) and the offsets, in
     // the order given.
-    const GroupValues& groupSteps() const { return steps; }
-    const GroupValues& groupOffsets() const { return offsets; }
+    const GroupValues& groupSteps() const { return run.steps; }
+    const GroupValues& groupOffsets() const { return run.offsets; }
 
     // Why take() or check() failed.
     const std::string& reason() const;
@@ -114,16 +111,8 @@ public:
 
 private:
     Parsed takeBox(const char* value);
-    // --let and the typed function (optionsfunction.cpp).
+    // --let (optionsfunction.cpp).
     Parsed takeLet(const std::string& text);
-    // The typed function on its box with its constants (FormulaError or
-    // std::invalid_argument if it cannot be); why not, in the options'
-    // words, or empty.
-    std::shared_ptr<ExpressionProblem> typedFunction() const;
-    std::string checkFunction() const;
-    // A typed function (a problem built before, for many runs) takes these
-    // options' constants; another problem is left as it is.
-    void giveConstants(Problem& problem) const;
     Parsed takeLimit(const char* value);
     Parsed takeMaths(const std::string& name);
     Parsed takeNoise(const char* value);
@@ -133,41 +122,12 @@ private:
     // (networkoptions.cpp); for a parameter's value that is not a number,
     // Bad with the reason.
     Parsed takeGrouped(const std::string& option, const char* value);
-    // --network beside --problem, --function or --box, or a group that
-    // --network's layers lack: false, with error set. (Without --network,
-    // build() and start() check the groups against the problem's.)
-    bool checkNetwork();
-    // The value a run of method gets for p: the latest given, or the default.
-    double valueOf(const MethodRow& method, const Parameter& p) const;
-    // Each parameter with notAbove at most that one, each with excludes 0
-    // beside that flag; else sets error.
-    bool ordered(const MethodRow& method);
 
     const char* program;
     bool acceptsStart;
-    std::string method;  // the catalogue's first method unless given
-    std::string problem; // its first landscape unless given
-    struct Given {
-        std::string option;
-        std::string text; // as given on the command line
-        double value;
-    };
-    std::vector<Given> numbers; // parameters in the order given
-    long limit = defaultLimit;
-    bool problemGiven = false;
-    std::string typed;       // --function
-    std::vector<double> box; // --box: xmin, xmax, ymin, ymax
-    Constants lets;          // --let
-    std::vector<double> givenStart;
-    Maths maths = Maths::System; // --maths
-    std::string schedule;        // --schedule, checked
-    double noise = 0.0;          // --noise
-    std::uint64_t seed = 0;      // --seed
-    std::string error;           // why take() or check() failed
-    bool networked = false;      // --network
-    NetworkShape shape;          // its network
-    GroupValues steps;           // --alpha GROUP=A
-    GroupValues offsets;         // --offset
+    RunDescription run;
+    std::vector<std::string> texts; // each of run.parameters as given on the command line
+    std::string error;              // why take() or check() failed
 };
 
 // A finite double that is the whole of text, decimal or a C hex float.

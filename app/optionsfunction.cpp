@@ -1,6 +1,7 @@
 // The typed function's options (app/options.h): --let's named constants,
 // and the function read, checked and built on its box with them.
 #include "options.h"
+#include "rundescription.h"
 
 #include <adamopt/expressionproblem.h>
 
@@ -54,31 +55,25 @@ Options::Parsed Options::takeLet(const std::string& text)
         begin = comma + 1;
     }
     for (const auto& [name, value] : read) {
-        const auto given =
-            std::find_if(lets.begin(), lets.end(), [&name = name](const auto& c) { return c.first == name; });
-        if (given != lets.end()) {
-            given->second = value;
-        } else {
-            lets.emplace_back(name, value);
-        }
+        setConstant(run.constants, name, value);
     }
     return Parsed::Taken;
 }
 
-std::shared_ptr<ExpressionProblem> Options::typedFunction() const
+std::shared_ptr<ExpressionProblem> typedFunction(const RunDescription& run)
 {
-    const std::vector<double>& b = box.empty() ? unitBox : box;
-    return std::make_shared<TypedFunction>(typed, lets, std::vector<double>{b[0], b[2]},
+    const std::vector<double>& b = run.box.empty() ? unitBox : run.box;
+    return std::make_shared<TypedFunction>(run.function, run.constants, std::vector<double>{b[0], b[2]},
                                            std::vector<double>{b[1], b[3]});
 }
 
-std::string Options::checkFunction() const
+std::string refusedFunction(const RunDescription& run)
 {
     try {
-        typedFunction();
+        typedFunction(run);
     } catch (const FormulaError& e) {
         const std::string& name = e.getUnknownName();
-        return "--function: " + describe(e, typed) +
+        return "--function: " + describe(e, run.function) +
                (name.empty() ? "" : "  (a constant takes its value from --let " + name + "=VALUE)\n");
     } catch (const std::invalid_argument& e) {
         // Every constant --let gives is used: one that is not is a typing error.
@@ -88,33 +83,24 @@ std::string Options::checkFunction() const
     return {};
 }
 
-void Options::giveConstants(Problem& problem) const
-{
-    if (auto* function = dynamic_cast<ExpressionProblem*>(&problem); function != nullptr) {
-        for (const auto& [name, value] : lets) {
-            function->setConstant(name, value);
-        }
-    }
-}
-
 bool Options::definesConstant(const std::string& name) const
 {
-    return std::any_of(lets.begin(), lets.end(), [&name](const auto& c) { return c.first == name; });
+    return app::definesConstant(run, name);
 }
 
 const std::string& Options::function() const
 {
-    return typed;
+    return run.function;
 }
 
 const Constants& Options::constants() const
 {
-    return lets;
+    return run.constants;
 }
 
 std::string Options::gradientText() const
 {
-    const std::shared_ptr<ExpressionProblem> f = typedFunction();
+    const std::shared_ptr<ExpressionProblem> f = typedFunction(run);
     return "df/dx = " + f->getGradientFormula(0) + "\ndf/dy = " + f->getGradientFormula(1) + "\n";
 }
 

@@ -21,40 +21,6 @@ namespace adamopt::python {
 
 namespace {
 
-// What a value is, for a TypeError: its type, and an array's shape.
-std::string described(const py::handle& value)
-{
-    if (value.is_none()) {
-        return "None";
-    }
-    const py::handle type = py::type::handle_of(value);
-    const auto module = type.attr("__module__").cast<std::string>();
-    std::string name = module == "builtins" ? "" : module + ".";
-    name += type.attr("__qualname__").cast<std::string>();
-    if (py::hasattr(value, "shape") && py::hasattr(value, "ndim")) {
-        const auto shape = py::str(py::tuple(value.attr("shape"))).cast<std::string>();
-        return "a " + py::str(value.attr("ndim")).cast<std::string>() + "-D " + name + " of shape " + shape;
-    }
-    if (py::isinstance<py::str>(value) || py::isinstance<py::bool_>(value)) {
-        return name + " " + py::repr(value).cast<std::string>();
-    }
-    return name;
-}
-
-// value as a numpy array, or None if numpy cannot read it as numbers: an
-// integer or floating dtype (not bool, complex or object).
-py::object numericArray(const py::handle& value)
-{
-    py::object array;
-    try {
-        array = py::module_::import("numpy").attr("asarray")(value);
-    } catch (const py::error_already_set&) {
-        return py::none(); // a torch tensor that requires grad, a ragged list, ...
-    }
-    const auto kind = array.attr("dtype").attr("kind").cast<std::string>();
-    return kind == "i" || kind == "u" || kind == "f" ? array : py::none();
-}
-
 // Where the method's PyTorch counterpart names another parameter as
 // option's keyword (an alpha that is not the step size), what it is and which
 // keyword it is here.
@@ -73,11 +39,22 @@ std::string torchMeaning(const std::string& method, const std::string& option)
     return "";
 }
 
+// Values as the options' words write them (C hex floats), for a refusal in
+// the words of the options' reading.
 std::string joined(const std::vector<double>& values)
 {
     std::string text;
     for (const double v : values) {
         text += (text.empty() ? "" : ",") + app::hexFloat(v);
+    }
+    return text;
+}
+
+std::string joined(const std::vector<std::pair<std::string, double>>& values)
+{
+    std::string text;
+    for (const auto& [name, v] : values) {
+        text += (text.empty() ? "" : ",") + name + "=" + app::hexFloat(v);
     }
     return text;
 }
@@ -92,8 +69,19 @@ std::string pythonFloat(double v)
     return py::repr(py::float_(v)).cast<std::string>();
 }
 
-// The options that keyword name = value gives (its own, or a torch.optim
-// name's), added to out; named holds the keyword that gave each option.
+// The first refusal of explore's reading of these words (a value it cannot
+// read), kept in out if none is before it: its words are the reading's own.
+void refuseAsRead(RunArguments& out, const std::vector<std::string>& words)
+{
+    if (out.refused.empty()) {
+        app::Options reading("explore", true);
+        out.refused = reading.takeAll(words);
+    }
+}
+
+// The parameters that keyword name = value gives (its own option, or a
+// torch.optim name's), added to out; named holds the keyword that gave each
+// option.
 void keywordArgument(const char* caller, const std::string& name, const py::handle& value,
                      const std::string& method, std::map<std::string, std::string>& named, RunArguments& out)
 {
@@ -127,14 +115,15 @@ void keywordArgument(const char* caller, const std::string& name, const py::hand
             throw py::type_error(who + name + " is a flag: True or False, not " + described(value));
         }
         if (value.cast<bool>()) {
-            out.options.push_back(options[0]);
+            out.run.parameters.push_back({options[0], 1.0});
         }
         return;
     }
     if (options[0] == "--alpha" && py::isinstance<py::dict>(value)) {
         // A step size per coordinate group, as torch.optim's parameter
         // groups: {"layer0": 0.1, "layer1": 0.01}.
-        std::string groups;
+        app::GroupValues groups;
+        bool readable = true;
         for (const auto& [group, step] : value.cast<py::dict>()) {
             if (!py::isinstance<py::str>(group)) {
                 throw py::type_error(who + name +
@@ -143,32 +132,41 @@ void keywordArgument(const char* caller, const std::string& name, const py::hand
             }
             const double number =
                 realNumber(step, who + name + "[" + py::repr(group).cast<std::string>() + "]");
-            groups += (groups.empty() ? "" : ",") + group.cast<std::string>() + "=" + app::hexFloat(number);
+            const auto text = group.cast<std::string>();
+            readable = readable && std::isfinite(number) && !text.empty() &&
+                       text.find_first_of(",=") == std::string::npos;
+            groups.emplace_back(text, number);
         }
         if (groups.empty()) {
             throw py::value_error(who + name + " takes a number or a dict of group names to numbers, not {}");
         }
-        out.options.insert(out.options.end(), {"--alpha", groups});
+        if (!readable) {
+            refuseAsRead(out, {"--alpha", joined(groups)});
+        }
+        out.run.steps.insert(out.run.steps.end(), groups.begin(), groups.end());
         return;
     }
     const std::vector<double> numbers = options.size() == 1
                                             ? std::vector<double>{realNumber(value, who + name)}
                                             : realNumbers(value, who + name, options.size());
     for (std::size_t k = 0; k < options.size(); k++) {
-        out.options.insert(out.options.end(), {options[k], app::hexFloat(numbers[k])});
-        out.given.emplace_back(options[k], numbers[k]);
+        if (!std::isfinite(numbers[k])) {
+            refuseAsRead(out, {options[k], app::hexFloat(numbers[k])});
+        }
+        out.run.parameters.push_back({options[k], numbers[k]});
     }
 }
 
-// let={"d": 0.1, "l": 1}: the typed function's named constants, each as
-// --let takes it (a hex float), and read as ExpressionProblem takes them.
-Constants constantsOf(const std::string& who, const py::handle& let, std::string& option)
+// let={"d": 0.1, "l": 1}: the typed function's named constants, read as
+// ExpressionProblem takes them (a value that is not finite: --let's refusal).
+Constants constantsOf(const std::string& who, const py::handle& let, RunArguments& out)
 {
     if (!py::isinstance<py::dict>(let)) {
         throw py::type_error(who + "let takes a dict of constants' names and real numbers, not " +
                              described(let));
     }
     Constants constants;
+    bool finite = true;
     for (const auto& [key, value] : let.cast<py::dict>()) {
         if (!py::isinstance<py::str>(key)) {
             throw py::type_error(who + "let takes names (str) as its keys, not " + described(key));
@@ -179,44 +177,15 @@ Constants constantsOf(const std::string& who, const py::handle& let, std::string
             throw py::value_error(who + "let: " + refused);
         }
         constants.emplace_back(name, realNumber(value, who + "let['" + name + "']"));
-        option += (option.empty() ? "" : ",") + name + "=" + app::hexFloat(constants.back().second);
+        finite = finite && std::isfinite(constants.back().second);
+    }
+    if (!finite) {
+        refuseAsRead(out, {"--let", joined(constants)});
     }
     return constants;
 }
 
 } // namespace
-
-double realNumber(const py::handle& value, const std::string& subject, const char* verb)
-{
-    if (PyFloat_CheckExact(value.ptr()) != 0) {
-        return PyFloat_AS_DOUBLE(value.ptr());
-    }
-    if (!py::isinstance<py::bool_>(value)) {
-        const py::object array = numericArray(value);
-        if (!array.is_none() && array.attr("ndim").cast<int>() == 0) {
-            return array.attr("astype")("float64").attr("item")().cast<double>();
-        }
-    }
-    throw py::type_error(subject + " " + verb + " a real number, not " + described(value));
-}
-
-std::vector<double> realNumbers(const py::handle& value, const std::string& subject, std::size_t count,
-                                const char* verb)
-{
-    const std::string wanted =
-        (count == 0 ? std::string("real numbers") : std::to_string(count) + " real numbers") +
-        " (a sequence or a 1-D array)";
-    const py::object array = py::isinstance<py::str>(value) ? py::none() : numericArray(value);
-    if (array.is_none() || array.attr("ndim").cast<int>() != 1) {
-        throw py::type_error(subject + " " + verb + " " + wanted + ", not " + described(value));
-    }
-    auto numbers = array.attr("astype")("float64").attr("tolist")().cast<std::vector<double>>();
-    if (count != 0 && numbers.size() != count) {
-        throw py::value_error(subject + " " + verb + " " + std::to_string(count) + " numbers, not " +
-                              std::to_string(numbers.size()));
-    }
-    return numbers;
-}
 
 void checkLimit(long n)
 {
@@ -242,21 +211,35 @@ RunArguments runArguments(const char* caller, const std::string& method, const p
         }
         return value.cast<std::string>();
     };
+    // Explore's refusals come in the order of its options: maths, tolerance,
+    // seed, schedule, let, box, start, then the parameters.
     RunArguments out;
-    std::vector<std::string>& args = out.options;
-    args = {"--method",    method,
-            "--maths",     maths,
-            "--tolerance", app::hexFloat(tolerance),
-            "--limit",     std::to_string(limit),
-            "--noise",     app::hexFloat(noise),
-            "--seed",      py::repr(seed).cast<std::string>()};
+    app::RunDescription& run = out.run;
+    run.method = method;
+    if (const std::optional<Maths> library = app::readMaths(maths, out.refused)) {
+        run.maths = *library;
+    }
+    if (!std::isfinite(tolerance)) {
+        refuseAsRead(out, {"--tolerance", app::hexFloat(tolerance)});
+    }
+    run.parameters.push_back({"--tolerance", tolerance});
+    run.limit = limit;
+    run.noise = noise;
+    const unsigned long long number = PyLong_AsUnsignedLongLong(seed.ptr());
+    if (PyErr_Occurred() != nullptr) {
+        PyErr_Clear(); // below 0 or above 2^64 - 1
+        refuseAsRead(out, {"--seed", py::repr(seed).cast<std::string>()});
+    }
+    run.seed = number;
     if (!schedule.is_none()) {
-        args.insert(args.end(), {"--schedule", text(schedule, "schedule")});
+        std::string why;
+        run.scheduleForm = text(schedule, "schedule");
+        run.schedule = app::readSchedule(run.scheduleForm, run.maths, why);
+        out.refused = out.refused.empty() ? why : out.refused;
     }
     // let= is the typed function's, not a method's parameter.
-    std::string let;
     const Constants constants =
-        parameters.contains("let") ? constantsOf(who, parameters["let"], let) : Constants{};
+        parameters.contains("let") ? constantsOf(who, parameters["let"], out) : Constants{};
     if (!function.is_none()) {
         const std::string formula = text(function, "function");
         // A formula that cannot be read raises FormulaError, with its
@@ -272,22 +255,27 @@ RunArguments runArguments(const char* caller, const std::string& method, const p
                 e.getPosition(), name);
         } catch (const std::invalid_argument&) {
         }
-        args.insert(args.end(), {"--function", formula});
+        run.function = formula;
     }
-    if (!let.empty()) {
-        args.insert(args.end(), {"--let", let});
-    }
-    // Both given: the parser refuses them, as explore does.
+    run.constants = constants;
+    // Both given: the checker refuses them, as explore does.
     if (!problem.is_none()) {
-        args.insert(args.end(), {"--problem", text(problem, "problem")});
+        run.landscape = text(problem, "problem");
     }
     if (!box.is_none()) {
-        args.insert(args.end(), {"--box", joined(realNumbers(box, who + "box", 4))});
+        run.box = realNumbers(box, who + "box", 4);
+        const std::vector<double>& b = run.box;
+        const bool finite = std::all_of(b.begin(), b.end(), [](double v) { return std::isfinite(v); });
+        if (!finite || !(b[0] <= b[1] && b[2] <= b[3])) {
+            refuseAsRead(out, {"--box", joined(b)});
+        }
     }
     if (!start.is_none()) {
-        args.insert(args.end(), {"--start", joined(realNumbers(start, who + "start", 2))});
+        run.start = realNumbers(start, who + "start", 2);
+        if (!std::isfinite(run.start[0]) || !std::isfinite(run.start[1])) {
+            refuseAsRead(out, {"--start", joined(run.start)});
+        }
     }
-    out.given.emplace_back("--tolerance", tolerance);
     std::map<std::string, std::string> named; // option: the keyword that gave it
     for (const auto& [key, value] : parameters) {
         if (key.cast<std::string>() != "let") {
@@ -297,10 +285,10 @@ RunArguments runArguments(const char* caller, const std::string& method, const p
     return out;
 }
 
-app::Solver built(const app::Options& options, const RunArguments& arguments, std::shared_ptr<Problem> on)
+app::Solver built(const RunArguments& arguments, std::shared_ptr<Problem> on)
 {
-    app::Solver solver = options.build(false, std::move(on));
-    for (const auto& [option, number] : arguments.given) {
+    app::Solver solver = app::build(arguments.run, std::move(on));
+    for (const auto& [option, number] : arguments.run.parameters) {
         for (const auto& [name, held] : solver.settings) {
             if (name == option && held != number) {
                 throw py::value_error(ignoredWords(option, number, held));
@@ -310,48 +298,38 @@ app::Solver built(const app::Options& options, const RunArguments& arguments, st
     return solver;
 }
 
-std::string inPythonWords(std::string why, const RunArguments& arguments)
-{
-    for (const auto& [option, number] : arguments.given) {
-        const std::string passed = option + " " + app::hexFloat(number);
-        if (const auto at = why.find(passed); at != std::string::npos) {
-            why.replace(at, passed.size(), option + " " + pythonFloat(number));
-        }
-    }
-    return why;
-}
-
 std::string ignoredWords(const std::string& option, double given, double held)
 {
     return option + " " + pythonFloat(given) + " is not positive: explore ignores it and keeps " +
            pythonFloat(held);
 }
 
-app::Options parsed(const char* program, const RunArguments& arguments)
+const app::RunDescription& checked(const RunArguments& arguments)
 {
-    app::Options options(program, true);
-    const std::string refused = options.takeAll(arguments.options);
-    if (!refused.empty()) {
-        throw py::value_error(refused);
+    if (!arguments.refused.empty()) {
+        throw py::value_error(arguments.refused);
     }
-    if (!options.check()) {
+    const app::RunDescription& run = arguments.run;
+    const app::Refusal refused = app::refusal(run);
+    if (refused) {
+        const std::string why = app::refusalWords(
+            run, refused, [&run](std::size_t given) { return pythonFloat(run.parameters.at(given).value); });
         // A parameter the method does not use is a keyword it does not take.
-        const std::string why = inPythonWords(options.reason(), arguments);
-        if (why.find(" is not a parameter of ") != std::string::npos) {
+        if (refused.kind == app::Refusal::Kind::NotAParameter) {
             throw py::type_error(why);
         }
         throw py::value_error(why);
     }
     // What torch.optim refuses beyond explore's rules (a β of 1 or more).
-    const app::MethodRow& row = *app::findMethod(arguments.options[1]);
-    for (const auto& [option, number] : arguments.given) {
+    const app::MethodRow& row = *app::findMethod(run.method);
+    for (const auto& [option, number] : run.parameters) {
         const app::Parameter* p = app::findParameter(row, option);
-        if (p != nullptr && p->torchAccepts != nullptr && !p->torchAccepts(number)) {
+        if (p != nullptr && !p->flag && p->torchAccepts != nullptr && !p->torchAccepts(number)) {
             throw py::value_error(option + " " + pythonFloat(number) + " is refused: it takes " +
                                   p->torchAccepted);
         }
     }
-    return options;
+    return run;
 }
 
 namespace {
@@ -429,36 +407,37 @@ const app::MethodRow& rowOf(const Method& method)
 
 namespace {
 
-// The options of the method's parameters as they are now, those of values
-// in their place, then the options of others (another method's, which run()
-// refuses); checked as run() checks them.
-void checkSettings(const char* who, const Method& method, const std::map<std::string, double>& values,
-                   const RunArguments& others)
+// The method's parameters as they are now, those of values in their place,
+// then others (another method's, which run() refuses); checked as run()
+// checks them.
+void checkSettings(const Method& method, const std::map<std::string, double>& values,
+                   const std::vector<app::GivenValue>& others)
 {
     const app::MethodRow& row = rowOf(method);
     RunArguments arguments;
-    arguments.options = {"--method", row.name};
+    arguments.run.method = row.name;
     for (const app::Parameter& p : row.parameters) {
         const auto given = values.find(p.option);
         const double v = given != values.end() ? given->second : p.get(method);
-        if (p.flag && v != 0.0) {
-            arguments.options.emplace_back(p.option);
-        } else if (!p.flag) {
-            arguments.options.insert(arguments.options.end(), {p.option, app::hexFloat(v)});
-            arguments.given.emplace_back(p.option, v);
+        if (!p.flag || v != 0.0) {
+            arguments.run.parameters.push_back({p.option, p.flag ? 1.0 : v});
+        }
+        if (!p.flag && !std::isfinite(v)) {
+            refuseAsRead(arguments, {p.option, app::hexFloat(v)});
         }
     }
-    arguments.options.insert(arguments.options.end(), others.options.begin(), others.options.end());
-    arguments.given.insert(arguments.given.end(), others.given.begin(), others.given.end());
-    parsed(who, arguments);
+    for (const app::GivenValue& other : others) {
+        arguments.run.parameters.push_back(other);
+    }
+    checked(arguments);
 }
 
 } // namespace
 
-void checkSetting(const char* who, const Method& method, const std::string& option, double value)
+void checkSetting(const Method& method, const std::string& option, double value)
 {
     try {
-        checkSettings(who, method, {{option, value}}, {});
+        checkSettings(method, {{option, value}}, {});
     } catch (const py::type_error& e) {
         throw py::value_error(e.what());
     }
@@ -473,24 +452,24 @@ void setKeywords(const char* caller, Method& method, const py::kwargs& parameter
         keywordArgument(caller, key.cast<std::string>(), value, row.name, named, given);
     }
     std::map<std::string, double> values;
-    RunArguments others;
+    std::vector<app::GivenValue> others;
     for (const auto& [option, name] : named) {
         const app::Parameter* p = app::findParameter(row, option);
-        const bool on = std::find(given.options.begin(), given.options.end(), option) != given.options.end();
-        const auto number = std::find_if(given.given.begin(), given.given.end(),
-                                         [&option](const auto& g) { return g.first == option; });
+        const auto number =
+            std::find_if(given.run.parameters.begin(), given.run.parameters.end(),
+                         [&option = option](const app::GivenValue& g) { return g.option == option; });
+        const bool on = number != given.run.parameters.end();
         if (p == nullptr) {
             // Another method's parameter: run()'s TypeError says so.
-            others.options.emplace_back(option);
-            if (number != given.given.end()) {
-                others.options.emplace_back(app::hexFloat(number->second));
-                others.given.push_back(*number);
-            }
+            others.push_back({option, on ? number->value : 1.0}); // a flag, True or False
         } else {
-            values[option] = p->flag ? (on ? 1.0 : 0.0) : number->second;
+            values[option] = on ? number->value : 0.0; // a flag not given is False
         }
     }
-    checkSettings(caller, method, values, others);
+    if (!given.refused.empty()) {
+        throw py::value_error(given.refused);
+    }
+    checkSettings(method, values, others);
     for (const app::Parameter& p : row.parameters) {
         const auto v = values.find(p.option);
         if (v == values.end()) {

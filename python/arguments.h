@@ -1,13 +1,14 @@
 // What run(), atlas() and the classes share: Python's values read as the
 // numbers they stand for (TypeError, naming the argument, for anything
-// else), explore's own options built from Python's arguments (every number
-// as a C hex float, so that each reaches the method bit for bit), and
-// explore's refusals raised in Python's words.
+// else), a run's description (app/rundescription.h) filled from Python's
+// arguments (each number the double given, so that it reaches the method bit
+// for bit), and its checker's refusals raised in Python's words.
 #ifndef ADAMOPT_PYTHON_ARGUMENTS_H
 #define ADAMOPT_PYTHON_ARGUMENTS_H
 
 #include <adamopt/method.h>
 #include <app/options.h>
+#include <app/rundescription.h>
 
 #include <pybind11/pybind11.h>
 
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace adamopt::python {
+
+// What a value is, for a TypeError: its type ("numpy.ndarray"), an array's
+// shape ("a 2-D numpy.ndarray of shape (2, 2)"), a str's or bool's repr.
+std::string described(const pybind11::handle& value);
 
 // value as a real number: a Python int or float, or a numpy (or torch)
 // scalar or 0-d array of an integer or floating type; not a bool, a string
@@ -36,17 +41,20 @@ std::vector<double> realNumbers(const pybind11::handle& value, const std::string
 // to the largest int (run()'s limit=, setIterationLimit).
 void checkLimit(long n);
 
-// The options of a run and the numbers given for them.
+// A run described from Python's arguments (app/rundescription.h), each
+// number the double given, and the first value that explore's reading of its
+// options would refuse (a number that is not finite, a box whose minimum is
+// above its maximum, a seed out of range, ...), in explore's words, or empty.
 struct RunArguments {
-    std::vector<std::string> options; // without a program name
-    std::vector<std::pair<std::string, double>> given;
+    app::RunDescription run;
+    std::string refused;
 };
 
-// The shared options for these arguments. problem None: the catalogue's
-// first landscape, unless function is given (both given: ValueError, as
-// explore refuses both). Each keyword parameter is the option of its name
-// (beta1=: --beta1, weight_decay=: --weight-decay), a flag given when True;
-// the keywords of the rows' PyTorch counterparts (lr=, eps=, betas=(β₁, β₂),
+// The run of these arguments. problem None: the catalogue's first
+// landscape, unless function is given (both given: ValueError, as explore
+// refuses both). Each keyword parameter is the option of its name (beta1=:
+// --beta1, weight_decay=: --weight-decay), a flag given when True; the
+// keywords of the rows' PyTorch counterparts (lr=, eps=, betas=(β₁, β₂),
 // rho=, ...: torchNames() in classnames.h) are the options they name, and one parameter
 // named twice (lr= beside alpha=) raises TypeError. caller names the
 // function in TypeError's words. Raises ValueError for a limit below 1 or a
@@ -59,19 +67,15 @@ RunArguments runArguments(const char* caller, const std::string& method, const p
                           long limit, const pybind11::object& schedule, double noise,
                           const pybind11::int_& seed, const pybind11::kwargs& parameters);
 
-// The options taken and checked: raises explore's refusal, TypeError for a
+// The run checked (app::refusal): raises explore's refusal, TypeError for a
 // parameter the method does not use and ValueError for the others (a β
-// that torch.optim refuses too), each number said as Python writes it.
-app::Options parsed(const char* program, const RunArguments& arguments);
+// that torch.optim refuses too), each number given said as Python writes it.
+const app::RunDescription& checked(const RunArguments& arguments);
 
-// The problem and method the options build (on: a problem of the caller's,
-// as Options::build takes it); raises ValueError for a number given that the
+// The problem and method of a checked run (on: a problem of the caller's,
+// as app::build takes it); raises ValueError for a number given that the
 // method ignores (one that is not positive), saying the value it keeps.
-app::Solver built(const app::Options& options, const RunArguments& arguments,
-                  std::shared_ptr<Problem> on = nullptr);
-
-// explore's words with each number given said as Python writes it.
-std::string inPythonWords(std::string why, const RunArguments& arguments);
+app::Solver built(const RunArguments& arguments, std::shared_ptr<Problem> on = nullptr);
 
 // The words of a value that a setter ignored (it is not positive) and the
 // value kept: run()'s ValueError and the classes' setters'.
@@ -84,7 +88,7 @@ const app::MethodRow& rowOf(const Method& method);
 // value (a parameter of the method's row) beside the method's other
 // parameters as they are now: the classes' setters check each value so,
 // before the C++ setter (which keeps its own rule) is called.
-void checkSetting(const char* who, const Method& method, const std::string& option, double value);
+void checkSetting(const Method& method, const std::string& option, double value);
 
 // Sets the method's parameters that keyword arguments name as run() takes
 // them (their own names or torch.optim's: lr=, betas=, ...), all checked

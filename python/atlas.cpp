@@ -76,9 +76,9 @@ std::string axisText(const py::tuple& axis, const char* which, const py::kwargs&
     return text;
 }
 
-// The checked atlas of these options, axes and size, on the user's problem
+// The checked atlas of this run, axes and size, on the user's problem
 // if there is one; ValueError if refused.
-Atlas checkedAtlas(const std::vector<std::string>& options, const std::string& x, const std::string& y,
+Atlas checkedAtlas(const adamopt::app::RunDescription& run, const std::string& x, const std::string& y,
                    MapSize size, const adamopt::python::UserProblem* user = nullptr)
 {
     AtlasAxis xAxis;
@@ -87,7 +87,7 @@ Atlas checkedAtlas(const std::vector<std::string>& options, const std::string& x
     if (!adamopt::app::readAxis(x, xAxis, why) || !adamopt::app::readAxis(y, yAxis, why)) {
         throw py::value_error(why);
     }
-    Atlas atlas(options, xAxis, yAxis, size);
+    Atlas atlas = Atlas::ofRun(run, xAxis, yAxis, size);
     if (user != nullptr) {
         const std::shared_ptr<adamopt::Problem> one = user->problem;
         atlas.setProblem(
@@ -106,7 +106,13 @@ Atlas checkedAtlas(const std::vector<std::string>& options, const std::string& x
 py::bytes atlasBlock(const std::vector<std::string>& options, const std::string& x, const std::string& y,
                      const std::pair<int, int>& size, const adamopt::app::Tile& tile, int threads, int lanes)
 {
-    Atlas atlas = checkedAtlas(options, x, y, {size.first, size.second});
+    // The run's words, as atlas() wrote them (optionWords), read back.
+    adamopt::app::Options read("atlas", true);
+    const std::string refused = read.takeAll(options);
+    if (!refused.empty() || !read.check()) {
+        throw py::value_error(refused.empty() ? read.reason() : refused);
+    }
+    Atlas atlas = checkedAtlas(read.description(), x, y, {size.first, size.second});
     atlas.setLanes(lanes);
     std::string records;
     {
@@ -119,7 +125,7 @@ py::bytes atlasBlock(const std::vector<std::string>& options, const std::string&
 // Shows the pixels done: tqdm's bar, or a line on standard error.
 class Shown {
 public:
-    Shown(long total, const py::object& wanted) : total(total)
+    Shown(long pixels, const py::object& wanted) : total(pixels)
     {
         const py::module_ sys = py::module_::import("sys");
         const bool on =
@@ -263,22 +269,17 @@ py::object atlas(const std::string& method, const py::object& problem, const py:
     adamopt::python::RunArguments arguments = adamopt::python::runArguments(
         "atlas()", method, adamopt::python::optionsProblem(problem, user), function, user ? py::none() : box,
         user ? py::none() : start, maths, tolerance, limit, schedule, noise, seed, parameters);
-    const std::vector<std::string> network = adamopt::python::networkOptions(user);
-    arguments.options.insert(arguments.options.end(), network.begin(), network.end());
-    adamopt::python::parsed("adamopt.atlas", arguments);
+    arguments.run.network = adamopt::python::networkOf(user);
+    const adamopt::app::RunDescription& run = adamopt::python::checked(arguments);
     const MapSize map{size.first, size.second};
     if (map.width < 1 || map.height < 1 || map.width > 65536 || map.height > 65536) {
         throw py::value_error("size takes (W, H), two whole numbers from 1 to 65536");
     }
     const std::string xText = axisText(x, "x", parameters);
     const std::string yText = axisText(y, "y", parameters);
-    Atlas checked = [&] {
-        try {
-            return checkedAtlas(arguments.options, xText, yText, map, user ? &*user : nullptr);
-        } catch (const py::value_error& refused) {
-            throw py::value_error(adamopt::python::inPythonWords(refused.what(), arguments));
-        }
-    }();
+    // The run's own values are checked; what remains is the atlas's own, in
+    // its words: the axes, and the values at the corner pixels.
+    Atlas checked = checkedAtlas(run, xText, yText, map, user ? &*user : nullptr);
     try {
         checked.setLanes(width);
     } catch (const std::invalid_argument&) {
@@ -304,9 +305,11 @@ py::object atlas(const std::string& method, const py::object& problem, const py:
             static_cast<int>(std::min<long>(map.height, std::max(1L, std::max(tile, 1L) / wide)));
         const std::vector<adamopt::app::Tile> blocks = adamopt::app::tilesOf(map, wide, high);
         const py::object task = py::module_::import("adamopt._adamopt").attr("_AtlasTile")();
+        // Each worker reads the run from its words, every number exact.
+        const std::vector<std::string> words = adamopt::app::optionWords(run);
         py::list futures;
         for (const adamopt::app::Tile& b : blocks) {
-            futures.append(client.attr("submit")(task, arguments.options, xText, yText, size,
+            futures.append(client.attr("submit")(task, words, xText, yText, size,
                                                  py::make_tuple(b.column, b.row, b.width, b.height), 1, width,
                                                  py::arg("pure") = false));
         }

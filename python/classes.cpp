@@ -65,7 +65,7 @@ struct Landscape final : ProblemHandle {
 // A problem whose funmin and gradient are a Python subclass's methods.
 class PythonProblem final : public Problem {
 public:
-    PythonProblem(int n, const ProblemHandle* owner) : Problem(n), owner(owner) {}
+    PythonProblem(int n, const ProblemHandle* handle) : Problem(n), owner(handle) {}
 
     double funmin(std::vector<double>& x) override
     {

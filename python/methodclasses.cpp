@@ -71,7 +71,7 @@ void bindParameter(const py::object& cls, const app::Parameter& p)
                                                      py::repr(value).cast<std::string>());
                             }
                             const bool on = value.cast<bool>();
-                            checkSetting(name.c_str(), m, option, on ? 1.0 : 0.0);
+                            checkSetting(m, option, on ? 1.0 : 0.0);
                             p.set(m, on ? 1.0 : 0.0);
                         },
                         py::name(("set" + accessor).c_str()), py::is_method(cls),
@@ -85,7 +85,7 @@ void bindParameter(const py::object& cls, const app::Parameter& p)
                 py::cpp_function(
                     [&p, option, name](Method& m, const py::handle& value) {
                         const double v = realNumber(value, name);
-                        checkSetting(name.c_str(), m, option, v);
+                        checkSetting(m, option, v);
                         p.set(m, v);
                         if (!(p.get(m) == v)) {
                             throw py::value_error(ignoredWords(option, v, p.get(m)));

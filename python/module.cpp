@@ -12,19 +12,19 @@
 //   catalogue's rows, methodclasses.cpp)
 //   __version__: the project's version
 //
-// run() builds explore's own options from its arguments (every number as a
-// C hex float, so each reaches the method bit for bit) and runs them through
-// the same parser, catalogue and recorder as explore: Run.lines is explore's
-// standard output byte for byte, Run.trace holds explore --trace's columns
-// (Run.start the point before the first step). record chooses what is kept of each
-// iteration ("lines": the lines and the trace; "trace"; "none": nothing),
-// every thins the trace. Misuse raises rather than warns: an option explore
-// does not know, a parameter the method does not use or a value of the
-// wrong type raises TypeError; a value explore refuses or would ignore (one
-// that is not positive) raises ValueError, with explore's words. The run
-// holds no Python object, so it releases the GIL (two threads run two runs
-// on two cores), taking it back only for the poll (longrun.h): Ctrl-C and
-// the progress, ten times a second.
+// run() fills explore's run description (app/rundescription.h) from its
+// arguments (every number the double given, so each reaches the method bit
+// for bit) and runs it through the same checker, catalogue and recorder as
+// explore: Run.lines is explore's standard output byte for byte, Run.trace
+// holds explore --trace's columns (Run.start the point before the first
+// step). record chooses what is kept of each iteration ("lines": the lines
+// and the trace; "trace"; "none": nothing), every thins the trace. Misuse
+// raises rather than warns: an option explore does not know, a parameter
+// the method does not use or a value of the wrong type raises TypeError; a
+// value explore refuses or would ignore (one that is not positive) raises
+// ValueError, with explore's words. The run holds no Python object, so it
+// releases the GIL (two threads run two runs on two cores), taking it back
+// only for the poll (longrun.h): Ctrl-C and the progress, ten times a second.
 #include "arguments.h"
 #include "atlas.h"
 #include "classes.h"
@@ -55,7 +55,6 @@
 #include <vector>
 
 namespace py = pybind11;
-using adamopt::app::Options;
 using adamopt::python::RunArguments;
 
 namespace {
@@ -189,12 +188,11 @@ Run run(const std::string& method, const py::object& problem, const py::object& 
     RunArguments arguments = adamopt::python::runArguments(
         "run()", method, adamopt::python::optionsProblem(problem, user), function, user ? py::none() : box,
         user ? py::none() : start, maths, tolerance, limit, schedule, noise, seed, parameters);
-    const std::vector<std::string> network = adamopt::python::networkOptions(user);
-    arguments.options.insert(arguments.options.end(), network.begin(), network.end());
-    const Options options = adamopt::python::parsed("adamopt.run", arguments);
-    adamopt::app::Solver solver = adamopt::python::built(options, arguments, user ? user->problem : nullptr);
+    arguments.run.network = adamopt::python::networkOf(user);
+    const adamopt::app::RunDescription& run = adamopt::python::checked(arguments);
+    adamopt::app::Solver solver = adamopt::python::built(arguments, user ? user->problem : nullptr);
     const std::vector<double> from =
-        user && !user->start.empty() ? user->start : options.start(*solver.problem);
+        user && !user->start.empty() ? user->start : adamopt::app::startOf(run, *solver.problem);
     const auto n = static_cast<std::size_t>(solver.problem->getDimension());
 
     Run out;
@@ -258,7 +256,7 @@ Run run(const std::string& method, const py::object& problem, const py::object& 
     } else if (solver.landscape != nullptr) {
         out.problem = py::str(solver.landscape->name);
     } else {
-        out.function = options.function();
+        out.function = run.function;
     }
     out.maths = maths;
     const std::vector<double> left = solver.problem->getLeftMargin();

@@ -90,9 +90,8 @@ public:
         const adamopt::python::RunArguments arguments = adamopt::python::runArguments(
             "optimizer()", method, py::none(), py::none(), py::none(), py::none(), maths,
             adamopt::app::defaultTolerance(), adamopt::app::defaultLimit, schedule, noise, seed, parameters);
-        const adamopt::app::Options options = adamopt::python::parsed("adamopt.optimizer", arguments);
-        solver = adamopt::python::built(options, arguments,
-                                        std::make_shared<Unasked>(static_cast<int>(from.size())));
+        adamopt::python::checked(arguments);
+        solver = adamopt::python::built(arguments, std::make_shared<Unasked>(static_cast<int>(from.size())));
         if (solver.row != nullptr && solver.row->evaluates) {
             throw py::value_error(
                 std::string(solver.row->name) +

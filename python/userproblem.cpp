@@ -93,8 +93,8 @@ std::shared_ptr<py::object> held(const py::object& o)
 // f and grad written in Python, on a box.
 class CallableProblem final : public Problem {
 public:
-    CallableProblem(const py::object& f, const py::object& grad, const std::vector<double>& box)
-        : Problem(static_cast<int>(box.size() / 2)), f(held(f)), grad(held(grad))
+    CallableProblem(const py::object& objective, const py::object& gradientOf, const std::vector<double>& box)
+        : Problem(static_cast<int>(box.size() / 2)), f(held(objective)), grad(held(gradientOf))
     {
         std::vector<double> left;
         std::vector<double> right;
@@ -322,13 +322,13 @@ bool namedByOptions(const UserProblem& user, const std::string& maths)
            (network->getMaths() == Maths::Portable) == (maths == "portable");
 }
 
-std::vector<std::string> networkOptions(const std::optional<UserProblem>& user)
+std::optional<NetworkShape> networkOf(const std::optional<UserProblem>& user)
 {
     const auto* network = user ? dynamic_cast<const NetworkProblem*>(user->problem.get()) : nullptr;
     if (network == nullptr) {
-        return {};
+        return std::nullopt;
     }
-    return {"--network", app::networkText(network->getShape())};
+    return network->getShape();
 }
 
 void bindUserProblems(py::module_& module)

@@ -5,6 +5,7 @@
 #ifndef ADAMOPT_PYTHON_USERPROBLEM_H
 #define ADAMOPT_PYTHON_USERPROBLEM_H
 
+#include <adamopt/networkproblem.h>
 #include <adamopt/problem.h>
 
 #include <pybind11/pybind11.h>
@@ -43,10 +44,9 @@ std::optional<UserProblem> userProblem(const pybind11::object& problem, const py
 // replaces the landscape).
 pybind11::object optionsProblem(const pybind11::object& problem, const std::optional<UserProblem>& user);
 
-// For a NetworkProblem, the options that name its network (--network and
-// its shape), so that the options' groups are its layers; else none.
-// (optionsProblem names no landscape for it.)
-std::vector<std::string> networkOptions(const std::optional<UserProblem>& user);
+// For a NetworkProblem, its network's shape, so that the run's groups are
+// its layers; else none. (optionsProblem names no landscape for it.)
+std::optional<NetworkShape> networkOf(const std::optional<UserProblem>& user);
 
 // Whether the options alone make the user's problem again (so that Dask's
 // workers can): a NetworkProblem on the generator's data whose maths is

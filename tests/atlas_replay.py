@@ -71,6 +71,12 @@ MAPS = [
      "alpha.layer0:0.5:200:log", "alpha.layer1:0.05:20:log", (8, 6), 200, "every"),
     (["--method", "gd", "--network", "inputs=4,width=6,points=10,activation=relu"], "offset.layer0:-2:2",
      "alpha:0.05:20:log", (8, 6), 200, "every"),
+    # The methods whose state hangs on each group's step size (ASGD's eta,
+    # Schedule-Free's lr_max and weight sum), over the two layers' step sizes.
+    (["--method", "asgd", "--network", "inputs=4,width=5,points=12", "--t0", "20"], "alpha.layer0:0.05:50:log",
+     "alpha.layer1:0.05:50:log", (6, 4), 150, "every"),
+    (["--method", "adamw-schedulefree", "--network", "inputs=4,width=5,points=12", "--warmup-steps", "10"],
+     "alpha.layer0:0.001:1:log", "alpha.layer1:0.001:1:log", (6, 4), 150, "every"),
     # Maps whose pixels run in the machine's vector lanes (app/atlaslanes.h).
     (["--method", "adam", "--problem", "beale", "--maths", "portable"], "alpha:1e-3:0.3:log", "beta1:0.5:0.99",
      (14, 10), 300),
@@ -540,8 +546,8 @@ MISUSES = [
      "is refused: a group's step size is above 0"),
     (["--network", "paper", "--method", "gd", "--alpha", "layer1=0", "--x", "alpha:0.1:1", "--y", "x:0:1"],
      "--alpha layer1=0 is refused: a group's step size is above 0"),
-    (["--network", "paper", "--method", "asgd", "--x", "alpha.layer0:0.1:1", "--y", "alpha.layer1:0.1:1"],
-     "no step size per coordinate group"),
+    (["--network", "paper", "--method", "lbfgs", "--x", "alpha.layer0:0.1:1", "--y", "alpha.layer1:0.1:1"],
+     "doesn't support per-parameter options (parameter groups)"),
 ]
 
 

@@ -90,10 +90,9 @@ std::unique_ptr<Method> made(const MethodRow& row, adamopt::Problem& problem, do
     return method;
 }
 
-// Whether the row's method takes a step size per group: those that cannot
-// (ASGD, whose step size also sets the next iteration's eta; Schedule-Free,
-// whose average's weights are the whole point's; L-BFGS) refuse one with
-// std::logic_error.
+// Whether the row's method takes a step size per group: L-BFGS, whose
+// direction is the whole point's (torch's LBFGS takes one parameter group),
+// refuses one with std::logic_error.
 bool takesGroups(const MethodRow& row)
 {
     Separable grouped(twoGroups);
@@ -240,8 +239,16 @@ TEST(MethodGroups, MisuseThrowsAndChangesNothing)
     EXPECT_THROW(method->getGroupStepSize("c"), std::invalid_argument);
     EXPECT_EQ(method->getGroupStepSize("a"), 0.25);
 
-    const std::unique_ptr<Method> asgd = made(*adamopt::app::findMethod("asgd"), grouped, 1.0);
-    EXPECT_THROW(asgd->setGroupStepSize("a", 0.5), std::logic_error);
+    const std::unique_ptr<Method> lbfgs = made(*adamopt::app::findMethod("lbfgs"), grouped, 1.0);
+    try {
+        lbfgs->setGroupStepSize("a", 0.5);
+        ADD_FAILURE() << "L-BFGS took a group's step size";
+    } catch (const std::logic_error& e) {
+        // torch's own words for its refusal of parameter groups.
+        EXPECT_NE(std::strstr(e.what(), "doesn't support per-parameter options (parameter groups)"), nullptr)
+            << e.what();
+    }
+    EXPECT_EQ(lbfgs->getGroupStepSize("a"), alphaOf(*adamopt::app::findMethod("lbfgs"), *lbfgs));
     Fixed fixed(&grouped);
     EXPECT_THROW(fixed.setGroupStepSize("a", 0.5), std::logic_error);
     EXPECT_THROW(fixed.getGroupStepSize("a"), std::logic_error);

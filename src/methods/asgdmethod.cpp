@@ -2,6 +2,7 @@
 #include "detail/exactness.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace adamopt {
 
@@ -19,6 +20,8 @@ void ASGDMethod::restart(std::size_t n)
     eta.assign(n, 0.0);
     mu.assign(n, 0.0);
     ax.assign(n, 0.0);
+    etaNext.assign(n, 0.0);
+    muNext.assign(n, 1.0);
 }
 
 void ASGDMethod::listState(StateList& list)
@@ -38,7 +41,7 @@ ASGDKernel<double> ASGDMethod::kernelFrom(int t, double etaBefore, double muBefo
 
 ASGDKernel<double> ASGDMethod::kernel(int t) const
 {
-    return kernelFrom(t, etaNext, muNext);
+    return etaNext.empty() ? kernelFrom(t, 0.0, 1.0) : kernelFrom(t, etaNext[0], muNext[0]);
 }
 
 double ASGDMethod::etaAfter(int t) const
@@ -58,15 +61,23 @@ ASGDKernel<double> ASGDMethod::kernelOfRun(int t) const
 
 void ASGDMethod::step(int t, const std::vector<double>& g, std::vector<double>& step, Range range)
 {
-    applyKernel(kernel(t), range.first, range.end, g, step, eta, mu, ax, point());
-    etaNext = etaAfter(t);
-    muNext = muAfter(t);
+    if (range.first == range.end) {
+        return;
+    }
+    // The group's eta and mu, left by the iteration before at its own step
+    // size, as torch keeps them per parameter.
+    applyKernel(kernelFrom(t, etaNext[range.first], muNext[range.first]), range.first, range.end, g, step,
+                eta, mu, ax, point());
+    const auto first = static_cast<std::ptrdiff_t>(range.first);
+    const auto end = static_cast<std::ptrdiff_t>(range.end);
+    std::fill(etaNext.begin() + first, etaNext.begin() + end, etaAfter(t));
+    std::fill(muNext.begin() + first, muNext.begin() + end, muAfter(t));
 }
 
 void ASGDMethod::scalePoint(std::vector<double>& x, Range range)
 {
     // x * (1 - (lambda * eta)): the decay of the point, before the step.
-    const double factor = decoupledFactor(eta.empty() ? 0.0 : eta[0], lambda);
+    const double factor = decoupledFactor(range.first < range.end ? eta[range.first] : 0.0, lambda);
     for (std::size_t i = range.first; i < range.end; i++) {
         x[i] = x[i] * factor;
     }

@@ -17,6 +17,8 @@
 //     eta = f32(alpha / pow(1 + ((lambda * alpha) * t), power))
 //     mu  = f32(1 / max(1, t - t0))
 // The decay of the point is the hook scalePoint; getStep() is eta * g.
+// With a step size per coordinate group, each group's eta is its own, from
+// its own alpha, as torch keeps eta per parameter from its group's lr.
 // Its progress line, on standard output by default:
 //     ASGD. ITER=%4d VALUE=%20.10lg
 #ifndef ADAMOPT_ASGDMETHOD_H
@@ -102,12 +104,13 @@ public:
     static Observer printingTo(std::FILE* stream);
 
     // The eta and mu the latest iteration used, repeated in every
-    // coordinate, and the average ax it left (zeros before the first).
+    // coordinate of a group, and the average ax it left (zeros before the
+    // first).
     const std::vector<double>& getEta() const { return eta; }
     const std::vector<double>& getMu() const { return mu; }
     const std::vector<double>& getAverage() const { return ax; }
 
-    // The kernel of iteration t.
+    // The kernel of iteration t (of the first coordinate's group).
     ASGDKernel<double> kernel(int t) const;
     // The eta and mu that iteration t leaves for the next (at alpha, as it
     // is now), and the kernel of iteration t of a run whose every iteration
@@ -122,9 +125,6 @@ protected:
     double* stepSize() override { return &alpha; }
     void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
     void scalePoint(std::vector<double>& x, Range range) override;
-    // The step size also sets the next iteration's eta, one number for the
-    // whole point: no group takes a step size of its own.
-    bool takesGroupStepSizes() const override { return false; }
 
 private:
     // kernel(t) after an iteration that left etaBefore and muBefore.
@@ -133,8 +133,10 @@ private:
     std::vector<double> eta;
     std::vector<double> mu;
     std::vector<double> ax;
-    double etaNext = 0.0;
-    double muNext = 1.0;
+    // The eta and mu the latest iteration left for the next, repeated in
+    // every coordinate of a group (each group's eta from its step size).
+    std::vector<double> etaNext;
+    std::vector<double> muNext;
     double alpha = 0.01;
     double lambda = 0.0001;
     double etaPower = 0.75;

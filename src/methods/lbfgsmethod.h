@@ -106,9 +106,14 @@ protected:
     void listState(StateList& list) override;
     double* stepSize() override;
     void step(int t, const std::vector<double>& g, std::vector<double>& step, Range range) override;
-    // One direction for the whole point: no step size per group (torch's
-    // LBFGS takes one parameter group).
-    bool takesGroupStepSizes() const override { return false; }
+    // One direction and one line search for the whole point: no step size
+    // per group, as torch's LBFGS takes one parameter group.
+    const char* groupStepSizeRefusal() const override
+    {
+        return "L-BFGS doesn't support per-parameter options (parameter groups), as torch's LBFGS: "
+               "its direction and line search are the whole point's, so it takes no step size per "
+               "coordinate group";
+    }
     void movePoint(std::vector<double>& reached, const std::vector<double>& step) override;
 
 private:

@@ -190,7 +190,10 @@ void Method::run()
 
     int iter = 0;
     for (;;) {
-        gradientUsed = borrowed->gradient(gradientPoint());
+        // The current point itself where the gradient is taken there (the
+        // problem's own signature, without a copy), else the method's point.
+        const std::vector<double>* own = ownGradientPoint();
+        gradientUsed = own != nullptr ? borrowed->gradient(*own) : borrowed->gradient(current);
         if (gradientUsed.size() < size || current.size() < size) {
             throw std::out_of_range("Method::Solve: the gradient or point is shorter than the dimension");
         }
@@ -418,9 +421,9 @@ std::uint64_t Method::getSeed() const
 
 void Method::scalePoint(std::vector<double>& /*x*/, Range /*range*/) {}
 
-bool Method::takesGroupStepSizes() const
+const char* Method::groupStepSizeRefusal() const
 {
-    return true;
+    return nullptr;
 }
 
 std::vector<double> Method::getBest() const

@@ -114,9 +114,13 @@ public:
     // not one of the problem's groups, and setGroupStepSize also for a step
     // size of 0 or less, each before anything changes. A problem without
     // groups, or groups without step sizes of their own, step as one group,
-    // bit for bit as before. ASGD, whose step size also sets the next
-    // iteration's eta (state kept for the whole point), takes none: it
-    // throws std::logic_error. The groups' latest step sizes are in the
+    // bit for bit as before. A method whose state hangs on the step size
+    // keeps that state per group (an averaged method's eta, a schedule-free
+    // one's lr_max and weight sum), as torch keeps it per parameter or per
+    // group. L-BFGS,
+    // whose direction and line search are the whole point's, takes none,
+    // as torch's LBFGS takes no parameter groups: it throws
+    // std::logic_error saying so. The groups' latest step sizes are in the
     // state (getState), one "step_size:NAME" for each group.
     void setGroupStepSize(const std::string& name, double alpha);
     double getGroupStepSize(const std::string& name) const;
@@ -335,14 +339,18 @@ protected:
     virtual double* stepSize();
 
     // After step over range, before the point moves: a method whose rule
-    // also scales the point itself (a decoupled weight decay) does so here
-    // for the coordinates of range, so that the loop's x[i] = x[i] - step[i]
-    // starts from the scaled point. By default the point is left as it is.
+    // also moves the point itself before the step (a decoupled weight
+    // decay's scaling, an averaged method's decay, a move along the gradient
+    // with the momentum's schedule) does so here for the
+    // coordinates of range, with that range's step size, so that the loop's
+    // x[i] = x[i] - step[i] starts from the point so moved. By default the
+    // point is left as it is.
     virtual void scalePoint(std::vector<double>& x, Range range);
 
-    // Whether the method can give coordinate groups step sizes of their own;
-    // true by default (for a method with a step size).
-    virtual bool takesGroupStepSizes() const;
+    // Why the method gives coordinate groups no step sizes of their own,
+    // in words for setGroupStepSize's std::logic_error; nullptr, the
+    // default, for a method that gives them (one with a step size).
+    virtual const char* groupStepSizeRefusal() const;
 
     // How the point moves, after step and scalePoint over every range: by
     // default x[i] = x[i] - step[i]. A method whose point moves otherwise (an

@@ -54,8 +54,11 @@ void Method::syncGroups()
 void Method::setGroupStepSize(const std::string& name, double alpha)
 {
     const char* const who = "Method::setGroupStepSize";
-    if (stepSize() == nullptr || !takesGroupStepSizes()) {
+    if (stepSize() == nullptr) {
         throw std::logic_error(std::string(who) + ": this method takes no step size per coordinate group");
+    }
+    if (const char* const why = groupStepSizeRefusal()) {
+        throw std::logic_error(std::string(who) + ": " + why);
     }
     named(borrowed->getGroups(), name, who);
     if (!(alpha > 0.0) && !std::isnan(alpha)) {

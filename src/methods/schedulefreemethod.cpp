@@ -88,9 +88,8 @@ void ScheduleFreeMethod::restart(std::size_t n)
     y = z;
     rate.assign(n, 0.0);
     average.assign(n, 0.0);
-    lrMax = -1.0;
-    weightSum = 0.0;
-    c = 0.0;
+    lrMax.assign(n, -1.0);
+    weightSum.assign(n, 0.0);
 }
 
 void ScheduleFreeMethod::listState(StateList& list)
@@ -113,30 +112,33 @@ const std::vector<double>* ScheduleFreeMethod::ownGradientPoint() const
     return &y;
 }
 
-double ScheduleFreeMethod::schedule(int t)
+double ScheduleFreeMethod::schedule(int t, Range range)
 {
     const auto tt = static_cast<double>(t);
     const double lr = t - 1 < warmup ? alpha * (tt / warmup) : alpha * 1.0;
-    lrMax = lrMax > lr ? lrMax : lr;
-    const double weight = power(tt, r) * power(lrMax, weightLrPower);
-    weightSum = weightSum + weight;
-    c = weightSum == 0.0 ? 0.0 : weight / weightSum;
-    rate.assign(z.size(), lr);
-    average.assign(z.size(), c);
+    if (range.first == range.end) {
+        return lr;
+    }
+    const double latestMax = lrMax[range.first];
+    const double largest = latestMax > lr ? latestMax : lr;
+    const double weight = power(tt, r) * power(largest, weightLrPower);
+    const double sum = weightSum[range.first] + weight;
+    const double c = sum == 0.0 ? 0.0 : weight / sum;
+    for (std::size_t i = range.first; i < range.end; i++) {
+        lrMax[i] = largest;
+        weightSum[i] = sum;
+        rate[i] = lr;
+        average[i] = c;
+    }
     return lr;
 }
 
 void ScheduleFreeMethod::movePoint(std::vector<double>& x, const std::vector<double>& /*step*/)
 {
-    const ScheduleFreeMove<double> move{c, beta};
     for (std::size_t i = 0; i < z.size(); i++) {
+        const ScheduleFreeMove<double> move{average[i], beta};
         move(x[i], y[i], z[i]);
     }
-}
-
-bool ScheduleFreeMethod::takesGroupStepSizes() const
-{
-    return false;
 }
 
 AdamWScheduleFreeMethod::AdamWScheduleFreeMethod(Problem* p, Maths maths)
@@ -227,7 +229,7 @@ void AdamWScheduleFreeMethod::listState(StateList& list)
 void AdamWScheduleFreeMethod::step(int t, const std::vector<double>& g, std::vector<double>& step,
                                    Range range)
 {
-    const double lr = schedule(t);
+    const double lr = schedule(t, range);
     const AdamWScheduleFreeKernel<double> kernel{weightDecay != 0.0,
                                                  lr * weightDecay,
                                                  beta2,
@@ -273,7 +275,7 @@ Method::Observer SGDScheduleFreeMethod::printingTo(std::FILE* stream)
 
 void SGDScheduleFreeMethod::step(int t, const std::vector<double>& g, std::vector<double>& step, Range range)
 {
-    applyKernel(SGDScheduleFreeKernel<double>{schedule(t)}, range.first, range.end, g, step, z);
+    applyKernel(SGDScheduleFreeKernel<double>{schedule(t, range)}, range.first, range.end, g, step, z);
 }
 
 } // namespace adamopt

@@ -24,6 +24,9 @@
 //     y = (x * beta) + ((1 - beta) * z)
 // The move is the hook movePoint. With a schedule, alpha is the
 // schedule's step size of the iteration, as torch's scheduler sets lr.
+// With a step size per coordinate group, each group keeps its own lr_max,
+// weight sum and c, from its own alpha, as the reference keeps them per
+// parameter group.
 #ifndef ADAMOPT_SCHEDULEFREEMETHOD_H
 #define ADAMOPT_SCHEDULEFREEMETHOD_H
 
@@ -109,7 +112,7 @@ public:
     double getWeightLrPower() const;
 
     // The latest iteration's z and y, and its lr and c repeated in every
-    // coordinate (zeros before the first iteration).
+    // coordinate of a group (zeros before the first iteration).
     const std::vector<double>& getZ() const;
     const std::vector<double>& getY() const;
     const std::vector<double>& getLearningRate() const;
@@ -124,11 +127,9 @@ protected:
     double* stepSize() override;
     void movePoint(std::vector<double>& x, const std::vector<double>& step) override;
     const std::vector<double>* ownGradientPoint() const override;
-    // The average's weights are the whole point's: no step size per group.
-    bool takesGroupStepSizes() const override;
-
-    // The scalars of iteration t, once; returns lr.
-    double schedule(int t);
+    // The scalars of iteration t over the coordinates of range (a group's,
+    // or the whole point), set in each of them; returns lr.
+    double schedule(int t, Range range);
 
     std::vector<double> z;
     std::vector<double> y;
@@ -142,9 +143,10 @@ private:
     double warmup = 0.0;
     double r = 0.0;
     double weightLrPower = 2.0;
-    double lrMax = -1.0;
-    double weightSum = 0.0;
-    double c = 0.0;
+    // lr_max and the weight sum so far, repeated in every coordinate of a
+    // group (each group's from its own step size).
+    std::vector<double> lrMax;
+    std::vector<double> weightSum;
 };
 
 // Schedule-Free AdamW: the z step is Adam's without its first moment, its

@@ -136,6 +136,28 @@ def test_misuse_raises_with_explores_words(arguments, kind, words):
     assert words in str(raised.value)
 
 
+# Values explore's reading of its words refuses, given to run() as numbers:
+# run()'s message is explore's own for the words written here by hand (a
+# number not finite as C's %a writes it).
+UNREADABLE = [
+    (dict(tolerance=float("inf")), ["--tolerance", "inf"]),
+    (dict(function="x*y", box=(1, 0, -1, 1)), ["--function", "x*y", "--box", "1,0,-1,1"]),
+    (dict(start=(float("nan"), 0)), ["--start", "nan,0"]),
+    (dict(function="d*x", let={"d": float("-inf")}), ["--function", "d*x", "--let", "d=-inf"]),
+    (dict(alpha={"a,b": 0.5}), ["--alpha", "a,b=0x1p-1"]),
+    (dict(seed=2 ** 64), ["--seed", "18446744073709551616"]),
+]
+
+
+@pytest.mark.parametrize("arguments, words", UNREADABLE, ids=[str(a) for a, _ in UNREADABLE])
+def test_a_value_explore_cannot_read_is_refused_in_its_words(arguments, words):
+    said = subprocess.run([EXPLORE] + words, capture_output=True, text=True)
+    assert said.returncode == 2
+    with pytest.raises(ValueError) as raised:
+        adamopt.run(**arguments)
+    assert "explore: " + str(raised.value) + "\n" in said.stderr
+
+
 def test_the_catalogue_is_explores_list():
     listed = subprocess.run([EXPLORE, "--list", "methods"], capture_output=True, text=True, check=True).stdout
     assert [m["name"] for m in adamopt.methods()] == [line.split(" ")[0] for line in listed.splitlines()]

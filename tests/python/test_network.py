@@ -239,8 +239,8 @@ def test_atlas_over_both_layers_step_sizes_is_runs_with_them():
     (lambda: adamopt.run("gd", adamopt.NetworkProblem(points=4), alpha={"layer9": 0.1}), ValueError, "layer9"),
     (lambda: adamopt.run("gd", adamopt.NetworkProblem(points=4), alpha={}), ValueError, "not {}"),
     (lambda: adamopt.run("gd", adamopt.NetworkProblem(points=4), alpha={"layer0": "fast"}), TypeError, "real"),
-    (lambda: adamopt.run("asgd", adamopt.NetworkProblem(points=4), alpha={"layer0": 0.1}), ValueError,
-     "no step size per coordinate group"),
+    (lambda: adamopt.run("lbfgs", adamopt.NetworkProblem(points=4), alpha={"layer0": 0.1}), ValueError,
+     r"doesn't support per-parameter options \(parameter groups\)"),
     (lambda: adamopt.run("gd", adamopt.RosenbrockNProblem(3), alpha={"layer0": 0.1}), ValueError, "only a network"),
 ])
 def test_misuse_is_refused(call, error, words):

@@ -214,6 +214,29 @@ class ScheduleFree:
         return self.z.tolist()
 
 
+class ScheduleFreeGroups:
+    """The reference classes' param groups: each group (a block of
+    coordinates, first and count) keeps its own k, lr_max and weight_sum as
+    its parameters keep their own z, x, y and exp_avg_sq, and the step runs
+    over the groups one after the other, each with its own lr: one
+    ScheduleFree above per group, as the reference's loop over
+    self.param_groups keeps them apart."""
+
+    def __init__(self, start, options, adamw, groups):
+        self.groups = groups
+        self.parts = [ScheduleFree(start[first:first + count], options, adamw) for first, count in groups]
+
+    def step(self, grad, lrs):
+        for (first, count), part, lr in zip(self.groups, self.parts, lrs):
+            part.step(grad[first:first + count].clone(), lr)
+
+    def point(self):
+        return [v for part in self.parts for v in part.point()]
+
+    def gradient_point(self):
+        return [v for part in self.parts for v in part.gradient_point()]
+
+
 class LBFGS:
     """torch.optim.LBFGS itself; its last move (the point it started from,
     t and d) recorded from its _add_grad outside its line search's trials."""
