@@ -219,9 +219,14 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
     std::vector<double> sigmas(w, 0.0);
     std::vector<double> normals(2 * w, 0.0);
     std::vector<double> lambdas(w, 0.0);
+    std::vector<double> floors(w, 0.0);
+    std::vector<double> aboves(w, 1.0);
+    std::vector<double> losses(w);
+    std::vector<double> inverses(w);
     std::vector<double> kernels(fields * w);
     const lanes::Rows block{points.data(), slopes.data(), state.data(),  steps.data(),   values.data(),
-                            rmss.data(),   scales.data(), sigmas.data(), normals.data(), lambdas.data()};
+                            rmss.data(),   scales.data(), sigmas.data(), normals.data(), lambdas.data(),
+                            floors.data(), aboves.data(), losses.data(), inverses.data()};
     // A method's kernels by iteration, kept for the next pixel whose
     // method has the same parameters (but for alpha, where the kernel holds
     // it apart): kernel(t) depends on them and on t alone, and the pow of its
@@ -261,7 +266,8 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
         std::shared_ptr<Kernels> kernels;
         std::unique_ptr<PixelWatch> watch;
         int t = 0;
-        double tolerance = 0.0;  // the method's, read once
+        double alpha = 0.0;      // the method's step size, read once
+        double tolerance = 0.0;  // its tolerance
         int limit = 0;           // its iteration limit
         std::size_t product = 0; // the state's "product" row's, where there is one
     };
@@ -309,10 +315,13 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
                 points[(c * w) + k] = from[c];
                 slopes[(c * w) + k] = slope.at(c);
             }
+            floors[k] = l.watch->floorOfLoss();
+            aboves[k] = l.watch->startAboveFloor();
             scales[k] = factorOf(*method, 0);
             sigmas[k] = method->getNoise();
             lambdas[k] = decayOf(*method, 0);
             l.kernels = kernelsFor(solver);
+            l.alpha = method->getAlpha();
             l.tolerance = method->getTolerance();
             l.limit = method->getIterationLimit();
             l.solver = std::move(solver);
@@ -347,7 +356,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
                     scales[k] = kernel.factor;
                 }
                 if constexpr (HoldsAlpha<Kernel>::value) {
-                    kernel.alpha = l.method->getAlpha();
+                    kernel.alpha = l.alpha;
                 }
                 putFields(Kernel::fields(kernel), kernels.data(), w, k, std::make_index_sequence<fields>());
             }
@@ -374,7 +383,7 @@ void Atlas::laneRuns(int width, lanes::Iterate iterate, const LaneSource& take, 
             const std::array<double, 2> point{points[k], points[w + k]};
             // Solve's observer, then its stopping tests.
             const Method::StopReason reason =
-                l.watch->observe(l.t, values[k], point.data(), 2) && !stopped()
+                l.watch->observe(l.t, values[k], point.data(), 2, losses[k], inverses[k]) && !stopped()
                     ? Method::stoppingTest(l.t, values[k], rmss[k], l.tolerance, l.limit)
                     : Method::StopReason::Observer;
             if (reason != Method::StopReason::NotRun) {

@@ -26,16 +26,20 @@ enum class Surface : std::uint8_t { Elliptic, Rosenbrock, Himmelblau, Beale, Ras
 
 // One iteration's numbers for W lanes: each row W doubles, lane k's at k.
 struct Rows {
-    double* x;     // 2 rows: the point (coordinate 0, then 1), moved
-    double* g;     // 2 rows: the gradient at x; after, at the moved point
-    double* state; // the method's state vectors in listState's order, 2 rows each
-    double* step;  // 2 rows: what the step subtracted
-    double* value; // 1 row: f at the moved point
-    double* rms;   // 1 row: the RMS gradient there
-    double* scale; // 1 row: what the point is multiplied by before the step (AdamW's decay)
-    double* sigma; // 1 row: the noise's sigma, 0 for none
-    double* z;     // 2 rows: the iteration's standard normal numbers (noise.h) where sigma is not 0
-    double* l2;    // 1 row: the L2 decay's lambda, 0 for none
+    double* x;       // 2 rows: the point (coordinate 0, then 1), moved
+    double* g;       // 2 rows: the gradient at x; after, at the moved point
+    double* state;   // the method's state vectors in listState's order, 2 rows each
+    double* step;    // 2 rows: what the step subtracted
+    double* value;   // 1 row: f at the moved point
+    double* rms;     // 1 row: the RMS gradient there
+    double* scale;   // 1 row: what the point is multiplied by before the step (AdamW's decay)
+    double* sigma;   // 1 row: the noise's sigma, 0 for none
+    double* z;       // 2 rows: the iteration's standard normal numbers (noise.h) where sigma is not 0
+    double* l2;      // 1 row: the L2 decay's lambda, 0 for none
+    double* floor;   // 1 row: the loss's floor f* (atlasloss.h)
+    double* above;   // 1 row: f at the start less f*
+    double* loss;    // 1 row: the normalised loss at the moved point
+    double* inverse; // 1 row: 1 over it
 };
 
 // One iteration of W lanes from the lanes' kernels (each lane's method's

@@ -4,6 +4,7 @@
 // outside iterateFor<ADAMOPT_LANES>, so that no code for a wider unit is
 // shared with the rest of the program.
 #include "atlaslanes.h"
+#include "atlasloss.h"
 #include "atlasserved.h"
 #include "lanes.h"
 
@@ -94,6 +95,35 @@ L root(L x)
     return squareRoot(x);
 }
 
+// Entry k of the portable sine's table (k = 4 j + f: field f of pair j,
+// the same f in every lane) in each lane. With AVX-512, field f's sixteen
+// entries held in two registers and each lane's picked by a permutation,
+// which costs less than a gather; else gathered. Either loads the table's
+// own bits.
+Lanes<width> tableEntry(Whole<width> k)
+{
+#if defined(__AVX512F__)
+    if constexpr (width == 8) {
+        // The table's fields apart: byField[f][j], entry 4 j + f.
+        static const std::array<std::array<double, 16>, 4> byField = [] {
+            const double* const table = portable::detail::trigTable();
+            std::array<std::array<double, 16>, 4> fields{};
+            for (std::size_t j = 0; j < 16; j++) {
+                for (std::size_t f = 0; f < 4; f++) {
+                    fields[f][j] = table[(4 * j) + f];
+                }
+            }
+            return fields;
+        }();
+        const auto& field = byField[static_cast<std::size_t>(k.v[0] & 3)];
+        const auto j = sameBits<__m512i>((k >> Whole<width>(2)).v);
+        return Lanes<width>(sameBits<Lanes<width>::Vector>(
+            _mm512_permutex2var_pd(_mm512_loadu_pd(field.data()), j, _mm512_loadu_pd(field.data() + 8))));
+    }
+#endif
+    return k.gather(portable::detail::trigTable());
+}
+
 // The portable sine and cosine of each lane, from the scalar functions'
 // templates: Cody and Waite's reduction in lanes where |x| is below 1024
 // (and not below 2^-27), the table's entries and the quadrant's turn lane by
@@ -113,9 +143,7 @@ SineCosine portableSineCosine(L x)
     maths::PairOf<L> r = maths::codyWaite(a, nf);
     N n = N::of(nf);
     maths::withSign(x < L(0.0), n, r);
-    const double* const table = maths::trigTable();
-    const maths::TableEntries<L, Mask<width>> t =
-        maths::tableEntries<L>(n, [table](N k) { return k.gather(table); });
+    const maths::TableEntries<L, Mask<width>> t = maths::tableEntries<L>(n, tableEntry);
     L rh = r.hi;
     L rl = r.lo;
     L sh = t.sh;
@@ -187,9 +215,14 @@ struct RastriginFormulas {
 
 // Iteration of the method whose kernel is Kernel (with states state
 // vectors) on Surface, in every lane: Method's step and move, the value at
-// the moved point and the RMS gradient there.
+// the moved point, its normalised loss and the RMS gradient there.
+//
+// Everything it calls is inlined into it (flatten): the landscape's, the
+// sine's and the pair arithmetic's templates otherwise stay calls, whose
+// wide vectors pass through memory. Inlining changes no operation and no
+// rounding (-ffp-contract=off holds).
 template <typename Entry, typename Surface>
-void iterate(const double* kernels, const Rows& rows)
+__attribute__((flatten)) void iterate(const double* kernels, const Rows& rows)
 {
     constexpr std::size_t states = Entry::states;
     constexpr bool scales = Entry::scales;
@@ -224,7 +257,12 @@ void iterate(const double* kernels, const Rows& rows)
         state[r].store(rows.state + (r * width));
     }
     Surface surface;
-    surface.value(x[0], x[1]).store(rows.value);
+    const L value = surface.value(x[0], x[1]);
+    value.store(rows.value);
+    // The trainability criterion's normalised loss there, and its inverse.
+    const L loss = normalisedLoss(value, L::load(rows.floor), L::load(rows.above));
+    loss.store(rows.loss);
+    (L(1.0) / loss).store(rows.inverse);
     surface.slope(x[0], x[1], g[0], g[1]);
     g[0].store(rows.g);
     g[1].store(rows.g + width);

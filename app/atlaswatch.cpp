@@ -36,10 +36,16 @@ PixelWatch::PixelWatch(const AtlasPixel& start, Criterion::Loss loss, int limit,
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 bool PixelWatch::observe(int iteration, double value, const double* point, std::size_t n)
 {
-    diverged = !(std::fabs(value) <= bound);
-    criterion.add(value);
+    const double r = normalisedLoss(value, criterion.floorOfLoss(), criterion.startAboveFloor());
+    return observe(iteration, value, point, n, r, 1.0 / r);
+}
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+void PixelWatch::observeBelow(int iteration, double value, const double* point, std::size_t n, double r,
+                              double inverseOfR)
+{
     for (std::size_t e = 0; e < cut.size(); e++) {
-        cut[e].add(value);
+        cut[e].add(r, inverseOfR);
         if (e < stood.size() && iteration == below[e]) {
             stood[e].iterations = iteration;
             stood[e].x0 = recorded(point[0]);
@@ -47,7 +53,6 @@ bool PixelWatch::observe(int iteration, double value, const double* point, std::
             stood[e].value = recorded(value);
         }
     }
-    return !diverged;
 }
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)

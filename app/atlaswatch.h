@@ -8,6 +8,7 @@
 #define ADAMOPT_APP_ATLASWATCH_H
 
 #include "atlas.h"
+#include "atlasloss.h"
 
 #include <array>
 #include <cmath>
@@ -35,14 +36,17 @@ public:
     {
     }
 
-    // f after the next iteration; none beyond the limit.
-    void add(double value)
+    // After the next iteration, f's normalised loss r (normalisedLoss) and
+    // 1 / r; none beyond the limit.
+    void add(double r, double inverseOfR)
     {
         if (defined && count < limit) {
-            const double r = (value - floor) / loss0;
-            put(r <= clip ? r : clip);
+            put(r, inverseOfR);
         }
     }
+    // The floor, and f at the start less it, as the loss is normalised.
+    [[nodiscard]] double floorOfLoss() const { return floor; }
+    [[nodiscard]] double startAboveFloor() const { return loss0; }
 
     // After the run's last iteration: how it ended, into the record.
     void finish(bool diverged, AtlasPixel& record)
@@ -74,20 +78,25 @@ public:
 private:
     double& slot(long k) { return last[static_cast<std::size_t>(k % window)]; }
 
-    void put(double r)
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    void put(double r, double inverseOfR)
     {
-        slot(count++) = r;
+        // slot(count), the window's next, without a division.
+        last[next] = r;
+        next = next + 1 == window ? 0 : next + 1;
+        count++;
         sum += r;
-        inverse += 1.0 / r;
+        inverse += inverseOfR;
     }
 
-    static constexpr double clip = 1e6;
+    static constexpr double clip = lossClip;
     static constexpr long window = 20;
     double floor;
     double loss0;
     bool defined;
     long limit;
     long count = 0;
+    std::size_t next = 0; // count % window while iterations are added
     double sum = 0.0;
     double inverse = 0.0;
     std::array<double, window> last{};
@@ -105,6 +114,22 @@ public:
     // run diverged, which ends it. (Solve's observer's first two, in order.)
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     bool observe(int iteration, double value, const double* point, std::size_t n);
+    // The same with value's normalised loss (normalisedLoss) and its
+    // inverse computed already, in lanes beside other runs'.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    bool observe(int iteration, double value, const double* point, std::size_t n, double r, double inverseOfR)
+    {
+        diverged = !(std::fabs(value) <= bound);
+        criterion.add(r, inverseOfR);
+        if (!cut.empty()) {
+            observeBelow(iteration, value, point, n, r, inverseOfR);
+        }
+        return !diverged;
+    }
+
+    // The floor and f at the start less it, as the criterion normalises f.
+    [[nodiscard]] double floorOfLoss() const { return criterion.floorOfLoss(); }
+    [[nodiscard]] double startAboveFloor() const { return criterion.startAboveFloor(); }
 
     // The record of the run that ended after iterations at last (n
     // coordinates) with value there, converged or not; with atBelow, the
@@ -114,6 +139,11 @@ public:
                       AtlasPixel* atBelow);
 
 private:
+    // The runs cut at the smaller limits, after the iteration.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    void observeBelow(int iteration, double value, const double* point, std::size_t n, double r,
+                      double inverseOfR);
+
     AtlasPixel record;
     double bound; // |f| above it: diverged
     bool diverged = false;

@@ -97,6 +97,7 @@ struct Lanes {
 
     friend Mask<W> operator<(Lanes a, Lanes b) { return {a.v < b.v}; }
     friend Mask<W> operator>(Lanes a, Lanes b) { return {a.v > b.v}; }
+    friend Mask<W> operator<=(Lanes a, Lanes b) { return {a.v <= b.v}; }
     friend Mask<W> operator!=(Lanes a, Lanes b) { return {a.v != b.v}; }
 
     // The kernels' operations (kernelstages.h), lane by lane.
@@ -192,18 +193,19 @@ struct Whole {
         }
     }
     explicit Whole(Vector x) : v(x) {}
-    // Each lane's whole number x holds (|x| below 2^53), as a cast gives it.
+    // Each lane's whole number x holds (|x| below 2^51), as a cast gives it:
+    // x + 1.5 * 2^52 is exact there (its unit in the last place is 1), and
+    // its bits less those of 1.5 * 2^52 are x, in every lane at once (a
+    // cast lane by lane would leave the vector unit).
     static Whole of(Lanes<W> x)
     {
-        Whole r;
-        for (int k = 0; k < W; k++) {
-            r.v[k] = static_cast<std::int64_t>(x.v[k]);
-        }
-        return r;
+        const Lanes<W> offset(0x1.8p52);
+        return Whole(sameBits<Vector>((x + offset).v)) - Whole(sameBits<Vector>(offset.v));
     }
 
     friend Whole operator&(Whole a, Whole b) { return Whole(a.v & b.v); }
     friend Whole operator+(Whole a, Whole b) { return Whole(a.v + b.v); }
+    friend Whole operator-(Whole a, Whole b) { return Whole(a.v - b.v); }
     friend Whole operator*(Whole a, Whole b) { return Whole(a.v * b.v); }
     friend Whole operator>>(Whole a, Whole b) { return Whole(a.v >> b.v); }
     friend Whole operator-(Whole a) { return Whole(-a.v); }

@@ -4,7 +4,7 @@
 //   atlas(method="adam", problem=None, *, x, y, size=(256, 256),
 //         limit=1000, function=None, box=None, start=None, maths="system",
 //         tolerance=0.001, schedule=None, noise=0.0, seed=0, threads=0,
-//         client=None, tile=4096, progress=None, **parameters)
+//         client=None, tile=4096, progress=None, lanes="auto", **parameters)
 //         -> numpy.ndarray
 //   open_atlas(path) -> xarray.Dataset
 //
@@ -39,6 +39,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,8 +102,9 @@ Atlas checkedAtlas(const adamopt::app::RunDescription& run, const std::string& x
 
 // The records of a block, as the .npy file holds them, a row of the block
 // after another: the task of one tile.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 py::bytes atlasBlock(const std::vector<std::string>& options, const std::string& x, const std::string& y,
-                     const std::pair<int, int>& size, const adamopt::app::Tile& tile, int threads)
+                     const std::pair<int, int>& size, const adamopt::app::Tile& tile, int threads, int lanes)
 {
     // The run's words, as atlas() wrote them (optionWords), read back.
     adamopt::app::Options read("atlas", true);
@@ -110,7 +112,8 @@ py::bytes atlasBlock(const std::vector<std::string>& options, const std::string&
     if (!refused.empty() || !read.check()) {
         throw py::value_error(refused.empty() ? read.reason() : refused);
     }
-    const Atlas atlas = checkedAtlas(read.description(), x, y, {size.first, size.second});
+    Atlas atlas = checkedAtlas(read.description(), x, y, {size.first, size.second});
+    atlas.setLanes(lanes);
     std::string records;
     {
         const py::gil_scoped_release free;
@@ -229,13 +232,33 @@ std::string atlasHere(const Atlas& atlas, MapSize map, int threads, const py::ob
     return adamopt::app::npyRecords(pixels);
 }
 
+// lanes= as Atlas::setLanes takes it: "auto" 0 (the widest the machine
+// runs), "off" 1, or a width of 2, 4 or 8; ValueError otherwise.
+int laneWidth(const py::object& lanes)
+{
+    if (py::isinstance<py::str>(lanes)) {
+        const std::string name = lanes.cast<std::string>();
+        if (name == "auto" || name == "off") {
+            return name == "auto" ? 0 : 1;
+        }
+    } else if (py::isinstance<py::int_>(lanes) && !py::isinstance<py::bool_>(lanes)) {
+        const long width = lanes.cast<long>();
+        if (width == 2 || width == 4 || width == 8) {
+            return static_cast<int>(width);
+        }
+    }
+    throw py::value_error("lanes takes \"auto\", \"off\", 2, 4 or 8, not " +
+                          py::repr(lanes).cast<std::string>());
+}
+
 py::object atlas(const std::string& method, const py::object& problem, const py::tuple& x, const py::tuple& y,
                  const std::pair<int, int>& size, long limit, const py::object& function,
                  const py::object& box, const py::object& start, const std::string& maths, double tolerance,
                  const py::object& schedule, double noise, const py::int_& seed, int threads,
-                 const py::object& client, long tile, const py::object& progress,
+                 const py::object& client, long tile, const py::object& progress, const py::object& lanes,
                  const py::kwargs& parameters)
 {
+    const int width = laneWidth(lanes);
     // A problem object or callables (userproblem.h): computed here, on one
     // thread if it is Python code.
     const auto user = adamopt::python::userProblem(problem, function, box, start);
@@ -256,7 +279,20 @@ py::object atlas(const std::string& method, const py::object& problem, const py:
     const std::string yText = axisText(y, "y", parameters);
     // The run's own values are checked; what remains is the atlas's own, in
     // its words: the axes, and the values at the corner pixels.
-    const Atlas checked = checkedAtlas(run, xText, yText, map, user ? &*user : nullptr);
+    Atlas checked = checkedAtlas(run, xText, yText, map, user ? &*user : nullptr);
+    try {
+        checked.setLanes(width);
+    } catch (const std::invalid_argument&) {
+        throw py::value_error("lanes=" + std::to_string(width) +
+                              ": this machine's vector unit runs at most " +
+                              std::to_string(adamopt::app::lanes::widest()) + " lanes");
+    }
+    // A width asked for that these runs cannot use: said, as the tool says it.
+    const std::string alone = width > 1 ? checked.whyAlone() : std::string();
+    if (!alone.empty() &&
+        PyErr_WarnEx(PyExc_UserWarning, ("lanes=" + std::to_string(width) + ": " + alone).c_str(), 1) != 0) {
+        throw py::error_already_set();
+    }
     std::string data;
     if (client.is_none()) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -274,7 +310,7 @@ py::object atlas(const std::string& method, const py::object& problem, const py:
         py::list futures;
         for (const adamopt::app::Tile& b : blocks) {
             futures.append(client.attr("submit")(task, words, xText, yText, size,
-                                                 py::make_tuple(b.column, b.row, b.width, b.height), 1,
+                                                 py::make_tuple(b.column, b.row, b.width, b.height), 1, width,
                                                  py::arg("pure") = false));
         }
         constexpr std::size_t record = adamopt::app::npyRecordBytes;
@@ -350,12 +386,15 @@ void bindAtlas(py::module_& module)
         py::arg("maths") = "system", py::arg("tolerance") = adamopt::app::defaultTolerance(),
         py::arg("schedule") = py::none(), py::arg("noise") = 0.0, py::arg("seed") = 0, py::arg("threads") = 0,
         py::arg("client") = py::none(), py::arg("tile") = 4096, py::arg("progress") = py::none(),
+        py::arg("lanes") = "auto",
         "The atlas tool's map of runs over two numbers of a run, as a numpy structured array of shape "
         "(H, W): px, py, outcome (0 converged, 1 limit, 2 diverged), iterations, x0, x1, value, trainable "
         "(0 divergent, 1 trainable, 2 undefined), measure; the "
         "data of atlas --npy byte for byte. With a dask.distributed client, computed in blocks of about "
         "`tile` pixels on its workers. Ctrl-C raises KeyboardInterrupt within a second; progress "
-        "(None: on a terminal) shows the pixels done, with tqdm where installed.");
+        "(None: on a terminal) shows the pixels done, with tqdm where installed. lanes: \"auto\" (the "
+        "widest the machine runs), \"off\", 2, 4 or 8, the vector lanes that run pixels side by side "
+        "with maths=\"portable\"; the same bytes at every width.");
     module.def("open_atlas", &openAtlas, py::arg("path"),
                "A map the atlas tool wrote (--npy FILE, with FILE.json beside it) as an xarray Dataset: "
                "outcome, iterations, x0, x1 and value over the two axes, named as the axes are, with the "
@@ -366,15 +405,16 @@ void bindAtlas(py::module_& module)
     struct AtlasTile {};
     py::class_<AtlasTile>(
         module, "_AtlasTile",
-        "One block of atlas(): called with (options, x, y, size, (column, row, width, height), threads), "
+        "One block of atlas(): called with (options, x, y, size, (column, row, width, height), threads, "
+        "lanes), "
         "the records of that block, a row after another from its bottom, as bytes.")
         .def(py::init<>())
         .def("__call__",
              [](const AtlasTile&, const std::vector<std::string>& options, const std::string& x,
                 const std::string& y, const std::pair<int, int>& size,
-                const std::tuple<int, int, int, int>& block, int threads) {
+                const std::tuple<int, int, int, int>& block, int threads, int lanes) {
                  const auto [column, row, width, height] = block;
-                 return atlasBlock(options, x, y, size, {column, row, width, height}, threads);
+                 return atlasBlock(options, x, y, size, {column, row, width, height}, threads, lanes);
              })
         .def(py::pickle([](const AtlasTile&) { return py::tuple(); },
                         [](const py::tuple&) { return AtlasTile{}; }));

@@ -1,6 +1,8 @@
 // Python's values read as the numbers they stand for (arguments.h).
 #include "arguments.h"
 
+#include <pybind11/stl.h>
+
 #include <string>
 #include <vector>
 

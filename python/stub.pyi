@@ -136,7 +136,7 @@ def atlas(method: str = "adam", problem: Optional[ProblemArgument] = None, *, x:
           let: Optional[Mapping[str, float]] = None, box: Optional[Reals] = None, start: Optional[Reals] = None, maths: str = "system",
           tolerance: float = 0.001, schedule: Optional[str] = None, noise: float = 0.0, seed: int = 0,
           threads: int = 0, client: Any = None, tile: int = 4096, progress: Optional[bool] = None,
-          **parameters: Any) -> npt.NDArray[Any]:
+          lanes: Union[str, int] = "auto", **parameters: Any) -> npt.NDArray[Any]:
     """The atlas tool's map of runs over two numbers of a run (docs/atlas.md), one run a pixel.
 
     x and y are (NAME, FROM, TO) or (NAME, FROM, TO, "log"): NAME a numeric parameter of the
@@ -153,8 +153,11 @@ def atlas(method: str = "adam", problem: Optional[ProblemArgument] = None, *, x:
     None: when standard error is a terminal). client: a dask.distributed Client; the map is
     then cut into blocks of about `tile` pixels, one task each on the client's workers, and
     put together: the same bytes as made here (with maths="portable", whichever machines the
-    workers are on). A map that atlas refuses raises ValueError with its words; an unknown
-    keyword raises TypeError.
+    workers are on). lanes: with maths="portable", the vector lanes that run pixels side by
+    side: "auto" (the widest the machine runs), "off", 2, 4 or 8 (ValueError for a width the
+    machine cannot run; a UserWarning where these runs cannot use lanes and go alone); the
+    same bytes at every width. A map that atlas refuses raises ValueError with its words; an
+    unknown keyword raises TypeError.
 
     problem is a landscape's name or, as for run(), a problem of any dimension (computed here,
     not on a client, unless it is a NetworkProblem of the generator's data with atlas()'s maths,

@@ -10,6 +10,9 @@ words for a map it refuses. A child interpreter making a long map answers
 SIGINT with KeyboardInterrupt while the map is in hand, and shows its
 progress when asked; open_atlas gives the tool's file as an xarray Dataset
 whose coordinates are the axes' values and whose attributes say what made it.
+Maps in lanes (lanes="auto", "off", 2, 4, 8) are each the bytes of the tool's
+map with its lanes off; a width that is none raises, and one asked for where
+the runs go alone warns.
 """
 import json
 import os
@@ -112,6 +115,50 @@ def test_misuse_raises_with_the_tools_words(arguments, error, words):
     with pytest.raises(error, match=None) as raised:
         adamopt.atlas(**arguments)
     assert words in str(raised.value)
+
+
+# Maps that lanes serve (maths="portable", a served method and landscape):
+# each at every width this machine runs must be the bytes of the tool's map
+# with --lanes off, where every pixel runs alone (the scalar path).
+LANE_MAPS = [
+    (dict(problem="rastrigin", x=("alpha", 1e-3, 0.3, "log"), y=("beta1", 0.5, 0.99), size=(13, 7), limit=300,
+          maths="portable"),
+     ["--problem", "rastrigin", "--x", "alpha:1e-3:0.3:log", "--y", "beta1:0.5:0.99", "--size", "13x7",
+      "--limit", "300", "--maths", "portable"]),
+    (dict(method="rprop", problem="beale", x=("alpha", 1e-3, 0.5, "log"), y=("x", -2, 2), size=(9, 5), limit=200,
+          maths="portable"),
+     ["--method", "rprop", "--problem", "beale", "--x", "alpha:1e-3:0.5:log", "--y", "x:-2:2", "--size", "9x5",
+      "--limit", "200", "--maths", "portable"]),
+]
+
+
+@pytest.mark.parametrize("arguments,options", LANE_MAPS)
+def test_lanes_give_the_scalar_runs_bytes_at_every_width(arguments, options):
+    alone = tool_map(options + ["--lanes", "off"]).tobytes()
+    ran = 0
+    for lanes in ("auto", "off", 2, 4, 8):
+        try:
+            ours = adamopt.atlas(lanes=lanes, **arguments)
+        except ValueError as refused:
+            # A width beyond this machine's vector unit is refused, and says so.
+            assert "runs at most" in str(refused) and lanes in (4, 8)
+            continue
+        ran += 1
+        assert ours.tobytes() == alone, lanes
+    assert ran >= 3  # auto, off and 2 run everywhere
+
+
+@pytest.mark.parametrize("lanes", ["fast", "", 3, 16, 1, True, 2.0, None])
+def test_a_lane_width_that_is_not_one_raises(lanes):
+    with pytest.raises(ValueError, match="lanes takes \"auto\", \"off\", 2, 4 or 8"):
+        adamopt.atlas(x=("alpha", 0.1, 1), y=("beta1", 0.5, 0.9), size=(2, 2), lanes=lanes)
+
+
+def test_lanes_asked_for_runs_that_go_alone_warn_and_change_nothing():
+    arguments = dict(x=("alpha", 0.1, 1), y=("beta1", 0.5, 0.9), size=(3, 2), limit=50)
+    with pytest.warns(UserWarning, match="lanes=2: --maths system computes alone"):
+        warned = adamopt.atlas(lanes=2, **arguments)
+    assert warned.tobytes() == adamopt.atlas(lanes="off", **arguments).tobytes()
 
 
 def test_a_wide_map_in_blocks_through_dask_gives_the_same_bytes():
