@@ -1,19 +1,10 @@
 // The atlas: where a method goes over two numbers of its run, one run a
 // pixel (app/atlas.h says how each pixel is run and judged).
 //
-//   atlas [shared options, see app/options.h] [--start X,Y]
-//         --x NAME:FROM:TO[:log] --y NAME:FROM:TO[:log] [--size WxH]
-//         [--threads N] [--npy FILE] [--png FILE [--colour outcome|basin|trainable]]
-//         [--dimension [--border CLASSES] [--boxes MIN:MAX]] [--progress]
-//         [--limits L1,L2,...,L] [--lanes auto|off|2|4|8]
-//   atlas --measure FILE [--border CLASSES] [--boxes MIN:MAX]
-//   atlas zoom ... (tools/atlaszoom.h)
-// NAME is a numeric parameter of the method (alpha, beta1, momentum,
-// weight-decay, ...), tolerance, noise, x or y, a coordinate of the start,
-// a constant of the typed function that --let defines (--let d=0.1,l=1
-// --x d:0:1: the family of landscapes over its own parameter), or
-// alpha.GROUP or offset.GROUP, a coordinate group's step size or the shift
-// of its start (a network's layers: layer0, layer1, ...).
+// Its command line is usageText's below (the shared options are
+// app/options.h's; atlas zoom's are tools/atlaszoom.h's). A name of a step
+// size or start offset of a coordinate group (alpha.GROUP, offset.GROUP)
+// names a network's layer: layer0, layer1, ...
 // --size is 256x256 and --limit 1000 unless given; --threads all cores. It
 // prints how many pixels ended in each outcome; --npy writes every pixel's
 // record (px, py, outcome, iterations, x0, x1, value; row 0 at the bottom
