@@ -131,10 +131,10 @@ def check_explore(command):
     import subprocess
     import tempfile
     with tempfile.TemporaryDirectory() as work:
-        for spec, offsets in WRITTEN:
+        for shape, offsets in WRITTEN:
             path = os.path.join(work, "data.json")
             shifts = ["--offset", ",".join("%s=%s" % (k, v.hex()) for k, v in offsets.items())] if offsets else []
-            subprocess.run(command + ["--network", spec, "--method", "gd", "--limit", "1", "--quiet", "--write-data",
+            subprocess.run(command + ["--network", shape, "--method", "gd", "--limit", "1", "--quiet", "--write-data",
                                       path] + shifts, check=True, capture_output=True)
             check(path, offsets)
 
