@@ -55,6 +55,7 @@
 namespace {
 
 using step_cases::configured;
+using step_cases::expectFirstSteps;
 using step_cases::joined;
 using step_cases::StepCase;
 
@@ -206,18 +207,7 @@ const StepCase laterStepCases[] = {
 TEST(Methods, LaterMethodsFirstStepsFollowTheirFormulas)
 {
     for (const StepCase& c : laterStepCases) {
-        SCOPED_TRACE(c.name);
-        StubProblem problem(2);
-        problem.slope = 2.0;
-        Vector state;
-        const auto method = c.make(&problem, state);
-        method->setIterationLimit(c.iterations);
-        method->Solve({1.0, 1.0});
-        EXPECT_EQ(method->getIterations(), c.iterations);
-        EXPECT_EQ(method->getBest(), (Vector{c.x, c.x}));
-        EXPECT_EQ(method->getGradient(), (Vector{2.0, 2.0}));
-        EXPECT_EQ(method->getStep(), (Vector{c.step, c.step}));
-        EXPECT_EQ(state, c.state) << "the state the observer saw";
+        expectFirstSteps(c);
     }
 }
 

@@ -6,8 +6,11 @@
 #ifndef ADAMOPT_TESTS_STEP_CASES_H
 #define ADAMOPT_TESTS_STEP_CASES_H
 
+#include "stub_problem.h"
 #include <adamopt/method.h>
 #include <adamopt/problem.h>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>
@@ -52,6 +55,25 @@ inline Vector joined(std::initializer_list<const Vector*> parts)
         all.insert(all.end(), part->begin(), part->end());
     }
     return all;
+}
+
+// The case run from (1, 1) on a stub problem whose gradient is 2 in every
+// coordinate: its iterations, point, gradient, step and the state its
+// observer saw, each as the case expects.
+inline void expectFirstSteps(const StepCase& c)
+{
+    SCOPED_TRACE(c.name);
+    StubProblem problem(2);
+    problem.slope = 2.0;
+    Vector state;
+    const auto method = c.make(&problem, state);
+    method->setIterationLimit(c.iterations);
+    method->Solve({1.0, 1.0});
+    EXPECT_EQ(method->getIterations(), c.iterations);
+    EXPECT_EQ(method->getBest(), (Vector{c.x, c.x}));
+    EXPECT_EQ(method->getGradient(), (Vector{2.0, 2.0}));
+    EXPECT_EQ(method->getStep(), (Vector{c.step, c.step}));
+    EXPECT_EQ(state, c.state) << "the state the observer saw";
 }
 
 } // namespace step_cases
